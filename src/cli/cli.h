@@ -1,0 +1,33 @@
+#pragma once
+// kestrova-cli: the command-line companion of the app, on the same core.
+#include "core/settings.h"
+
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+namespace kestrova::cli {
+
+struct CliContext {
+    // Loads the settings on first use (so that --help works with a broken config).
+    std::function<const Settings&()> settings;
+    QTextStream& out;
+    QTextStream& err;
+};
+
+// Failure: one clear line on stderr, non-zero exit code.
+int fail(CliContext& ctx, const QString& message, int code = 1);
+
+// Each command gets the arguments after its name, global options removed.
+// It handles --help itself.
+int cmdEncrypt(CliContext& ctx, const QStringList& args);
+int cmdDecrypt(CliContext& ctx, const QStringList& args);
+int cmdShow(CliContext& ctx, const QStringList& args);
+int cmdExport(CliContext& ctx, const QStringList& args);
+int cmdAdd(CliContext& ctx, const QStringList& args);
+int cmdRemove(CliContext& ctx, const QStringList& args);
+int cmdRename(CliContext& ctx, const QStringList& args);
+int cmdPosts(CliContext& ctx, const QStringList& args);
+int cmdPublish(CliContext& ctx, const QStringList& args);
+
+} // namespace kestrova::cli

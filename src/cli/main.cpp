@@ -1,0 +1,130 @@
+#include "cli/cli.h"
+
+#include "core/debug_log.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <optional>
+
+using namespace kestrova;
+using namespace kestrova::cli;
+
+namespace {
+
+const char* kUsage =
+    "Usage: kestrova-cli [--config FILE] [--site URL] COMMAND [ARGS...]\n"
+    "\n"
+    "Commands:\n"
+    "  encrypt FILE       read a notes list document on stdin, write FILE encrypted\n"
+    "  decrypt FILE       print the decrypted notes list document of FILE\n"
+    "  show FILE          list the entries of a notes file, newest first\n"
+    "  export FILE --format html|json|markdown\n"
+    "  add FILE --url URL --title TITLE --note TEXT\n"
+    "  remove FILE ID     remove the entries with that id\n"
+    "  rename OLD NEW     re-encrypt the notes of OLD under the name NEW\n"
+    "  posts              list the site's posts\n"
+    "  publish FILE ID --status publish|draft\n"
+    "\n"
+    "Options:\n"
+    "  --config FILE      settings file (default $XDG_CONFIG_HOME/kestrova/kestrova.conf)\n"
+    "  --site URL         site base address\n"
+    "  -h, --help         this help; COMMAND --help for a command's help\n"
+    "  -v, --version      the version\n"
+    "\n"
+    "The password of a notes file is its file name, as in the app.\n";
+
+} // namespace
+
+namespace kestrova::cli {
+int fail(CliContext& ctx, const QString& message, int code)
+{
+    ctx.err << "kestrova-cli: " << message << Qt::endl;
+    return code;
+}
+} // namespace kestrova::cli
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kestrova-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+    installBareMessagePattern();
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    // Global options may stand before or after the command.
+    SettingsOverrides overrides;
+    QStringList rest;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto takeValue = [&](const QString& name) -> std::optional<QString> {
+            if (a.startsWith(name + QLatin1Char('=')))
+                return a.mid(name.size() + 1);
+            if (a == name) {
+                if (i + 1 >= args.size())
+                    return std::nullopt;
+                return args[++i];
+            }
+            return std::nullopt;
+        };
+        if (a == QLatin1String("--config") || a.startsWith(QLatin1String("--config="))) {
+            auto v = takeValue(QStringLiteral("--config"));
+            if (!v) {
+                err << "kestrova-cli: --config needs a file" << Qt::endl;
+                return 2;
+            }
+            overrides.configFile = *v;
+        } else if (a == QLatin1String("--site") || a.startsWith(QLatin1String("--site="))) {
+            auto v = takeValue(QStringLiteral("--site"));
+            if (!v) {
+                err << "kestrova-cli: --site needs a URL" << Qt::endl;
+                return 2;
+            }
+            overrides.site = *v;
+        } else {
+            rest << a;
+        }
+    }
+
+    if (rest.isEmpty() || ((rest.first() == QLatin1String("--help") || rest.first() == QLatin1String("-h")))) {
+        out << kUsage;
+        out.flush();
+        return rest.isEmpty() ? 2 : 0;
+    }
+    if (rest.first() == QLatin1String("--version") || rest.first() == QLatin1String("-v")) {
+        out << "kestrova-cli " << KESTROVA_VERSION << Qt::endl;
+        return 0;
+    }
+
+    std::optional<Settings> settings;
+    CliContext ctx{[&]() -> const Settings& {
+                       if (!settings)
+                           settings = loadSettings(overrides);
+                       return *settings;
+                   },
+                   out, err};
+
+    const QString command = rest.takeFirst();
+    using Command = int (*)(CliContext&, const QStringList&);
+    const std::pair<const char*, Command> commands[] = {
+        {"encrypt", cmdEncrypt}, {"decrypt", cmdDecrypt}, {"show", cmdShow},
+        {"export", cmdExport},   {"add", cmdAdd},         {"remove", cmdRemove},
+        {"rename", cmdRename},   {"posts", cmdPosts},     {"publish", cmdPublish},
+    };
+    for (const auto& [name, fn] : commands) {
+        if (command == QLatin1String(name)) {
+            try {
+                const int code = fn(ctx, rest);
+                out.flush();
+                return code;
+            } catch (const SettingsError& e) {
+                return fail(ctx, QStringLiteral("invalid setting: %1").arg(QString::fromStdString(e.what())), 2);
+            } catch (const std::exception& e) {
+                return fail(ctx, QString::fromStdString(e.what()));
+            }
+        }
+    }
+    return fail(ctx, QStringLiteral("unknown command \"%1\" (see --help)").arg(command), 2);
+}

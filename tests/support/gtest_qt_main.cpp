@@ -1,0 +1,11 @@
+// GoogleTest entry point with a Qt application object, so that tests can run
+// Qt's event loop (network clients, timers, futures).
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
