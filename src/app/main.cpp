@@ -1,2 +1,126 @@
+// kestrova_app: the desktop application.
+#include "app/app_theme.h"
+#include "app/main_window.h"
+#include "app/my_home_page.h"
+#include "app/platform_registration.h"
+#include "app/theme_watcher.h"
+#include "core/debug_log.h"
+#include "core/settings.h"
+
 #include <QApplication>
-int main(int argc, char** argv) { QApplication app(argc, argv); return 0; }
+#include <QCommandLineParser>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabBar>
+#include <QTimer>
+#include <QWebEngineView>
+#include <cstdio>
+
+using namespace kestrova;
+
+int main(int argc, char** argv)
+{
+    installBareMessagePattern();
+    // Keep the debug log readable: the web engine's start-up report is noise.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kestrova"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::kApplicationTitle));
+    QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Kestrova: read a web site, keep encrypted notes, publish them."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption siteOption(QStringLiteral("site"), QStringLiteral("Site base address."),
+                                        QStringLiteral("URL"));
+    const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Settings file."),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption themeOption(QStringLiteral("theme"),
+                                         QStringLiteral("light, dark or system (default)."), QStringLiteral("MODE"),
+                                         QStringLiteral("system"));
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Render the window to FILE once the welcome page has loaded (or after 10 s), then exit."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption tabOption(QStringLiteral("tab"), QStringLiteral("Tab to show in screenshot mode (0-3)."),
+                                       QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({siteOption, configOption, themeOption, screenshotOption, tabOption});
+    parser.process(app);
+
+    SettingsOverrides overrides;
+    if (parser.isSet(siteOption))
+        overrides.site = parser.value(siteOption);
+    if (parser.isSet(configOption))
+        overrides.configFile = parser.value(configOption);
+    Settings settings;
+    try {
+        settings = loadSettings(overrides);
+    } catch (const SettingsError& e) {
+        std::fprintf(stderr, "kestrova_app: invalid setting: %s\n", e.what());
+        return 2;
+    }
+
+    ThemeWatcher::Mode mode = ThemeWatcher::Mode::system;
+    const QString theme = parser.value(themeOption);
+    if (theme == QLatin1String("light"))
+        mode = ThemeWatcher::Mode::light;
+    else if (theme == QLatin1String("dark"))
+        mode = ThemeWatcher::Mode::dark;
+    else if (theme != QLatin1String("system")) {
+        std::fprintf(stderr, "kestrova_app: --theme takes light, dark or system\n");
+        return 2;
+    }
+
+    if (!AppTheme::loadBundledFonts())
+        debugLog(QStringLiteral("The font \"Hind\" could not be loaded; the fallback font is used."));
+    ThemeWatcher watcher(mode);
+    AppTheme::apply(app, watcher.isDark() ? AppTheme::darkTheme() : AppTheme::lightTheme());
+
+    std::unique_ptr<QtPlatform> platform = QtPlatform::bind();
+    MainWindow window(settings, *platform);
+    QObject::connect(&watcher, &ThemeWatcher::darkChanged, &window, [&app, &window](bool dark) {
+        window.crossFade(200);
+        AppTheme::apply(app, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    });
+
+    if (parser.isSet(screenshotOption)) {
+        const QString file = parser.value(screenshotOption);
+        const int tab = parser.value(tabOption).toInt();
+        auto done = std::make_shared<bool>(false);
+        auto shoot = [&window, file, done]() {
+            if (*done)
+                return;
+            *done = true;
+            // Give the page a moment to paint.
+            QTimer::singleShot(800, &window, [&window, file]() {
+                // The screen's pixels include the web view's GPU-composited content;
+                // the offscreen platform has none, so render the widgets there.
+                QPixmap shot;
+                if (QScreen* screen = window.screen(); screen && QGuiApplication::platformName() != QLatin1String("offscreen"))
+                    shot = screen->grabWindow(window.winId());
+                if (shot.isNull())
+                    shot = window.grab();
+                const bool ok = shot.save(file);
+                std::fprintf(stderr, ok ? "screenshot written to %s\n" : "cannot write %s\n", qPrintable(file));
+                QCoreApplication::exit(ok ? 0 : 1);
+            });
+        };
+        if (auto* view = qobject_cast<QWebEngineView*>(window.state()->webViewController()
+                                                          ? window.state()->webViewController()->view()
+                                                          : nullptr))
+            QObject::connect(view, &QWebEngineView::loadFinished, &window, [shoot, &window, tab](bool) {
+                window.homePage()->tabBar()->setCurrentIndex(tab);
+                shoot();
+            });
+        QTimer::singleShot(10000, &window, [shoot, &window, tab]() {
+            window.homePage()->tabBar()->setCurrentIndex(tab);
+            shoot();
+        });
+    }
+
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The look of the app: the light and the dark theme, the fixed colours of the
+// home screen's controls, and the white window background.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <optional>
+
+class QApplication;
+class QWidget;
+
+namespace kestrova {
+
+struct TextStyle {
+    QColor color;                 // invalid: the toolkit's default
+    QString family;               // empty: the toolkit's default
+    int pointSize = 0;            // logical pixels; 0: default
+    int weight = -1;              // QFont::Weight, -1: default
+    bool italic = false;
+    QFont font(const QFont& base) const;
+};
+
+struct ThemeData {
+    bool dark = false;
+    QColor primary;                     // from the primary swatch, shade 500
+    QColor screenBackground;
+    QColor appBarBackground;
+    QColor appBarForeground;
+    double appBarElevation = 4.0;
+    TextStyle displayLarge;
+    TextStyle headlineLarge;
+    TextStyle bodyMedium;
+    TextStyle bodySmall;
+    std::optional<QColor> tabLabelSelected;      // nullopt: toolkit default
+    std::optional<QColor> tabLabelUnselected;
+    QColor cardColor;
+    std::optional<QColor> buttonColor;           // classic buttons
+    int buttonRadius = 4;
+    int elevatedButtonRadius = 4;
+    bool shrinkWrapTapTargets = true;
+};
+
+// Colours the home screen sets on its controls, whatever the theme.
+struct FixedColors {
+    static QColor sendIcon() { return QColor::fromRgba(0xCF6F0083); }
+    static QColor sendHover() { return QColor::fromRgba(0x7FD39ADD); }
+    static QColor backIcon() { return QColor::fromRgba(0xD8048300); }
+    static QColor backHover() { return QColor::fromRgba(0x7E9ADDA0); }
+    static QColor saveButton() { return QColor::fromRgba(0xFF2196F3); }
+    static QColor windowBackground() { return QColor::fromRgba(0xFFFFFFFF); }
+    static QColor card() { return QColor::fromRgba(0xFFF9FFF8); }
+    static QColor link() { return QColor::fromRgba(0xFF212CF3); }
+    static QColor removeButton() { return QColor::fromRgba(0xFFF44336); }
+    static QColor publishButton() { return QColor::fromRgba(0x820000FF); }
+    static QColor unpublishButton() { return QColor::fromRgba(0xFFE91E63); }
+};
+
+class AppTheme {
+public:
+    AppTheme() = delete;
+    static const ThemeData& lightTheme();
+    static const ThemeData& darkTheme();
+
+    // Puts `content` into a frame that fills the window with the opaque white
+    // background.
+    static QWidget* buildScaffoldWithBackground(QWidget* content);
+
+    // Registers the bundled "Hind" font; false when it could not be loaded
+    // (the fallback font shows then).
+    static bool loadBundledFonts();
+
+    // Applies the theme to the whole application (style, palette, style sheet).
+    static void apply(QApplication& app, const ThemeData& theme);
+    // The style sheet for a theme (exposed for tests).
+    static QString styleSheet(const ThemeData& theme);
+    static const ThemeData* current();
+
+    static QString css(const QColor& c);
+};
+
+} // namespace kestrova

@@ -1,0 +1,79 @@
+#pragma once
+// The home screen: app bar (logo, home menu, tab bar) over the four tabs.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace kestrova {
+
+class MyHomePageState;
+class NotesTab;
+
+class MyHomePage : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the pages that are made anew each time their tab is shown.
+    using PageFactory = std::function<QWidget*(MyHomePage* page)>;
+
+    explicit MyHomePage(MyHomePageState* state, QWidget* parent = nullptr);
+    ~MyHomePage() override;
+
+    static QStringList tabCaptions();
+    struct MenuItem {
+        QString text;
+        QString value;
+    };
+    static QList<MenuItem> menuItems();
+
+    MyHomePageState* state() const { return state_; }
+    QTabBar* tabBar() const { return tabBar_; }
+    int currentTab() const;
+    // Moves the tab controller (the posts tab uses it after opening a post).
+    void animateToTab(int index);
+    QLineEdit* addressField() const { return addressField_; }
+    QPlainTextEdit* noteField() const { return noteField_; }
+    QToolButton* sendButton() const { return sendButton_; }
+    QToolButton* backButton() const { return backButton_; }
+    QToolButton* saveButton() const { return saveButton_; }
+    QToolButton* menuButton() const { return menuButton_; }
+    QMenu* homeMenu() const { return homeMenu_; }
+    QProgressBar* progressBar() const { return progress_; }
+    NotesTab* notesTab() const { return notesTab_; }
+    // The page of a tab that is made on demand (posts, site list); null when not shown.
+    QWidget* transientPage() const { return transientPage_; }
+
+Q_SIGNALS:
+    void currentTabChanged(int index);
+    void pageTitleChanged(const QString& title);
+
+private:
+    QWidget* buildAppBar();
+    QWidget* buildBrowserTab();
+    void showTab(int index);
+
+    MyHomePageState* state_;
+    QTabBar* tabBar_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QLineEdit* addressField_ = nullptr;
+    QPlainTextEdit* noteField_ = nullptr;
+    QToolButton* sendButton_ = nullptr;
+    QToolButton* backButton_ = nullptr;
+    QToolButton* saveButton_ = nullptr;
+    QToolButton* menuButton_ = nullptr;
+    QMenu* homeMenu_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    NotesTab* notesTab_ = nullptr;
+    QWidget* postsHolder_ = nullptr;
+    QWidget* listHolder_ = nullptr;
+    QPointer<QWidget> transientPage_;
+};
+
+} // namespace kestrova

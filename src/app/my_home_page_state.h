@@ -1,0 +1,102 @@
+#pragma once
+// The state of the home screen: everything the run shares (the two text
+// fields, the notes documents, the current notes file, the browser tab's web
+// view with its address history, the cipher service and the last key) and
+// every operation on it. Widgets bind to it and call its operations; it reaches
+// the desktop only through the service interfaces.
+#include "app/services/platform_services.h"
+#include "app/services/text_controller.h"
+#include "app/services/web_view_controller.h"
+#include "core/settings.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace kestrova {
+
+namespace test {
+struct StateProbe;
+}
+class MyHomePage;
+
+// The services the state uses. Any of them may be missing when its binding
+// failed at start; operations that need a missing service fail when used.
+struct HomeServices {
+    FileDialogs* fileDialogs = nullptr;
+    DocumentsDirectory* documentsDirectory = nullptr;
+    UrlLauncher* urlLauncher = nullptr;
+    WebViewFactory* webViewFactory = nullptr;
+    MessageBar* messageBar = nullptr;
+    const Clock* clock = nullptr;
+    QNetworkAccessManager* network = nullptr;
+};
+
+class MyHomePageState : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void()>;
+
+    MyHomePageState(const Settings& settings, const HomeServices& services, QObject* parent = nullptr);
+    ~MyHomePageState() override;
+
+    // The initialisation: starts the start-up load, parses the (still empty)
+    // notes document and sets up the browser. Runs once.
+    void initState();
+
+    // --- fields -----------------------------------------------------------
+    TextController noteTextController;
+    TextController addressController;
+
+    const Settings& settings() const { return settings_; }
+    const HomeServices& services() const { return services_; }
+    WebViewController* webViewController() const { return webViewController_.get(); }
+    const QStringList& addressHistory() const { return addressHistory_; }
+    int historyIndex() const { return historyIndex_; }
+
+    // The message bar can only be made once the window exists.
+    void setMessageBar(MessageBar* bar) { services_.messageBar = bar; }
+
+    // --- operations called by the screen -----------------------------------
+    void onOpenInBrowser(const QString& address);
+    void onHomeMenuSelected(const QString& value);
+
+Q_SIGNALS:
+    // A state update: the screen rebuilds what depends on the state.
+    void stateUpdated();
+
+private:
+    friend class MyHomePage;
+    friend struct test::StateProbe;
+
+    // Browser tab
+    void setUpBrowser();
+    void onPageStarted(const QString& url);
+    void loadUrl();
+    void loadUrlInternal(const QString& address, Done done = {});
+    void goBack(Done done = {});
+    bool requireWebView(const QString& operation);
+
+    // Notes files (save, open, refresh)
+    void saveTextToFile(bool saveAs = false, Done done = {});
+    void loadInitialFileContent(bool open = false, Done done = {});
+    void updateFileContentDisplay(Done done = {});
+    void parseHtmlContent();
+
+    void setState(const std::function<void()>& change);
+    void reportUncaught(const QString& operation, const QString& error);
+    void showMessage(const QString& text, int seconds);
+
+    Settings settings_;
+    HomeServices services_;
+    std::unique_ptr<WebViewController> webViewController_;
+    QStringList addressHistory_;
+    int historyIndex_ = -1;
+    bool initialised_ = false;
+};
+
+} // namespace kestrova

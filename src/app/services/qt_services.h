@@ -1,0 +1,40 @@
+#pragma once
+// Qt implementations of the desktop services.
+#include "app/services/platform_services.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kestrova {
+
+class QtFileDialogs : public FileDialogs {
+public:
+    explicit QtFileDialogs(QWidget* parentWindow = nullptr) : parent_(parentWindow) {}
+    void setParentWindow(QWidget* w) { parent_ = w; }
+    void getSavePath(const QString& title, const QString& proposedName, const QStringList& extensions,
+                     std::function<void(std::optional<QString>)> answer) override;
+    void getOpenPath(const QStringList& extensions, std::function<void(std::optional<QString>)> answer) override;
+
+    // "Notes (*.ksvn *.txt)" for {"ksvn", "txt"}.
+    static QString filterFor(const QStringList& extensions);
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+class QtDocumentsDirectory : public DocumentsDirectory {
+public:
+    void documentsPath(std::function<void(QString)> answer) override;
+};
+
+class QtUrlLauncher : public UrlLauncher {
+public:
+    void canLaunchUrl(const QUrl& url, std::function<void(bool)> answer) override;
+};
+
+class SystemClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+} // namespace kestrova

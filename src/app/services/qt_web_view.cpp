@@ -1,0 +1,151 @@
+#include "app/services/qt_web_view.h"
+
+#include <QMetaEnum>
+#include <QWebEngineHistory>
+#include <QWebEngineView>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace kestrova {
+
+// Asks the delegate about every navigation, in the main frame and in frames.
+class DelegatingPage : public QWebEnginePage {
+public:
+    DelegatingPage(std::shared_ptr<NavigationDelegate> delegate, QObject* parent)
+        : QWebEnginePage(parent)
+        , delegate_(std::move(delegate))
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        if (delegate_ && delegate_->onNavigationRequest)
+            return delegate_->onNavigationRequest(url.toString(QUrl::FullyEncoded)) == NavigationDecision::navigate;
+        return true;
+    }
+
+private:
+    std::shared_ptr<NavigationDelegate> delegate_;
+};
+
+QtWebViewController::QtWebViewController(const WebViewCreationParams& params, QObject* parent)
+    : QObject(parent)
+    , delegate_(std::make_shared<NavigationDelegate>())
+{
+    view_ = new QWebEngineView();
+    page_ = new DelegatingPage(delegate_, view_);
+    view_->setPage(page_);
+    // Inline playback is what an embedded view does anyway; the gesture rule is a setting.
+    page_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture,
+                                    params.mediaPlaybackRequiresUserGesture);
+
+    connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        const QString url = info.url().toString(QUrl::FullyEncoded);
+        const NavigationDelegate& d = *delegate_;
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            if (d.onPageStarted)
+                d.onPageStarted(url);
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400
+                && d.onHttpError)
+                d.onHttpError(info.errorCode());
+            if (d.onPageFinished)
+                d.onPageFinished(url);
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus: {
+            if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+                if (info.errorCode() >= 400 && d.onHttpError)
+                    d.onHttpError(info.errorCode());
+                if (d.onPageFinished)
+                    d.onPageFinished(url);
+                break;
+            }
+            if (d.onWebResourceError) {
+                WebResourceError e;
+                e.errorCode = info.errorCode();
+                e.description = info.errorString();
+                const QMetaEnum domains = QMetaEnum::fromType<QWebEngineLoadingInfo::ErrorDomain>();
+                if (const char* name = domains.valueToKey(info.errorDomain()))
+                    e.errorType = QString::fromLatin1(name);
+                e.isForMainFrame = true;
+                d.onWebResourceError(e);
+            }
+            break;
+        }
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            break;
+        }
+    });
+    connect(page_, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        if (delegate_->onProgress)
+            delegate_->onProgress(percent);
+        Q_EMIT loadProgress(percent);
+    });
+    connect(page_, &QWebEnginePage::titleChanged, this, &QtWebViewController::titleChanged);
+}
+
+QtWebViewController::~QtWebViewController()
+{
+    delete view_;
+}
+
+void QtWebViewController::setJavaScriptMode(JavaScriptMode mode)
+{
+    page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, mode == JavaScriptMode::unrestricted);
+}
+
+void QtWebViewController::setNavigationDelegate(NavigationDelegate delegate)
+{
+    *delegate_ = std::move(delegate);
+}
+
+void QtWebViewController::loadRequest(const QUrl& url)
+{
+    page_->load(url);
+}
+
+void QtWebViewController::canGoBack(std::function<void(bool)> answer)
+{
+    answer(page_->history()->canGoBack());
+}
+
+void QtWebViewController::goBack(std::function<void()> accepted)
+{
+    page_->history()->back();
+    accepted();
+}
+
+void QtWebViewController::getTitle(std::function<void(std::optional<QString>)> answer)
+{
+    // document.title: the empty text for a page without a title, nothing when
+    // there is no document at all.
+    QPointer<QtWebViewController> self(this);
+    page_->runJavaScript(QStringLiteral("document.title"), QWebEngineScript::ApplicationWorld,
+                         [self, answer](const QVariant& result) {
+                             if (!self)
+                                 return;
+                             if (result.typeId() == QMetaType::QString)
+                                 answer(result.toString());
+                             else
+                                 answer(std::nullopt);
+                         });
+}
+
+QWidget* QtWebViewController::view()
+{
+    return view_;
+}
+
+std::unique_ptr<WebViewController> QtWebViewFactory::create(const WebViewCreationParams& params)
+{
+    return std::make_unique<QtWebViewController>(params);
+}
+
+} // namespace kestrova

@@ -1,0 +1,63 @@
+#pragma once
+// The embedded web view as the state sees it: a controller that loads pages,
+// answers about its back list and its title, and reports navigation events to
+// a delegate. The Qt implementation wraps QWebEnginePage; tests use a fake.
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace kestrova {
+
+enum class NavigationDecision { navigate, prevent };
+enum class JavaScriptMode { disabled, unrestricted };
+
+struct WebResourceError {
+    int errorCode = 0;
+    QString description;
+    std::optional<QString> errorType;     // the engine's name for the kind of error
+    std::optional<bool> isForMainFrame;
+};
+
+// The six reports of the web view. Unset handlers are simply not called.
+struct NavigationDelegate {
+    std::function<NavigationDecision(const QString& url)> onNavigationRequest;
+    std::function<void(const QString& url)> onPageStarted;
+    std::function<void(const QString& url)> onPageFinished;
+    std::function<void(int percent)> onProgress;
+    std::function<void(const WebResourceError&)> onWebResourceError;
+    std::function<void(int statusCode)> onHttpError;
+};
+
+struct WebViewCreationParams {
+    bool allowsInlineMediaPlayback = false;
+    bool mediaPlaybackRequiresUserGesture = true;
+};
+
+class WebViewController {
+public:
+    virtual ~WebViewController() = default;
+
+    virtual void setJavaScriptMode(JavaScriptMode mode) = 0;
+    virtual void setNavigationDelegate(NavigationDelegate delegate) = 0;
+    // GET request for the URL; returns once the view has accepted the request.
+    virtual void loadRequest(const QUrl& url) = 0;
+    virtual void canGoBack(std::function<void(bool)> answer) = 0;
+    // Calls `accepted` once the view has accepted the back request.
+    virtual void goBack(std::function<void()> accepted) = 0;
+    // The title of the current page; nullopt when the view reports none.
+    virtual void getTitle(std::function<void(std::optional<QString>)> answer) = 0;
+    // The widget that shows the page (nullptr for views without one).
+    virtual QWidget* view() = 0;
+};
+
+class WebViewFactory {
+public:
+    virtual ~WebViewFactory() = default;
+    virtual std::unique_ptr<WebViewController> create(const WebViewCreationParams& params) = 0;
+};
+
+} // namespace kestrova
