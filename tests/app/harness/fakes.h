@@ -1,0 +1,180 @@
+#pragma once
+// Fakes of the desktop services for state and widget tests. Answers can be
+// given at once (the default) or held back until the test releases them.
+#include "app/services/platform_services.h"
+#include "app/services/web_view_controller.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace kestrova::test {
+
+class FakeWebView : public WebViewController {
+public:
+    // What the state asked for, in order.
+    QList<QUrl> loads;
+    int goBackCalls = 0;
+    JavaScriptMode javaScriptMode = JavaScriptMode::disabled;
+    WebViewCreationParams params;
+    NavigationDelegate delegate;
+
+    // Answers.
+    bool canGoBackAnswer = false;
+    std::optional<QString> title = QStringLiteral("Startseite");
+    bool holdAnswers = false;                 // queue callbacks instead of answering
+    std::deque<std::function<void()>> held;   // run with releaseOne()/releaseAll()
+
+    void setJavaScriptMode(JavaScriptMode mode) override { javaScriptMode = mode; }
+    void setNavigationDelegate(NavigationDelegate d) override { delegate = std::move(d); }
+    void loadRequest(const QUrl& url) override { loads.append(url); }
+    void canGoBack(std::function<void(bool)> answer) override
+    {
+        answerLater([this, answer]() { answer(canGoBackAnswer); });
+    }
+    void goBack(std::function<void()> accepted) override
+    {
+        ++goBackCalls;
+        answerLater(accepted);
+    }
+    void getTitle(std::function<void(std::optional<QString>)> answer) override
+    {
+        answerLater([this, answer]() { answer(title); });
+    }
+    QWidget* view() override { return nullptr; }
+
+    // Reports of the engine.
+    NavigationDecision requestNavigation(const QString& url)
+    {
+        return delegate.onNavigationRequest ? delegate.onNavigationRequest(url) : NavigationDecision::navigate;
+    }
+    void pageStarted(const QString& url)
+    {
+        if (delegate.onPageStarted)
+            delegate.onPageStarted(url);
+    }
+    void pageFinished(const QString& url)
+    {
+        if (delegate.onPageFinished)
+            delegate.onPageFinished(url);
+    }
+
+    void releaseOne()
+    {
+        if (held.empty())
+            return;
+        auto f = std::move(held.front());
+        held.pop_front();
+        f();
+    }
+    void releaseAll()
+    {
+        while (!held.empty())
+            releaseOne();
+    }
+
+private:
+    void answerLater(std::function<void()> f)
+    {
+        if (holdAnswers)
+            held.push_back(std::move(f));
+        else
+            f();
+    }
+};
+
+class FakeWebViewFactory : public WebViewFactory {
+public:
+    QList<FakeWebView*> created;   // owned by whoever received them
+    std::unique_ptr<WebViewController> create(const WebViewCreationParams& params) override
+    {
+        auto view = std::make_unique<FakeWebView>();
+        view->params = params;
+        created.append(view.get());
+        return view;
+    }
+};
+
+class FakeFileDialogs : public FileDialogs {
+public:
+    struct SaveCall {
+        QString title, proposedName;
+        QStringList extensions;
+    };
+    QList<SaveCall> saveCalls;
+    QList<QStringList> openCalls;
+    std::optional<QString> saveAnswer;   // nullopt: cancelled
+    std::optional<QString> openAnswer;
+    bool throwOnOpen = false;
+
+    void getSavePath(const QString& title, const QString& proposedName, const QStringList& extensions,
+                     std::function<void(std::optional<QString>)> answer) override
+    {
+        saveCalls.append({title, proposedName, extensions});
+        answer(saveAnswer);
+    }
+    void getOpenPath(const QStringList& extensions, std::function<void(std::optional<QString>)> answer) override
+    {
+        openCalls.append(extensions);
+        if (throwOnOpen)
+            throw std::runtime_error("open dialog failed");
+        answer(openAnswer);
+    }
+};
+
+class FakeDocumentsDirectory : public DocumentsDirectory {
+public:
+    QString path;
+    bool fail = false;
+    bool holdAnswer = false;
+    std::function<void()> held;
+    void documentsPath(std::function<void(QString)> answer) override
+    {
+        if (fail)
+            throw std::runtime_error("no documents folder");
+        if (holdAnswer)
+            held = [this, answer]() { answer(path); };
+        else
+            answer(path);
+    }
+};
+
+class FakeUrlLauncher : public UrlLauncher {
+public:
+    bool answer = true;
+    QList<QUrl> asked;
+    void canLaunchUrl(const QUrl& url, std::function<void(bool)> reply) override
+    {
+        asked.append(url);
+        reply(answer);
+    }
+};
+
+class FakeMessageBar : public MessageBar {
+public:
+    struct Message {
+        QString text;
+        int seconds;
+        bool operator==(const Message& o) const { return text == o.text && seconds == o.seconds; }
+    };
+    QList<Message> shown;
+    void show(const QString& text, int seconds) override { shown.append({text, seconds}); }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto& m : shown)
+            t << m.text;
+        return t;
+    }
+};
+
+class FixedClock : public Clock {
+public:
+    QDateTime time = QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7));
+    QDateTime now() const override { return time; }
+};
+
+} // namespace kestrova::test
