@@ -7,9 +7,12 @@
 #include "app/services/platform_services.h"
 #include "app/services/text_controller.h"
 #include "app/services/web_view_controller.h"
+#include "core/crypto_service.h"
+#include "core/notes_document.h"
 #include "core/settings.h"
 
 #include <QObject>
+#include <QMap>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -51,6 +54,12 @@ public:
     // --- fields -----------------------------------------------------------
     TextController noteTextController;
     TextController addressController;
+    QString fileContent = QStringLiteral(" ");      // the document as last saved or loaded
+    QString notesContent = QStringLiteral(" ");     // the working document
+    std::optional<QString> currentFilePath;
+    CryptoService cryptoService;
+    std::optional<QByteArray> encryptionKey;        // the key derived last
+    NoteElements noteElements;                      // the entries parsed from fileContent
 
     const Settings& settings() const { return settings_; }
     const HomeServices& services() const { return services_; }
@@ -64,6 +73,14 @@ public:
     // --- operations called by the screen -----------------------------------
     void onOpenInBrowser(const QString& address);
     void onHomeMenuSelected(const QString& value);
+
+    // Whether the current notes file failed to load: a plain save then asks
+    // for a path instead of writing over it.
+    bool currentFileUnreadable() const { return currentFileUnreadable_; }
+
+    // The allowed extensions of the file dialogs and the proposed file name.
+    static QStringList notesFileExtensions() { return {QStringLiteral("ksvn"), QStringLiteral("txt")}; }
+    static QString proposedFileName() { return QStringLiteral("kestrova.notelist.txt"); }
 
 Q_SIGNALS:
     // A state update: the screen rebuilds what depends on the state.
@@ -85,7 +102,29 @@ private:
     void saveTextToFile(bool saveAs = false, Done done = {});
     void loadInitialFileContent(bool open = false, Done done = {});
     void updateFileContentDisplay(Done done = {});
+    void getLocalFile(std::function<void(QString)> answer);
+    void loadFromPath(const QString& path, Done done);
     void parseHtmlContent();
+
+    // Encrypted notes file
+    struct StorageOutcome {
+        bool ok = false;
+        QString error;
+    };
+    using StorageDone = std::function<void(const StorageOutcome&)>;
+    void saveNotes(const QString& password, const QString& path, StorageDone done = {});
+    enum class LoadStatus { loaded, missing, failed, skipped };
+    using LoadDone = std::function<void(LoadStatus, const QString& error)>;
+    void loadNotes(const QString& password, const QString& path, LoadDone done = {});
+
+    // Notes tab
+    void handleLinkTap(const std::optional<QString>& href, const QMap<QString, QString>& attributes,
+                       const std::optional<HtmlElement>& element, Done done = {});
+    void removeDiv(const QString& id);
+    void removeEntry(const HtmlElement& entry);
+
+    // Publishing
+    void sendePost(const QString& id, const QString& status, Done done = {});
 
     void setState(const std::function<void()>& change);
     void reportUncaught(const QString& operation, const QString& error);
@@ -97,6 +136,7 @@ private:
     QStringList addressHistory_;
     int historyIndex_ = -1;
     bool initialised_ = false;
+    bool currentFileUnreadable_ = false;
 };
 
 } // namespace kestrova
