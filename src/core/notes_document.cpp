@@ -2,8 +2,17 @@
 
 #include "core/debug_log.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kestrova {
 
@@ -176,12 +185,39 @@ QString canonicalComment(QStringView raw)
     return out;
 }
 
+// Whether canonicalize() may write `c` other than as it stands (or needs to
+// look at it more closely).
+inline bool mayChange(char16_t c)
+{
+    static constexpr auto ascii = [] {
+        std::array<bool, 128> t{};
+        for (char16_t x = 0; x < 0x20; ++x)
+            t[x] = x != u'\t' && x != u'\n' && x != 0x0C;
+        t[u'&'] = t[u'<'] = t[u'>'] = t[0x7F] = true;
+        return t;
+    }();
+    if (c < 0x80)
+        return ascii[c];
+    return c <= 0xA0 || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFDD0 && (c <= 0xFDEF || c >= 0xFFFE));
+}
+
 enum class Match { Equal, Different, Unknown };
 
 Match compareComment(QStringView raw, QStringView canonical)
 {
-    if (raw == canonical)
-        return Match::Equal; // the canonical form reads back as itself
+    // Up to the first character that canonicalize() may change, the raw text
+    // is its own canonical form: most comments differ before that point.
+    const char16_t* r = raw.utf16();
+    const char16_t* c = canonical.utf16();
+    const qsizetype n = std::min(raw.size(), canonical.size());
+    qsizetype i = 0;
+    while (i < n && r[i] == c[i] && !mayChange(r[i]))
+        ++i;
+    if (i == raw.size())
+        return i == canonical.size() ? Match::Equal : Match::Different;
+    if (!mayChange(r[i]))
+        return Match::Different;
+
     qsizetype pos = 0;
     const Canon result = canonicalize(raw, [&](QStringView chunk) {
         if (chunk.size() > canonical.size() - pos || canonical.sliced(pos, chunk.size()) != chunk)
@@ -194,6 +230,24 @@ Match compareComment(QStringView raw, QStringView canonical)
     return result == Canon::Done && pos == canonical.size() ? Match::Equal : Match::Different;
 }
 
+// The first `c` in [p, end), or end.
+inline const char16_t* findChar(const char16_t* p, const char16_t* end, char16_t c)
+{
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+    while (end - p >= 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, needle));
+        if (mask)
+            return p + (std::countr_zero(unsigned(mask)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p < end && *p != c)
+        ++p;
+    return p;
+}
+
 // Reads a document made only of entries in the form that buildNoteEntry and
 // the serializer write, with text between them, and hands the raw markup of
 // each entry's comment to `onComment` (which returns false to give up).
@@ -202,19 +256,18 @@ Match compareComment(QStringView raw, QStringView canonical)
 template <class OnComment>
 bool scanPlainEntries(QStringView doc, OnComment&& onComment)
 {
-    qsizetype p = 0;
-    auto expect = [&](QStringView literal) {
-        if (!doc.sliced(p).startsWith(literal))
+    const char16_t* p = doc.utf16();
+    const char16_t* const end = p + doc.size();
+    auto expect = [&]<std::size_t N>(const char16_t (&literal)[N]) {
+        constexpr std::size_t length = N - 1;
+        if (std::size_t(end - p) < length || std::memcmp(p, literal, length * sizeof(char16_t)) != 0)
             return false;
-        p += literal.size();
+        p += length;
         return true;
     };
     auto skipTo = [&](char16_t c) {
-        const qsizetype k = doc.indexOf(QChar(c), p);
-        if (k < 0)
-            return false;
-        p = k;
-        return true;
+        p = findChar(p, end, c);
+        return p != end;
     };
     for (;;) {
         if (!skipTo(u'<'))
@@ -223,17 +276,17 @@ bool scanPlainEntries(QStringView doc, OnComment&& onComment)
             || !expect(u"\">") || !skipTo(u'<') || !expect(u"</a>") || !skipTo(u'<')
             || !expect(u"<div id=\"pgtit\">") || !skipTo(u'<') || !expect(u"</div><div id=\"comment\">"))
             return false;
-        const qsizetype start = p;
-        qsizetype end = -1;
-        while (end < 0) {
+        const char16_t* const start = p;
+        const char16_t* stop = nullptr;
+        while (!stop) {
             if (!skipTo(u'<'))
                 return false;
             if (!expect(u"<br>"))
-                end = p;
+                stop = p;
         }
         if (!expect(u"</div></div>"))
             return false;
-        if (!onComment(doc.sliced(start, end - start)))
+        if (!onComment(QStringView(start, stop)))
             return false;
     }
 }
@@ -362,17 +415,32 @@ NoteElements parseHtmlContent(const QString& fileContent)
 
 QString writeBackEntries(const NoteElements& entries)
 {
-    std::size_t size = entries.size();
+    // Each entry is serialized as UTF-8 into one small reused buffer and
+    // decoded straight into the result, so the text is written only once in
+    // its final form.
+    qsizetype capacity = qsizetype(entries.size());
     for (const HtmlElement& e : entries)
-        size += e.sizeHint();
-    std::string out;
-    out.reserve(size);
+        capacity += qsizetype(e.sizeHint());
+    QString result;
+    result.resize(capacity);
+    QChar* out = result.data();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    std::string utf8;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        utf8.clear();
         if (i > 0)
-            out.push_back('\n');
-        entries[i].appendOuterHtmlUtf8(out);
+            utf8.push_back('\n');
+        entries[i].appendOuterHtmlUtf8(utf8);
+        // A UTF-8 text never decodes to more UTF-16 units than it has bytes.
+        const qsizetype used = out - result.constData();
+        if (used + qsizetype(utf8.size()) > result.size()) {
+            result.resize(std::max(result.size() * 2, used + qsizetype(utf8.size())));
+            out = result.data() + used;
+        }
+        out = decoder.appendToBuffer(out, QByteArrayView(utf8.data(), qsizetype(utf8.size())));
     }
-    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+    result.truncate(out - result.constData());
+    return result;
 }
 
 QString removeEntriesWithId(NoteElements& entries, const QString& id)

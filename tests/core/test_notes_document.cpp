@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace kestrova;
 
 namespace {
@@ -207,6 +209,43 @@ TEST(NoteAdding, DuplicateTestAgreesAcrossDocumentForms)
     }
 }
 
+// The same agreement for notes made of random tricky pieces.
+TEST(NoteAdding, DuplicateTestAgreesAcrossDocumentFormsForRandomNotes)
+{
+    const QString pieces[] = {
+        QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("&"), QStringLiteral("<"), QStringLiteral(">"),
+        QStringLiteral("\""), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
+        QStringLiteral("<br>"), QStringLiteral("<BR/>"), QStringLiteral("&amp;"), QStringLiteral("&lt;br&gt;"),
+        QStringLiteral("&#"), QStringLiteral("\u00a0"), QStringLiteral("\u00e4"), QStringLiteral("\u0001"),
+        QStringLiteral("\u0085"), QStringLiteral("\ufffe"), QStringLiteral("\U0001F600"), QString(QChar(0)),
+        QString(QChar(0xD800)),
+    };
+    std::mt19937 random(20240314);
+    auto randomNote = [&] {
+        QString note;
+        const int length = 1 + int(random() % 6);
+        for (int i = 0; i < length; ++i)
+            note += pieces[random() % std::size(pieces)];
+        return note;
+    };
+    QStringList notes;
+    QString built = QStringLiteral(" ");
+    for (int i = 0; i < 150; ++i) {
+        const QString note = randomNote();
+        if (addNoteEntry(built, kNow, kAddress, QStringLiteral("T"), note))
+            notes << note;
+    }
+    const QString writtenBack = writeBackEntries(parseHtmlContent(built));
+    const QString parsedOnly = QStringLiteral("<p></p>") + built;
+    for (int i = 0; i < 300; ++i) {
+        const QString probe = i < notes.size() ? notes[i] : randomNote();
+        const bool expected = noteIsPresent(parsedOnly, probe);
+        EXPECT_TRUE(i >= notes.size() || expected) << s(probe);
+        EXPECT_EQ(noteIsPresent(built, probe), expected) << s(probe);
+        EXPECT_EQ(noteIsPresent(writtenBack, probe), expected) << s(probe);
+    }
+}
+
 TEST(NoteAdding, HandWrittenCommentsCompareAsParsedContent)
 {
     struct Case {
@@ -270,6 +309,8 @@ TEST(NotesSplitting, WhatADocumentSplitsInto)
         {QStringLiteral("</body></html><div id=\"spaet\">x</div>"), {QStringLiteral("spaet")},
          QStringLiteral("<div id=\"spaet\">x</div>")},
         {QStringLiteral("<DIV ID=\"gross\">x</DIV>"), {QStringLiteral("gross")}, QStringLiteral("<div id=\"gross\">x</div>")},
+        // a frameset document has no body at all
+        {QStringLiteral("<frameset><frame></frameset><div id=\"a\">x</div>"), {}, QString()},
     };
     for (const Case& c : cases) {
         const NoteElements entries = parseHtmlContent(c.document);

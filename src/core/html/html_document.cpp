@@ -322,7 +322,7 @@ std::size_t HtmlElement::sizeHint() const
     if (!node_)
         return 0;
     const std::size_t span = sourceSpan(asNode(node_));
-    return span + span / 8 + 64;
+    return span + span / 16 + 16;
 }
 
 } // namespace kestrova
