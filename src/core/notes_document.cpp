@@ -415,22 +415,20 @@ NoteElements parseHtmlContent(const QString& fileContent)
 
 QString writeBackEntries(const NoteElements& entries)
 {
-    // Each entry is serialized as UTF-8 into one small reused buffer and
-    // decoded straight into the result, so the text is written only once in
-    // its final form.
+    // The entries are serialized as UTF-8 into a small buffer that stays in
+    // the cache and decoded from there straight into the result, a block at
+    // a time, so the large text is written only once, in its final form.
+    constexpr std::size_t kBlock = 32 * 1024;
     qsizetype capacity = qsizetype(entries.size());
     for (const HtmlElement& e : entries)
         capacity += qsizetype(e.sizeHint());
     QString result;
     result.resize(capacity);
     QChar* out = result.data();
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     std::string utf8;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        utf8.clear();
-        if (i > 0)
-            utf8.push_back('\n');
-        entries[i].appendOuterHtmlUtf8(utf8);
+    utf8.reserve(2 * kBlock);
+    auto flush = [&] {
         // A UTF-8 text never decodes to more UTF-16 units than it has bytes.
         const qsizetype used = out - result.constData();
         if (used + qsizetype(utf8.size()) > result.size()) {
@@ -438,7 +436,16 @@ QString writeBackEntries(const NoteElements& entries)
             out = result.data() + used;
         }
         out = decoder.appendToBuffer(out, QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+        utf8.clear();
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            utf8.push_back('\n');
+        entries[i].appendOuterHtmlUtf8(utf8);
+        if (utf8.size() >= kBlock)
+            flush();
     }
+    flush();
     result.truncate(out - result.constData());
     return result;
 }
