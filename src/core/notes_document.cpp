@@ -60,13 +60,13 @@ qsizetype lineBreakTagAt(QStringView text, qsizetype i)
 // ---- Canonical comment content ---------------------------------------------
 //
 // Comments are compared in the form the serializer gives their parsed
-// content: text with `&`, U+00A0, `<`, `>` as references, line breaks as
-// <br>, and the characters the parser changes changed the same way: carriage
-// returns folded into line feeds, NUL dropped, control characters and
-// non-characters replaced by U+FFFD, lone surrogates written as '?' (as the
-// conversion to UTF-8 does). The reader below turns comment
-// markup made of text, the references &amp; &lt; &gt; &quot; &nbsp; and <br>
-// into that form; anything else it reports as unknown.
+// content: text with `&`, U+00A0, `<` and `>` as references and line breaks
+// as <br>. Characters that the parser changes are changed the same way:
+// carriage returns fold into line feeds, NUL is dropped, control characters
+// and non-characters become U+FFFD, and a lone surrogate becomes '?' (as on
+// the way to UTF-8). canonicalize() turns comment markup made of text, the
+// references &amp; &lt; &gt; &quot; &nbsp; and <br> into that form; anything
+// else it reports as unknown.
 
 enum class Canon { Done, Stopped, Unknown };
 
