@@ -1,0 +1,102 @@
+#pragma once
+// The notes list document: one HTML text of note entries, newest first.
+//
+// A note entry is one top-level div written as
+//   <div id="ID"><a href="ADDRESS">ADDRESS</a> (DATE)<div id="pgtit">"TITLE"</div><div id="comment">COMMENT</div></div>
+// with ID = dd.MM.yyyy.hh.mm.ss.<UTF-16 length of the address> and DATE =
+// dd.MM.yyyy from the same clock reading.
+#include "core/html/html_document.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kestrova {
+
+using NoteElements = std::vector<HtmlElement>;
+
+// Title written when the browser reports no title at all.
+inline const QString kNoTitleText = QStringLiteral("Kein Titel verfügbar");
+// What a post reads from an entry that lacks the part.
+inline const QString kNoHrefText = QStringLiteral("kein href gefunden");
+inline const QString kNoPageTitleText = QStringLiteral("kein pgtit gefunden");
+inline const QString kNoCommentText = QStringLiteral("kein comment gefunden");
+
+// ---- Writing ---------------------------------------------------------------
+
+// The entry id for a clock reading and an address:
+// "dd.MM.yyyy.hh.mm.ss.<address.size()>". The date and time fields of `now`
+// are used as they stand (pass local time).
+QString noteEntryId(const QDateTime& now, const QString& address);
+
+// The markup inside the comment element for a note: `&`, `<` and `>` are
+// written as character references, except that a line break the note spells
+// out itself (<br>, <br/> or <br /> in any letter case) stays a <br>; every
+// line feed becomes " <br>". Carriage returns stay.
+QString noteCommentMarkup(const QString& note);
+
+// One complete note entry. The address and the title are escaped (`&` first,
+// then `<`, `>`, `"`); nullopt as title gives kNoTitleText, an empty title
+// stays empty.
+QString buildNoteEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
+                       const QString& note);
+
+// Whether an entry of `notesContent` already carries exactly the comment that
+// `note` would produce. Comments are compared as parsed content, so an entry
+// written back by the serializer (which spells some characters differently)
+// matches the same as one written by buildNoteEntry.
+bool noteIsPresent(const QString& notesContent, const QString& note);
+
+// Adds an entry for `note` in front of `notesContent` unless the note is
+// empty or already present (noteIsPresent). The new entry is written to the
+// debug log. Returns whether an entry was added.
+bool addNoteEntry(QString& notesContent, const QDateTime& now, const QString& address,
+                  const std::optional<QString>& title, const QString& note);
+
+// ---- Splitting and writing back -------------------------------------------
+
+// Parses `fileContent` as a complete HTML document; the entries are the
+// element children of body that are divs with an id attribute, in document
+// order.
+NoteElements parseHtmlContent(const QString& fileContent);
+
+// The outer HTML of each entry, joined with "\n".
+QString writeBackEntries(const NoteElements& entries);
+
+// Removes every entry whose id equals `id`; returns the write-back of the
+// entries left.
+QString removeEntriesWithId(NoteElements& entries, const QString& id);
+// Removes exactly the one entry `entry` (by identity, so of two entries that
+// share an id only this one goes); returns the write-back of the entries left.
+QString removeEntry(NoteElements& entries, const HtmlElement& entry);
+
+// ---- Reading ---------------------------------------------------------------
+
+// The entry's id attribute; the empty text when it has none.
+QString entryId(const HtmlElement& entry);
+
+// The first entry whose id (empty when missing) equals `id`.
+std::optional<HtmlElement> findEntryById(const NoteElements& entries, const QString& id);
+
+// What a tapped link finds: the nearest enclosing div of the link, then among
+// that div's element children the first div with id "comment", and its text.
+struct LinkComment {
+    enum class Outcome { NoEnclosingDiv, NoCommentDiv, Found };
+    Outcome outcome = Outcome::NoEnclosingDiv;
+    QString text; // trimmed text content of the comment element when Found
+};
+LinkComment commentOfLink(const HtmlElement& link);
+
+// What a post sends: the href of the first `a`, the trimmed text of the first
+// div#pgtit and of the first div#comment below the entry, each with its
+// fallback text when missing.
+struct PostFields {
+    QString href;
+    QString title;
+    QString comment;
+};
+PostFields postFieldsOf(const HtmlElement& entry);
+
+} // namespace kestrova
