@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 
@@ -297,7 +298,10 @@ void writeFileAtomically(const QString& path, const QByteArray& data)
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("cannot write the file: %1").arg(file.errorString()));
     if (file.write(data) != data.size()) {
-        const QString why = file.errorString();
+        // A short write (file size limit, full disk) may leave no error on
+        // the device; errno still tells why.
+        const int code = errno;
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(code);
         file.cancelWriting();
         fail(QStringLiteral("cannot write the file: %1").arg(why));
     }
