@@ -103,13 +103,23 @@ QByteArray CryptoService::generateSalt() const
 
 EncryptedData CryptoService::encrypt(const QByteArray& plain, const QByteArray& key) const
 {
+    return encrypt(QByteArray(plain), key); // shares plain; padding detaches into a new buffer
+}
+
+EncryptedData CryptoService::encrypt(QByteArray&& plain, const QByteArray& key) const
+{
     cbcCipherFor(key); // reject a bad key before any work
     QByteArray iv = randomBytes(kIvLength);
-    QByteArray ciphertext = detail::aesCbcEncrypt(pad(plain), key, iv);
+    QByteArray ciphertext = detail::aesCbcEncrypt(pad(std::move(plain)), key, iv);
     return {std::move(ciphertext), std::move(iv)};
 }
 
 QByteArray CryptoService::decrypt(const EncryptedData& data, const QByteArray& key) const
+{
+    return decrypt(EncryptedData(data), key); // shares the cipher text; decryption detaches
+}
+
+QByteArray CryptoService::decrypt(EncryptedData&& data, const QByteArray& key) const
 {
     if (data.iv.size() != kIvLength)
         throw CryptoError("IV must be 16 bytes long, not " + std::to_string(data.iv.size()));
@@ -119,17 +129,14 @@ QByteArray CryptoService::decrypt(const EncryptedData& data, const QByteArray& k
     if (data.ciphertext.size() % kBlockLength != 0)
         throw CryptoError("cipher text length " + std::to_string(data.ciphertext.size())
                           + " is not a multiple of 16 bytes");
-    return unpad(detail::aesCbcDecrypt(data.ciphertext, key, data.iv));
+    return unpad(detail::aesCbcDecrypt(std::move(data.ciphertext), key, data.iv));
 }
 
-QByteArray CryptoService::pad(const QByteArray& data)
+QByteArray CryptoService::pad(QByteArray data)
 {
     const int n = kBlockLength - int(data.size() % kBlockLength);
-    QByteArray padded;
-    padded.reserve(data.size() + n);
-    padded.append(data.constData(), data.size()); // a real copy, never a shared one
-    padded.append(n, char(n));
-    return padded;
+    data.append(n, char(n));
+    return data;
 }
 
 QByteArray CryptoService::unpad(QByteArray data)

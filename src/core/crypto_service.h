@@ -43,17 +43,22 @@ public:
     // A key of 16, 24 or 32 bytes selects AES-128, -192 or -256; any other
     // length throws.
     EncryptedData encrypt(const QByteArray& plain, const QByteArray& key) const;
+    // The same, padding and encrypting in the buffer of plain when it is not shared.
+    EncryptedData encrypt(QByteArray&& plain, const QByteArray& key) const;
 
     // Decrypts and strips the padding. Throws for an IV that is not 16 bytes,
     // a bad key length, a cipher text that is empty or not a multiple of 16
     // bytes, and for padding that is not valid PKCS#7 (BadPaddingError).
     QByteArray decrypt(const EncryptedData& data, const QByteArray& key) const;
+    // The same, decrypting in the buffer of data.ciphertext when it is not shared.
+    QByteArray decrypt(EncryptedData&& data, const QByteArray& key) const;
 
 private:
     friend struct CryptoServiceTestAccess;
 
     // PKCS#7 to a multiple of 16 bytes: 1 to 16 bytes, each of the pad length.
-    static QByteArray pad(const QByteArray& data);
+    // Appends in place when data is not shared.
+    static QByteArray pad(QByteArray data);
     // Strict inverse of pad: the last byte p must be 1..16 and no larger than
     // the data, and the last p bytes must all equal p. Truncates in place.
     static QByteArray unpad(QByteArray data);

@@ -78,7 +78,8 @@ using KeyForSalt = std::function<QByteArray(const QByteArray& salt)>;
 // any order, with white space, and ignores further members. keyForSalt runs
 // once the salt has been read, before the other members are examined.
 // Throws NotesFileError (or an error of keyForSalt) on any failure.
-QString decryptNotesFile(const QByteArray& fileText, const KeyForSalt& keyForSalt);
+// Works in the buffer of fileText when it is handed over (std::move).
+QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt);
 
 // Replaces the file at path with data through a temporary file in the same
 // folder, flushed and renamed. On failure the previous file is untouched and

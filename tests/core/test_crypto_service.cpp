@@ -88,12 +88,24 @@ TEST(CryptoKnownAnswers, AesCbcNistVectors)
     }
 }
 
-TEST(CryptoKnownAnswers, EncryptInPlaceLeavesSharedInputAlone)
+TEST(CryptoService, InPlaceWorkNeverTouchesSharedInput)
 {
-    const QByteArray plain = bytesOf(32, 'x');
-    const QByteArray copy = plain; // shares storage with plain
-    detail::aesCbcEncrypt(copy, bytesOf(32, 'k'), bytesOf(16, 'i'));
-    EXPECT_EQ(plain, bytesOf(32, 'x'));
+    // The cipher works in the buffers it is given; a buffer that the caller
+    // still shares must be copied first, not overwritten.
+    const QByteArray key(32, 'k');
+    const QByteArray plain(32, 'x');
+    QByteArray shared = plain;
+    detail::aesCbcEncrypt(shared, key, QByteArray(16, 'i'));
+    EXPECT_EQ(plain, QByteArray(32, 'x'));
+
+    const CryptoService crypto;
+    const EncryptedData e = crypto.encrypt(plain, key);
+    EXPECT_EQ(plain, QByteArray(32, 'x'));
+    const QByteArray cipherCopy(e.ciphertext.constData(), e.ciphertext.size());
+    EXPECT_EQ(crypto.decrypt(e, key), plain);
+    EXPECT_EQ(e.ciphertext, cipherCopy);
+    EXPECT_EQ(crypto.decrypt(EncryptedData(e), key), plain); // an rvalue that shares e's buffer
+    EXPECT_EQ(e.ciphertext, cipherCopy);
 }
 
 TEST(CryptoPadding, PadAddsOneToSixteenBytesOfTheirCount)

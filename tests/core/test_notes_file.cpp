@@ -176,7 +176,13 @@ TEST(NotesFileBlocks, RoundTripsEveryShortLengthAndLargeDocuments)
     };
     for (int length = 0; length <= 40; ++length) {
         const QString document = mixedText(length);
-        EXPECT_EQ(decryptNotesFile(encryptNotesDocument(document, salt, key), keyForSalt), document) << length;
+        const QByteArray file = encryptNotesDocument(document, salt, key);
+        EXPECT_EQ(decryptNotesFile(file, keyForSalt), document) << length;
+        // Checked with another Base64 codec: standard, canonical, whole blocks.
+        const QByteArray data = QByteArray::fromStdString(nlohmann::json::parse(file.toStdString())["data"]);
+        const QByteArray cipher = QByteArray::fromBase64(data);
+        EXPECT_EQ(cipher.toBase64(), data) << length;
+        EXPECT_EQ(cipher.size(), (document.toUtf8().size() / 16 + 1) * 16) << length;
     }
     const QString large = mixedText(1'500'000);
     EXPECT_EQ(decryptNotesFile(encryptNotesDocument(large, salt, key), keyForSalt), large);
