@@ -1,10 +1,44 @@
 #include "cli/cli.h"
 
+#include "core/notes_file.h"
+
+#include <QFileInfo>
+
 namespace kestrova::cli {
 
-int cmdDecrypt(CliContext& ctx, const QStringList&)
+namespace {
+const char* kDecryptUsage =
+    "Usage: kestrova-cli decrypt FILE\n"
+    "\n"
+    "Prints the notes list document of the encrypted notes file FILE on standard\n"
+    "output, exactly as stored (no line end is added). The password is FILE's\n"
+    "name (last path component with its extension).\n";
+} // namespace
+
+int cmdDecrypt(CliContext& ctx, const QStringList& args)
 {
-    return fail(ctx, QStringLiteral("the decrypt command is not available in this build yet"), 3);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        ctx.out << kDecryptUsage;
+        return 0;
+    }
+    if (args.size() != 1)
+        return fail(ctx, QStringLiteral("decrypt needs exactly one FILE (see decrypt --help)"), 2);
+    const QString path = args.first();
+    const QString password = QFileInfo(path).fileName();
+    if (password.isEmpty())
+        return fail(ctx, QStringLiteral("%1: the file name is empty").arg(path), 2);
+
+    const LoadResult result = loadNotesFile(path, keyText(ctx.settings(), password)).result();
+    switch (result.status) {
+    case LoadResult::Loaded:
+        ctx.out << result.document;
+        return 0;
+    case LoadResult::Missing:
+        return fail(ctx, QStringLiteral("%1: no such file").arg(path));
+    case LoadResult::Failed:
+        break;
+    }
+    return fail(ctx, QStringLiteral("%1: %2").arg(path, result.error));
 }
 
 } // namespace kestrova::cli

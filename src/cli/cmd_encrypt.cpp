@@ -1,10 +1,50 @@
 #include "cli/cli.h"
 
+#include "core/notes_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 namespace kestrova::cli {
 
-int cmdEncrypt(CliContext& ctx, const QStringList&)
+namespace {
+const char* kEncryptUsage =
+    "Usage: kestrova-cli encrypt FILE\n"
+    "\n"
+    "Reads a notes list document (UTF-8) on standard input and writes FILE as an\n"
+    "encrypted notes file. The password is FILE's name (last path component with\n"
+    "its extension), so the file opens only under that name. FILE is replaced\n"
+    "atomically; on any failure it is left as it was.\n";
+} // namespace
+
+int cmdEncrypt(CliContext& ctx, const QStringList& args)
 {
-    return fail(ctx, QStringLiteral("the encrypt command is not available in this build yet"), 3);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        ctx.out << kEncryptUsage;
+        return 0;
+    }
+    if (args.size() != 1)
+        return fail(ctx, QStringLiteral("encrypt needs exactly one FILE (see encrypt --help)"), 2);
+    const QString path = args.first();
+    const QString password = QFileInfo(path).fileName();
+    if (password.isEmpty())
+        return fail(ctx, QStringLiteral("%1: the file name is empty").arg(path), 2);
+    const QString text = keyText(ctx.settings(), password);
+
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return fail(ctx, QStringLiteral("cannot read standard input"));
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return fail(ctx, QStringLiteral("cannot read standard input: %1").arg(in.errorString()));
+    std::optional<QString> document = decodeUtf8Strict(bytes);
+    if (!document)
+        return fail(ctx, QStringLiteral("standard input is not valid UTF-8"));
+
+    const SaveResult result = saveNotesFile(path, text, *document).result();
+    if (!result.ok)
+        return fail(ctx, QStringLiteral("%1: %2").arg(path, result.error));
+    return 0;
 }
 
 } // namespace kestrova::cli

@@ -1,0 +1,504 @@
+#include "core/notes_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstring>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+
+namespace kestrova {
+namespace {
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<signed char, 256> makeBase64Values()
+{
+    std::array<signed char, 256> values{};
+    for (auto& v : values)
+        v = -1;
+    for (int i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<signed char>(i);
+    return values;
+}
+constexpr std::array<signed char, 256> kBase64Values = makeBase64Values();
+
+qsizetype base64Length(qsizetype bytes)
+{
+    return (bytes + 2) / 3 * 4;
+}
+
+// The decoded length of canonical Base64 text, or -1 when the length or the
+// padding rules it out.
+qsizetype decodedBase64Length(std::string_view text)
+{
+    if (text.size() % 4 != 0)
+        return -1;
+    if (text.empty())
+        return 0;
+    const size_t padding = text.back() != '=' ? 0 : text[text.size() - 2] != '=' ? 1 : 2;
+    return qsizetype(text.size() / 4 * 3 - padding);
+}
+
+// Decodes canonical Base64 into out (decodedBase64Length bytes). out may be
+// the very buffer of text, at or before its start: every write lands behind
+// the read position.
+bool decodeBase64Into(std::string_view text, char* out)
+{
+    if (decodedBase64Length(text) < 0)
+        return false;
+    if (text.empty())
+        return true;
+    const size_t padding = text.back() != '=' ? 0 : text[text.size() - 2] != '=' ? 1 : 2;
+    auto* o = reinterpret_cast<unsigned char*>(out);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t wholeQuads = text.size() - (padding ? 4 : 0);
+    for (size_t i = 0; i < wholeQuads; i += 4) {
+        const int a = kBase64Values[in[i]], b = kBase64Values[in[i + 1]], c = kBase64Values[in[i + 2]],
+                  d = kBase64Values[in[i + 3]];
+        if ((a | b | c | d) < 0)
+            return false;
+        const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+        *o++ = static_cast<unsigned char>(v >> 16);
+        *o++ = static_cast<unsigned char>(v >> 8);
+        *o++ = static_cast<unsigned char>(v);
+    }
+    if (padding) {
+        const unsigned char* q = in + wholeQuads;
+        const int a = kBase64Values[q[0]], b = kBase64Values[q[1]];
+        const int c = padding == 1 ? kBase64Values[q[2]] : 0;
+        if ((a | b | c) < 0)
+            return false;
+        // The bits beyond the last whole byte must be zero in canonical Base64.
+        if ((padding == 2 && (b & 0x0f) != 0) || (padding == 1 && (c & 0x03) != 0))
+            return false;
+        const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+        *o++ = static_cast<unsigned char>(v >> 16);
+        if (padding == 1)
+            *o++ = static_cast<unsigned char>(v >> 8);
+    }
+    return true;
+}
+
+// Turns buf's bytes into Base64 text that starts at offset, in the same
+// buffer, growing it as needed. Works from the end backwards, so that no byte
+// is overwritten before it is read.
+void encodeBase64InPlace(QByteArray& buf, qsizetype offset)
+{
+    const qsizetype n = buf.size();
+    buf.resize(offset + base64Length(n)); // keeps [0, n); grows within the capacity when it can
+    auto* p = reinterpret_cast<unsigned char*>(buf.data());
+    const qsizetype whole = n / 3 * 3;
+    unsigned char* o = p + offset + whole / 3 * 4;
+    if (n > whole) {
+        const qsizetype rest = n - whole;
+        const quint32 v = (quint32(p[whole]) << 16) | (rest == 2 ? quint32(p[whole + 1]) << 8 : 0);
+        o[0] = kBase64Alphabet[v >> 18];
+        o[1] = kBase64Alphabet[(v >> 12) & 63];
+        o[2] = rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
+        o[3] = '=';
+    }
+    for (qsizetype i = whole; i > 0;) {
+        i -= 3;
+        o -= 4;
+        const quint32 v = (quint32(p[i]) << 16) | (quint32(p[i + 1]) << 8) | p[i + 2];
+        o[0] = kBase64Alphabet[v >> 18];
+        o[1] = kBase64Alphabet[(v >> 12) & 63];
+        o[2] = kBase64Alphabet[(v >> 6) & 63];
+        o[3] = kBase64Alphabet[v & 63];
+    }
+}
+
+// ---- Start order of file access per path -------------------------------------
+//
+// Every save and load takes a ticket for its path when it starts (on the
+// caller's thread) and accesses the file only when all earlier tickets of that
+// path are finished. Tasks run on a FIFO pool, so an earlier ticket always runs
+// (or has run) by the time a later one waits for it.
+class PathTurns {
+public:
+    struct Ticket {
+        QString key;
+        quint64 number = 0;
+    };
+
+    Ticket take(const QString& path)
+    {
+        const QString key = pathKey(path);
+        std::lock_guard lock(mutex_);
+        return {key, queues_[key].next++};
+    }
+
+    void waitFor(const Ticket& t)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return queues_.value(t.key).serving == t.number; });
+    }
+
+    void finish(const Ticket& t)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            Queue& q = queues_[t.key];
+            ++q.serving;
+            if (q.serving == q.next)
+                queues_.remove(t.key);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    struct Queue {
+        quint64 next = 0;
+        quint64 serving = 0;
+    };
+
+    static QString pathKey(const QString& path)
+    {
+        const QFileInfo info(path);
+        const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+        return dir.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : dir + QLatin1Char('/') + info.fileName();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    QHash<QString, Queue> queues_;
+};
+
+PathTurns& pathTurns()
+{
+    static PathTurns turns;
+    return turns;
+}
+
+QThreadPool& storagePool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+QString errorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw NotesFileError(message.toStdString());
+}
+
+std::string_view stringMember(const nlohmann::json& object, const char* name)
+{
+    const auto it = object.find(name);
+    if (it == object.end())
+        fail(QStringLiteral("member \"%1\" is missing").arg(QLatin1String(name)));
+    if (!it->is_string())
+        fail(QStringLiteral("member \"%1\" is not a string").arg(QLatin1String(name)));
+    return it->get_ref<const std::string&>();
+}
+
+bool isBase64Character(unsigned char c)
+{
+    return kBase64Values[c] >= 0 || c == '=';
+}
+
+// The members of a file in the writer's own compact form,
+//   {"data":"B","iv":"B","salt":"B"}
+// where every B holds only Base64 characters. Such a text is valid JSON whose
+// string values are exactly the characters between the quotes, so it needs no
+// general parse (which is slow for multi-megabyte strings). Anything else is
+// left to the JSON parser.
+struct CompactMembers {
+    std::string_view data, iv, salt;
+};
+
+std::optional<CompactMembers> matchCompactForm(std::string_view text)
+{
+    size_t at = 0;
+    auto literal = [&](std::string_view expected) {
+        if (text.substr(at, expected.size()) != expected)
+            return false;
+        at += expected.size();
+        return true;
+    };
+    auto base64Run = [&](std::string_view& run) {
+        const size_t start = at;
+        while (at < text.size() && isBase64Character(static_cast<unsigned char>(text[at])))
+            ++at;
+        run = text.substr(start, at - start);
+    };
+    CompactMembers m;
+    if (!literal(R"({"data":")"))
+        return std::nullopt;
+    base64Run(m.data);
+    if (!literal(R"(","iv":")"))
+        return std::nullopt;
+    base64Run(m.iv);
+    if (!literal(R"(","salt":")"))
+        return std::nullopt;
+    base64Run(m.salt);
+    if (!literal(R"("})") || at != text.size())
+        return std::nullopt;
+    return m;
+}
+
+// The whole file, or nullopt when it does not exist.
+std::optional<QByteArray> readExistingFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    if (info.isDir())
+        fail(QStringLiteral("cannot read the file: it is a directory"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+    return bytes;
+}
+
+} // namespace
+
+QString keyText(const Settings& s, const QString& password)
+{
+    return s.keyTextPrefix + password + s.keyTextSuffix;
+}
+
+void appendBase64(QByteArray& out, QByteArrayView bytes)
+{
+    const qsizetype start = out.size();
+    out.resize(start + base64Length(bytes.size()));
+    char* o = out.data() + start;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype whole = bytes.size() / 3 * 3;
+    for (qsizetype i = 0; i < whole; i += 3) {
+        const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+        *o++ = kBase64Alphabet[v >> 18];
+        *o++ = kBase64Alphabet[(v >> 12) & 63];
+        *o++ = kBase64Alphabet[(v >> 6) & 63];
+        *o++ = kBase64Alphabet[v & 63];
+    }
+    const qsizetype rest = bytes.size() - whole;
+    if (rest > 0) {
+        const quint32 v = (quint32(in[whole]) << 16) | (rest == 2 ? quint32(in[whole + 1]) << 8 : 0);
+        *o++ = kBase64Alphabet[v >> 18];
+        *o++ = kBase64Alphabet[(v >> 12) & 63];
+        *o++ = rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
+        *o++ = '=';
+    }
+}
+
+std::optional<QByteArray> decodeBase64Strict(std::string_view text)
+{
+    const qsizetype length = decodedBase64Length(text);
+    if (length < 0)
+        return std::nullopt;
+    QByteArray out(length, Qt::Uninitialized);
+    if (!decodeBase64Into(text, out.data()))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QByteArray formatNotesFile(const EncryptedData& data, const QByteArray& salt)
+{
+    QByteArray out;
+    out.reserve(base64Length(data.ciphertext.size()) + base64Length(data.iv.size()) + base64Length(salt.size()) + 32);
+    out.append("{\"data\":\"");
+    appendBase64(out, data.ciphertext);
+    out.append("\",\"iv\":\"");
+    appendBase64(out, data.iv);
+    out.append("\",\"salt\":\"");
+    appendBase64(out, salt);
+    out.append("\"}");
+    return out;
+}
+
+QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key)
+{
+    // One buffer carries the UTF-8 bytes, the padded cipher text and then the
+    // file text, so that only it and the document are alive at once.
+    EncryptedData encrypted = CryptoService().encrypt(document.toUtf8(), key);
+    QByteArray tail("\",\"iv\":\"");
+    appendBase64(tail, encrypted.iv);
+    tail.append("\",\"salt\":\"");
+    appendBase64(tail, salt);
+    tail.append("\"}");
+
+    static constexpr char kHead[] = "{\"data\":\"";
+    constexpr qsizetype kHeadLength = sizeof(kHead) - 1;
+    QByteArray out = std::move(encrypted.ciphertext);
+    out.reserve(kHeadLength + base64Length(out.size()) + tail.size());
+    encodeBase64InPlace(out, kHeadLength);
+    std::memcpy(out.data(), kHead, kHeadLength);
+    out.append(tail);
+    return out;
+}
+
+QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt)
+{
+    const std::string_view text(fileText.constData(), size_t(fileText.size()));
+    const std::optional<CompactMembers> compact = matchCompactForm(text);
+    nlohmann::json json;
+    if (!compact) {
+        try {
+            json = nlohmann::json::parse(text.begin(), text.end());
+        } catch (const nlohmann::json::parse_error& e) {
+            fail(QStringLiteral("not valid JSON (at byte %1)").arg(e.byte));
+        }
+        if (!json.is_object())
+            fail(QStringLiteral("not a JSON object"));
+    }
+    auto invalidBase64 = [](const char* name) {
+        fail(QStringLiteral("invalid Base64 in \"%1\"").arg(QLatin1String(name)));
+    };
+    auto base64Member = [&](const char* name, std::string_view CompactMembers::*field) {
+        std::optional<QByteArray> bytes = decodeBase64Strict(compact ? (*compact).*field : stringMember(json, name));
+        if (!bytes)
+            invalidBase64(name);
+        return std::move(*bytes);
+    };
+
+    const QByteArray key = keyForSalt(base64Member("salt", &CompactMembers::salt));
+
+    EncryptedData encrypted;
+    if (compact) {
+        // Decode the cipher text into the front of the file's own buffer.
+        const qsizetype length = decodedBase64Length(compact->data);
+        const qsizetype dataOffset = compact->data.data() - text.data();
+        char* buffer = fileText.data(); // the view stays valid: fileText is not shared after a move
+        if (length < 0 || !decodeBase64Into(std::string_view(buffer + dataOffset, compact->data.size()), buffer))
+            invalidBase64("data");
+        encrypted.iv = base64Member("iv", &CompactMembers::iv);
+        fileText.truncate(length);
+        encrypted.ciphertext = std::move(fileText);
+    } else {
+        fileText = QByteArray();
+        encrypted.ciphertext = base64Member("data", &CompactMembers::data);
+        encrypted.iv = base64Member("iv", &CompactMembers::iv);
+        json = nullptr; // drop the parsed text before decrypting
+    }
+
+    if (encrypted.iv.size() != CryptoService::kIvLength)
+        fail(QStringLiteral("iv is not 16 bytes"));
+    if (encrypted.ciphertext.isEmpty())
+        fail(QStringLiteral("data is empty"));
+    if (encrypted.ciphertext.size() % CryptoService::kBlockLength != 0)
+        fail(QStringLiteral("data is not a multiple of 16 bytes"));
+
+    QByteArray plain;
+    try {
+        plain = CryptoService().decrypt(std::move(encrypted), key);
+    } catch (const BadPaddingError&) {
+        fail(QStringLiteral("wrong key or damaged file (bad padding)"));
+    }
+
+    std::optional<QString> document = decodeUtf8Strict(plain);
+    if (!document)
+        fail(QStringLiteral("decrypted text is not valid UTF-8"));
+    return std::move(*document);
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("cannot write the file: %1").arg(file.errorString()));
+    if (file.write(data) != data.size()) {
+        // A short write (file size limit, full disk) may leave no error on
+        // the device; errno still tells why.
+        const int code = errno;
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(code);
+        file.cancelWriting();
+        fail(QStringLiteral("cannot write the file: %1").arg(why));
+    }
+    if (!file.commit())
+        fail(QStringLiteral("cannot write the file: %1").arg(file.errorString()));
+}
+
+QFuture<SaveResult> saveNotesFile(const QString& path, const QString& keyText, const QString& document)
+{
+    const PathTurns::Ticket ticket = pathTurns().take(path);
+    return QtConcurrent::run(&storagePool(), [path, keyText, document, ticket]() {
+        SaveResult result;
+        QByteArray fileText;
+        try {
+            const CryptoService crypto;
+            const QByteArray salt = crypto.generateSalt();
+            result.key = crypto.deriveKey(keyText, salt);
+            fileText = encryptNotesDocument(document, salt, result.key);
+        } catch (const std::exception& e) {
+            result.error = errorText(e);
+        }
+
+        pathTurns().waitFor(ticket);
+        if (result.error.isEmpty()) {
+            try {
+                writeFileAtomically(path, fileText);
+                result.ok = true;
+            } catch (const std::exception& e) {
+                result.error = errorText(e);
+            }
+        }
+        pathTurns().finish(ticket);
+        return result;
+    });
+}
+
+QFuture<LoadResult> loadNotesFile(const QString& path, const QString& keyText)
+{
+    const PathTurns::Ticket ticket = pathTurns().take(path);
+    return QtConcurrent::run(&storagePool(), [path, keyText, ticket]() {
+        LoadResult result;
+        std::optional<QByteArray> fileText;
+        pathTurns().waitFor(ticket);
+        try {
+            fileText = readExistingFile(path);
+        } catch (const std::exception& e) {
+            result.error = errorText(e);
+        }
+        pathTurns().finish(ticket);
+        if (!result.error.isEmpty())
+            return result;
+        if (!fileText) {
+            result.status = LoadResult::Missing;
+            return result;
+        }
+
+        try {
+            result.document = decryptNotesFile(std::move(*fileText), [&](const QByteArray& salt) {
+                result.key = CryptoService().deriveKey(keyText, salt);
+                return *result.key;
+            });
+            result.status = LoadResult::Loaded;
+        } catch (const std::exception& e) {
+            result.status = LoadResult::Failed;
+            result.document.clear();
+            result.error = errorText(e);
+        }
+        return result;
+    });
+}
+
+} // namespace kestrova
