@@ -333,7 +333,7 @@ void Site::installFeed()
         {
             std::lock_guard lock(hookMutex_);
             if (config_.testHooks)
-                lastFeedRequest_ = describeRequest(req, 0).dump();
+                lastFeedRequest_ = describeRequest(req, 0).dump(-1, ' ', false, json::error_handler_t::replace);
             if (feedAnswer_) {
                 RecordingServer::answerRaw(*feedAnswer_);
                 res.status = 200;
@@ -385,7 +385,7 @@ void Site::installSubmission()
             std::lock_guard lock(hookMutex_);
             ++submissionCount_;
             if (config_.testHooks)
-                lastSubmission_ = describeRequest(req, submissionCount_).dump();
+                lastSubmission_ = describeRequest(req, submissionCount_).dump(-1, ' ', false, json::error_handler_t::replace);
             if (submitAnswer_) {
                 RecordingServer::answerRaw(*submitAnswer_);
                 res.status = 200;

@@ -76,6 +76,30 @@ bool isSeparator(uint32_t cp)
     return false;
 }
 
+// Lower case of the capital letters of Latin-1, Latin Extended-A, Greek and
+// Cyrillic (what mb_strtolower does for them); other code points unchanged.
+uint32_t toLowerCodePoint(uint32_t cp)
+{
+    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)
+        return cp + 0x20;
+    if (cp >= 0x100 && cp <= 0x17F) {
+        if (cp == 0x130) return 0x69;   // İ -> i
+        if (cp == 0x178) return 0xFF;   // Ÿ -> ÿ
+        if (cp == 0x138 || cp == 0x149 || cp == 0x17F) return cp;
+        const bool oddCapitals = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+        if (oddCapitals)
+            return cp % 2 == 1 ? cp + 1 : cp;
+        return cp % 2 == 0 ? cp + 1 : cp;
+    }
+    if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2)
+        return cp + 0x20;
+    if (cp >= 0x410 && cp <= 0x42F)
+        return cp + 0x20;
+    if (cp >= 0x400 && cp <= 0x40F)
+        return cp + 0x50;
+    return cp;
+}
+
 std::vector<std::string> splitWords(const std::string& text)
 {
     std::vector<std::string> words;
@@ -242,8 +266,10 @@ std::string makeSlug(const std::string& s)
             continue;
         }
         emitPending();
-        for (size_t k = 0; k < len; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
+        std::string lowered;
+        appendUtf8(lowered, toLowerCodePoint(cp));
+        for (const char ch : lowered) {
+            const auto b = static_cast<unsigned char>(ch);
             out += '%';
             out += hex[b >> 4];
             out += hex[b & 0xF];

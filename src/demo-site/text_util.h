@@ -21,9 +21,10 @@ std::string renderExcerpt(const std::string& content); // first 55 words, " [&he
 // Turns a text into a slug the way WordPress sanitises a title:
 //  - ASCII letters and digits are kept, letters lower-cased;
 //  - characters from U+0080 up that are letters (everything except the
-//    punctuation, symbol and space blocks listed in the source) are kept as
-//    their UTF-8 octets, percent-encoded with lower-case hex digits, as
-//    WordPress stores them ("ü" -> "%c3%bc");
+//    punctuation, symbol and space blocks listed in the source) are kept,
+//    lower-cased (Latin, Greek and Cyrillic capitals), as their UTF-8 octets
+//    percent-encoded with lower-case hex digits, as WordPress stores them
+//    ("Ü" -> "%c3%bc");
 //  - every run of other characters (ASCII punctuation, blanks, "%", non-ASCII
 //    punctuation and symbols, malformed UTF-8) becomes one hyphen;
 //  - leading and trailing hyphens are dropped; the result is cut to 200
