@@ -1,1 +1,201 @@
-int main() { return 1; }
+// kestrova-demo-site: a small local stand-in for the Kestrova web site, used
+// by tests and offline demos. It serves a welcome page, a list page, a
+// WordPress-like posts feed and the post submission endpoint.
+#include "post_store.h"
+#include "recording_server.h"
+#include "site.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <pthread.h>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* const kUsage =
+    "usage: kestrova-demo-site --port N|0 --data DIR [--key KEY | --key-file FILE]\n"
+    "                          [--bind ADDR] [--test-hooks] [--blocked-prefix URL] [--verbose]\n"
+    "\n"
+    "  --port N             port to listen on; 0 picks a free one\n"
+    "  --data DIR           directory of posts.json (created and seeded when missing)\n"
+    "  --key KEY            submission key expected in the x-api-key header\n"
+    "  --key-file FILE      read the submission key from FILE (outer white space trimmed)\n"
+    "                       without a key every submission is refused\n"
+    "  --bind ADDR          address to bind (default 127.0.0.1)\n"
+    "  --test-hooks         enable the /__test/ endpoints (tests only)\n"
+    "  --blocked-prefix URL add a link and an embedded frame into URL to the pages\n"
+    "  --verbose            one line per request on stderr\n"
+    "\n"
+    "The first line on stdout is the base address, once the site listens.\n";
+
+struct Options {
+    int port = -1;
+    std::string dataDir;
+    std::optional<std::string> key;
+    std::optional<std::string> keyFile;
+    std::string bind = "127.0.0.1";
+    bool testHooks = false;
+    std::string blockedPrefix;
+    bool verbose = false;
+};
+
+[[noreturn]] void usageError(const std::string& message)
+{
+    std::fprintf(stderr, "kestrova-demo-site: %s\n%s", message.c_str(), kUsage);
+    std::exit(2);
+}
+
+Options parseArgs(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                usageError(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--port") {
+            const std::string v = value();
+            char* end = nullptr;
+            const long p = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || p < 0 || p > 65535)
+                usageError("--port must be a number from 0 to 65535");
+            o.port = static_cast<int>(p);
+        } else if (arg == "--data") {
+            o.dataDir = value();
+        } else if (arg == "--key") {
+            o.key = value();
+        } else if (arg == "--key-file") {
+            o.keyFile = value();
+        } else if (arg == "--bind") {
+            o.bind = value();
+        } else if (arg == "--test-hooks") {
+            o.testHooks = true;
+        } else if (arg == "--blocked-prefix") {
+            o.blockedPrefix = value();
+        } else if (arg == "--verbose") {
+            o.verbose = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else {
+            usageError("unknown argument " + arg);
+        }
+    }
+    if (o.port < 0)
+        usageError("--port is required");
+    if (o.dataDir.empty())
+        usageError("--data is required");
+    if (o.key && o.keyFile)
+        usageError("give either --key or --key-file, not both");
+    return o;
+}
+
+std::string trim(const std::string& s)
+{
+    const char* ws = " \t\r\n\f\v";
+    const size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+std::string hostForUrl(const std::string& bind)
+{
+    if (bind == "0.0.0.0")
+        return "127.0.0.1";
+    if (bind == "::")
+        return "[::1]";
+    if (bind.find(':') != std::string::npos)
+        return "[" + bind + "]";
+    return bind;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options opts = parseArgs(argc, argv);
+
+    std::optional<std::string> key = opts.key;
+    if (opts.keyFile) {
+        std::ifstream in(*opts.keyFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "kestrova-demo-site: cannot read the key file %s\n", opts.keyFile->c_str());
+            return 1;
+        }
+        std::stringstream buf;
+        buf << in.rdbuf();
+        key = trim(buf.str());
+    }
+
+    // Signals are taken by one thread with sigwait; every other thread,
+    // including httplib's workers, inherits the blocked mask.
+    sigset_t sigs;
+    sigemptyset(&sigs);
+    sigaddset(&sigs, SIGTERM);
+    sigaddset(&sigs, SIGINT);
+    sigaddset(&sigs, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::optional<demo::PostStore> store;
+    try {
+        store.emplace(opts.dataDir);
+    } catch (const demo::StoreError& e) {
+        std::fprintf(stderr, "kestrova-demo-site: %s\n", e.what());
+        return 1;
+    }
+
+    demo::RecordingServer server;
+    int port = opts.port;
+    if (port == 0) {
+        port = server.bind_to_any_port(opts.bind);
+        if (port < 0) {
+            std::fprintf(stderr, "kestrova-demo-site: cannot listen on %s\n", opts.bind.c_str());
+            return 1;
+        }
+    } else if (!server.bind_to_port(opts.bind, port)) {
+        std::fprintf(stderr, "kestrova-demo-site: cannot listen on %s port %d\n", opts.bind.c_str(), port);
+        return 1;
+    }
+
+    demo::SiteConfig config;
+    config.baseUrl = "http://" + hostForUrl(opts.bind) + ":" + std::to_string(port);
+    config.key = key;
+    config.testHooks = opts.testHooks;
+    config.blockedPrefix = opts.blockedPrefix;
+    config.verbose = opts.verbose;
+    demo::Site site(server, *store, config);
+
+    std::atomic<bool> listenReturned{false};
+    std::thread signalThread([&] {
+        int sig = 0;
+        sigwait(&sigs, &sig);
+        server.beginShutdown();
+        // A signal can come before listen_after_bind has started running;
+        // stop() does nothing then, so keep asking until it has returned.
+        while (!listenReturned) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    std::printf("%s\n", config.baseUrl.c_str());
+    std::fflush(stdout);
+
+    const bool ok = server.listen_after_bind();
+    listenReturned = true;
+    pthread_kill(signalThread.native_handle(), SIGUSR1);
+    signalThread.join();
+    return ok || server.shuttingDown() ? 0 : 1;
+}

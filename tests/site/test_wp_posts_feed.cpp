@@ -1,0 +1,296 @@
+// The post record, the two replacement tables and the posts feed client.
+#include "core/wp_posts_feed.h"
+#include "site_test_util.h"
+#include "support/future_wait.h"
+
+#include <QNetworkAccessManager>
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using nlohmann::json;
+
+namespace {
+
+struct Expected {
+    QString title, content, slug, strURL, excerpt;
+};
+
+void expectPost(const WpPost& p, const Expected& e)
+{
+    EXPECT_EQ(p.title(), e.title);
+    EXPECT_EQ(p.content(), e.content);
+    EXPECT_EQ(p.slug(), e.slug);
+    EXPECT_EQ(p.strURL(), e.strURL);
+    EXPECT_EQ(p.excerpt(), e.excerpt);
+}
+
+TEST(WpPostFromJson, TakesEachFieldFromItsPlace)
+{
+    struct Case {
+        const char* name;
+        const char* item;
+        Expected expected;
+    } cases[] = {
+        {"full item, strURL in meta (trimmed)",
+         R"({"title":{"rendered":"<em>T</em> &#8211; x"},"content":{"rendered":"<p>C</p>\n"},"slug":"s",
+             "excerpt":{"rendered":"<p>E &amp; x</p>\n"},"meta":{"strURL":"  https://a.de/x  "},"strURL":"https://top.de"})",
+         {"<em>T</em> &#8211; x", "<p>C</p>\n", "s", "https://a.de/x", "E &amp; x"}},
+        {"no meta: top-level strURL", R"({"slug":"s","strURL":"https://top.de"})", {"", "", "s", "https://top.de", ""}},
+        {"meta null, nothing else: the slug", R"({"slug":"https-www-example-de-seite","meta":null})",
+         {"", "", "https-www-example-de-seite", "https-www-example-de-seite", ""}},
+        {"blank texts count as missing", R"({"slug":"s","meta":{"strURL":"   "},"strURL":" \t "})", {"", "", "s", "s", ""}},
+        {"only the first array element counts", R"({"slug":"s","meta":{"strURL":[" ","https://later.de"]},"strURL":"https://top.de"})",
+         {"", "", "s", "https://top.de", ""}},
+        {"nested arrays are followed through first elements", R"({"slug":"s","meta":{"strURL":[[" https://nested.de "],"x"]}})",
+         {"", "", "s", "https://nested.de", ""}},
+        {"empty array, number, object, boolean yield nothing",
+         R"({"slug":"s","meta":{"strURL":[]},"strURL":{"a":"https://x.de"}})", {"", "", "s", "s", ""}},
+        {"numeric meta strURL yields nothing", R"({"slug":"s","meta":{"strURL":7},"strURL":true})", {"", "", "s", "s", ""}},
+        {"numeric slug becomes its decimal text", R"({"slug":42})", {"", "", "42", "42", ""}},
+        {"slug null and absent members give empty texts", R"({"slug":null})", {"", "", "", "", ""}},
+        {"title null, rendered null or absent", R"({"title":null,"content":{"rendered":null},"excerpt":{}})", {"", "", "", "", ""}},
+        {"excerpt: paragraph and line feed go, inner line feed and entities stay",
+         R"({"excerpt":{"rendered":"<p>Zeile eins<br />\nZeile zwei &hellip;</p>\n"}})",
+         {"", "", "", "", "Zeile eins\nZeile zwei &hellip;"}},
+        {"excerpt: tags with attributes, outer white space", R"({"excerpt":{"rendered":"  <div class=\"x\">\n a <b>b</b> </div>\n "}})",
+         {"", "", "", "", "a b"}},
+        {"non-ASCII text", R"({"title":{"rendered":"Grüße aus Köln"},"slug":"gr%c3%bc%c3%9fe"})",
+         {"Grüße aus Köln", "", "gr%c3%bc%c3%9fe", "gr%c3%bc%c3%9fe", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectPost(WpPost::fromJson(json::parse(c.item)), c.expected);
+    }
+}
+
+TEST(WpPostFromJson, RefusesItemsThatBreakTheRules)
+{
+    const char* items[] = {
+        R"({"meta":[]})",
+        R"({"meta":"x"})",
+        R"({"meta":5})",
+        R"({"title":"plain text"})",
+        R"({"title":{"rendered":5}})",
+        R"({"content":[]})",
+        R"({"excerpt":{"rendered":{"x":1}}})",
+        R"([1])",
+    };
+    for (const char* item : items) {
+        SCOPED_TRACE(item);
+        EXPECT_THROW(WpPost::fromJson(json::parse(item)), WpPostFormatError);
+    }
+}
+
+TEST(WpPost, FieldsAreNeverNullAndToJsonKeepsItsOrder)
+{
+    const WpPost empty = WpPost::fromJson(json::object());
+    for (const QString* f : {&empty.title(), &empty.content(), &empty.slug(), &empty.strURL(), &empty.excerpt()})
+        EXPECT_FALSE(f->isNull());
+    const WpPost made{QString(), QString(), QString(), QString(), QString()};
+    EXPECT_FALSE(made.title().isNull());
+    EXPECT_FALSE(made.excerpt().isNull());
+
+    const WpPost p(QStringLiteral("T ü"), QStringLiteral("C"), QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("e"));
+    EXPECT_EQ(p.toJson().dump(), R"({"title":"T ü","content":"C","slug":"s","strURL":"u","excerpt":"e"})");
+}
+
+TEST(DecodeHtmlEntities, AppliesItsRowsInOrder)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("&amp;lt;"), QStringLiteral("<")},
+        {QStringLiteral("&amp;amp;"), QStringLiteral("&amp;")},
+        {QStringLiteral("&lt;b&gt;x&lt;/b&gt;"), QStringLiteral("<b>x</b>")},
+        {QStringLiteral("&quot;a&#39;&#8220;b&#8222;"), QStringLiteral("\"a'\"b\"")},
+        {QStringLiteral("a&nbsp;b &#8211; c"), QStringLiteral("a b - c")},
+        {QStringLiteral("&hellip;"), QStringLiteral("..")},
+        {QStringLiteral("&#8230;"), QStringLiteral("...")},
+        {QStringLiteral("eins\nzwei\n"), QStringLiteral("eins<br>zwei<br>")},
+        {QStringLiteral("&#8217; &#8221; &AMP; &auml;"), QStringLiteral("&#8217; &#8221; &AMP; &auml;")},
+        {QString(), QString()},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in.toStdString());
+        EXPECT_EQ(decodeHtmlEntities(in), out);
+    }
+}
+
+TEST(DecodeAdress, AppliesItsRowsInOrder)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("https-www-example-de-seite"), QStringLiteral("https://www.example.de/seite")},
+        {QStringLiteral("http-example-com"), QStringLiteral("http://example.com")},
+        {QStringLiteral("https-shop-net-de"), QStringLiteral("https://shop.net.de")},
+        {QStringLiteral("https-www-a-de-my-computer"), QStringLiteral("https://www.a.de/my.computer")},
+        {QStringLiteral("https-x-com-a-net-b"), QStringLiteral("https://x.com/a.net/b")},
+        {QStringLiteral("nichts zu tun"), QStringLiteral("nichts zu tun")},
+        {QString(), QString()},
+        // An address that is one already stays as it is.
+        {QStringLiteral("https://www.a-de.com/b-de-c"), QStringLiteral("https://www.a-de.com/b-de-c")},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in.toStdString());
+        EXPECT_EQ(decodeAdress(in), out);
+    }
+}
+
+QByteArray feedWithTitle(const QString& title, QStringEncoder::Encoding encoding = QStringEncoder::Utf8)
+{
+    const QString text = QStringLiteral(R"([{"title":{"rendered":"%1"},"slug":"s"}])").arg(title);
+    QStringEncoder encoder(encoding);
+    return encoder.encode(text);
+}
+
+TEST(ParseWpPostsBody, ReadsTheBodyByItsCharacterSet)
+{
+    const QString title = QStringLiteral("Grüße €");
+    const QString asLatin1 = QString::fromLatin1(title.toUtf8());
+    QStringEncoder cp1252("windows-1252");
+    const QByteArray cp1252Body = cp1252.encode(QStringLiteral(R"([{"title":{"rendered":"%1"}}])").arg(title));
+    struct Case {
+        const char* contentType;
+        QByteArray body;
+        QString title;
+    } cases[] = {
+        {"application/json", feedWithTitle(title), title},
+        {"APPLICATION/JSON", feedWithTitle(title), title},
+        {"application/json; charset=UTF-8", feedWithTitle(title), title},
+        {"application/json;charset=\"utf-8\"", feedWithTitle(title), title},
+        {"application/json; charset=utf-16le", feedWithTitle(title, QStringEncoder::Utf16LE), title},
+        {"application/json; charset=windows-1252", cp1252Body, title},
+        {"application/json; charset=ISO-8859-1", feedWithTitle(QStringLiteral("Grüße"), QStringEncoder::Latin1),
+         QStringLiteral("Grüße")},
+        {"text/plain; charset=latin1", feedWithTitle(QStringLiteral("Grüße"), QStringEncoder::Latin1), QStringLiteral("Grüße")},
+        {"", feedWithTitle(title), asLatin1},
+        {"text/html", feedWithTitle(title), asLatin1},
+        {"application/json; charset=x-unknown", feedWithTitle(title), asLatin1},
+        {"application/json; charset=locale", feedWithTitle(title), asLatin1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        const QList<WpPost> posts = parseWpPostsBody(c.body, QString::fromLatin1(c.contentType));
+        ASSERT_EQ(posts.size(), 1);
+        EXPECT_EQ(posts[0].title(), c.title);
+    }
+}
+
+TEST(ParseWpPostsBody, FailsOnBodiesThatAreNoListOfPosts)
+{
+    const char* ct = "application/json";
+    EXPECT_TRUE(parseWpPostsBody("[]", QString::fromLatin1(ct)).isEmpty());
+    struct Case {
+        const char* body;
+        const char* messagePart;
+    } cases[] = {
+        {"not json", "parse error"},
+        {"", "parse error"},
+        {R"({"title":{"rendered":"x"}})", "not an array"},
+        {R"([{"slug":"a"},1])", "not an object"},
+        {R"([{"slug":"a"},{"meta":[]}])", "meta"},
+        {R"([{"title":"plain"}])", "title"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        try {
+            parseWpPostsBody(c.body, QString::fromLatin1(ct));
+            ADD_FAILURE() << "no error";
+        } catch (const WpFetchError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.messagePart))) << e.message().toStdString();
+        }
+    }
+}
+
+// Runs a fetch to its end: the posts, or the failure's message.
+std::optional<QList<WpPost>> fetch(const DemoSite& site, QString* error)
+{
+    QNetworkAccessManager nam;
+    const QFuture<QList<WpPost>> future = fetchWpPosts(nam, site.baseUrl());
+    if (!waitForFuture(future)) {
+        *error = QStringLiteral("timed out");
+        return std::nullopt;
+    }
+    return wpPostsResult(future, error);
+}
+
+TEST(FetchWpPosts, ReadsTheSiteFeedInOrder)
+{
+    DemoSite site;
+    QString error;
+    const auto posts = fetch(site, &error);
+    ASSERT_TRUE(posts) << error.toStdString();
+    ASSERT_EQ(posts->size(), 5);
+    EXPECT_EQ(posts->at(0).title(), QStringLiteral("Grüße aus Köln &#8211; Übersicht"));
+    EXPECT_EQ(posts->at(0).strURL(), site.baseUrl() + QStringLiteral("/list/"));
+    EXPECT_EQ(posts->at(1).strURL(), QStringLiteral("https-www-example-de-seite"));
+    EXPECT_EQ(decodeAdress(posts->at(1).strURL()), QStringLiteral("https://www.example.de/seite"));
+    EXPECT_EQ(posts->at(2).excerpt(), QStringLiteral("Erste Zeile\nzweite Zeile\ndritte Zeile &#8230;"));
+
+    const auto request = site.lastFeedRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, QStringLiteral("GET"));
+    EXPECT_EQ(request->target, QStringLiteral("/wp-json/wp/v2/posts?_embed&per_page=30"));
+    EXPECT_TRUE(request->headerValues("x-api-key").isEmpty());
+    EXPECT_TRUE(request->headerValues("Content-Type").isEmpty());
+}
+
+TEST(FetchWpPosts, FollowsTheAnswerItGets)
+{
+    DemoSite site;
+    const QByteArray utf8 = feedWithTitle(QStringLiteral("Grüße"));
+    const QByteArray latin1 = feedWithTitle(QStringLiteral("Grüße"), QStringEncoder::Latin1);
+    const QString mojibake = QString::fromLatin1(QStringLiteral("Grüße").toUtf8());
+    const QString statusError = QStringLiteral("Fehler beim Abrufen der Beiträge.");
+    struct Case {
+        const char* name;
+        HookAnswer answer;
+        QString title;        // expected first title, or
+        QString error;        // expected error ("*": any text except the status error)
+    } cases[] = {
+        {"UTF-8", HookAnswer(200, utf8), QStringLiteral("Grüße"), {}},
+        {"json without charset", HookAnswer(200, utf8, QByteArray("application/json")), QStringLiteral("Grüße"), {}},
+        {"ISO-8859-1", HookAnswer(200, latin1, QByteArray("application/json; charset=ISO-8859-1")), QStringLiteral("Grüße"), {}},
+        {"no content type", HookAnswer(200, utf8, std::nullopt), mojibake, {}},
+        {"unknown charset", HookAnswer(200, utf8, QByteArray("application/json; charset=x-bogus")), mojibake, {}},
+        {"201", HookAnswer(201, utf8), {}, statusError},
+        {"304", HookAnswer(304, {}), {}, statusError},
+        {"404", HookAnswer(404, "[]"), {}, statusError},
+        {"500", HookAnswer(500, utf8), {}, statusError},
+        {"not JSON", HookAnswer(200, "<html>"), {}, QStringLiteral("*")},
+        {"not an array", HookAnswer(200, R"({"a":1})"), {}, QStringLiteral("posts feed: the JSON value is not an array")},
+        {"element not an object", HookAnswer(200, "[[]]"), {}, QStringLiteral("posts feed: an element of the array is not an object")},
+        {"meta an empty array", HookAnswer(200, R"([{"slug":"a"},{"meta":[]}])"), {}, QStringLiteral("feed item: \"meta\" is not an object")},
+        // What arrives before the cut would parse as an empty list.
+        {"connection closed mid-answer", HookAnswer(200, "[]" + QByteArray(40, ' ')).closedAfter(2), {}, QStringLiteral("*")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.setFeedAnswer(c.answer);
+        QString error;
+        const auto posts = fetch(site, &error);
+        if (c.error.isEmpty()) {
+            ASSERT_TRUE(posts) << error.toStdString();
+            ASSERT_FALSE(posts->isEmpty());
+            EXPECT_EQ(posts->at(0).title(), c.title);
+        } else if (c.error == QLatin1String("*")) {
+            EXPECT_FALSE(posts);
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_NE(error, statusError);
+        } else {
+            EXPECT_FALSE(posts);
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
+TEST(FetchWpPosts, FailsWithTheTransportErrorWhenNothingAnswers)
+{
+    QNetworkAccessManager nam;
+    const auto future = fetchWpPosts(nam, QStringLiteral("http://127.0.0.1:%1").arg(unusedLocalPort()));
+    ASSERT_TRUE(waitForFuture(future));
+    QString error;
+    EXPECT_FALSE(wpPostsResult(future, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("refused"), Qt::CaseInsensitive)) << error.toStdString();
+}
+
+} // namespace
