@@ -1,0 +1,42 @@
+// Sending a note entry to the site as a post or a draft.
+#include "app/my_home_page_state.h"
+
+#include "core/debug_log.h"
+#include "core/wp_post_service.h"
+
+#include <QFuture>
+
+namespace kestrova {
+
+void MyHomePageState::sendePost(const QString& id, const QString& status, Done done)
+{
+    auto finish = [done]() {
+        if (done)
+            done();
+    };
+    const std::optional<HtmlElement> entry = findEntryById(noteElements, id);
+    if (!entry) {
+        reportUncaught(QStringLiteral("sendePost"), QStringLiteral("no entry with the id \"%1\"").arg(id));
+        finish();
+        return;
+    }
+    if (!services_.network) {
+        reportUncaught(QStringLiteral("sendePost"), QStringLiteral("no network access is available"));
+        finish();
+        return;
+    }
+    const PostFields fields = postFieldsOf(*entry);
+    submitPost(*services_.network, settings_, id, fields.href, fields.title, fields.comment, status)
+        .then(this,
+              [this, finish](int code) {
+                  debugLog(QStringLiteral("--> Post returned <") + QString::number(code) + QStringLiteral(">;"));
+                  showMessage(QStringLiteral("done: <") + QString::number(code) + QStringLiteral(">."), 3);
+                  finish();
+              })
+        .onFailed(this, [this, finish](const std::exception& e) {
+            reportUncaught(QStringLiteral("sendePost"), QString::fromUtf8(e.what()));
+            finish();
+        });
+}
+
+} // namespace kestrova
