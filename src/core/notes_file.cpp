@@ -395,7 +395,9 @@ QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt)
         // Decode the cipher text into the front of the file's own buffer.
         const qsizetype length = decodedBase64Length(compact->data);
         const qsizetype dataOffset = compact->data.data() - text.data();
-        char* buffer = fileText.data(); // the view stays valid: fileText is not shared after a move
+        // data() copies the buffer only if the caller still shares it; the views
+        // then keep pointing into the caller's copy, which stays alive.
+        char* buffer = fileText.data();
         if (length < 0 || !decodeBase64Into(std::string_view(buffer + dataOffset, compact->data.size()), buffer))
             invalidBase64("data");
         encrypted.iv = base64Member("iv", &CompactMembers::iv);
