@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
+#include <openssl/crypto.h>
 
 #include <array>
 #include <cstring>
@@ -186,6 +187,13 @@ QThreadPool& storagePool()
     static QThreadPool pool;
     return pool;
 }
+
+// Frees OpenSSL's per-thread state (random generator, error queue) when a
+// pool task ends, so that idle pool threads hold none of it at exit, when
+// OpenSSL's clean-up may run before the pool's threads are gone.
+struct OpenSslThreadStateRelease {
+    ~OpenSslThreadStateRelease() { OPENSSL_thread_stop(); }
+};
 
 QString errorText(const std::exception& e)
 {
@@ -387,7 +395,9 @@ QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt)
         // Decode the cipher text into the front of the file's own buffer.
         const qsizetype length = decodedBase64Length(compact->data);
         const qsizetype dataOffset = compact->data.data() - text.data();
-        char* buffer = fileText.data(); // the view stays valid: fileText is not shared after a move
+        // data() copies the buffer only if the caller still shares it; the views
+        // then keep pointing into the caller's copy, which stays alive.
+        char* buffer = fileText.data();
         if (length < 0 || !decodeBase64Into(std::string_view(buffer + dataOffset, compact->data.size()), buffer))
             invalidBase64("data");
         encrypted.iv = base64Member("iv", &CompactMembers::iv);
@@ -441,6 +451,7 @@ QFuture<SaveResult> saveNotesFile(const QString& path, const QString& keyText, c
 {
     const PathTurns::Ticket ticket = pathTurns().take(path);
     return QtConcurrent::run(&storagePool(), [path, keyText, document, ticket]() {
+        const OpenSslThreadStateRelease release;
         SaveResult result;
         QByteArray fileText;
         try {
@@ -470,6 +481,7 @@ QFuture<LoadResult> loadNotesFile(const QString& path, const QString& keyText)
 {
     const PathTurns::Ticket ticket = pathTurns().take(path);
     return QtConcurrent::run(&storagePool(), [path, keyText, ticket]() {
+        const OpenSslThreadStateRelease release;
         LoadResult result;
         std::optional<QByteArray> fileText;
         pathTurns().waitFor(ticket);

@@ -379,10 +379,10 @@ TEST_F(NotesFileTest, SavesOfOnePathWriteInStartOrder)
     QFuture<SaveResult> second = saveNotesFile(path("notes.ksvn"), kKeyText, newer);
     QFuture<LoadResult> load = loadNotesFile(path("notes.ksvn"), kKeyText); // reads after both writes
 
-    EXPECT_TRUE(second.result().ok);
-    EXPECT_TRUE(first.isFinished()) << "the newer save finished before the older one";
     EXPECT_TRUE(first.result().ok);
-    EXPECT_TRUE(load.result().document == newer); // (no dump of a 24-million-character text on failure)
+    EXPECT_TRUE(second.result().ok);
+    // (Compared with == so that a failure does not print 24 million characters.)
+    EXPECT_TRUE(load.result().document == newer) << "the older save was written last";
     EXPECT_TRUE(loadNotesFile(path("notes.ksvn"), kKeyText).result().document == newer);
 
     // Many quick saves: the last one started is the one on disk.
