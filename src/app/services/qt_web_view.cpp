@@ -22,12 +22,22 @@ public:
     }
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
-        if (delegate_ && delegate_->onNavigationRequest)
-            return delegate_->onNavigationRequest(url.toString(QUrl::FullyEncoded)) == NavigationDecision::navigate;
-        return true;
+        if (!delegate_ || !delegate_->onNavigationRequest)
+            return true;
+        const bool navigate =
+            delegate_->onNavigationRequest(url.toString(QUrl::FullyEncoded)) == NavigationDecision::navigate;
+        if (!navigate && isMainFrame)
+            refused = url;
+        return navigate;
     }
+
+public:
+    // The engine still reports a start (and an abort) for a main-frame
+    // navigation that was refused; those reports are not the page's.
+    QUrl refused;
+    bool suppressing = false;
 
 private:
     std::shared_ptr<NavigationDelegate> delegate_;
@@ -47,6 +57,17 @@ QtWebViewController::QtWebViewController(const WebViewCreationParams& params, QO
     connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         const QString url = info.url().toString(QUrl::FullyEncoded);
         const NavigationDelegate& d = *delegate_;
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && !page_->refused.isEmpty()
+            && info.url() == page_->refused) {
+            page_->refused.clear();
+            page_->suppressing = true;
+            return;
+        }
+        if (page_->suppressing) {
+            if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                page_->suppressing = false;
+            return;
+        }
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
             if (d.onPageStarted)
@@ -84,6 +105,8 @@ QtWebViewController::QtWebViewController(const WebViewCreationParams& params, QO
         }
     });
     connect(page_, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        if (page_->suppressing)
+            return;
         if (delegate_->onProgress)
             delegate_->onProgress(percent);
         Q_EMIT loadProgress(percent);
