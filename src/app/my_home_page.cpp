@@ -165,7 +165,7 @@ QWidget* MyHomePage::buildBrowserTab()
 
     // Address row.
     auto* addressRow = new QHBoxLayout();
-    addressRow->setContentsMargins(4, 4, 4, 4);
+    addressRow->setContentsMargins(4, 4, 8, 4);
     addressRow->setSpacing(0);
     addressField_ = new QLineEdit();
     addressField_->setObjectName(QStringLiteral("addressField"));
