@@ -2,6 +2,7 @@
 // site list tab, and the guarded service bindings.
 #include "harness/state_fixture.h"
 
+#include "app/message_bar_widget.h"
 #include "app/my_home_page.h"
 #include "app/notes_tab.h"
 #include "app/platform_registration.h"
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void siteListTabIsMadeAnewWhenShown();
     void failingBindingIsLoggedAndStartGoesOn();
     void homeScreenWithoutWebView();
+    void messageBarShowsMessagesOneAfterAnother();
 };
 
 void TestHomePage::captionsAndMenu()
@@ -146,6 +148,26 @@ void TestHomePage::homeScreenWithoutWebView()
     StateProbe(state).loadUrl();
     QCOMPARE(f.log.lines().size(), 1);
     QVERIFY(f.log.lines().first().startsWith(QLatin1String("Uncaught error in loadUrl")));
+}
+
+void TestHomePage::messageBarShowsMessagesOneAfterAnother()
+{
+    QWidget window;
+    window.resize(600, 400);
+    MessageBarWidget bar(&window);
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    bar.show(QStringLiteral("first"), 2);
+    bar.show(QStringLiteral("second"), 3);
+    QCOMPARE(bar.currentText(), QStringLiteral("first"));
+    QCOMPARE(bar.pendingCount(), 1);
+    QCOMPARE(bar.geometry().bottom(), window.height() - 1);   // at the bottom, full width
+    QCOMPARE(bar.width(), window.width());
+    QTRY_COMPARE_WITH_TIMEOUT(bar.currentText(), QStringLiteral("second"), 4000);
+    QVERIFY(clock.elapsed() >= 1900);
+    QTRY_COMPARE_WITH_TIMEOUT(bar.currentText(), QString(), 5000);
+    QVERIFY(clock.elapsed() >= 4900);
 }
 
 QTEST_MAIN(TestHomePage)
