@@ -193,7 +193,17 @@ int main(int argc, char** argv)
     std::printf("%s\n", config.baseUrl.c_str());
     std::fflush(stdout);
 
-    const bool ok = server.listen_after_bind();
+    bool ok = server.listen_after_bind();
+    // httplib gives up listening on accept errors other than EMFILE (for
+    // example a connection aborted while queued); listen again on the same
+    // port unless the site is shutting down.
+    for (int again = 0; !server.shuttingDown() && again < 100; ++again) {
+        std::fprintf(stderr, "kestrova-demo-site: accepting connections failed; listening again\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (server.shuttingDown() || !server.bind_to_port(opts.bind, port))
+            break;
+        ok = server.listen_after_bind();
+    }
     listenReturned = true;
     pthread_kill(signalThread.native_handle(), SIGUSR1);
     signalThread.join();

@@ -6,7 +6,10 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace demo {
 namespace {
@@ -57,12 +60,17 @@ const char* reasonPhrase(int status)
     }
 }
 
-// A description of a request as it came over the wire.
-json describeRequest(const httplib::Request& req, long count)
+struct RawHead {
+    std::string requestLine;
+    std::vector<std::pair<std::string, std::string>> headers; // in order, names and values as sent
+};
+
+// The request line and header lines of the request being handled, exactly as
+// they came over the wire (httplib's parsed headers are percent-decoded).
+RawHead rawHead()
 {
     const std::string& raw = RecordingServer::currentRawRequest();
-    json headers = json::array();
-    std::string requestLine;
+    RawHead result;
     const size_t end = raw.find("\r\n\r\n");
     const std::string head = raw.substr(0, end == std::string::npos ? raw.size() : end);
     size_t pos = 0;
@@ -72,7 +80,7 @@ json describeRequest(const httplib::Request& req, long count)
         if (eol == std::string::npos) eol = head.size();
         const std::string line = head.substr(pos, eol - pos);
         if (first) {
-            requestLine = line;
+            result.requestLine = line;
             first = false;
         } else if (!line.empty()) {
             const size_t colon = line.find(':');
@@ -82,20 +90,41 @@ json describeRequest(const httplib::Request& req, long count)
             value = b == std::string::npos ? std::string() : value.substr(b);
             while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
                 value.pop_back();
-            headers.push_back(json::array({name, value}));
+            result.headers.emplace_back(std::move(name), std::move(value));
         }
         pos = eol + 2;
     }
+    return result;
+}
+
+bool sameNameIgnoringCase(const std::string& a, const char* b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// A description of a request as it came over the wire.
+json describeRequest(const httplib::Request& req, long count)
+{
+    const RawHead head = rawHead();
+    json headers = json::array();
+    for (const auto& [name, value] : head.headers)
+        headers.push_back(json::array({name, value}));
     json j;
     j["count"] = count;
     j["method"] = req.method;
     j["target"] = req.target;
     j["path"] = req.path;
     j["version"] = req.version;
-    j["requestLine"] = requestLine;
+    j["requestLine"] = head.requestLine;
     j["headers"] = headers;
     j["bodyBase64"] = base64Encode(req.body);
-    j["rawBase64"] = base64Encode(raw);
+    j["rawBase64"] = base64Encode(RecordingServer::currentRawRequest());
     return j;
 }
 
@@ -253,11 +282,23 @@ Site::Site(RecordingServer& server, PostStore& store, SiteConfig config)
         installHooks();
 }
 
-bool Site::keyMatches(const httplib::Request& req) const
+bool Site::keyMatches() const
 {
-    if (!config_.key || config_.key->empty() || !req.has_header("x-api-key"))
+    if (!config_.key || config_.key->empty())
         return false;
-    const std::string given = req.get_header_value("x-api-key");
+    // The first x-api-key header as sent; httplib's parsed value would have
+    // "%41" decoded to "A".
+    const RawHead head = rawHead();
+    const std::string* found = nullptr;
+    for (const auto& [name, value] : head.headers) {
+        if (sameNameIgnoringCase(name, "x-api-key")) {
+            found = &value;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    const std::string& given = *found;
     unsigned char digest[32];
     SHA256(reinterpret_cast<const unsigned char*>(given.data()), given.size(), digest);
     return CRYPTO_memcmp(digest, keyDigest_, sizeof digest) == 0;
@@ -392,7 +433,7 @@ void Site::installSubmission()
                 return;
             }
         }
-        if (!keyMatches(req)) {
+        if (!keyMatches()) {
             sendError(res, 401, "rest_forbidden", "Ungültiger oder fehlender API-Schlüssel.");
             return;
         }

@@ -27,7 +27,7 @@ private:
     void installSubmission();
     void installHooks();
 
-    bool keyMatches(const httplib::Request& req) const;
+    bool keyMatches() const;
 
     RecordingServer& server_;
     PostStore& store_;

@@ -11,7 +11,8 @@ namespace {
 
 TEST(DemoSiteSubmission, AcceptsOnlyTheConfiguredKey)
 {
-    DemoSite site;
+    // Characters that HTTP libraries like to decode or fold must be compared as sent.
+    DemoSite site(DemoSiteOptions().withKey(QStringLiteral("k%41+y\"Z'%zz;=,x!~")));
     const QByteArray key = site.key().toUtf8();
     QByteArray sameLength = key;
     sameLength[5] = sameLength[5] == 'x' ? 'y' : 'x';
@@ -23,7 +24,8 @@ TEST(DemoSiteSubmission, AcceptsOnlyTheConfiguredKey)
         {"right key", key, 200},
         {"one character differs", sameLength, 401},
         {"key with a character more", key + "x", 401},
-        {"key cut short", key.left(21), 401},
+        {"key cut short", key.left(key.size() - 1), 401},
+        {"percent escape decoded", QByteArray("kA+y\"Z'%zz;=,x!~"), 401},
         {"empty header", QByteArray(), 401},
         {"no header", std::nullopt, 401},
     };

@@ -4,7 +4,9 @@
 #include "support/future_wait.h"
 
 #include <QNetworkAccessManager>
+#include <QEventLoop>
 #include <QStringDecoder>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestrova;
@@ -291,6 +293,27 @@ TEST(FetchWpPosts, FailsWithTheTransportErrorWhenNothingAnswers)
     QString error;
     EXPECT_FALSE(wpPostsResult(future, &error));
     EXPECT_TRUE(error.contains(QLatin1String("refused"), Qt::CaseInsensitive)) << error.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FetchWpPosts, EndsWhenItsManagerGoesAway)
+{
+    DemoSite site;
+    site.setFeedAnswer(HookAnswer(200, "[]").delayed(3000));
+    auto nam = std::make_unique<QNetworkAccessManager>();
+    const auto future = fetchWpPosts(*nam, site.baseUrl());
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_FALSE(future.isFinished());
+    nam.reset();
+    ASSERT_TRUE(waitForFuture(future, 2000));
+    QString error;
+    EXPECT_FALSE(wpPostsResult(future, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace
