@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <stdexcept>
 
 namespace kestrova::cli {
 
@@ -17,6 +18,22 @@ struct CliContext {
 
 // Failure: one clear line on stderr, non-zero exit code.
 int fail(CliContext& ctx, const QString& message, int code = 1);
+
+// A failure thrown from deep inside a command; main() reports it with fail()
+// and exits with its code (2 for wrong usage, 1 otherwise).
+class CliError : public std::runtime_error {
+public:
+    explicit CliError(const QString& message, int code = 1)
+        : std::runtime_error(message.toStdString()), message_(message), code_(code)
+    {
+    }
+    const QString& message() const { return message_; }
+    int code() const { return code_; }
+
+private:
+    QString message_;
+    int code_;
+};
 
 // Each command gets the arguments after its name, global options removed.
 // It handles --help itself.

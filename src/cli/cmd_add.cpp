@@ -1,10 +1,59 @@
 #include "cli/cli.h"
+#include "cli/notes_io.h"
+
+#include <QDateTime>
 
 namespace kestrova::cli {
 
-int cmdAdd(CliContext& ctx, const QStringList&)
+namespace {
+const char* kAddUsage =
+    "Usage: kestrova-cli add FILE --url URL [--title TITLE] --note TEXT\n"
+    "\n"
+    "Adds a note entry to the notes file FILE, as \"Save to my Notes\" does in the\n"
+    "app: the entry gets the current local date and time, the address URL, the\n"
+    "page title TITLE and the note TEXT, and goes in front of the list. Without\n"
+    "--title the title is \"Kein Titel verfügbar\"; --title \"\" stores an empty\n"
+    "title. Line feeds in TEXT (real ones, as the shell passes them) become line\n"
+    "breaks of the entry; a backslash-n is not translated.\n"
+    "\n"
+    "A note that the list already holds is not added again; the command says so\n"
+    "and leaves FILE as it is (exit code 0 either way). An empty note is refused.\n"
+    "FILE is created when it does not exist; a FILE that cannot be read or\n"
+    "decrypted under its name is refused and left untouched. FILE is replaced\n"
+    "atomically. The password is FILE's name.\n";
+} // namespace
+
+int cmdAdd(CliContext& ctx, const QStringList& args)
 {
-    return fail(ctx, QStringLiteral("the add command is not available in this build yet"), 3);
+    const QString command = QStringLiteral("add");
+    const ParsedArgs parsed = parseArgs(command, args, {"--url", "--title", "--note"});
+    if (parsed.help) {
+        ctx.out << kAddUsage;
+        return 0;
+    }
+    expectPositional(command, parsed, 1, QStringLiteral("exactly one FILE"));
+    const auto url = parsed.value(QStringLiteral("--url"));
+    const auto note = parsed.value(QStringLiteral("--note"));
+    if (!url)
+        throw CliError(QStringLiteral("add needs --url URL (see add --help)"), 2);
+    if (!note)
+        throw CliError(QStringLiteral("add needs --note TEXT (see add --help)"), 2);
+    if (note->isEmpty())
+        throw CliError(QStringLiteral("the note is empty: nothing to add"), 2);
+    const std::optional<QString> title = parsed.value(QStringLiteral("--title"));
+
+    const QString path = parsed.positional.first();
+    LoadedNotes notes = loadNotes(ctx, path, IfMissing::StartEmpty);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!addNoteEntry(notes.document, now, *url, title, *note)) {
+        ctx.out << "The note is already in " << path << ": nothing added.\n";
+        return 0;
+    }
+    saveNotes(ctx, path, notes.document);
+    ctx.out << "Added entry " << noteEntryId(now, *url) << " to " << path
+            << (notes.existed ? "." : " (new file).") << '\n';
+    return 0;
 }
 
 } // namespace kestrova::cli

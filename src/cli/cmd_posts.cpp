@@ -1,10 +1,64 @@
 #include "cli/cli.h"
+#include "cli/notes_io.h"
+
+#include "core/wp_posts_feed.h"
+
+#include <QNetworkAccessManager>
 
 namespace kestrova::cli {
 
-int cmdPosts(CliContext& ctx, const QStringList&)
+namespace {
+const char* kPostsUsage =
+    "Usage: kestrova-cli posts [--site URL]\n"
+    "\n"
+    "Lists the posts of the site's posts feed as the app's posts tab shows\n"
+    "them, in the feed's order, one block each, a blank line between blocks:\n"
+    "\n"
+    "  address: the post's address (strURL, turned back from slug form)\n"
+    "  title:   the title with the usual HTML entities decoded (markup stays)\n"
+    "  excerpt: the excerpt, entities decoded, line feeds shown as <br>\n"
+    "\n"
+    "An empty feed prints \"Keine Beiträge gefunden.\". A failed fetch prints one\n"
+    "line on standard error (\"Fehler beim Abrufen der Beiträge.\" when the site\n"
+    "answers with a status other than 200) and exits with code 1.\n";
+} // namespace
+
+int cmdPosts(CliContext& ctx, const QStringList& args)
 {
-    return fail(ctx, QStringLiteral("the posts command is not available in this build yet"), 3);
+    const QString command = QStringLiteral("posts");
+    const ParsedArgs parsed = parseArgs(command, args, {});
+    if (parsed.help) {
+        ctx.out << kPostsUsage;
+        return 0;
+    }
+    expectPositional(command, parsed, 0, QStringLiteral("no arguments besides --site"));
+
+    QNetworkAccessManager nam;
+    const QFuture<QList<WpPost>> fetch = fetchWpPosts(nam, ctx.settings().siteBaseUrl);
+    waitForFinished(fetch);
+    QString error;
+    const std::optional<QList<WpPost>> posts = wpPostsResult(fetch, &error);
+    if (!posts) {
+        if (error == kWpFetchStatusError)
+            throw CliError(error);
+        throw CliError(QStringLiteral("cannot read the posts feed: %1").arg(oneLine(error)));
+    }
+    if (posts->isEmpty()) {
+        ctx.out << "Keine Beiträge gefunden.\n";
+        return 0;
+    }
+    bool first = true;
+    for (const WpPost& post : *posts) {
+        if (!first)
+            ctx.out << '\n';
+        first = false;
+        // decodeHtmlEntities turns line feeds into "<br>"; the address may
+        // still hold some.
+        ctx.out << "address: " << oneLine(decodeAdress(post.strURL())) << '\n'
+                << "title:   " << decodeHtmlEntities(post.title()) << '\n'
+                << "excerpt: " << decodeHtmlEntities(post.excerpt()) << '\n';
+    }
+    return 0;
 }
 
 } // namespace kestrova::cli

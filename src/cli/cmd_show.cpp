@@ -1,10 +1,55 @@
 #include "cli/cli.h"
+#include "cli/notes_io.h"
 
 namespace kestrova::cli {
 
-int cmdShow(CliContext& ctx, const QStringList&)
+namespace {
+const char* kShowUsage =
+    "Usage: kestrova-cli show FILE\n"
+    "\n"
+    "Lists the entries of the notes file FILE in document order (newest first),\n"
+    "one block each, a blank line between blocks:\n"
+    "\n"
+    "  id:      14.03.2024.09.05.07.27\n"
+    "  date:    14.03.2024\n"
+    "  address: https://example.org/seite\n"
+    "  title:   \"Startseite\"\n"
+    "  comment: Gute Quelle siehe unten\n"
+    "\n"
+    "The title keeps the quotation marks it is stored with; line breaks in a\n"
+    "text are shown as blanks. A list without entries prints\n"
+    "\"Liste der Notizen ist leer.\". The password is FILE's name.\n";
+} // namespace
+
+int cmdShow(CliContext& ctx, const QStringList& args)
 {
-    return fail(ctx, QStringLiteral("the show command is not available in this build yet"), 3);
+    const QString command = QStringLiteral("show");
+    const ParsedArgs parsed = parseArgs(command, args, {});
+    if (parsed.help) {
+        ctx.out << kShowUsage;
+        return 0;
+    }
+    expectPositional(command, parsed, 1, QStringLiteral("exactly one FILE"));
+
+    const LoadedNotes notes = loadNotes(ctx, parsed.positional.first(), IfMissing::Fail);
+    const NoteElements entries = parseHtmlContent(notes.document);
+    if (entries.empty()) {
+        ctx.out << "Liste der Notizen ist leer.\n";
+        return 0;
+    }
+    bool first = true;
+    for (const HtmlElement& entry : entries) {
+        const EntryView v = viewOf(entry);
+        if (!first)
+            ctx.out << '\n';
+        first = false;
+        ctx.out << "id:      " << oneLine(v.id) << '\n'
+                << "date:    " << oneLine(v.date) << '\n'
+                << "address: " << oneLine(v.address) << '\n'
+                << "title:   " << oneLine(v.title) << '\n'
+                << "comment: " << oneLine(v.comment) << '\n';
+    }
+    return 0;
 }
 
 } // namespace kestrova::cli

@@ -12,33 +12,56 @@ using namespace kestrova::cli;
 namespace {
 
 const char* kUsage =
-    "Usage: kestrova-cli [--config FILE] [--site URL] COMMAND [ARGS...]\n"
+    "Usage: kestrova-cli [--config FILE] [--site URL] [--verbose] COMMAND [ARGS...]\n"
     "\n"
     "Commands:\n"
     "  encrypt FILE       read a notes list document on stdin, write FILE encrypted\n"
     "  decrypt FILE       print the decrypted notes list document of FILE\n"
     "  show FILE          list the entries of a notes file, newest first\n"
     "  export FILE --format html|json|markdown\n"
-    "  add FILE --url URL --title TITLE --note TEXT\n"
+    "                     print the entries in another form\n"
+    "  add FILE --url URL [--title TITLE] --note TEXT\n"
+    "                     add a note entry, as \"Save to my Notes\" does\n"
     "  remove FILE ID     remove the entries with that id\n"
-    "  rename OLD NEW     re-encrypt the notes of OLD under the name NEW\n"
+    "  rename [--force] OLD NEW\n"
+    "                     re-encrypt the notes of OLD under the name NEW\n"
     "  posts              list the site's posts\n"
     "  publish FILE ID --status publish|draft\n"
+    "                     send an entry to the site as a post or a draft\n"
     "\n"
     "Options:\n"
     "  --config FILE      settings file (default $XDG_CONFIG_HOME/kestrova/kestrova.conf)\n"
     "  --site URL         site base address\n"
+    "  --verbose          also write the debug log (new entries, answers of the site)\n"
+    "                     on standard error\n"
     "  -h, --help         this help; COMMAND --help for a command's help\n"
     "  -v, --version      the version\n"
     "\n"
     "The password of a notes file is its file name, as in the app.\n";
+
+// Without --verbose the debug log (written at info level) is dropped, so that
+// standard error carries only the one line of a failure.
+bool verbose = false;
+QtMessageHandler defaultHandler = nullptr;
+
+void filterDebugLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtInfoMsg && !verbose)
+        return;
+    if (defaultHandler)
+        defaultHandler(type, context, message);
+}
 
 } // namespace
 
 namespace kestrova::cli {
 int fail(CliContext& ctx, const QString& message, int code)
 {
-    ctx.err << "kestrova-cli: " << message << Qt::endl;
+    // Always one line, whatever the message quotes (a file name, an id).
+    QString line = message;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    ctx.err << "kestrova-cli: " << line << Qt::endl;
     return code;
 }
 } // namespace kestrova::cli
@@ -49,6 +72,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("kestrova-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
     installBareMessagePattern();
+    defaultHandler = qInstallMessageHandler(filterDebugLog);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -59,6 +83,11 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (a == QLatin1String("--")) {
+            // Everything after "--" belongs to the command.
+            rest << args.mid(i);
+            break;
+        }
         auto takeValue = [&](const QString& name) -> std::optional<QString> {
             if (a.startsWith(name + QLatin1Char('=')))
                 return a.mid(name.size() + 1);
@@ -83,6 +112,8 @@ int main(int argc, char** argv)
                 return 2;
             }
             overrides.site = *v;
+        } else if (a == QLatin1String("--verbose")) {
+            verbose = true;
         } else {
             rest << a;
         }
@@ -119,6 +150,8 @@ int main(int argc, char** argv)
                 const int code = fn(ctx, rest);
                 out.flush();
                 return code;
+            } catch (const CliError& e) {
+                return fail(ctx, e.message(), e.code());
             } catch (const SettingsError& e) {
                 return fail(ctx, QStringLiteral("invalid setting: %1").arg(QString::fromStdString(e.what())), 2);
             } catch (const std::exception& e) {

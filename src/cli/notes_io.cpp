@@ -1,0 +1,153 @@
+#include "cli/notes_io.h"
+
+#include "core/notes_file.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace kestrova::cli {
+
+ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initializer_list<const char*> valueOptions,
+                     std::initializer_list<const char*> flagOptions)
+{
+    auto isOneOf = [](const QString& name, std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            if (name == QLatin1String(n))
+                return true;
+        }
+        return false;
+    };
+    const QString seeHelp = QStringLiteral(" (see %1 --help)").arg(command);
+
+    ParsedArgs parsed;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (optionsEnded || a == QLatin1String("-") || !a.startsWith(QLatin1Char('-'))) {
+            parsed.positional << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            parsed.help = true;
+            continue;
+        }
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? a : a.left(eq);
+        if (isOneOf(name, valueOptions)) {
+            QString value;
+            if (eq >= 0) {
+                value = a.mid(eq + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                throw CliError(QStringLiteral("%1 needs a value").arg(name) + seeHelp, 2);
+            }
+            if (parsed.values.contains(name))
+                throw CliError(QStringLiteral("%1 is given more than once").arg(name) + seeHelp, 2);
+            parsed.values.insert(name, value);
+        } else if (eq < 0 && isOneOf(name, flagOptions)) {
+            parsed.flags.insert(name);
+        } else {
+            throw CliError(QStringLiteral("%1 does not know the option %2").arg(command, name) + seeHelp, 2);
+        }
+    }
+    return parsed;
+}
+
+void expectPositional(const QString& command, const ParsedArgs& parsed, int count, const QString& what)
+{
+    if (parsed.positional.size() != count)
+        throw CliError(QStringLiteral("%1 needs %2 (see %1 --help)").arg(command, what), 2);
+}
+
+QString passwordOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty())
+        throw CliError(QStringLiteral("%1: the file name is empty").arg(path), 2);
+    return name;
+}
+
+LoadedNotes loadNotes(CliContext& ctx, const QString& path, IfMissing ifMissing)
+{
+    const QString password = passwordOf(path);
+    const LoadResult result = loadNotesFile(path, keyText(ctx.settings(), password)).result();
+    switch (result.status) {
+    case LoadResult::Loaded:
+        return {result.document, true};
+    case LoadResult::Missing:
+        if (ifMissing == IfMissing::StartEmpty)
+            return {kStartDocument, false};
+        throw CliError(QStringLiteral("%1: no such file").arg(path));
+    case LoadResult::Failed:
+        break;
+    }
+    throw CliError(QStringLiteral("%1: %2").arg(path, result.error));
+}
+
+void saveNotes(CliContext& ctx, const QString& path, const QString& document)
+{
+    const QString password = passwordOf(path);
+    const SaveResult result = saveNotesFile(path, keyText(ctx.settings(), password), document).result();
+    if (!result.ok)
+        throw CliError(QStringLiteral("%1: %2").arg(path, result.error));
+}
+
+namespace {
+
+// Text as the HTML serializer writes it, back to the characters.
+QString unescapeSerializedText(QStringView text)
+{
+    QString s = text.toString();
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    s.replace(QLatin1String("&nbsp;"), QString(QChar(0xA0)));
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return s;
+}
+
+// The date an entry shows: the text in parentheses right after its link, or
+// else the first three parts of its id (dd.MM.yyyy).
+QString dateOf(const HtmlElement& entry)
+{
+    const HtmlElement link = entry.firstLink();
+    if (link && link.parentElement() == entry) {
+        const QString inner = entry.innerHtml();
+        const QString linkHtml = link.outerHtml();
+        const qsizetype at = inner.indexOf(linkHtml);
+        if (at >= 0) {
+            QStringView after = QStringView(inner).sliced(at + linkHtml.size());
+            const qsizetype nextTag = after.indexOf(u'<');
+            if (nextTag >= 0)
+                after = after.first(nextTag);
+            static const QRegularExpression inParentheses(QStringLiteral(R"(^\s*\(([^()]*)\))"));
+            const QRegularExpressionMatch m = inParentheses.match(unescapeSerializedText(after));
+            if (m.hasMatch())
+                return m.captured(1).trimmed();
+        }
+    }
+    static const QRegularExpression dateInId(QStringLiteral(R"(^(\d{2}\.\d{2}\.\d+)\.)"));
+    const QRegularExpressionMatch m = dateInId.match(entryId(entry));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+EntryView viewOf(const HtmlElement& entry)
+{
+    const PostFields fields = postFieldsOf(entry);
+    return {entryId(entry), dateOf(entry), fields.href, fields.title, fields.comment};
+}
+
+QString oneLine(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QString s = text;
+    return s.replace(lineBreak, QStringLiteral(" "));
+}
+
+} // namespace kestrova::cli

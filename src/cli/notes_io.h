@@ -1,0 +1,109 @@
+#pragma once
+// Helpers shared by the commands: argument parsing, loading and saving a
+// notes file, reading one entry, and waiting for a network future.
+//
+// Every helper reports failure by throwing CliError, which main() turns into
+// one line on stderr and a non-zero exit code.
+#include "cli/cli.h"
+#include "core/notes_document.h"
+
+#include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <optional>
+
+namespace kestrova::cli {
+
+// ---- Arguments -------------------------------------------------------------
+
+struct ParsedArgs {
+    bool help = false;            // -h or --help was given as an option
+    QStringList positional;       // in order
+    QHash<QString, QString> values; // "--name" -> value
+    QSet<QString> flags;          // "--name" of the flags that were given
+
+    std::optional<QString> value(const QString& name) const
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? std::nullopt : std::optional<QString>(*it);
+    }
+    bool has(const QString& flag) const { return flags.contains(flag); }
+};
+
+// Splits a command's arguments. An option that takes a value takes the next
+// argument whatever it looks like (so `--note -x` is the note "-x"), or the
+// part after "=" (`--note=-x`). "--" ends the options; "-" alone is a
+// positional argument. An unknown option or an option given twice is a usage
+// error (exit code 2) that names `command`.
+ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initializer_list<const char*> valueOptions,
+                     std::initializer_list<const char*> flagOptions = {});
+
+// Usage error unless exactly `count` positional arguments were given.
+void expectPositional(const QString& command, const ParsedArgs& parsed, int count, const QString& what);
+
+// ---- Notes files -----------------------------------------------------------
+
+// The password of a notes file: the last component of its path, extension
+// included. An empty name is a usage error.
+QString passwordOf(const QString& path);
+
+enum class IfMissing { Fail, StartEmpty };
+
+struct LoadedNotes {
+    QString document;
+    bool existed = false;
+};
+
+// Loads and decrypts the notes file at path. A file that cannot be read,
+// decrypted or decoded is always an error; a missing file is an error or,
+// with StartEmpty, the start document " " (as the app begins).
+LoadedNotes loadNotes(CliContext& ctx, const QString& path, IfMissing ifMissing);
+
+// Encrypts document under the name of path and replaces the file atomically;
+// on failure the previous file is untouched.
+void saveNotes(CliContext& ctx, const QString& path, const QString& document);
+
+// The document the app starts with when there is no notes file yet.
+inline const QString kStartDocument = QStringLiteral(" ");
+
+// ---- Entries ---------------------------------------------------------------
+
+// What the commands show of one entry. address, title and comment carry the
+// same texts (and fallbacks) as a post made from the entry.
+struct EntryView {
+    QString id;      // empty when the entry has no id
+    QString date;    // the "(dd.MM.yyyy)" after the link, else from the id; may be empty
+    QString address;
+    QString title;   // with the quotation marks it is stored with
+    QString comment;
+};
+EntryView viewOf(const HtmlElement& entry);
+
+// The text with every line break (CR LF, CR or LF) made one blank, as the
+// entry's markup shows it.
+QString oneLine(const QString& text);
+
+// ---- Waiting ---------------------------------------------------------------
+
+// Runs a local event loop until the future has finished (network futures
+// finish on this thread and need the loop).
+template <typename T>
+void waitForFinished(const QFuture<T>& future)
+{
+    if (future.isFinished())
+        return;
+    QEventLoop loop;
+    QFutureWatcher<T> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+}
+
+} // namespace kestrova::cli
