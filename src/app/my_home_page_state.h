@@ -76,7 +76,7 @@ public:
 
     // Whether the current notes file failed to load: a plain save then asks
     // for a path instead of writing over it.
-    bool currentFileUnreadable() const { return currentFileUnreadable_; }
+    bool currentFileUnreadable() const { return currentFilePath && unreadableFile_ == *currentFilePath; }
 
     // The allowed extensions of the file dialogs and the proposed file name.
     static QStringList notesFileExtensions() { return {QStringLiteral("ksvn"), QStringLiteral("txt")}; }
@@ -136,7 +136,7 @@ private:
     QStringList addressHistory_;
     int historyIndex_ = -1;
     bool initialised_ = false;
-    bool currentFileUnreadable_ = false;
+    std::optional<QString> unreadableFile_;   // the file whose last load failed
 };
 
 } // namespace kestrova

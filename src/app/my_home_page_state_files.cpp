@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <memory>
 
 namespace kestrova {
 
@@ -28,11 +29,19 @@ QString describe(const std::exception& e)
 
 void MyHomePageState::saveTextToFile(bool saveAs, Done done)
 {
-    auto finish = [done]() {
+    // Every path ends in exactly one message and one call of done: the
+    // cancel message, a failure before the write, or the write's outcome.
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [done, finished]() {
+        if (*finished)
+            return;
+        *finished = true;
         if (done)
             done();
     };
-    auto fail = [this, finish](const QString& error) {
+    auto fail = [this, finish, finished](const QString& error) {
+        if (*finished)
+            return;
         showMessage(QStringLiteral("Fehler beim Speichern der Datei: ") + error, 4);
         finish();
     };
@@ -48,15 +57,20 @@ void MyHomePageState::saveTextToFile(bool saveAs, Done done)
             fail(QStringLiteral("no web view component is available"));
             return;
         }
-        webViewController_->getTitle([this, path = *path, now, finish, fail](std::optional<QString> title) {
+        auto withTitle = [this, path = *path, now, finish, fail](std::optional<QString> title) {
+            bool writeStarted = false;
             try {
                 addNoteEntry(notesContent, now, addressController.text(), title, noteTextController.text());
                 // The write runs on; its outcome is reported when it is known.
-                saveNotes(passwordFor(path), path, [this, path, finish](const StorageOutcome& outcome) {
-                    if (outcome.ok)
-                        showMessage(QStringLiteral("Text erfolgreich gespeichert in: ") + path, 4);
-                    else
-                        showMessage(QStringLiteral("Fehler beim Speichern der Datei: ") + outcome.error, 4);
+                writeStarted = true;
+                saveNotes(passwordFor(path), path, [this, path, finish, fail](const StorageOutcome& outcome) {
+                    if (!outcome.ok) {
+                        fail(outcome.error);
+                        return;
+                    }
+                    if (unreadableFile_ == path)
+                        unreadableFile_.reset();
+                    showMessage(QStringLiteral("Text erfolgreich gespeichert in: ") + path, 4);
                     finish();
                 });
                 setState([this, &path]() {
@@ -65,13 +79,23 @@ void MyHomePageState::saveTextToFile(bool saveAs, Done done)
                     parseHtmlContent();
                 });
             } catch (const std::exception& e) {
-                fail(describe(e));
+                // Once the write is under way its outcome still ends the save;
+                // this failure is reported on its own.
+                if (writeStarted)
+                    showMessage(QStringLiteral("Fehler beim Speichern der Datei: ") + describe(e), 4);
+                else
+                    fail(describe(e));
             }
-        });
+        };
+        try {
+            webViewController_->getTitle(withTitle);
+        } catch (const std::exception& e) {
+            fail(describe(e));
+        }
     };
 
     // A file that could not be read is not written over without asking.
-    if (saveAs || !currentFilePath || currentFileUnreadable_) {
+    if (saveAs || !currentFilePath || currentFileUnreadable()) {
         if (!services_.fileDialogs) {
             fail(QStringLiteral("no file dialog is available"));
             return;
@@ -82,7 +106,9 @@ void MyHomePageState::saveTextToFile(bool saveAs, Done done)
                 [this, withPath](const std::optional<QString>& path) {
                     if (path) {
                         currentFilePath = *path;
-                        currentFileUnreadable_ = false;
+                        // Picked on purpose: this save may replace even a file that did not load.
+                        if (unreadableFile_ == *path)
+                            unreadableFile_.reset();
                     }
                     withPath(path);
                 });
@@ -145,21 +171,38 @@ void MyHomePageState::loadInitialFileContent(bool open, Done done)
 
 void MyHomePageState::loadFromPath(const QString& path, Done done)
 {
-    if (!QFileInfo::exists(path)) {
-        debugLog(QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + path);
+    try {
+        if (!QFileInfo::exists(path)) {
+            debugLog(QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + path);
+            if (done)
+                done();
+            return;
+        }
+        loadNotes(passwordFor(path), path, [this, path, done](LoadStatus status, const QString& error) {
+            setState([this]() { notesContent = fileContent; });
+            switch (status) {
+            case LoadStatus::failed:
+                debugLog(QStringLiteral("Fehler beim Laden der Datei: ") + error);
+                break;
+            case LoadStatus::missing:
+                // Removed between the existence test and the read.
+                debugLog(QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + path);
+                break;
+            case LoadStatus::skipped:
+                debugLog(QStringLiteral("Fehler beim Laden der Datei: the path names no file"));
+                break;
+            case LoadStatus::loaded:
+                debugLog(QStringLiteral("Datei erfolgreich geladen: ") + path);
+                break;
+            }
+            if (done)
+                done();
+        });
+    } catch (const std::exception& e) {
+        debugLog(QStringLiteral("Fehler beim Laden der Datei: ") + describe(e));
         if (done)
             done();
-        return;
     }
-    loadNotes(passwordFor(path), path, [this, path, done](LoadStatus status, const QString& error) {
-        setState([this]() { notesContent = fileContent; });
-        if (status == LoadStatus::failed)
-            debugLog(QStringLiteral("Fehler beim Laden der Datei: ") + error);
-        else
-            debugLog(QStringLiteral("Datei erfolgreich geladen: ") + path);
-        if (done)
-            done();
-    });
 }
 
 void MyHomePageState::updateFileContentDisplay(Done done)
@@ -187,19 +230,27 @@ void MyHomePageState::parseHtmlContent()
 
 void MyHomePageState::saveNotes(const QString& password, const QString& path, StorageDone done)
 {
-    // The key derivation, the encryption and the write run off the UI thread
-    // on the document as it is now; writes of one path keep their start order.
-    saveNotesFile(path, keyText(settings_, password), notesContent)
-        .then(this, [this, done](const SaveResult& result) {
-            if (!result.key.isEmpty())
-                encryptionKey = result.key;
-            if (result.ok)
-                debugLog(QStringLiteral("Notizen erfolgreich verschlüsselt und gespeichert!"));
-            else
-                debugLog(QStringLiteral("Fehler beim Speichern der Notizen"));
-            if (done)
-                done({result.ok, result.error});
-        });
+    auto report = [done](const StorageOutcome& outcome) {
+        if (outcome.ok)
+            debugLog(QStringLiteral("Notizen erfolgreich verschlüsselt und gespeichert!"));
+        else
+            debugLog(QStringLiteral("Fehler beim Speichern der Notizen"));
+        if (done)
+            done(outcome);
+    };
+    try {
+        // The key derivation, the encryption and the write run off the UI
+        // thread on the document as it is now; writes of one path keep their
+        // start order.
+        saveNotesFile(path, keyText(settings_, password), notesContent)
+            .then(this, [this, report](const SaveResult& result) {
+                if (!result.key.isEmpty())
+                    encryptionKey = result.key;
+                report({result.ok, result.error});
+            });
+    } catch (const std::exception& e) {
+        report({false, describe(e)});
+    }
 }
 
 void MyHomePageState::loadNotes(const QString& password, const QString& path, LoadDone done)
@@ -209,33 +260,42 @@ void MyHomePageState::loadNotes(const QString& password, const QString& path, Lo
             done(LoadStatus::skipped, QString());
         return;
     }
-    loadNotesFile(path, keyText(settings_, password)).then(this, [this, done](const LoadResult& result) {
-        if (result.key)
-            encryptionKey = *result.key;
-        LoadStatus status = LoadStatus::failed;
-        switch (result.status) {
-        case LoadResult::Loaded:
-            fileContent = result.document;
-            notesContent = result.document;
-            parseHtmlContent();
-            currentFileUnreadable_ = false;
-            debugLog(QStringLiteral("Notizen erfolgreich entschlüsselt und geladen!"));
-            status = LoadStatus::loaded;
-            break;
-        case LoadResult::Missing:
-            fileContent.clear();
-            status = LoadStatus::missing;
-            break;
-        case LoadResult::Failed:
-            debugLog(QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen"));
-            fileContent.clear();
-            currentFileUnreadable_ = true;
-            status = LoadStatus::failed;
-            break;
-        }
+    auto failed = [this, path, done](const QString& error) {
+        debugLog(QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen"));
+        fileContent.clear();
+        unreadableFile_ = path;
         if (done)
-            done(status, result.error);
-    });
+            done(LoadStatus::failed, error);
+    };
+    try {
+        loadNotesFile(path, keyText(settings_, password))
+            .then(this, [this, path, done, failed](const LoadResult& result) {
+                if (result.key)
+                    encryptionKey = *result.key;
+                switch (result.status) {
+                case LoadResult::Loaded:
+                    fileContent = result.document;
+                    notesContent = result.document;
+                    parseHtmlContent();
+                    if (unreadableFile_ == path)
+                        unreadableFile_.reset();
+                    debugLog(QStringLiteral("Notizen erfolgreich entschlüsselt und geladen!"));
+                    if (done)
+                        done(LoadStatus::loaded, QString());
+                    return;
+                case LoadResult::Missing:
+                    fileContent.clear();
+                    if (done)
+                        done(LoadStatus::missing, QString());
+                    return;
+                case LoadResult::Failed:
+                    failed(result.error);
+                    return;
+                }
+            });
+    } catch (const std::exception& e) {
+        failed(describe(e));
+    }
 }
 
 } // namespace kestrova

@@ -26,6 +26,7 @@ public:
     bool canGoBackAnswer = false;
     std::optional<QString> title = QStringLiteral("Startseite");
     bool holdAnswers = false;                 // queue callbacks instead of answering
+    bool throwOnTitle = false;                // the title request fails
     std::deque<std::function<void()>> held;   // run with releaseOne()/releaseAll()
 
     void setJavaScriptMode(JavaScriptMode mode) override { javaScriptMode = mode; }
@@ -42,6 +43,8 @@ public:
     }
     void getTitle(std::function<void(std::optional<QString>)> answer) override
     {
+        if (throwOnTitle)
+            throw std::runtime_error("page title unavailable");
         answerLater([this, answer]() { answer(title); });
     }
     QWidget* view() override { return nullptr; }

@@ -18,6 +18,23 @@ struct StateProbe {
     }
     void updateFileContentDisplay(MyHomePageState::Done d = {}) { state.updateFileContentDisplay(std::move(d)); }
     void parseHtmlContent() { state.parseHtmlContent(); }
+    void removeDiv(const QString& id) { state.removeDiv(id); }
+
+    // The encrypted notes file.
+    using LoadStatus = MyHomePageState::LoadStatus;
+    void saveNotes(const QString& password, const QString& path,
+                   std::function<void(bool ok, const QString& error)> done = {})
+    {
+        state.saveNotes(password, path, [done](const MyHomePageState::StorageOutcome& o) {
+            if (done)
+                done(o.ok, o.error);
+        });
+    }
+    void loadNotes(const QString& password, const QString& path,
+                   std::function<void(LoadStatus, const QString& error)> done = {})
+    {
+        state.loadNotes(password, path, std::move(done));
+    }
 };
 
 } // namespace kestrova::test
