@@ -6,7 +6,10 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <optional>
 
 namespace demo {
 namespace {
@@ -253,11 +256,44 @@ Site::Site(RecordingServer& server, PostStore& store, SiteConfig config)
         installHooks();
 }
 
-bool Site::keyMatches(const httplib::Request& req) const
+// The value of the first header with this name (case-insensitive) exactly as
+// it came over the wire: httplib decodes percent escapes in header values, so
+// a key holding "%41" would otherwise never match.
+static std::optional<std::string> rawHeaderValue(const std::string& name)
 {
-    if (!config_.key || config_.key->empty() || !req.has_header("x-api-key"))
+    const std::string& raw = RecordingServer::currentRawRequest();
+    const size_t end = raw.find("\r\n\r\n");
+    const std::string head = raw.substr(0, end == std::string::npos ? raw.size() : end);
+    size_t pos = head.find("\r\n");   // skip the request line
+    while (pos != std::string::npos && pos < head.size()) {
+        pos += 2;
+        size_t eol = head.find("\r\n", pos);
+        const std::string line = head.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+        const size_t colon = line.find(':');
+        if (colon == name.size()
+            && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               })) {
+            std::string value = line.substr(colon + 1);
+            const size_t b = value.find_first_not_of(" \t");
+            value = b == std::string::npos ? std::string() : value.substr(b);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+                value.pop_back();
+            return value;
+        }
+        pos = eol;
+    }
+    return std::nullopt;
+}
+
+bool Site::keyMatches(const httplib::Request&) const
+{
+    if (!config_.key || config_.key->empty())
         return false;
-    const std::string given = req.get_header_value("x-api-key");
+    const std::optional<std::string> header = rawHeaderValue("x-api-key");
+    if (!header)
+        return false;
+    const std::string& given = *header;
     unsigned char digest[32];
     SHA256(reinterpret_cast<const unsigned char*>(given.data()), given.size(), digest);
     return CRYPTO_memcmp(digest, keyDigest_, sizeof digest) == 0;

@@ -18,6 +18,10 @@ struct StateProbe {
     }
     void updateFileContentDisplay(MyHomePageState::Done d = {}) { state.updateFileContentDisplay(std::move(d)); }
     void parseHtmlContent() { state.parseHtmlContent(); }
+    void sendePost(const QString& id, const QString& status, MyHomePageState::Done d = {})
+    {
+        state.sendePost(id, status, std::move(d));
+    }
 };
 
 } // namespace kestrova::test
