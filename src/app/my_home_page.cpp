@@ -254,16 +254,21 @@ void MyHomePage::animateToTab(int index)
 
 void MyHomePage::showTab(int index)
 {
-    // Pages made on demand leave with their tab.
+    // Pages made on demand leave with their tab. They go once control is
+    // back in the event loop: the tab change may come from one of their own
+    // handlers (the posts tab moves to the browser tab after opening a post).
     if (transientPage_) {
-        delete transientPage_;
+        if (QWidget* holder = transientPage_->parentWidget())
+            holder->layout()->removeWidget(transientPage_);
+        transientPage_->hide();
+        transientPage_->deleteLater();
         transientPage_ = nullptr;
     }
     if (index == PostsTab) {
         WpPostsTab::Deps deps;
         deps.addressController = &state_->addressController;
         deps.noteTextController = &state_->noteTextController;
-        deps.onOpenInBrowser = [this](const QString& address) { state_->onOpenInBrowser(address); };
+        deps.onOpenInBrowser = [this](const QString& address) { return state_->onOpenInBrowser(address); };
         deps.moveToTab = [this](int tab) { animateToTab(tab); };
         deps.network = state_->services().network;
         deps.siteBaseUrl = state_->settings().siteBaseUrl;

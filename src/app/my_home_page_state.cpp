@@ -43,16 +43,29 @@ void MyHomePageState::showMessage(const QString& text, int seconds)
         services_.messageBar->show(text, seconds);
 }
 
-void MyHomePageState::onOpenInBrowser(const QString& address)
+bool MyHomePageState::onOpenInBrowser(const QString& address)
 {
+    const QString operation = QStringLiteral("onOpenInBrowser");
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid()) {
-        reportUncaught(QStringLiteral("onOpenInBrowser"),
-                       QStringLiteral("invalid URL \"%1\": %2").arg(address, url.errorString()));
-        return;
+        reportUncaught(operation, QStringLiteral("invalid URL \"%1\": %2").arg(address, url.errorString()));
+        return false;
     }
-    if (requireWebView(QStringLiteral("onOpenInBrowser")))
-        webViewController_->loadRequest(url);
+    const QString scheme = url.scheme();
+    if (scheme.isEmpty()) {
+        reportUncaught(operation, QStringLiteral("URL \"%1\" has no scheme").arg(address));
+        return false;
+    }
+    // An address from outside must not run script in the page on show
+    // (javascript:) or hand the view to another handler.
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file")) {
+        reportUncaught(operation, QStringLiteral("URL \"%1\" has the unsupported scheme \"%2\"").arg(address, scheme));
+        return false;
+    }
+    if (!requireWebView(operation))
+        return false;
+    webViewController_->loadRequest(url);
+    return true;
 }
 
 void MyHomePageState::onHomeMenuSelected(const QString& value)

@@ -71,7 +71,12 @@ public:
     void setMessageBar(MessageBar* bar) { services_.messageBar = bar; }
 
     // --- operations called by the screen -----------------------------------
-    void onOpenInBrowser(const QString& address);
+    // Loads `address` as it stands (no scheme is added, the note field stays)
+    // in the browser tab's web view. Returns false, after logging an uncaught
+    // error, when the load is refused: the address is not a valid URL, has no
+    // scheme, or has one the browser tab does not load from outside (only
+    // http, https and file are loaded).
+    bool onOpenInBrowser(const QString& address);
     void onHomeMenuSelected(const QString& value);
 
     // Whether the current notes file failed to load: a plain save then asks

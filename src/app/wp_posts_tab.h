@@ -1,30 +1,90 @@
 #pragma once
-// The posts tab: the posts the site publishes.
-#include "app/services/text_controller.h"
+// The posts tab: the posts the site publishes, one card each. The tab is made
+// when it comes into view and starts its fetch then; it is discarded when it
+// leaves the view.
+//
+// Refreshing: pull the list past its top (a mouse drag down, or the wheel or
+// trackpad upwards, see PullToRefresh) or press F5. Both need the list on
+// show; while the progress indicator, the error text or the empty text is
+// shown there is nothing to refresh, and leaving the tab and coming back
+// fetches again.
+#include "app/wp_posts_tab_state.h"
 
+#include <QFrame>
+#include <QList>
 #include <QWidget>
-#include <functional>
 
-class QNetworkAccessManager;
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
 
 namespace kestrova {
+
+class BusyIndicator;
+class PlainTextBlock;
+class PullToRefresh;
+
+// One post: its address (the only part that reacts to a click), its title
+// and its excerpt, all as plain text.
+class PostCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit PostCard(const WpPost& post, QWidget* parent = nullptr);
+
+    PlainTextBlock* addressLine() const { return address_; }
+    PlainTextBlock* titleBlock() const { return title_; }
+    PlainTextBlock* excerptBlock() const { return excerpt_; }
+
+    // Lines of the excerpt at most.
+    static constexpr int kExcerptLines = 10;
+
+Q_SIGNALS:
+    void addressClicked();
+
+private:
+    PlainTextBlock* address_;
+    PlainTextBlock* title_;
+    PlainTextBlock* excerpt_;
+};
 
 class WpPostsTab : public QWidget {
     Q_OBJECT
 public:
-    struct Deps {
-        TextController* addressController = nullptr;   // lent by the home screen
-        TextController* noteTextController = nullptr;  // lent by the home screen
-        std::function<void(const QString&)> onOpenInBrowser;
-        std::function<void(int)> moveToTab;            // the home screen's tab controller
-        QNetworkAccessManager* network = nullptr;
-        QString siteBaseUrl;
-    };
+    using Deps = WpPostsTabDeps;
 
     explicit WpPostsTab(const Deps& deps, QWidget* parent = nullptr);
+    // With a fetch of the caller's own instead of the site's feed.
+    WpPostsTab(const Deps& deps, WpPostsTabState::Fetch fetch, QWidget* parent = nullptr);
+
+    WpPostsTabState* state() const { return state_; }
+
+    // What is on show: exactly one of the progress indicator, the message
+    // (error or empty text) and the list.
+    BusyIndicator* progressIndicator() const { return progress_; }
+    QLabel* messageLabel() const { return message_; }
+    QScrollArea* listArea() const { return list_; }
+    PullToRefresh* pullToRefresh() const { return pull_; }
+    QList<PostCard*> cards() const { return cards_; }
+
+    static QString errorText() { return QStringLiteral("Fehler beim Abruf der Daten"); }
+    static QString emptyText() { return QStringLiteral("Keine Beiträge gefunden."); }
 
 private:
-    Deps deps_;
+    void build();
+    void rebuild();
+    void refreshFromKeyboard();
+
+    WpPostsTabState* state_;
+    QStackedLayout* pages_ = nullptr;
+    QWidget* progressPage_ = nullptr;
+    BusyIndicator* progress_ = nullptr;
+    QLabel* message_ = nullptr;
+    QScrollArea* list_ = nullptr;
+    QWidget* listContent_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    PullToRefresh* pull_ = nullptr;
+    QList<PostCard*> cards_;
 };
 
 } // namespace kestrova

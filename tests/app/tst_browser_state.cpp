@@ -314,17 +314,23 @@ void TestBrowserState::openInBrowser()
     web.loads.clear();
     f.state->noteTextController.setText(QStringLiteral("excerpt"));
     f.state->addressController.setText(QStringLiteral("typed"));
-    f.state->onOpenInBrowser(QStringLiteral("https://example.org/post"));
+    QVERIFY(f.state->onOpenInBrowser(QStringLiteral("https://example.org/post")));
     QCOMPARE(web.loads, QList<QUrl>{QUrl(QStringLiteral("https://example.org/post"))});
     QCOMPARE(f.state->noteTextController.text(), QStringLiteral("excerpt"));
     QCOMPARE(f.state->addressController.text(), QStringLiteral("typed"));
     QVERIFY(f.state->addressHistory().isEmpty());
 
-    f.log.clear();
-    f.state->onOpenInBrowser(QStringLiteral("http://[broken"));
-    QCOMPARE(web.loads.size(), 1);
-    QCOMPARE(f.log.lines().size(), 1);
-    QVERIFY(f.log.lines().first().startsWith(QLatin1String("Uncaught error in onOpenInBrowser: ")));
+    // Refused at once: nothing loads, one uncaught error each, and the
+    // caller learns of it.
+    const QStringList refused{QStringLiteral("http://[broken"), QString(), QStringLiteral("www.example.de/seite"),
+                              QStringLiteral("JavaScript:alert(1)")};
+    for (const QString& address : refused) {
+        f.log.clear();
+        QVERIFY2(!f.state->onOpenInBrowser(address), qPrintable(address));
+        QCOMPARE(web.loads.size(), 1);
+        QCOMPARE(f.log.lines().size(), 1);
+        QVERIFY(f.log.lines().first().startsWith(QLatin1String("Uncaught error in onOpenInBrowser: ")));
+    }
 }
 
 QTEST_MAIN(TestBrowserState)

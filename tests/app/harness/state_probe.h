@@ -35,6 +35,10 @@ struct StateProbe {
     {
         state.loadNotes(password, path, std::move(done));
     }
+    void sendePost(const QString& id, const QString& status, MyHomePageState::Done d = {})
+    {
+        state.sendePost(id, status, std::move(d));
+    }
 };
 
 } // namespace kestrova::test
