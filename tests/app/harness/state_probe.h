@@ -18,6 +18,8 @@ struct StateProbe {
     }
     void updateFileContentDisplay(MyHomePageState::Done d = {}) { state.updateFileContentDisplay(std::move(d)); }
     void parseHtmlContent() { state.parseHtmlContent(); }
+    // A state update without a change: the screen rebuilds.
+    void update() { state.setState([]() {}); }
 };
 
 } // namespace kestrova::test
