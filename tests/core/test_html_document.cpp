@@ -1,5 +1,7 @@
 #include "core/html/html_document.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace kestrova;
