@@ -373,6 +373,12 @@ void TestNotesTab::cardsFarDownALongListAreHitCorrectly()
         QVERIFY(position < 1.0 || row > 590);
         t.click(list->linkPoint(row + 1, 0));
         QCOMPARE(f.state->noteTextController.text().section(u' ', 0, 1), QStringLiteral("note %1").arg(row + 1));
+        // Each card is as tall as its text: the buttons come below it.
+        for (int r = row + 1; r < std::min(row + 4, list->cardCount()); ++r) {
+            const int textBottom = list->cardRect(r).top() + int(list->card(r)->document().size().height());
+            QVERIFY(list->buttonRect(r, Button::Remove).top() >= textBottom);
+            QVERIFY(list->buttonRect(r, Button::Remove).top() - textBottom < 20);
+        }
     }
 
     // The last card can be reached and removed.
