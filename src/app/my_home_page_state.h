@@ -26,6 +26,7 @@ namespace test {
 struct StateProbe;
 }
 class MyHomePage;
+class NotesTab;
 
 // The services the state uses. Any of them may be missing when its binding
 // failed at start; operations that need a missing service fail when used.
@@ -93,6 +94,7 @@ Q_SIGNALS:
 
 private:
     friend class MyHomePage;
+    friend class NotesTab;
     friend struct test::StateProbe;
 
     // Browser tab

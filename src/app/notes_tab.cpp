@@ -1,8 +1,14 @@
 #include "app/notes_tab.h"
 
 #include "app/my_home_page_state.h"
+#include "app/notes_list_view.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMap>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrova {
@@ -12,20 +18,67 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     , state_(state)
 {
     setObjectName(QStringLiteral("notesTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    emptyPage_ = new QWidget();
+    auto* emptyLayout = new QVBoxLayout(emptyPage_);
+    emptyLayout->setContentsMargins(NotesListView::kOuterMargin, NotesListView::kOuterMargin,
+                                    NotesListView::kOuterMargin, NotesListView::kOuterMargin);
     empty_ = new QLabel(QStringLiteral("Liste der Notizen ist leer."));
     empty_->setObjectName(QStringLiteral("notesEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(empty_);
+    emptyLayout->addWidget(empty_);
+    stack_->addWidget(emptyPage_);
+
+    list_ = new NotesListView();
+    list_->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    stack_->addWidget(list_);
+
+    connect(list_, &NotesListView::linkTapped, this, &NotesTab::tapLink);
+    connect(list_, &NotesListView::linkMenuRequested, this, &NotesTab::showDeleteContextMenu);
+    connect(list_, &NotesListView::removeClicked, this,
+            [this](const HtmlElement& entry) { state_->removeEntry(entry); });
+    connect(list_, &NotesListView::publishClicked, this,
+            [this](const QString& id, const QString& status) { state_->sendePost(id, status); });
     connect(state_, &MyHomePageState::stateUpdated, this, &NotesTab::rebuild);
     rebuild();
 }
 
 void NotesTab::rebuild()
 {
-    // The entry list arrives with the notes document; until then the tab is empty.
-    empty_->setVisible(true);
+    list_->setEntries(&state_->noteElements);
+    stack_->setCurrentWidget(state_->noteElements.empty() ? emptyPage_ : static_cast<QWidget*>(list_));
+}
+
+QMenu* NotesTab::contextMenu() const
+{
+    return menu_;
+}
+
+void NotesTab::tapLink(const HtmlElement& link)
+{
+    QMap<QString, QString> attributes;
+    for (const HtmlAttribute& a : link.attributes())
+        attributes.insert(a.name, a.value);
+    state_->handleLinkTap(link.attribute(u"href"), attributes, link);
+}
+
+void NotesTab::showDeleteContextMenu(const HtmlElement& entry, const QPoint& globalPos)
+{
+    if (menu_)
+        menu_->close();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("notesDeleteMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* remove = menu->addAction(QStringLiteral("Löschen"));
+    remove->setData(QStringLiteral("delete"));
+    connect(remove, &QAction::triggered, this, [this, entry]() {
+        // After the menu has closed.
+        QTimer::singleShot(0, this, [this, entry]() { state_->removeEntry(entry); });
+    });
+    menu_ = menu;
+    menu->popup(globalPos);
 }
 
 } // namespace kestrova

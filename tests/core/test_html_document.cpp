@@ -1,5 +1,7 @@
 #include "core/html/html_document.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace kestrova;
@@ -167,4 +169,24 @@ TEST(HtmlDocument, SuppliesMissingStructure)
     EXPECT_EQ(doc->body().localName(), QStringLiteral("body"));
     EXPECT_TRUE(doc->body().children().empty());
     EXPECT_EQ(doc->documentElement().outerHtml(), QStringLiteral("<html><head></head><body></body></html>"));
+}
+
+TEST(HtmlSerialize, OuterHtmlReplacingSwapsChosenElementsInDocumentOrder)
+{
+    const HtmlElement entry = bodyOf(
+        "<div id=e>x &amp; <a href=1>one<b>!</b></a> <p><a href=2>two<a>three</a></a></p>"
+        "<template><a>t</a></template><img src=i></div>").children().at(0);
+    QStringList seen;
+    const QString out = entry.outerHtmlReplacing([&](const HtmlElement& e) -> std::optional<QString> {
+        seen << e.localName();
+        if (!e.hasLocalName(u"a"))
+            return std::nullopt;
+        return QStringLiteral("[%1:%2]").arg(seen.count(QStringLiteral("a"))).arg(e.textContent());
+    });
+    // Replaced elements are not descended; everything else serializes as usual.
+    EXPECT_EQ(out, QStringLiteral("<div id=\"e\">x &amp; [1:one!] <p>[2:two][3:three]</p>"
+                                  "<template>[4:t]</template><img src=\"i\"></div>"));
+    EXPECT_EQ(seen, (QStringList{"a", "p", "a", "a", "template", "a", "img"}));
+    // Without replacements it is the plain outer HTML.
+    EXPECT_EQ(entry.outerHtmlReplacing([](const HtmlElement&) { return std::nullopt; }), entry.outerHtml());
 }

@@ -3,6 +3,7 @@
 // outside src/core/html.
 #include <gumbo.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,13 @@ void appendAttributeName(const GumboAttribute* a, std::string& out);
 // Serialization by the HTML fragment serialization algorithm.
 void appendOuterHtml(const GumboNode* element, std::string& out);
 void appendInnerHtml(const GumboNode* element, std::string& out);
+
+// The same, except that `replace` is asked about every element below
+// `element`, in document order; when it returns true it has written that
+// element's replacement to `out`, and the element's own markup and contents
+// are left out.
+using ReplaceElement = std::function<bool(const GumboNode* element, std::string& out)>;
+void appendOuterHtml(const GumboNode* element, std::string& out, const ReplaceElement& replace);
 
 // Size of the element's text in the source, for reserving buffers.
 std::size_t sourceSpan(const GumboNode* element);

@@ -299,6 +299,23 @@ QString HtmlElement::outerHtml() const
     return fromUtf8(out);
 }
 
+QString HtmlElement::outerHtmlReplacing(
+    const std::function<std::optional<QString>(const HtmlElement&)>& replace) const
+{
+    if (!node_)
+        return {};
+    std::string out;
+    out.reserve(sizeHint());
+    appendOuterHtml(asNode(node_), out, [&](const GumboNode* n, std::string& to) {
+        const std::optional<QString> text = replace(HtmlElement(document_, asInternal(n)));
+        if (!text)
+            return false;
+        to.append(text->toStdString());
+        return true;
+    });
+    return fromUtf8(out);
+}
+
 QString HtmlElement::innerHtml() const
 {
     if (!node_)

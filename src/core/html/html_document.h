@@ -106,6 +106,12 @@ public:
     QString outerHtml() const;
     // The serialization of the children only.
     QString innerHtml() const;
+    // The outer HTML, except that every element below this one for which
+    // `replace` returns a text is written as that text instead of its own
+    // markup and contents. `replace` sees the elements in document order
+    // (template contents included) and is not asked about the contents of an
+    // element it has replaced.
+    QString outerHtmlReplacing(const std::function<std::optional<QString>(const HtmlElement&)>& replace) const;
     // Appends the outer HTML as UTF-8 (for joining many elements cheaply).
     void appendOuterHtmlUtf8(std::string& out) const;
     // A rough size of the serialized element, for reserving buffers.

@@ -156,8 +156,9 @@ void appendLeaf(const GumboNode* n, const GumboNode* parent, std::string& out)
 }
 
 // Serializes the children of `root` (template contents included), without
-// recursion so that deeply nested markup cannot exhaust the stack.
-void appendChildren(const GumboNode* root, std::string& out)
+// recursion so that deeply nested markup cannot exhaust the stack. Elements
+// for which `replace` (when given) writes a replacement are not descended.
+void appendChildren(const GumboNode* root, std::string& out, const ReplaceElement* replace = nullptr)
 {
     struct Frame {
         const GumboNode* element;
@@ -181,6 +182,8 @@ void appendChildren(const GumboNode* root, std::string& out)
             appendLeaf(n, parent, out);
             continue;
         }
+        if (replace && (*replace)(n, out))
+            continue;
         appendStartTag(n, out, scratch);
         if (isVoidElement(n))
             continue;
@@ -251,6 +254,16 @@ void appendOuterHtml(const GumboNode* element, std::string& out)
     if (isVoidElement(element))
         return;
     appendChildren(element, out);
+    appendEndTag(element, out, scratch);
+}
+
+void appendOuterHtml(const GumboNode* element, std::string& out, const ReplaceElement& replace)
+{
+    std::string scratch;
+    appendStartTag(element, out, scratch);
+    if (isVoidElement(element))
+        return;
+    appendChildren(element, out, &replace);
     appendEndTag(element, out, scratch);
 }
 

@@ -8,6 +8,9 @@ struct StateProbe {
     explicit StateProbe(MyHomePageState& s) : state(s) {}
     MyHomePageState& state;
 
+    // A state update without a change: the screen rebuilds.
+    void update() { state.setState([]() {}); }
+
     void loadUrl() { state.loadUrl(); }
     void loadUrlInternal(const QString& a, MyHomePageState::Done d = {}) { state.loadUrlInternal(a, std::move(d)); }
     void goBack(MyHomePageState::Done d = {}) { state.goBack(std::move(d)); }
