@@ -199,6 +199,12 @@ std::string_view localName(const GumboNode* n, std::string& scratch)
     if (e.tag != GUMBO_TAG_UNKNOWN && e.tag_namespace != GUMBO_NAMESPACE_SVG)
         return gumbo_normalized_tagname(e.tag);
     GumboStringPiece original = e.original_tag;
+    // The tokenizer drops an empty end tag "</>" without making a token, and
+    // the original text of the next tag then begins with it.
+    while (original.data != nullptr && original.length > 3 && std::memcmp(original.data, "</>", 3) == 0) {
+        original.data += 3;
+        original.length -= 3;
+    }
     const bool hasOriginal = original.data != nullptr && original.length >= 2 && original.data[0] == '<';
     if (hasOriginal)
         gumbo_tag_from_original_text(&original);
