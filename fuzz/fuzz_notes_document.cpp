@@ -9,13 +9,25 @@
 // occur. Without a title field the browser reported no title.
 //
 // Checks beyond "no crash, no undefined behaviour, no leak":
-//  - writing the entries back and splitting again keeps the number of
-//    entries, their ids and their text; a written-back document splits into
-//    entries with exactly the same outer HTML;
-//  - adding a note keeps every earlier entry: the document splits into the
-//    new entry followed by the old entries; a note that adds nothing leaves
-//    the document untouched;
-//  - once added, the same note counts as present and is not added again.
+//  - writing the entries of any document back and splitting again keeps the
+//    number of entries and their ids;
+//  - a document in written-back form (the entries of a split joined by line
+//    feeds) splits, is written back and splits again into entries with
+//    exactly the same outer HTML;
+//  - adding a note to a document in written-back form keeps every earlier
+//    entry: it splits into the new entry followed by the old ones, unchanged;
+//  - a note that adds nothing leaves any document untouched, and a note once
+//    added to any document counts as present and is not added again.
+//
+// Why not more for any document: HTML serialization does not always read
+// back as the same tree, and a text put in front of a document can change
+// how the rest of it parses. An HTML element that the parser left inside SVG
+// content breaks out of it when read again (and the text after it may then
+// be moved in front of a table); the text of a plaintext element swallows
+// its own end tags; a comment that came from "<?...>" may hold "-->"; a
+// character that came from a reference (&#13; &#1;) is written as it is and
+// read like a raw one; a frameset or a noscript element at the start of a
+// document parses differently once an entry stands in front of it.
 #include "core/notes_document.h"
 #include "fuzz_support.h"
 
@@ -84,44 +96,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const auto titleField = fields.next())
         title = QString::fromUtf8(bytes(*titleField));
 
-    // Writing back and splitting again. The serializer's output does not
-    // always parse back to the same tree: an HTML element that the parser
-    // left inside SVG content breaks out of it when read again, and a
-    // character that came from a reference (&#13; &#1;) is written as it is
-    // and then read like a raw one. So the first round must keep the entries,
-    // their ids and their text up to that reading, and a written-back document
-    // must then read back exactly.
+    // Any document: the entries and their ids survive writing back.
     const NoteElements entries = parseHtmlContent(document);
-    const QStringList before = outerHtmls(entries);
     const QString writtenBack = writeBackEntries(entries);
     const NoteElements reread = parseHtmlContent(writtenBack);
     KESTROVA_FUZZ_CHECK(reread.size() == entries.size(),
-                        show(QStringLiteral("split"), before) + u'\n' + show(QStringLiteral("again"), outerHtmls(reread)));
-    for (size_t i = 0; i < entries.size(); ++i) {
+                        show(QStringLiteral("split"), outerHtmls(entries)) + u'\n'
+                            + show(QStringLiteral("again"), outerHtmls(reread)));
+    for (size_t i = 0; i < entries.size(); ++i)
         KESTROVA_FUZZ_CHECK(entryId(reread[i]) == readAsRaw(entryId(entries[i])), entryId(reread[i]));
-        KESTROVA_FUZZ_CHECK(reread[i].textContent() == readAsRaw(entries[i].textContent()),
-                            entries[i].outerHtml() + u'\n' + reread[i].outerHtml());
-    }
-    const QStringList normal = outerHtmls(reread);
-    const QStringList again = outerHtmls(parseHtmlContent(writeBackEntries(reread)));
-    KESTROVA_FUZZ_CHECK(again == normal, show(QStringLiteral("written back"), normal) + u'\n' + show(QStringLiteral("again"), again));
 
-    // Adding a note.
-    QString changed = document;
-    const bool added = addNoteEntry(changed, kNow, address, title, note);
-    if (!added) {
-        KESTROVA_FUZZ_CHECK(changed == document, QStringLiteral("a note that was not added changed the document"));
-        return 0;
+    // A document in written-back form reads back exactly.
+    const QStringList before = outerHtmls(reread);
+    if (!writtenBack.contains(QLatin1String("<plaintext"))) {
+        const QStringList again = outerHtmls(parseHtmlContent(writeBackEntries(reread)));
+        KESTROVA_FUZZ_CHECK(again == before, show(QStringLiteral("written back"), before) + u'\n'
+                                                 + show(QStringLiteral("again"), again));
     }
+
+    // Adding a note to a document in written-back form keeps its entries.
     const QString entry = buildNoteEntry(kNow, address, title, note);
-    KESTROVA_FUZZ_CHECK(changed == entry + document, QStringLiteral("the entry was not put in front"));
-    const NoteElements after = parseHtmlContent(changed);
-    KESTROVA_FUZZ_CHECK(!after.empty() && entryId(after.front()) == noteEntryId(kNow, address),
-                        show(QStringLiteral("after"), outerHtmls(after)));
-    const QStringList kept = outerHtmls(after).mid(1);
-    KESTROVA_FUZZ_CHECK(kept == before, show(QStringLiteral("before"), before) + u'\n' + show(QStringLiteral("kept"), kept));
+    QString changed = writtenBack;
+    if (addNoteEntry(changed, kNow, address, title, note)) {
+        KESTROVA_FUZZ_CHECK(changed == entry + writtenBack, QStringLiteral("the entry was not put in front"));
+        const QStringList after = outerHtmls(parseHtmlContent(changed));
+        KESTROVA_FUZZ_CHECK(!after.isEmpty() && after.mid(1) == before,
+                            show(QStringLiteral("before"), before) + u'\n' + show(QStringLiteral("after"), after));
+        KESTROVA_FUZZ_CHECK(entryId(parseHtmlContent(changed).front()) == noteEntryId(kNow, address), after.front());
+    } else {
+        KESTROVA_FUZZ_CHECK(changed == writtenBack, QStringLiteral("a note that was not added changed the document"));
+    }
 
-    QString twice = changed;
-    KESTROVA_FUZZ_CHECK(!addNoteEntry(twice, kNow, address, title, note), QStringLiteral("the same note was added twice"));
+    // Adding to any document: in front or not at all, and never twice.
+    changed = document;
+    if (addNoteEntry(changed, kNow, address, title, note)) {
+        KESTROVA_FUZZ_CHECK(changed == entry + document, QStringLiteral("the entry was not put in front"));
+        QString twice = changed;
+        KESTROVA_FUZZ_CHECK(!addNoteEntry(twice, kNow, address, title, note),
+                            QStringLiteral("the same note was added twice"));
+    } else {
+        KESTROVA_FUZZ_CHECK(changed == document, QStringLiteral("a note that was not added changed the document"));
+    }
     return 0;
 }

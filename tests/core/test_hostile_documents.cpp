@@ -18,25 +18,30 @@ std::string outerHtmls(const NoteElements& entries)
 
 } // namespace
 
-TEST(HostileDocuments, UnknownElementsAfterAnEmptyEndTagKeepTheirNames)
+TEST(HostileDocuments, MarkupAfterParseErrorsIsWrittenBackAsItReads)
 {
-    // The empty end tag "</>" is dropped by the parser; the element after it
-    // must be written back under its own name, or the written-back document
-    // reads back as different markup.
+    // The empty end tag "</>" is dropped by the parser, and the element after
+    // it must be written back under its own name; an attribute name that
+    // began with NUL reads as U+FFFD and must not be written as an empty
+    // name, which would break the tag and lose the entry.
+    const QChar nul(0);
     struct Case {
-        const char* document;
-        const char* writtenBack;
+        QString document;
+        QString writtenBack;
     } cases[] = {
-        {R"(<div id="a">x</><UnBekannt id=t>y</unbekannt></div>)", R"(<div id="a">x<unbekannt id="t">y</unbekannt></div>)"},
-        {R"(<div id="a"></></><neu>y</neu></div>)", R"(<div id="a"><neu>y</neu></div>)"},
-        {R"(<div id="a"><svg></><lineargradient/></svg></div>)",
-         R"(<div id="a"><svg><linearGradient></linearGradient></svg></div>)"},
+        {QStringLiteral(R"(<div id="a">x</><UnBekannt id=t>y</unbekannt></div>)"),
+         QStringLiteral(R"(<div id="a">x<unbekannt id="t">y</unbekannt></div>)")},
+        {QStringLiteral(R"(<div id="a"></></><neu>y</neu></div>)"), QStringLiteral(R"(<div id="a"><neu>y</neu></div>)")},
+        {QStringLiteral(R"(<div id="a"><svg></><lineargradient/></svg></div>)"),
+         QStringLiteral(R"(<div id="a"><svg><linearGradient></linearGradient></svg></div>)")},
+        {QStringLiteral("<div id=\"a\" ") + nul + QStringLiteral("=\"=\">y</div>"),
+         QStringLiteral("<div id=\"a\" \uFFFD=\"=\">y</div>")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.document);
-        const NoteElements entries = parseHtmlContent(QString::fromUtf8(c.document));
+        SCOPED_TRACE(c.document.toStdString());
+        const NoteElements entries = parseHtmlContent(c.document);
         const QString written = writeBackEntries(entries);
-        EXPECT_EQ(written.toStdString(), c.writtenBack);
+        EXPECT_EQ(written.toStdString(), c.writtenBack.toStdString());
         EXPECT_EQ(outerHtmls(parseHtmlContent(written)), outerHtmls(entries));
     }
 }

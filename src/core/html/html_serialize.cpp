@@ -247,7 +247,12 @@ void appendAttributeName(const GumboAttribute* a, std::string& out)
     case GUMBO_ATTR_NAMESPACE_NONE:
         break;
     }
-    out.append(a->name);
+    // The parser leaves the name empty when it began with a NUL character,
+    // which stands for U+FFFD; an empty name written out would break the tag.
+    if (a->name[0] == '\0')
+        out.append("\xEF\xBF\xBD", 3);
+    else
+        out.append(a->name);
 }
 
 void appendOuterHtml(const GumboNode* element, std::string& out)
