@@ -1,5 +1,7 @@
 #include "core/notes_file.h"
 
+#include "core/json_depth.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -371,9 +373,11 @@ QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt)
     nlohmann::json json;
     if (!compact) {
         try {
-            json = nlohmann::json::parse(text.begin(), text.end());
+            json = parseJsonWithDepthLimit(text);
         } catch (const nlohmann::json::parse_error& e) {
             fail(QStringLiteral("not valid JSON (at byte %1)").arg(e.byte));
+        } catch (const JsonTooDeepError& e) {
+            fail(QStringLiteral("not a notes file: %1").arg(QLatin1String(e.what())));
         }
         if (!json.is_object())
             fail(QStringLiteral("not a JSON object"));

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kestrova {
 namespace {
@@ -53,6 +55,47 @@ QString rendered(const nlohmann::json& item, const char* name)
     return fromStd(inner->get_ref<const std::string&>());
 }
 
+// The compact JSON text of a value, as value.dump() writes it, but without
+// recursion: a feed may nest arrays a million levels deep, which would
+// exhaust the stack of a recursive writer.
+std::string compactJson(const nlohmann::json& value)
+{
+    struct Frame {
+        const nlohmann::json* container;
+        nlohmann::json::const_iterator next;
+    };
+    std::string out;
+    std::vector<Frame> stack;
+    auto write = [&](const nlohmann::json& v) {
+        if (v.is_array() || v.is_object()) {
+            out += v.is_array() ? '[' : '{';
+            stack.push_back({&v, v.cbegin()});
+        } else {
+            out += v.dump();
+        }
+    };
+    write(value);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const nlohmann::json& container = *top.container;
+        if (top.next == container.cend()) {
+            out += container.is_array() ? ']' : '}';
+            stack.pop_back();
+            continue;
+        }
+        if (top.next != container.cbegin())
+            out += ',';
+        if (container.is_object()) {
+            out += nlohmann::json(top.next.key()).dump();
+            out += ':';
+        }
+        const nlohmann::json& element = *top.next;
+        ++top.next;
+        write(element); // may grow the stack: `top` is not used after this
+    }
+    return out;
+}
+
 } // namespace
 
 WpPost::WpPost(QString title, QString content, QString slug, QString strURL, QString excerpt)
@@ -78,7 +121,7 @@ WpPost WpPost::fromJson(const nlohmann::json& item)
 
     QString slug;
     if (const nlohmann::json* s = member(item, "slug"); s && !s->is_null())
-        slug = s->is_string() ? fromStd(s->get_ref<const std::string&>()) : fromStd(s->dump());
+        slug = s->is_string() ? fromStd(s->get_ref<const std::string&>()) : fromStd(compactJson(*s));
 
     std::optional<QString> strURL = nonEmpty(member(*meta, "strURL"));
     if (!strURL)

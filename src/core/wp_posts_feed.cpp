@@ -1,6 +1,7 @@
 #include "core/wp_posts_feed.h"
 
 #include "core/http_answer.h"
+#include "core/json_depth.h"
 #include "core/settings.h"
 
 #include <QNetworkAccessManager>
@@ -65,7 +66,7 @@ QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentTyp
 {
     try {
         const QString text = decodeHttpBodyText(body, contentType);
-        const nlohmann::json doc = nlohmann::json::parse(text.toStdString());
+        const nlohmann::json doc = parseJsonWithDepthLimit(text.toStdString());
         if (!doc.is_array())
             throw WpFetchError(QStringLiteral("posts feed: the JSON value is not an array"));
         QList<WpPost> posts;

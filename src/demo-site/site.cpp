@@ -7,6 +7,7 @@
 #include <openssl/sha.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -128,9 +129,24 @@ json describeRequest(const httplib::Request& req, long count)
     return j;
 }
 
+// N bytes that are no text in any format (the same bytes every time).
+std::string garbage(size_t n)
+{
+    std::string out(n, '\0');
+    uint64_t x = 0x9e3779b97f4a7c15ull;
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x >> 56);
+    }
+    return out;
+}
+
 // Reads a hook answer: {"status":N, "contentType":"..."|null, "body":"..." or
-// "bodyBase64":"...", "mode":"normal"|"delay"|"close", "delayMs":N,
-// "bodyBytesBeforeClose":N}. Returns an error text, empty when fine.
+// "bodyBase64":"..." or "garbageBytes":N, "mode":"normal"|"delay"|"close",
+// "delayMs":N, "bodyBytesBeforeClose":N}. Returns an error text, empty when
+// fine.
 std::string parseHookAnswer(const std::string& text, RawAnswer& out)
 {
     json j;
@@ -159,7 +175,12 @@ std::string parseHookAnswer(const std::string& text, RawAnswer& out)
             return "contentType must not hold line breaks";
     }
     std::string body;
-    if (j.contains("bodyBase64")) {
+    constexpr size_t kMaxGarbage = 256u * 1024 * 1024;
+    if (j.contains("garbageBytes")) {
+        if (!j["garbageBytes"].is_number_unsigned() || j["garbageBytes"].get<size_t>() > kMaxGarbage)
+            return "garbageBytes must be an integer from 0 to 268435456";
+        body = garbage(j["garbageBytes"].get<size_t>());
+    } else if (j.contains("bodyBase64")) {
         if (!j["bodyBase64"].is_string() || !base64Decode(j["bodyBase64"].get<std::string>(), body))
             return "bodyBase64 must be standard Base64";
     } else if (j.contains("body")) {

@@ -208,7 +208,10 @@ void DemoSite::setAnswer(const QString& path, const HookAnswer& a)
     o.insert(QStringLiteral("status"), a.status);
     o.insert(QStringLiteral("contentType"),
              a.contentType ? QJsonValue(QString::fromLatin1(*a.contentType)) : QJsonValue(QJsonValue::Null));
-    o.insert(QStringLiteral("bodyBase64"), QString::fromLatin1(a.body.toBase64()));
+    if (a.garbageBytes > 0)
+        o.insert(QStringLiteral("garbageBytes"), a.garbageBytes);
+    else
+        o.insert(QStringLiteral("bodyBase64"), QString::fromLatin1(a.body.toBase64()));
     switch (a.mode) {
     case HookAnswer::Mode::Normal: o.insert(QStringLiteral("mode"), QStringLiteral("normal")); break;
     case HookAnswer::Mode::Delay: o.insert(QStringLiteral("mode"), QStringLiteral("delay")); break;

@@ -53,6 +53,7 @@ struct HookAnswer {
     Mode mode = Mode::Normal;
     int delayMs = 0;                          // Delay: wait before answering
     std::optional<int> bodyBytesBeforeClose;  // Close: body bytes sent before the connection closes (default: half)
+    qsizetype garbageBytes = 0;               // > 0: the site sends this many random bytes as the body instead
 
     HookAnswer() = default;
     HookAnswer(int status, QByteArray body,
@@ -62,6 +63,7 @@ struct HookAnswer {
     }
     HookAnswer& delayed(int ms) { mode = Mode::Delay; delayMs = ms; return *this; }
     HookAnswer& closedAfter(int bodyBytes) { mode = Mode::Close; bodyBytesBeforeClose = bodyBytes; return *this; }
+    HookAnswer& garbage(qsizetype bytes) { garbageBytes = bytes; return *this; }
 };
 
 // A request as the site received it.

@@ -202,6 +202,12 @@ std::string_view localName(const GumboNode* n, std::string& scratch)
     if (e.tag != GUMBO_TAG_UNKNOWN && e.tag_namespace != GUMBO_NAMESPACE_SVG)
         return gumbo_normalized_tagname(e.tag);
     GumboStringPiece original = e.original_tag;
+    // The tokenizer drops an empty end tag "</>" without making a token, and
+    // the original text of the next tag then begins with it.
+    while (original.data != nullptr && original.length > 3 && std::memcmp(original.data, "</>", 3) == 0) {
+        original.data += 3;
+        original.length -= 3;
+    }
     const bool hasOriginal = original.data != nullptr && original.length >= 2 && original.data[0] == '<';
     if (hasOriginal)
         gumbo_tag_from_original_text(&original);
@@ -244,7 +250,12 @@ void appendAttributeName(const GumboAttribute* a, std::string& out)
     case GUMBO_ATTR_NAMESPACE_NONE:
         break;
     }
-    out.append(a->name);
+    // The parser leaves the name empty when it began with a NUL character,
+    // which stands for U+FFFD; an empty name written out would break the tag.
+    if (a->name[0] == '\0')
+        out.append("\xEF\xBF\xBD", 3);
+    else
+        out.append(a->name);
 }
 
 void appendOuterHtml(const GumboNode* element, std::string& out)

@@ -1,0 +1,94 @@
+// The notes file reader on arbitrary file texts: the compact form and the
+// general JSON parse, strict Base64, the decryption and strict UTF-8.
+//
+// Checks beyond "no crash, no undefined behaviour, no leak":
+//  - only NotesFileError leaves the reader;
+//  - the key function runs at most once, and exactly once on success;
+//  - a caller's buffer that the reader shares is never written to;
+//  - the same text handed over (reader works in place), shared, or preceded
+//    by a blank (which forces the general JSON parse) gives the same outcome;
+//  - a document that was read is valid Unicode and survives encryption and
+//    reading again unchanged.
+#include "core/notes_file.h"
+#include "fuzz_notes_key.h"
+#include "fuzz_support.h"
+
+using namespace kestrova;
+using namespace kestrova::fuzz;
+
+namespace {
+
+struct Outcome {
+    bool ok = false;
+    QString document;
+    QString error;
+    int keyCalls = 0;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome readNotes(QByteArray text)
+{
+    Outcome o;
+    try {
+        o.document = decryptNotesFile(std::move(text), [&](const QByteArray& salt) {
+            ++o.keyCalls;
+            return cheapNotesKey(salt);
+        });
+        o.ok = true;
+    } catch (const NotesFileError& e) {
+        o.error = QString::fromUtf8(e.what());
+    }
+    return o;
+}
+
+QString describe(const Outcome& o)
+{
+    return QStringLiteral("ok=%1 keyCalls=%2 error=%3 document(%4 units)")
+        .arg(o.ok)
+        .arg(o.keyCalls)
+        .arg(o.error)
+        .arg(o.document.size());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    silenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    // Handed over: a buffer of its own that the reader may reuse.
+    QByteArray own(input.constData(), input.size());
+    const Outcome handedOver = readNotes(std::move(own));
+    KESTROVA_FUZZ_CHECK(handedOver.keyCalls <= 1, describe(handedOver));
+    KESTROVA_FUZZ_CHECK(!handedOver.ok || handedOver.keyCalls == 1, describe(handedOver));
+
+    // Shared with the caller, who still holds it.
+    const QByteArray kept = input;
+    const Outcome shared = readNotes(kept);
+    KESTROVA_FUZZ_CHECK(kept == QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+                        QStringLiteral("the caller's buffer was changed"));
+    KESTROVA_FUZZ_CHECK(shared == handedOver, describe(shared) + u'\n' + describe(handedOver));
+
+    // A leading blank is valid JSON white space but not the compact form.
+    const Outcome parsed = readNotes(QByteArray(" ") + input);
+    KESTROVA_FUZZ_CHECK(parsed.ok == handedOver.ok && parsed.document == handedOver.document
+                            && parsed.keyCalls == handedOver.keyCalls,
+                        describe(parsed) + u'\n' + describe(handedOver));
+
+    if (handedOver.ok) {
+        const QString& document = handedOver.document;
+        KESTROVA_FUZZ_CHECK(QString::fromUtf8(document.toUtf8()) == document,
+                            QStringLiteral("the document is not valid Unicode"));
+        const QByteArray salt(CryptoService::kSaltLength, '\x5a');
+        const Outcome again = readNotes(encryptNotesDocument(document, salt, cheapNotesKey(salt)));
+        KESTROVA_FUZZ_CHECK(again.ok && again.document == document, describe(again));
+    }
+    return 0;
+}

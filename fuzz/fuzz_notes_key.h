@@ -1,0 +1,17 @@
+#pragma once
+// The key function of the notes file fuzz target and its seed files: one
+// PBKDF2 round instead of 100000, so that an input that reaches the
+// decryption costs microseconds, not a tenth of a second. The key still
+// depends on the salt read from the file, as in the application.
+#include "core/crypto_service.h"
+
+#include <QByteArray>
+
+namespace kestrova::fuzz {
+
+inline QByteArray cheapNotesKey(const QByteArray& salt)
+{
+    return detail::pbkdf2HmacSha256(QByteArrayLiteral("k7fuzz.ksvn#Q"), salt, 1, CryptoService::kKeyLength);
+}
+
+} // namespace kestrova::fuzz
