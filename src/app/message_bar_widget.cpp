@@ -13,6 +13,7 @@ MessageBarWidget::MessageBarWidget(QWidget* parent)
     setStyleSheet(QStringLiteral("#messageBar { background: #323232; color: white; font-size: 14px; }"));
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);   // each message stays its full time
     connect(&timer_, &QTimer::timeout, this, [this]() {
         hide();
         showNext();
