@@ -112,6 +112,7 @@ private:
     void getLocalFile(std::function<void(QString)> answer);
     void loadFromPath(const QString& path, Done done);
     void parseHtmlContent();
+    void updateEntriesAfterSave(const QString& before, bool added);
 
     // Encrypted notes file
     struct StorageOutcome {
@@ -144,6 +145,9 @@ private:
     int historyIndex_ = -1;
     bool initialised_ = false;
     std::optional<QString> unreadableFile_;   // the file whose last load failed
+    // The document text that noteElements stand for (written back after a
+    // removal, the parsed text otherwise).
+    QString entriesSource_ = QStringLiteral(" ");
 };
 
 } // namespace kestrova

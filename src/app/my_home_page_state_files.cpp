@@ -60,7 +60,9 @@ void MyHomePageState::saveTextToFile(bool saveAs, Done done)
         auto withTitle = [this, path = *path, now, finish, fail](std::optional<QString> title) {
             bool writeStarted = false;
             try {
-                addNoteEntry(notesContent, now, addressController.text(), title, noteTextController.text());
+                const QString before = notesContent;
+                const bool added =
+                    addNoteEntry(notesContent, now, addressController.text(), title, noteTextController.text());
                 // The write runs on; its outcome is reported when it is known.
                 writeStarted = true;
                 saveNotes(passwordFor(path), path, [this, path, finish, fail](const StorageOutcome& outcome) {
@@ -73,10 +75,10 @@ void MyHomePageState::saveTextToFile(bool saveAs, Done done)
                     showMessage(QStringLiteral("Text erfolgreich gespeichert in: ") + path, 4);
                     finish();
                 });
-                setState([this, &path]() {
+                setState([this, &path, &before, added]() {
                     fileContent = notesContent;
                     currentFilePath = path;
-                    parseHtmlContent();
+                    updateEntriesAfterSave(before, added);
                 });
             } catch (const std::exception& e) {
                 // Once the write is under way its outcome still ends the save;
@@ -224,6 +226,25 @@ void MyHomePageState::updateFileContentDisplay(Done done)
 void MyHomePageState::parseHtmlContent()
 {
     noteElements = kestrova::parseHtmlContent(fileContent);
+    entriesSource_ = fileContent;
+}
+
+void MyHomePageState::updateEntriesAfterSave(const QString& before, bool added)
+{
+    // When the entries already stand for the document the save started from,
+    // only the new entry in front needs parsing: a complete entry followed by
+    // the old text splits into that entry and the old text's entries. A big
+    // list is then not parsed again on every save.
+    if (before.isSharedWith(entriesSource_) || before == entriesSource_) {
+        if (added) {
+            NoteElements fresh = kestrova::parseHtmlContent(fileContent.left(fileContent.size() - before.size()));
+            fresh.insert(fresh.end(), noteElements.begin(), noteElements.end());
+            noteElements = std::move(fresh);
+        }
+        entriesSource_ = fileContent;
+        return;
+    }
+    parseHtmlContent();
 }
 
 // ---- the encrypted notes file -------------------------------------------------

@@ -67,7 +67,10 @@ void MyHomePageState::handleLinkTap(const std::optional<QString>& href, const QM
 
 void MyHomePageState::removeDiv(const QString& id)
 {
-    setState([this, &id]() { notesContent = removeEntriesWithId(noteElements, id); });
+    setState([this, &id]() {
+        notesContent = removeEntriesWithId(noteElements, id);
+        entriesSource_ = notesContent;
+    });
     showMessage(QStringLiteral("Notiz entfernt."), 2);
 }
 
@@ -75,7 +78,10 @@ void MyHomePageState::removeEntry(const HtmlElement& entry)
 {
     // One card's own entry, also when another entry carries the same id.
     const HtmlElement target = entry;   // the caller's reference may point into the list
-    setState([this, &target]() { notesContent = kestrova::removeEntry(noteElements, target); });
+    setState([this, &target]() {
+        notesContent = kestrova::removeEntry(noteElements, target);
+        entriesSource_ = notesContent;
+    });
     showMessage(QStringLiteral("Notiz entfernt."), 2);
 }
 

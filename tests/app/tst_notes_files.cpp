@@ -130,6 +130,7 @@ private Q_SLOTS:
     void loadNotesAcceptsLooseLayout();
     void savesInQuickSuccession();
     void homeMenuDispatch();
+    void entriesFollowTheSavedDocument();
 };
 
 void TestNotesFiles::initialRecord()
@@ -707,6 +708,47 @@ void TestNotesFiles::homeMenuDispatch()
     QVERIFY(f.state->noteElements.empty());
     f.state->onHomeMenuSelected(QStringLiteral("update_display"));
     QTRY_COMPARE_WITH_TIMEOUT(f.state->noteElements.size(), size_t(1), kWait);
+}
+
+// After every save the listed entries are those of the saved document, also
+// when entries were removed or a file was loaded in between.
+void TestNotesFiles::entriesFollowTheSavedDocument()
+{
+    StateFixture f;
+    QVERIFY(startUp(f));
+    auto outer = [](const NoteElements& list) {
+        QStringList html;
+        for (const HtmlElement& e : list)
+            html << e.outerHtml();
+        return html;
+    };
+    auto check = [&]() {
+        QCOMPARE(f.state->fileContent, f.state->notesContent);
+        QCOMPARE(outer(f.state->noteElements), outer(parseHtmlContent(f.state->fileContent)));
+    };
+    const QStringList notes{"eins", "zwei\ndrei", "vier", "fünf"};
+    for (const QString& n : notes) {
+        f.state->noteTextController.setText(n);
+        f.clock.time = f.clock.time.addSecs(1);
+        QVERIFY(save(f));
+        check();
+    }
+    QCOMPARE(f.state->noteElements.size(), size_t(4));
+    // Remove one, then save a new note: the removed one stays gone.
+    f.probe().removeDiv(entryId(f.state->noteElements.at(1)));
+    f.state->noteTextController.setText(QStringLiteral("sechs"));
+    QVERIFY(save(f));
+    check();
+    QCOMPARE(f.state->noteElements.size(), size_t(4));
+    // A repeated note adds nothing and keeps the list as it is.
+    QVERIFY(save(f));
+    check();
+    // Reopen the file, then save again.
+    QVERIFY(open(f, defaultFile(f)));
+    f.state->noteTextController.setText(QStringLiteral("sieben"));
+    QVERIFY(save(f));
+    check();
+    QCOMPARE(f.state->noteElements.size(), size_t(5));
 }
 
 QTEST_MAIN(TestNotesFiles)
