@@ -5,8 +5,9 @@
 //  - only NotesFileError leaves the reader;
 //  - the key function runs at most once, and exactly once on success;
 //  - a caller's buffer that the reader shares is never written to;
-//  - the same text handed over (reader works in place), shared, or preceded
-//    by a blank (which forces the general JSON parse) gives the same outcome;
+//  - the same text handed over (reader works in place), shared, or with a
+//    blank in front (which forces the general JSON parse) gives the same
+//    outcome;
 //  - a document that was read is valid Unicode and survives encryption and
 //    reading again unchanged.
 #include "core/notes_file.h"
@@ -76,8 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         QStringLiteral("the caller's buffer was changed"));
     KESTROVA_FUZZ_CHECK(shared == handedOver, describe(shared) + u'\n' + describe(handedOver));
 
-    // A leading blank is valid JSON white space but not the compact form.
-    const Outcome parsed = readNotes(QByteArray(" ") + input);
+    // A leading blank is valid JSON white space but not the compact form (it
+    // goes after a byte order mark, which the JSON reader skips only at the
+    // very start).
+    QByteArray spaced = input;
+    spaced.insert(input.startsWith("\xEF\xBB\xBF") ? 3 : 0, ' ');
+    const Outcome parsed = readNotes(spaced);
     KESTROVA_FUZZ_CHECK(parsed.ok == handedOver.ok && parsed.document == handedOver.document
                             && parsed.keyCalls == handedOver.keyCalls,
                         describe(parsed) + u'\n' + describe(handedOver));

@@ -376,6 +376,8 @@ QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt)
             json = parseJsonWithDepthLimit(text);
         } catch (const nlohmann::json::parse_error& e) {
             fail(QStringLiteral("not valid JSON (at byte %1)").arg(e.byte));
+        } catch (const nlohmann::json::out_of_range&) {
+            fail(QStringLiteral("not valid JSON (a number out of range)"));
         } catch (const JsonTooDeepError& e) {
             fail(QStringLiteral("not a notes file: %1").arg(QLatin1String(e.what())));
         }

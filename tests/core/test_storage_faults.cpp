@@ -196,7 +196,7 @@ TEST(StorageFaults, MissingFolderIsNeitherCreatedNorAnError)
     EXPECT_TRUE(loaded.error.isEmpty());
 }
 
-TEST(StorageFaults, HugeHostileFilesFailFast)
+TEST(StorageFaults, HostileFilesFailFastWithTheirReason)
 {
     const QByteArray iv = R"("iv":"AAAAAAAAAAAAAAAAAAAAAA==")";
     const QByteArray salt = R"("salt":"AAAAAAAAAAAAAAAAAAAAAA==")";
@@ -210,6 +210,7 @@ TEST(StorageFaults, HugeHostileFilesFailFast)
         QString error;
     } cases[] = {
         {"10 MB of garbage", garbage, QStringLiteral("not valid JSON")},
+        {"a number beyond double", "{" + salt + R"(,"x":1e99999})", QStringLiteral("not valid JSON (a number out of range)")},
         {"a member nested 10 million levels deep", "{" + salt + R"(,"x":)" + QByteArray(tenMegabytes, '[') + "}",
          QStringLiteral("not a notes file: JSON nested deeper than 512 levels")},
         // 7.5 MB of zero bytes decrypt to noise under any key.
