@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace kestrova::test {
@@ -30,7 +31,10 @@ class CliTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    CliRun cli(const QStringList& args) const
+    // `input` goes to the child's standard input; `childSetup` runs in the
+    // child before it starts the program (e.g. to set resource limits).
+    CliRun cli(const QStringList& args, const QByteArray& input = {},
+               const std::function<void()>& childSetup = {}) const
     {
         QProcessEnvironment env = extraEnv;
         env.insert(QStringLiteral("HOME"), home.path());
@@ -38,12 +42,15 @@ protected:
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
+        if (childSetup)
+            p.setChildProcessModifier(childSetup);
         p.start(QStringLiteral(KESTROVA_CLI_BIN), args);
         CliRun r;
         if (!p.waitForStarted(10000)) {
             ADD_FAILURE() << "kestrova-cli did not start";
             return r;
         }
+        p.write(input);
         p.closeWriteChannel();
         if (!p.waitForFinished(60000)) {
             ADD_FAILURE() << "kestrova-cli did not finish";

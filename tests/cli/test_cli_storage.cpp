@@ -1,4 +1,5 @@
 // kestrova-cli encrypt / decrypt, run as a child process in a clean environment.
+#include "cli_test_util.h"
 #include "core/notes_file.h"
 
 #include <QDir>
@@ -11,63 +12,14 @@
 #include <sys/resource.h>
 
 using namespace kestrova;
+using kestrova::test::CliRun;
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-class CliStorageTest : public ::testing::Test {
+// The shared CLI fixture, with the stricter one-line failure check these
+// commands are held to (the line ends with a line feed).
+class CliStorageTest : public kestrova::test::CliTest {
 protected:
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    CliRun cli(const QStringList& args, const QByteArray& input = {},
-               const std::function<void()>& childSetup = {}) const
-    {
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        if (childSetup)
-            p.setChildProcessModifier(childSetup);
-        p.start(QStringLiteral(KESTROVA_CLI_BIN), args);
-        CliRun r;
-        if (!p.waitForStarted(10000)) {
-            ADD_FAILURE() << "kestrova-cli did not start";
-            return r;
-        }
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000)) {
-            ADD_FAILURE() << "kestrova-cli did not finish";
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
-    }
-
-    static QByteArray read(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
-
-    static void write(const QString& file, const QByteArray& bytes)
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-
     // A failure: non-zero code, nothing on stdout, exactly one line on stderr.
     static void expectOneLineFailure(const CliRun& r, const char* fragment, const std::string& what)
     {
@@ -78,18 +30,7 @@ protected:
         EXPECT_TRUE(r.err.endsWith('\n')) << what;
         EXPECT_TRUE(r.err.contains(fragment)) << what << ": " << r.err.toStdString();
     }
-
-    QTemporaryDir home;
-    QTemporaryDir dir;
 };
-
-Settings defaultTexts()
-{
-    Settings s;
-    s.keyTextPrefix = QString::fromLatin1(kDefaultKeyTextPrefix);
-    s.keyTextSuffix = QString::fromLatin1(kDefaultKeyTextSuffix);
-    return s;
-}
 
 const QByteArray kDocument = "<div id=\"2024-05-01 10:11:12-21\">Grüße aus Köln – 😀</div>\n\n";
 
