@@ -1,5 +1,6 @@
 #include "core/http_answer.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
 
@@ -27,6 +28,24 @@ bool isTransportError(QNetworkReply::NetworkError e)
         return false;
     const int code = static_cast<int>(e);
     return (code >= 1 && code <= 99) || (code >= 101 && code <= 199);
+}
+
+// Qt finishes a reply without an error when the server closes the connection
+// while the body is still coming, even when Content-Length promised more. The
+// body is then only the part that arrived, so the length is checked here.
+// Answers that carry no body whatever their Content-Length says are left
+// alone; a body that Qt decompressed has lost its Content-Length header.
+bool bodyCameShort(const QNetworkReply& reply, int status, qint64 bodySize)
+{
+    if (reply.operation() == QNetworkAccessManager::HeadOperation)
+        return false;
+    if ((status >= 100 && status < 200) || status == 204 || status == 304)
+        return false;
+    if (!reply.hasRawHeader("Content-Length"))
+        return false;
+    bool ok = false;
+    const qint64 promised = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && bodySize < promised;
 }
 
 } // namespace
@@ -58,9 +77,14 @@ HttpAnswer takeHttpAnswer(QNetworkReply& reply)
         a.transportError = reply.errorString();
         return a;
     }
+    QByteArray body = reply.readAll();
+    if (bodyCameShort(reply, status.toInt(), body.size())) {
+        a.transportError = QStringLiteral("Connection closed before the whole answer arrived");
+        return a;
+    }
     a.answered = true;
     a.status = status.toInt();
-    a.body = reply.readAll();
+    a.body = std::move(body);
     a.contentType = QString::fromLatin1(reply.rawHeader("Content-Type"));
     return a;
 }

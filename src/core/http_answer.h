@@ -30,7 +30,9 @@ struct HttpAnswer {
 // Reads a finished reply. A reply counts as answered when it carries an HTTP
 // status code and did not break off at the network layer (connection refused
 // or closed early, name look-up, TLS, time-out, abort, proxy); HTTP error
-// codes such as 401 or 500 are answers.
+// codes such as 401 or 500 are answers. A body shorter than its
+// Content-Length header is a connection closed early, even when Qt reports
+// no error for it.
 HttpAnswer takeHttpAnswer(QNetworkReply& reply);
 
 } // namespace kestrova
