@@ -205,3 +205,14 @@ TEST(HostileSubmission, SlowAndBrokenAnswers)
     }
     EXPECT_TRUE(log.lines().isEmpty()) << "nothing is logged without a complete answer";
 }
+
+TEST(HostileSubmission, KeyIsComparedAsSentNotDecoded)
+{
+    // Keys are printable ASCII and may hold "%41": the site must take the
+    // header as it came, not as a decoded URL.
+    DemoSite site(DemoSiteOptions().withKey(QStringLiteral("Ab%41c%2Bd%zz%")));
+    EXPECT_EQ(submit(site.settings()).status, 200);
+    Settings decoded = site.settings();
+    decoded.submissionKey = QStringLiteral("AbAc+d%zz%");
+    EXPECT_EQ(submit(decoded).status, 401);
+}
