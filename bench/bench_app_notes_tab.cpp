@@ -4,14 +4,13 @@
 #include "app/my_home_page_state.h"
 #include "app/notes_list_view.h"
 #include "app/notes_tab.h"
-#include "core/notes_document.h"
+#include "bench_documents.h"
 
 #include <QApplication>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 
 using namespace kestrova;
@@ -19,36 +18,17 @@ using namespace kestrova;
 namespace {
 
 // A document of `count` entries as saves build it (newest first), with
-// comments of one to three lines.
+// comments of one to three lines; the third wraps on a narrow card.
 QString makeDocument(int count, int first = 0)
 {
-    QStringList parts;
-    parts.reserve(count);
-    const QDateTime start(QDate(2023, 1, 1), QTime(8, 0, 0));
-    for (int n = 0; n < count; ++n) {
-        const int i = first + n;
-        const QString address =
-            QStringLiteral("https://www.example.org/artikel/%1/seite-%2?ref=notiz&x=%3").arg(i % 97).arg(i).arg(i * 7);
-        const QString title = QStringLiteral("Artikel %1 \u2013 \u00dcber <Dinge> & mehr").arg(i);
-        QString note = QStringLiteral("Gute Quelle Nummer %1, gelesen am Morgen.").arg(i);
-        if (i % 3 == 0)
-            note += QStringLiteral("\nZweite Zeile mit Umlauten \u00e4\u00f6\u00fc und \"Zitat\".");
-        if (i % 5 == 0)
-            note += QStringLiteral("\nDritte Zeile: a < b & c > d, und ein l\u00e4ngerer Satz, der auf einer "
-                                   "schmalen Karte umbricht.");
-        parts.append(buildNoteEntry(start.addSecs(i * 37), address, title, note));
-    }
-    std::reverse(parts.begin(), parts.end());
-    return parts.join(QString());
+    return bench::makeEntries(count, first,
+                              QStringLiteral("Dritte Zeile: a < b & c > d, und ein l\u00e4ngerer Satz, der auf "
+                                             "einer schmalen Karte umbricht."));
 }
 
 const QString& document(int count)
 {
-    static std::map<int, QString> cache;
-    auto it = cache.find(count);
-    if (it == cache.end())
-        it = cache.emplace(count, makeDocument(count)).first;
-    return it->second;
+    return bench::cachedDocument(count, [](int n) { return makeDocument(n); });
 }
 
 // A state without services (the tab needs none to show) and its tab in a

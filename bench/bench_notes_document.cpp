@@ -1,13 +1,12 @@
 // Notes list document: splitting, writing back and adding an entry, next to
 // gumbo's bare parse of the same text.
-#include "core/notes_document.h"
+#include "bench_documents.h"
 
 #include <QCoreApplication>
 #include <gumbo.h>
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 
 using namespace kestrova;
 
@@ -15,36 +14,11 @@ namespace {
 
 // A document of `count` entries as saves would build it (newest first,
 // ending in the start document's blank). About 300 bytes per entry.
-QString makeDocument(int count)
-{
-    QString doc = QStringLiteral(" ");
-    QStringList parts;
-    parts.reserve(count);
-    const QDateTime start(QDate(2023, 1, 1), QTime(8, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        const QString address = QStringLiteral("https://www.example.org/artikel/%1/seite-%2?ref=notiz&x=%3")
-                                    .arg(i % 97)
-                                    .arg(i)
-                                    .arg(i * 7);
-        const QString title = QStringLiteral("Artikel %1 \u2013 \u00dcber <Dinge> & mehr").arg(i);
-        QString note = QStringLiteral("Gute Quelle Nummer %1, gelesen am Morgen.").arg(i);
-        if (i % 3 == 0)
-            note += QStringLiteral("\nZweite Zeile mit Umlauten \u00e4\u00f6\u00fc und \"Zitat\".");
-        if (i % 5 == 0)
-            note += QStringLiteral("\nDritte Zeile: a < b & c > d.");
-        parts.append(buildNoteEntry(start.addSecs(i * 37), address, title, note));
-    }
-    std::reverse(parts.begin(), parts.end());
-    return parts.join(QString()) + doc;
-}
-
 const QString& document(int count)
 {
-    static std::map<int, QString> cache;
-    auto it = cache.find(count);
-    if (it == cache.end())
-        it = cache.emplace(count, makeDocument(count)).first;
-    return it->second;
+    return bench::cachedDocument(count, [](int n) {
+        return bench::makeEntries(n, 0, QStringLiteral("Dritte Zeile: a < b & c > d.")) + QStringLiteral(" ");
+    });
 }
 
 void BM_GumboBareParse(benchmark::State& state)
