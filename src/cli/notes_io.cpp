@@ -97,50 +97,10 @@ void saveNotes(CliContext& ctx, const QString& path, const QString& document)
         throw CliError(QStringLiteral("%1: %2").arg(path, result.error));
 }
 
-namespace {
-
-// Text as the HTML serializer writes it, back to the characters.
-QString unescapeSerializedText(QStringView text)
-{
-    QString s = text.toString();
-    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    s.replace(QLatin1String("&nbsp;"), QString(QChar(0xA0)));
-    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return s;
-}
-
-// The date an entry shows: the text in parentheses right after its link, or
-// else the first three parts of its id (dd.MM.yyyy).
-QString dateOf(const HtmlElement& entry)
-{
-    const HtmlElement link = entry.firstLink();
-    if (link && link.parentElement() == entry) {
-        const QString inner = entry.innerHtml();
-        const QString linkHtml = link.outerHtml();
-        const qsizetype at = inner.indexOf(linkHtml);
-        if (at >= 0) {
-            QStringView after = QStringView(inner).sliced(at + linkHtml.size());
-            const qsizetype nextTag = after.indexOf(u'<');
-            if (nextTag >= 0)
-                after = after.first(nextTag);
-            static const QRegularExpression inParentheses(QStringLiteral(R"(^\s*\(([^()]*)\))"));
-            const QRegularExpressionMatch m = inParentheses.match(unescapeSerializedText(after));
-            if (m.hasMatch())
-                return m.captured(1).trimmed();
-        }
-    }
-    static const QRegularExpression dateInId(QStringLiteral(R"(^(\d{2}\.\d{2}\.\d+)\.)"));
-    const QRegularExpressionMatch m = dateInId.match(entryId(entry));
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-} // namespace
-
 EntryView viewOf(const HtmlElement& entry)
 {
     const PostFields fields = postFieldsOf(entry);
-    return {entryId(entry), dateOf(entry), fields.href, fields.title, fields.comment};
+    return {entryId(entry), entryDateOf(entry), fields.href, fields.title, fields.comment};
 }
 
 QString oneLine(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "core/debug_log.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -305,6 +306,42 @@ QString trimmedTextOr(const HtmlElement& e, const QString& fallback)
     return e ? e.textContent().trimmed() : fallback;
 }
 
+// Text as the HTML serializer writes it, back to the characters.
+QString unescapeSerializedText(QStringView text)
+{
+    QString s = text.toString();
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    s.replace(QLatin1String("&nbsp;"), QString(QChar(0xA0)));
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return s;
+}
+
+// The date an entry shows: the text in parentheses right after its link, or
+// else the first three parts of its id (dd.MM.yyyy).
+QString dateOfEntry(const HtmlElement& entry)
+{
+    const HtmlElement link = entry.firstLink();
+    if (link && link.parentElement() == entry) {
+        const QString inner = entry.innerHtml();
+        const QString linkHtml = link.outerHtml();
+        const qsizetype at = inner.indexOf(linkHtml);
+        if (at >= 0) {
+            QStringView after = QStringView(inner).sliced(at + linkHtml.size());
+            const qsizetype nextTag = after.indexOf(u'<');
+            if (nextTag >= 0)
+                after = after.first(nextTag);
+            static const QRegularExpression inParentheses(QStringLiteral(R"(^\s*\(([^()]*)\))"));
+            const QRegularExpressionMatch m = inParentheses.match(unescapeSerializedText(after));
+            if (m.hasMatch())
+                return m.captured(1).trimmed();
+        }
+    }
+    static const QRegularExpression dateInId(QStringLiteral(R"(^(\d{2}\.\d{2}\.\d+)\.)"));
+    const QRegularExpressionMatch m = dateInId.match(entryId(entry));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 } // namespace
 
 QString noteEntryId(const QDateTime& now, const QString& address)
@@ -497,6 +534,38 @@ PostFields postFieldsOf(const HtmlElement& entry)
     fields.title = trimmedTextOr(entry.firstDivWithId(u"pgtit"), kNoPageTitleText);
     fields.comment = trimmedTextOr(entry.firstDivWithId(u"comment"), kNoCommentText);
     return fields;
+}
+
+QString entryDateOf(const HtmlElement& entry)
+{
+    return dateOfEntry(entry);
+}
+
+NoteEntry noteEntryOf(const HtmlElement& entry)
+{
+    PostFields fields = postFieldsOf(entry);
+    return {entry.outerHtml(), entryId(entry), dateOfEntry(entry), std::move(fields.href), std::move(fields.title),
+            std::move(fields.comment)};
+}
+
+NoteEntryList splitNotesDocument(const QString& document)
+{
+    NoteEntryList entries;
+    const NoteElements elements = parseHtmlContent(document);
+    entries.reserve(elements.size());
+    for (const HtmlElement& e : elements)
+        entries.push_back(noteEntryOf(e));
+    return entries;
+}
+
+HtmlElement entryElementOf(const NoteEntry& entry)
+{
+    const auto document = HtmlDocument::parse(entry.html);
+    for (const HtmlElement& child : document->body().children()) {
+        if (child.hasLocalName(u"div"))
+            return child;
+    }
+    return {};
 }
 
 } // namespace kestrova

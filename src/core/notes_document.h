@@ -6,6 +6,7 @@
 // with ID = dd.MM.yyyy.hh.mm.ss.<UTF-16 length of the address> and DATE =
 // dd.MM.yyyy from the same clock reading.
 #include "core/html/html_document.h"
+#include "core/note_entry.h"
 
 #include <QDateTime>
 #include <QString>
@@ -98,5 +99,22 @@ struct PostFields {
     QString comment;
 };
 PostFields postFieldsOf(const HtmlElement& entry);
+
+// The date an entry shows: the text in parentheses right after its link (a
+// direct child of the entry), else the first three parts of its id
+// (dd.MM.yyyy); empty when neither is there.
+QString entryDateOf(const HtmlElement& entry);
+
+// The entry as a value: outer HTML, id, date and the texts a post sends.
+NoteEntry noteEntryOf(const HtmlElement& entry);
+
+// Splits a notes list document into its entries (the entries of
+// parseHtmlContent, as values).
+NoteEntryList splitNotesDocument(const QString& document);
+
+// The entry's div parsed again from its outer HTML, for reading its markup
+// (links, the comment of a link); the element keeps its own small document
+// alive. Null when the text holds no div.
+HtmlElement entryElementOf(const NoteEntry& entry);
 
 } // namespace kestrova

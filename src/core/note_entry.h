@@ -1,0 +1,50 @@
+#pragma once
+// One entry of a notes list as a value: its outer HTML exactly as the
+// write-back spells it, and the texts read from it once, when the list was
+// split. An entry does not point into any parsed document, so a list of
+// entries can be kept, copied between threads and edited without the
+// document it came from.
+//
+// Identity: two entries are the same entry when their outer HTML is the same
+// (ids repeat within one second, so the id alone does not identify one).
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+namespace kestrova {
+
+struct NoteEntry {
+    QString html;    // outer HTML of the entry's div, as the write-back writes it
+    QString id;      // the id attribute (empty when it has none)
+    QString date;    // the "(dd.MM.yyyy)" text after the link, else the date in the id; may be empty
+    QString address; // href of the first link, or kNoHrefText
+    QString title;   // trimmed text of the first div#pgtit (with its quotation marks), or kNoPageTitleText
+    QString comment; // trimmed text of the first div#comment, or kNoCommentText
+
+    friend bool operator==(const NoteEntry&, const NoteEntry&) = default;
+};
+
+using NoteEntryList = std::vector<NoteEntry>;
+
+// Read-only view of an ordered list of entries that changes over time: the
+// list a notes store owns, seen by item models and search indexes. Signals
+// come after the list has changed; indexes are positions in entries().
+class NoteEntrySource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~NoteEntrySource() override = default;
+
+    virtual const NoteEntryList& entries() const = 0;
+
+Q_SIGNALS:
+    // count entries now stand at first .. first + count - 1.
+    void entriesInserted(int first, int count);
+    // count entries that stood at first .. first + count - 1 are gone.
+    void entriesRemoved(int first, int count);
+    // The whole list was replaced (load, reload, merge).
+    void entriesReset();
+};
+
+} // namespace kestrova
