@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xdg-utils xvfb xauth fontconfig fonts-dejavu-core coreutils procps
+  librsvg2-bin desktop-file-utils appstream lintian man-db bash-completion dpkg-dev
 )
 
 missing=()

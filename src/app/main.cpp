@@ -9,15 +9,34 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEngineView>
 #include <cstdio>
 
 using namespace kestrova;
+
+namespace {
+
+// The address handed over on the command line (the desktop entry's %u): text
+// with a scheme stands as it is, an existing local file becomes its file URL,
+// anything else gets "https://" as the address field does.
+QString addressFromCommandLine(const QString& argument)
+{
+    if (!QUrl(argument, QUrl::StrictMode).scheme().isEmpty())
+        return argument;
+    if (const QFileInfo file(argument); file.exists())
+        return QUrl::fromLocalFile(file.absoluteFilePath()).toString();
+    return QStringLiteral("https://") + argument;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,6 +48,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::kApplicationTitle));
     QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+    // The desktop entry and the icon the installed app is known by.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrova.Kestrova"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.kestrova.Kestrova")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kestrova: read a web site, keep encrypted notes, publish them."));
@@ -48,7 +70,14 @@ int main(int argc, char** argv)
     const QCommandLineOption tabOption(QStringLiteral("tab"), QStringLiteral("Tab to show in screenshot mode (0-3)."),
                                        QStringLiteral("N"), QStringLiteral("0"));
     parser.addOptions({siteOption, configOption, themeOption, screenshotOption, tabOption});
+    parser.addPositionalArgument(QStringLiteral("URL"),
+                                 QStringLiteral("Address to open in the browser tab after the welcome page."),
+                                 QStringLiteral("[URL]"));
     parser.process(app);
+    if (parser.positionalArguments().size() > 1) {
+        std::fprintf(stderr, "kestrova_app: at most one address can be opened\n");
+        return 2;
+    }
 
     SettingsOverrides overrides;
     if (parser.isSet(siteOption))
@@ -85,6 +114,20 @@ int main(int argc, char** argv)
         window.crossFade(200);
         AppTheme::apply(app, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
     });
+
+    // The address from the command line follows the welcome page, whether
+    // that loaded or failed, so that going back leads to it.
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString address = addressFromCommandLine(parser.positionalArguments().constFirst());
+        if (auto* view = qobject_cast<QWebEngineView*>(window.state()->webViewController()
+                                                          ? window.state()->webViewController()->view()
+                                                          : nullptr))
+            QObject::connect(
+                view, &QWebEngineView::loadFinished, &window,
+                [&window, address](bool) { window.state()->onOpenInBrowser(address); }, Qt::SingleShotConnection);
+        else
+            window.state()->onOpenInBrowser(address);
+    }
 
     if (parser.isSet(screenshotOption)) {
         const QString file = parser.value(screenshotOption);
