@@ -7,6 +7,8 @@ set(KESTROVA_SCREENSHOT_BASE_URL "https://kestrova.example/screenshots" CACHE ST
   "Public address of the folder that holds docs/screenshot-*.png (named in the AppStream metadata)")
 set(KESTROVA_APP_ID org.kestrova.Kestrova)
 set(KESTROVA_DATA_BUILD_DIR ${CMAKE_BINARY_DIR}/install-data)
+# The documentation folder is named after the package, as Debian wants it.
+set(KESTROVA_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrova)
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 
@@ -50,7 +52,7 @@ kestrova_copyright_text(${CMAKE_SOURCE_DIR}/LICENSE MIT_TEXT)
 kestrova_copyright_text(${CMAKE_SOURCE_DIR}/assets/fonts/OFL-Hind.txt OFL_TEXT)
 configure_file(${CMAKE_SOURCE_DIR}/assets/debian/copyright.in ${KESTROVA_DATA_BUILD_DIR}/doc/copyright @ONLY)
 install(FILES ${KESTROVA_DATA_BUILD_DIR}/doc/copyright ${KESTROVA_DATA_BUILD_DIR}/doc/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${KESTROVA_DOCDIR})
 
 install(FILES ${CMAKE_SOURCE_DIR}/assets/completion/kestrova-cli
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

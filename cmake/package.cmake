@@ -1,6 +1,7 @@
 # The Debian package (cpack -G DEB, driven by scripts/package). Dependencies
-# on shared libraries come from dpkg-shlibdeps; the ones it cannot see (the
-# web engine's helper process, the Qt platform plugins) are named here.
+# on shared libraries come from dpkg-shlibdeps (the web engine's helper
+# process comes with them); the Qt platform plugins, which are loaded at run
+# time and not linked, are named here.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrova)
@@ -28,7 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(KESTROVA_BUILD_APP)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 endif()
 

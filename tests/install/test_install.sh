@@ -93,7 +93,7 @@ LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$SHARE/man/man1/kestrova-cli.1.gz" 2>/dev/nu
 
 # ---- bash completion: COMP_WORDS as bash would set them, the answer in COMPREPLY
 complete_words() {
-  bash -c '
+  cd "${COMPLETE_IN:-.}" && bash -c '
     source /usr/share/bash-completion/bash_completion
     source "$1"; shift
     COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
@@ -116,6 +116,8 @@ check_completion "json markdown text " kestrova-cli search notes.ksvn wort --for
 check_completion "--config --help --remove --set --site --verbose " kestrova-cli passphrase notes.ksvn --
 check_completion "draft publish " kestrova-cli publish notes.ksvn ID --status ""
 check_completion "--config " kestrova-cli --con
+mkdir -p "$WORK/files" && touch "$WORK/files/notes.ksvn"
+COMPLETE_IN=$WORK/files check_completion "notes.ksvn " kestrova-cli show no
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "install test passed ($PREFIX)"
