@@ -64,6 +64,18 @@ else
   fail "the installed kestrova_app --screenshot failed"
   cat "$WORK/app.log" >&2
 fi
+# A local file named without a scheme (as a file manager may hand it over)
+# opens as its file URL.
+printf '<html><head><title>Lokal</title></head><body>Lokal</body></html>\n' >"$WORK/lokal.html"
+if (cd "$WORK" && "$PREFIX/bin/kestrova_app" --site "$SITE" --screenshot "$WORK/shot2.png" lokal.html) >"$WORK/app2.log" 2>&1; then
+  grep -q -F "Page started loading: file://$WORK/lokal.html" "$WORK/app2.log" || {
+    fail "the local file from the command line was not opened"
+    cat "$WORK/app2.log" >&2
+  }
+else
+  fail "kestrova_app with a local file failed"
+  cat "$WORK/app2.log" >&2
+fi
 # A second address is wrong usage.
 code=0
 "$PREFIX/bin/kestrova_app" --site "$SITE" "$SITE/a" "$SITE/b" >/dev/null 2>&1 || code=$?
