@@ -103,6 +103,16 @@ done
 LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$SHARE/man/man1/kestrova-cli.1.gz" 2>/dev/null | grep -q 'passphrase FILE --set|--remove' \
   || fail "man kestrova-cli lacks the passphrase command"
 
+# ---- every command the CLI's usage lists has its man page entry and completes
+commands=$("$PREFIX/bin/kestrova-cli" --help | sed -n '/^Commands:/,/^$/p' | awk '/^  [a-z]/ {print $1}')
+[ -n "$commands" ] || fail "no commands found in kestrova-cli --help"
+man_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$SHARE/man/man1/kestrova-cli.1.gz" 2>/dev/null)
+for c in $commands; do
+  grep -qE "^ {7}$c( |$)" <<<"$man_text" || fail "man kestrova-cli does not describe the command $c"
+  grep -qE "^ +local commands=\"([a-z]+ )*$c( [a-z]+)*\"" "$SHARE/bash-completion/completions/kestrova-cli" \
+    || fail "the bash completion does not offer the command $c"
+done
+
 # ---- bash completion: COMP_WORDS as bash would set them, the answer in COMPREPLY
 complete_words() {
   cd "${COMPLETE_IN:-.}" && bash -c '
