@@ -427,6 +427,38 @@ bool noteIsPresent(const QString& notesContent, const QString& note)
     return false;
 }
 
+QString noteCommentKey(const QString& note)
+{
+    return canonicalComment(noteCommentMarkup(note));
+}
+
+std::optional<QString> entryCommentKey(const NoteEntry& entry)
+{
+    std::optional<QString> key;
+    int comments = 0;
+    const bool plain = scanPlainEntries(entry.html, [&](QStringView raw) {
+        if (++comments > 1)
+            return false;
+        QString out;
+        out.reserve(raw.size() + 8);
+        const Canon result = canonicalize(raw, [&](QStringView chunk) {
+            out += chunk;
+            return true;
+        });
+        if (result != Canon::Done)
+            return false;
+        key = std::move(out);
+        return true;
+    });
+    if (plain && comments == 1)
+        return key;
+    const HtmlElement div = entryElementOf(entry);
+    const HtmlElement comment = div ? commentChildOf(div) : HtmlElement();
+    if (!comment)
+        return std::nullopt;
+    return comment.innerHtml();
+}
+
 bool addNoteEntry(QString& notesContent, const QDateTime& now, const QString& address,
                   const std::optional<QString>& title, const QString& note)
 {
