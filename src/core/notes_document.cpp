@@ -590,6 +590,16 @@ NoteEntryList splitNotesDocument(const QString& document)
     return entries;
 }
 
+bool isPlainEntrySequence(QStringView text)
+{
+    // The text after the last entry must not run into what follows: no
+    // character reference or tag may be left open at its end.
+    const qsizetype amp = text.lastIndexOf(u'&');
+    if (amp >= 0 && text.indexOf(u';', amp) < 0)
+        return false;
+    return scanPlainEntries(text, [](QStringView) { return true; });
+}
+
 HtmlElement entryElementOf(const NoteEntry& entry)
 {
     const auto document = HtmlDocument::parse(entry.html);

@@ -121,6 +121,12 @@ NoteEntry noteEntryOf(const HtmlElement& entry);
 // parseHtmlContent, as values).
 NoteEntryList splitNotesDocument(const QString& document);
 
+// Whether `text` is made only of entries in the plain form that
+// buildNoteEntry and the write-back give (text between them allowed, nothing
+// else). Such a text, put in front of any document, splits into its own
+// entries followed by those of the document.
+bool isPlainEntrySequence(QStringView text);
+
 // The entry's div parsed again from its outer HTML, for reading its markup
 // (links, the comment of a link); the element keeps its own small document
 // alive. Null when the text holds no div.

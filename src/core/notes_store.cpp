@@ -12,6 +12,7 @@
 #include <QFileSystemWatcher>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -329,6 +330,11 @@ struct SaveJob {
     bool baseReadable = true;
     NotesFileIdentity base;
     Changes changes;      // since the base
+    // For a file that another writer only added to in front: the base
+    // document and the working entries (the added ones in front of those of
+    // the base that are left).
+    QString baseDocument;
+    NoteEntryList working;
 };
 
 struct SaveJobResult {
@@ -337,10 +343,66 @@ struct SaveJobResult {
     QString error;
     QByteArray key;       // the key of the written file, when derived
     bool merged = false;  // result holds the merged list
+    bool quick = false;   // merged from the entries added on disk alone,
+    NoteEntryList fresh;  // these (result.index is then not set)
     Parsed result;        // merged: document, entries and index
     QString written;      // the document written
     NotesFileIdentity identity;
 };
+
+// The merge when the other writer only put entries in front of the base
+// document (what every add does): only those are parsed.
+bool quickMerge(const SaveJob& job, const QString& onDisk, Merged& m, SaveJobResult& r)
+{
+    if (!job.baseReadable || !job.base.exists || onDisk.size() < job.baseDocument.size()
+        || !QStringView(onDisk).endsWith(job.baseDocument))
+        return false;
+    const QStringView prefix = QStringView(onDisk).first(onDisk.size() - job.baseDocument.size());
+    if (!isPlainEntrySequence(prefix))
+        return false;
+    // The working list must be the added entries in front of the base's.
+    NoteEntryList added;
+    for (auto g = job.changes.added.rbegin(); g != job.changes.added.rend(); ++g)
+        added.insert(added.end(), g->entries.begin(), g->entries.end());
+    if (added.size() > job.working.size())
+        return false;
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (job.working[i].html != added[i].html)
+            return false;
+
+    NoteEntryList fresh = splitNotesDocument(prefix.toString());
+    QSet<QString> present;
+    for (const NoteEntry& e : fresh)
+        present.insert(e.html);
+    for (const NoteEntry& e : added)
+        if (present.contains(e.html))
+            return false; // rare: both sides added the same entry; the general merge keeps one
+    QString front;
+    for (auto g = job.changes.added.rbegin(); g != job.changes.added.rend(); ++g) {
+        if (!g->text.isNull()) {
+            front += g->text;
+        } else {
+            for (const NoteEntry& e : g->entries)
+                front += e.html;
+        }
+    }
+    NoteEntryList entries;
+    entries.reserve(job.working.size() + fresh.size());
+    entries = added;
+    entries.insert(entries.end(), fresh.begin(), fresh.end());
+    entries.insert(entries.end(), job.working.begin() + qsizetype(added.size()), job.working.end());
+    if (job.changes.removed.isEmpty()) {
+        m.document.reserve(front.size() + onDisk.size());
+        m.document += front;
+        m.document += onDisk;
+    } else {
+        appendWriteBack(m.document, entries.cbegin(), entries.cend());
+    }
+    m.entries = std::move(entries);
+    r.fresh = std::move(fresh);
+    r.quick = true;
+    return true;
+}
 
 SaveJobResult saveJob(SaveJob job)
 {
@@ -371,11 +433,14 @@ SaveJobResult saveJob(SaveJob job)
                     fail(QStringLiteral("the file on disk cannot be read (%1); it was neither merged nor overwritten")
                              .arg(errorText(e)));
                 }
-                const NoteEntryList diskEntries = splitNotesDocument(onDisk);
-                Merged m = mergeChanges(onDisk, diskEntries, job.changes);
+                Merged m;
+                if (!quickMerge(job, onDisk, m, r)) {
+                    const NoteEntryList diskEntries = splitNotesDocument(onDisk);
+                    m = mergeChanges(onDisk, diskEntries, job.changes);
+                    r.result.index = indexOf(m.entries);
+                }
                 document = m.document;
                 r.result.document = std::move(m.document);
-                r.result.index = indexOf(m.entries);
                 r.result.entries = std::move(m.entries);
                 r.merged = true;
             }
@@ -705,14 +770,18 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
     job.merge = toBase;
     job.baseReadable = base_.readable;
     job.base = base_.identity;
-    if (toBase)
+    if (toBase) {
         job.changes = changesOf(edits_.cbegin(), edits_.cend());
+        job.baseDocument = base_.document;
+        job.working = entries_;
+    }
     const std::size_t applied = edits_.size();
     const std::size_t frontAt = front_.size();
     const bool wasReplaced = replaced_;
+    const CommentIndex indexAtStart = comments_;
 
     QtConcurrent::run(&storePool(), [job = std::move(job)]() mutable { return saveJob(std::move(job)); })
-        .then(this, [this, path, done, applied, frontAt, wasReplaced](const SaveJobResult& r) {
+        .then(this, [this, path, done, applied, frontAt, wasReplaced, indexAtStart](const SaveJobResult& r) {
             if (!r.key.isEmpty())
                 Q_EMIT keyDerived(r.key);
             Outcome o;
@@ -734,7 +803,13 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
             base_ = {r.written, r.identity, true};
             if (wasReplaced)
                 replaced_ = false;
-            if (r.merged) {
+            if (r.merged && r.quick) {
+                CommentIndex index = indexAtStart;
+                for (const NoteEntry& e : r.fresh)
+                    addToIndex(index, e, 1);
+                rebase(r.result.document, r.result.entries, std::move(index), applied);
+                Q_EMIT merged(int(r.fresh.size()));
+            } else if (r.merged) {
                 QHash<QString, int> shown;
                 shown.reserve(qsizetype(entries_.size()));
                 for (const NoteEntry& e : entries_)

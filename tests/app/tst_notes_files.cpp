@@ -131,6 +131,7 @@ private Q_SLOTS:
     void savesInQuickSuccession();
     void homeMenuDispatch();
     void entriesFollowTheSavedDocument();
+    void outsideChangeIsTakenOver();
 };
 
 void TestNotesFiles::initialRecord()
@@ -748,6 +749,33 @@ void TestNotesFiles::entriesFollowTheSavedDocument()
     QVERIFY(save(f));
     check();
     QCOMPARE(f.state->noteElements().size(), size_t(5));
+}
+
+// Another program writes the notes file: the list takes in its entries, with
+// a message; the state's own saves show none.
+void TestNotesFiles::outsideChangeIsTakenOver()
+{
+    StateFixture f;
+    QVERIFY(startUp(f));
+    const QString path = defaultFile(f);
+    f.state->noteTextController.setText(QStringLiteral("eigene"));
+    QVERIFY(save(f));
+    f.state->noteTextController.setText(QStringLiteral("noch eine"));
+    QVERIFY(save(f));
+    QTest::qWait(1000);
+    const QString message = QStringLiteral("Notizen aus der Datei übernommen: 1");
+    QVERIFY(!f.messages.texts().join(u'\n').contains(QStringLiteral("übernommen")));
+
+    const QString outside = buildNoteEntry(f.clock.time.addSecs(60), QStringLiteral("https://cli.example/"),
+                                           std::nullopt, QStringLiteral("von außen"));
+    const SaveResult written =
+        saveNotesFile(path, keyText(f.settings, kDefaultName), outside + documentIn(f, path)).result();
+    QVERIFY(written.ok);
+    QTRY_VERIFY_WITH_TIMEOUT(f.messages.shown.contains(FakeMessageBar::Message{message, 3}), kWait);
+    QVERIFY(f.log.contains(message));
+    QCOMPARE(f.state->noteElements().size(), size_t(3));
+    QCOMPARE(f.state->noteElements().front().comment, QStringLiteral("von außen"));
+    QCOMPARE(f.state->notesContent(), documentIn(f, path));
 }
 
 QTEST_MAIN(TestNotesFiles)
