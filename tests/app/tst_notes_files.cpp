@@ -513,6 +513,16 @@ void TestNotesFiles::failingWrite()
     QCOMPARE(f.state->currentFilePath, std::optional<QString>(bad));
     if (setUp == QLatin1String("dir"))
         QVERIFY(QFileInfo(bad).isDir());
+
+    // The new entry stays in the working document, unsaved, and the next
+    // save carries it.
+    QVERIFY(f.state->notesContent().contains(QStringLiteral("geht verloren")));
+    QVERIFY(!f.state->fileContent().contains(QStringLiteral("geht verloren")));
+    const QString good = f.home.path() + QStringLiteral("/gut.ksvn");
+    f.dialogs.saveAnswer = good;
+    QVERIFY(save(f, true));
+    QVERIFY(documentIn(f, good).contains(QStringLiteral("geht verloren")));
+    QCOMPARE(f.state->fileContent(), f.state->notesContent());
 }
 
 void TestNotesFiles::malformedFiles_data()
