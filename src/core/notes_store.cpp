@@ -588,13 +588,13 @@ void NotesStore::insertEntries(int at, NoteEntryList entries)
     Q_EMIT entriesInserted(at, count);
 }
 
+// Removes one entry; the working document becomes the write-back of the rest.
 void NotesStore::eraseEntry(int index)
 {
     addToIndex(comments_, entries_[size_t(index)], -1);
     edits_.push_back({false, QString(), {entries_[size_t(index)]}});
-    if (index < frontEntries_)
-        --frontEntries_;
     entries_.erase(entries_.begin() + index);
+    becomeWriteBack();
     Q_EMIT entriesRemoved(index, 1);
 }
 
@@ -613,19 +613,14 @@ void NotesStore::rebase(const QString& document, NoteEntryList entries, CommentI
     std::vector<Edit> later(edits_.begin() + qsizetype(applied), edits_.end());
     const Changes c = changesOf(later.cbegin(), later.cend());
     Merged m = mergeChanges(document, entries, c);
-    if (!c.empty()) {
+    if (!c.removed.isEmpty() || m.dropped > 0) {
+        // Which entries a removal took, and which added entries stood in
+        // `entries` already, only the merged list tells.
+        index = indexOf(m.entries);
+    } else {
         for (const Changes::Added& a : c.added)
             for (const NoteEntry& e : a.entries)
                 addToIndex(index, e, 1);
-        for (auto it = c.removed.begin(); it != c.removed.end(); ++it) {
-            NoteEntry e;
-            e.html = it.key();
-            for (int i = 0; i < it.value(); ++i)
-                addToIndex(index, e, -1);
-        }
-        // Entries the other side had added too are in `entries` already.
-        if (m.dropped > 0)
-            index = indexOf(m.entries);
     }
     edits_ = std::move(later);
     front_.clear();
@@ -667,8 +662,6 @@ int NotesStore::removeEntriesWithId(const QString& id)
             ++removed;
         }
     }
-    if (removed > 0)
-        becomeWriteBack();
     return removed;
 }
 
@@ -677,7 +670,6 @@ bool NotesStore::removeEntryAt(int index)
     if (index < 0 || index >= int(entries_.size()))
         return false;
     eraseEntry(index);
-    becomeWriteBack();
     return true;
 }
 
