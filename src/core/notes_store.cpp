@@ -498,8 +498,21 @@ SaveJobResult saveJob(SaveJob job)
             r.merged = true;
         }
         const QByteArray bytes = encryptNotesDocument(document, salt, r.key);
-        writeFileAtomically(job.path, bytes);
-        r.identity = {true, bytes.size(), QFileInfo(job.path).lastModified(), sha256(bytes)};
+        // The new base's hash is taken while the file is written and flushed.
+        QFuture<QByteArray> hash = QtConcurrent::run(&lockPool(), [&bytes]() {
+            try {
+                return sha256(bytes);
+            } catch (const std::exception&) {
+                return QByteArray();
+            }
+        });
+        try {
+            writeFileAtomically(job.path, bytes);
+        } catch (...) {
+            hash.waitForFinished();
+            throw;
+        }
+        r.identity = {true, bytes.size(), QFileInfo(job.path).lastModified(), hash.result()};
         r.written = std::move(document);
         r.ok = true;
     } catch (const std::exception& e) {
