@@ -20,7 +20,9 @@ const char* kAddUsage =
     "and leaves FILE as it is (exit code 0 either way). An empty note is refused.\n"
     "FILE is created when it does not exist; a FILE that cannot be read or\n"
     "decrypted under its name is refused and left untouched. FILE is replaced\n"
-    "atomically. The password is FILE's name.\n";
+    "atomically, under a lock beside it (FILE.lock); entries that another\n"
+    "program (the app, another kestrova-cli) wrote to FILE meanwhile are kept.\n"
+    "The password is FILE's name.\n";
 } // namespace
 
 int cmdAdd(CliContext& ctx, const QStringList& args)
@@ -43,16 +45,17 @@ int cmdAdd(CliContext& ctx, const QStringList& args)
     const std::optional<QString> title = parsed.value(QStringLiteral("--title"));
 
     const QString path = parsed.positional.first();
-    LoadedNotes notes = loadNotes(ctx, path, IfMissing::StartEmpty);
+    bool existed = false;
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, path, IfMissing::StartEmpty, &existed);
 
     const QDateTime now = QDateTime::currentDateTime();
-    if (!addNoteEntry(notes.document, now, *url, title, *note)) {
+    if (!notes->addEntry(now, *url, title, *note)) {
         ctx.out << "The note is already in " << path << ": nothing added.\n";
         return 0;
     }
-    saveNotes(ctx, path, notes.document);
+    saveNotes(*notes);
     ctx.out << "Added entry " << noteEntryId(now, *url) << " to " << path
-            << (notes.existed ? "." : " (new file).") << '\n';
+            << (existed ? "." : " (new file).") << '\n';
     return 0;
 }
 
