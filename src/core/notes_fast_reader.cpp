@@ -289,11 +289,11 @@ public:
     // cursor; what follows it in the block is free again.
     QString take(QStringView text)
     {
+        if (text.isEmpty())
+            return QString();
         char16_t* const from = const_cast<char16_t*>(text.utf16());
         char16_t* const to = from + text.size();
         Q_ASSERT(from >= next_ && to < end_);
-        if (text.isEmpty())
-            return QString();
         *to = u'\0';
         next_ = to + 1;
         header_->ref();
