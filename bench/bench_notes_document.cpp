@@ -36,9 +36,15 @@ void BM_GumboBareParse(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * utf8.size());
 }
 
-// Splitting into entries as values, every field read (splitNotesDocument).
-void splitBenchmark(benchmark::State& state, const QString& doc, NoteEntryList (*split)(const QString&))
+// Splitting `doc` into entries as values, every field read. `ownForm` says
+// whether the fast reader is to take the document.
+void splitBenchmark(benchmark::State& state, const QString& doc, NoteEntryList (*split)(const QString&),
+                    bool ownForm)
 {
+    if (readOwnNotesDocument(doc).has_value() != ownForm) {
+        state.SkipWithError(ownForm ? "the fast reader does not take the document" : "the fast reader takes it");
+        return;
+    }
     const qsizetype bytes = doc.toUtf8().size();
     for (auto _ : state) {
         NoteEntryList entries = split(doc);
@@ -49,15 +55,16 @@ void splitBenchmark(benchmark::State& state, const QString& doc, NoteEntryList (
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
+// Splitting as the application does (splitNotesDocument): the fast reader.
 void BM_ParseAndSplit(benchmark::State& state)
 {
-    splitBenchmark(state, document(int(state.range(0))), splitNotesDocument);
+    splitBenchmark(state, document(int(state.range(0))), splitNotesDocument, true);
 }
 
 // The same document through the HTML parser (what splitting cost before).
 void BM_SplitWithParser(benchmark::State& state)
 {
-    splitBenchmark(state, document(int(state.range(0))), splitNotesDocumentWithParser);
+    splitBenchmark(state, document(int(state.range(0))), splitNotesDocumentWithParser, true);
 }
 
 // A document that leaves our own form only at its very end (markup after the
@@ -74,12 +81,12 @@ const QString& documentOutsideForm(int count)
 
 void BM_SplitOutsideForm(benchmark::State& state)
 {
-    splitBenchmark(state, documentOutsideForm(int(state.range(0))), splitNotesDocument);
+    splitBenchmark(state, documentOutsideForm(int(state.range(0))), splitNotesDocument, false);
 }
 
 void BM_SplitOutsideFormWithParser(benchmark::State& state)
 {
-    splitBenchmark(state, documentOutsideForm(int(state.range(0))), splitNotesDocumentWithParser);
+    splitBenchmark(state, documentOutsideForm(int(state.range(0))), splitNotesDocumentWithParser, false);
 }
 
 void BM_WriteBack(benchmark::State& state)
