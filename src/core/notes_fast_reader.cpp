@@ -343,30 +343,52 @@ inline const char16_t* findOpenAngle(const char16_t* p, const char16_t* end)
     return p;
 }
 
-// Reads one entry starting at `p` (at "<div"); false when it is not in the
-// form.
-bool readEntry(const char16_t*& p, const char16_t* end, std::vector<Region>& lines, NoteEntry& entry)
-{
-    const char16_t* const start = p;
+// The parts of one entry in the source.
+struct EntryParts {
+    const char16_t* start = nullptr; // at "<div"
+    const char16_t* end = nullptr;   // after the entry's last "</div>"
     Region id, href, link, date, title;
-    if (!expect(p, end, u"<div id=\"") || !scanRegion<Mode::Attribute>(p, end, id)
-        || !expect(p, end, u"\"><a href=\"") || !scanRegion<Mode::Attribute>(p, end, href)
-        || !expect(p, end, u"\">") || !scanRegion<Mode::Text>(p, end, link) || !expect(p, end, u"</a>")
-        || !scanRegion<Mode::Text>(p, end, date) || !expect(p, end, u"<div id=\"pgtit\">")
-        || !scanRegion<Mode::Text>(p, end, title) || !expect(p, end, u"</div><div id=\"comment\">"))
+    std::vector<Region> lines; // of the comment, between its line breaks
+};
+
+// Reads the entry at `p` (at '<') into `e` and moves `p` past it; false
+// when it is not in the form.
+bool scanEntry(const char16_t*& p, const char16_t* end, EntryParts& e)
+{
+    e.start = p;
+    if (!expect(p, end, u"<div id=\"") || !scanRegion<Mode::Attribute>(p, end, e.id)
+        || !expect(p, end, u"\"><a href=\"") || !scanRegion<Mode::Attribute>(p, end, e.href)
+        || !expect(p, end, u"\">") || !scanRegion<Mode::Text>(p, end, e.link) || !expect(p, end, u"</a>")
+        || !scanRegion<Mode::Text>(p, end, e.date) || !expect(p, end, u"<div id=\"pgtit\">")
+        || !scanRegion<Mode::Text>(p, end, e.title) || !expect(p, end, u"</div><div id=\"comment\">"))
         return false;
-    lines.clear();
+    e.lines.clear();
     for (;;) {
         Region line;
         if (!scanRegion<Mode::Text>(p, end, line))
             return false;
-        lines.push_back(line);
+        e.lines.push_back(line);
         if (expect(p, end, u"<br>"))
             continue;
         if (!expect(p, end, u"</div></div>"))
             return false;
         break;
     }
+    e.end = p;
+    return true;
+}
+
+// The entry value of the parts that scanEntry read.
+void buildEntry(const EntryParts& parts, NoteEntry& entry)
+{
+    const char16_t* const start = parts.start;
+    const char16_t* const p = parts.end;
+    const Region& id = parts.id;
+    const Region& href = parts.href;
+    const Region& link = parts.link;
+    const Region& date = parts.date;
+    const Region& title = parts.title;
+    const std::vector<Region>& lines = parts.lines;
 
     bool canonical = id.canonical && href.canonical && link.canonical && date.canonical && title.canonical;
     qsizetype commentSize = 0;
@@ -431,7 +453,6 @@ bool readEntry(const char16_t*& p, const char16_t* end, std::vector<Region>& lin
     for (const Region& r : lines)
         commentEnd = writeCharacters(commentEnd, r);
     entry.comment = strings.take(QStringView(at, commentEnd).trimmed());
-    return true;
 }
 
 // A text of tens of megabytes is a fresh mapping of memory, and faulting it
@@ -457,22 +478,31 @@ void adviseHugePages(void* data, std::size_t bytes)
 
 std::optional<NoteEntryList> readOwnNotesDocument(QStringView document)
 {
-    const char16_t* p = document.utf16();
-    const char16_t* const end = p + document.size();
-    NoteEntryList entries;
-    // About 300 characters per entry in the documents saves write.
-    entries.reserve(std::size_t(document.size() / 256) + 1);
-    std::vector<Region> lines;
-    for (;;) {
-        // Text between entries (no markup) becomes text of the body; it does
-        // not change how the entries parse.
-        p = findOpenAngle(p, end);
-        if (p == end)
-            return entries;
-        NoteEntry& entry = entries.emplace_back();
-        if (!readEntry(p, end, lines, entry))
+    const char16_t* const begin = document.utf16();
+    const char16_t* const end = begin + document.size();
+    EntryParts parts;
+    // Text between entries (no markup) becomes text of the body; it does not
+    // change how the entries parse.
+    //
+    // The first pass only checks the form and counts the entries, so that a
+    // document that leaves the form, even at its very end, costs one quick
+    // read and no entry built in vain before the parser takes over.
+    std::size_t count = 0;
+    for (const char16_t* p = findOpenAngle(begin, end); p != end; p = findOpenAngle(p, end)) {
+        if (!scanEntry(p, end, parts))
             return std::nullopt;
+        ++count;
     }
+    NoteEntryList entries(count);
+    const char16_t* p = begin;
+    for (NoteEntry& entry : entries) {
+        p = findOpenAngle(p, end);
+        const bool inForm = scanEntry(p, end, parts);
+        Q_ASSERT(inForm);
+        Q_UNUSED(inForm);
+        buildEntry(parts, entry);
+    }
+    return entries;
 }
 
 NoteEntryList splitNotesDocumentWithParser(const QString& document)
