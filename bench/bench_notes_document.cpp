@@ -2,10 +2,14 @@
 // gumbo's bare parse of the same text.
 #include "bench_documents.h"
 
+#include "core/notes_fast_reader.h"
+
 #include <QCoreApplication>
 #include <gumbo.h>
 
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 
 using namespace kestrova;
@@ -32,17 +36,57 @@ void BM_GumboBareParse(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * utf8.size());
 }
 
-void BM_ParseAndSplit(benchmark::State& state)
+// Splitting `doc` into entries as values, every field read. `ownForm` says
+// whether the fast reader is to take the document.
+void splitBenchmark(benchmark::State& state, const QString& doc, NoteEntryList (*split)(const QString&),
+                    bool ownForm)
 {
-    const QString& doc = document(int(state.range(0)));
+    if (readOwnNotesDocument(doc).has_value() != ownForm) {
+        state.SkipWithError(ownForm ? "the fast reader does not take the document" : "the fast reader takes it");
+        return;
+    }
     const qsizetype bytes = doc.toUtf8().size();
     for (auto _ : state) {
-        NoteElements entries = parseHtmlContent(doc);
+        NoteEntryList entries = split(doc);
         if (entries.size() != std::size_t(state.range(0)))
             state.SkipWithError("wrong entry count");
         benchmark::DoNotOptimize(entries);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+
+// Splitting as the application does (splitNotesDocument): the fast reader.
+void BM_ParseAndSplit(benchmark::State& state)
+{
+    splitBenchmark(state, document(int(state.range(0))), splitNotesDocument, true);
+}
+
+// The same document through the HTML parser (what splitting cost before).
+void BM_SplitWithParser(benchmark::State& state)
+{
+    splitBenchmark(state, document(int(state.range(0))), splitNotesDocumentWithParser, true);
+}
+
+// A document that leaves our own form only at its very end (markup after the
+// last entry): the fast reader reads all of it in vain before the parser
+// takes over. Both ways, to compare.
+const QString& documentOutsideForm(int count)
+{
+    static std::map<int, QString> cache;
+    auto it = cache.find(count);
+    if (it == cache.end())
+        it = cache.emplace(count, document(count) + QStringLiteral("<p>Ende</p>")).first;
+    return it->second;
+}
+
+void BM_SplitOutsideForm(benchmark::State& state)
+{
+    splitBenchmark(state, documentOutsideForm(int(state.range(0))), splitNotesDocument, false);
+}
+
+void BM_SplitOutsideFormWithParser(benchmark::State& state)
+{
+    splitBenchmark(state, documentOutsideForm(int(state.range(0))), splitNotesDocumentWithParser, false);
 }
 
 void BM_WriteBack(benchmark::State& state)
@@ -55,6 +99,18 @@ void BM_WriteBack(benchmark::State& state)
         benchmark::DoNotOptimize(text);
     }
     state.SetBytesProcessed(bytes);
+}
+
+// The write-back of a list of entries (NoteEntryList) into one text.
+void BM_WriteBackNoteEntries(benchmark::State& state)
+{
+    const NoteEntryList entries = splitNotesDocument(document(int(state.range(0))));
+    const int64_t bytes = writeBackNoteEntries(entries).toUtf8().size();
+    for (auto _ : state) {
+        const QString text = writeBackNoteEntries(entries);
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
 // One save: the duplicate test over the whole document, then the new entry in
@@ -111,6 +167,10 @@ void BM_AddEntryToWrittenBack(benchmark::State& state)
 
 BENCHMARK(BM_GumboBareParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndSplit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitWithParser)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitOutsideForm)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitOutsideFormWithParser)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBackNoteEntries)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddEntry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddDuplicateOfOldest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,11 @@
 //  - adding a note to a document in written-back form keeps every earlier
 //    entry: it splits into the new entry followed by the old ones, unchanged;
 //  - a note that adds nothing leaves any document untouched, and a note once
-//    added to any document counts as present and is not added again.
+//    added to any document counts as present and is not added again;
+//  - whenever the fast reader takes a document (the input, its written-back
+//    form, either with a note added), its entries equal the parser's in
+//    every field and write back to the same text; splitNotesDocument always
+//    equals the parser's split.
 //
 // Why not more for any document: HTML serialization does not always read
 // back as the same tree, and a text put in front of a document can change
@@ -29,6 +33,7 @@
 // read like a raw one; a frameset or a noscript element at the start of a
 // document parses differently once an entry stands in front of it.
 #include "core/notes_document.h"
+#include "core/notes_fast_reader.h"
 #include "fuzz_support.h"
 
 using namespace kestrova;
@@ -76,6 +81,30 @@ QString show(const QString& label, const QStringList& list)
     return label + QStringLiteral(" (%1):\n").arg(list.size()) + list.join(QStringLiteral("\n---\n"));
 }
 
+QString showEntries(const QString& label, const NoteEntryList& list)
+{
+    QStringList lines;
+    for (const NoteEntry& e : list)
+        lines << QStringLiteral("html=%1\nid=%2\ndate=%3\naddress=%4\ntitle=%5\ncomment=%6")
+                     .arg(e.html, e.id, e.date, e.address, e.title, e.comment);
+    return show(label, lines);
+}
+
+// The fast reader reads every document it takes exactly as the parser does.
+void checkOwnReader(const QString& text)
+{
+    const NoteEntryList parsed = splitNotesDocumentWithParser(text);
+    const std::optional<NoteEntryList> own = readOwnNotesDocument(text);
+    if (own) {
+        KESTROVA_FUZZ_CHECK(*own == parsed, QStringLiteral("document:\n") + text + u'\n'
+                                                + showEntries(QStringLiteral("fast"), *own) + u'\n'
+                                                + showEntries(QStringLiteral("parser"), parsed));
+        KESTROVA_FUZZ_CHECK(writeBackNoteEntries(*own) == writeBackEntries(parseHtmlContent(text)),
+                            QStringLiteral("document:\n") + text);
+    }
+    KESTROVA_FUZZ_CHECK(splitNotesDocument(text) == parsed, QStringLiteral("document:\n") + text);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -106,6 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < entries.size(); ++i)
         KESTROVA_FUZZ_CHECK(entryId(reread[i]) == readAsRaw(entryId(entries[i])), entryId(reread[i]));
 
+    checkOwnReader(document);
+    checkOwnReader(writtenBack);
+
     // A document in written-back form reads back exactly.
     const QStringList before = outerHtmls(reread);
     if (!writtenBack.contains(QLatin1String("<plaintext"))) {
@@ -119,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString changed = writtenBack;
     if (addNoteEntry(changed, kNow, address, title, note)) {
         KESTROVA_FUZZ_CHECK(changed == entry + writtenBack, QStringLiteral("the entry was not put in front"));
+        checkOwnReader(changed);
+        checkOwnReader(entry + u'\n' + writtenBack + u' ');
         const QStringList after = outerHtmls(parseHtmlContent(changed));
         KESTROVA_FUZZ_CHECK(!after.isEmpty() && after.mid(1) == before,
                             show(QStringLiteral("before"), before) + u'\n' + show(QStringLiteral("after"), after));

@@ -1,6 +1,7 @@
 #include "core/notes_document.h"
 
 #include "core/debug_log.h"
+#include "core/notes_fast_reader.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -582,12 +583,9 @@ NoteEntry noteEntryOf(const HtmlElement& entry)
 
 NoteEntryList splitNotesDocument(const QString& document)
 {
-    NoteEntryList entries;
-    const NoteElements elements = parseHtmlContent(document);
-    entries.reserve(elements.size());
-    for (const HtmlElement& e : elements)
-        entries.push_back(noteEntryOf(e));
-    return entries;
+    if (std::optional<NoteEntryList> own = readOwnNotesDocument(document))
+        return std::move(*own);
+    return splitNotesDocumentWithParser(document);
 }
 
 bool isPlainEntrySequence(QStringView text)

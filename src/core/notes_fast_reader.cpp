@@ -1,0 +1,538 @@
+#include "core/notes_fast_reader.h"
+
+#include "core/notes_document.h"
+
+#include <QArrayData>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace kestrova {
+
+namespace {
+
+// Text (ends at '<') or a double-quoted attribute value (ends at '"').
+enum class Mode { Text, Attribute };
+
+// One stretch of text or of an attribute value in the source.
+struct Region {
+    const char16_t* begin = nullptr;
+    const char16_t* end = nullptr;
+    bool hasReferences = false; // holds a character reference: the characters differ from the source
+    bool canonical = true;      // the serializer writes the characters exactly as the source spells them
+};
+
+// Character classes of the ASCII code units in a region.
+enum Class : unsigned char {
+    Plain,     // stands for itself and is written as it stands
+    Stop,      // ends the region
+    Reference, // '&'
+    Rewritten, // stands for itself, but the serializer writes a reference
+    Outside,   // the parser would change or drop it: not our form
+};
+
+template <Mode M>
+constexpr std::array<unsigned char, 128> makeClasses()
+{
+    std::array<unsigned char, 128> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = (c == '\t' || c == '\n' || c == '\f') ? Plain : Outside;
+    t[0x7F] = Outside;
+    t['&'] = Reference;
+    if (M == Mode::Text) {
+        t['<'] = Stop;
+        t['>'] = Rewritten;
+    } else {
+        t['"'] = Stop;
+    }
+    return t;
+}
+constexpr auto kTextClasses = makeClasses<Mode::Text>();
+constexpr auto kAttributeClasses = makeClasses<Mode::Attribute>();
+
+struct NamedReference {
+    QStringView name; // after '&', with the semicolon
+    char16_t character;
+};
+constexpr NamedReference kReferences[] = {
+    {u"amp;", u'&'}, {u"lt;", u'<'}, {u"gt;", u'>'}, {u"quot;", u'"'}, {u"nbsp;", u'\u00A0'},
+};
+
+// The reference at `p` (just after '&'), or null.
+inline const NamedReference* referenceAt(const char16_t* p, const char16_t* end)
+{
+    for (const NamedReference& r : kReferences) {
+        const auto n = std::size_t(r.name.size());
+        if (std::size_t(end - p) >= n && std::memcmp(p, r.name.utf16(), n * sizeof(char16_t)) == 0)
+            return &r;
+    }
+    return nullptr;
+}
+
+// Whether the serializer writes `c` as a reference in mode M.
+template <Mode M>
+constexpr bool serializedAsReference(char16_t c)
+{
+    if (c == u'&' || c == u'\u00A0')
+        return true;
+    return M == Mode::Text ? (c == u'<' || c == u'>') : c == u'"';
+}
+
+#ifdef __SSE2__
+// Skips code units in [0x20, 0x7E] other than '&' and the two mode specials,
+// eight at a time; stops at the first block that holds anything else.
+template <Mode M>
+inline const char16_t* skipPlainBlocks(const char16_t* p, const char16_t* end)
+{
+    const __m128i low = _mm_set1_epi16(0x1F);
+    const __m128i high = _mm_set1_epi16(0x7F);
+    const __m128i amp = _mm_set1_epi16('&');
+    const __m128i a = _mm_set1_epi16(M == Mode::Text ? '<' : '"');
+    const __m128i b = _mm_set1_epi16(M == Mode::Text ? '>' : '"');
+    while (end - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed compares: units >= 0x8000 look negative and count as outside.
+        const __m128i plainRange = _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmpgt_epi16(high, v));
+        __m128i bad = _mm_andnot_si128(plainRange, _mm_set1_epi16(-1));
+        bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, amp));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b)));
+        if (_mm_movemask_epi8(bad))
+            return p;
+        p += 8;
+    }
+    return p;
+}
+#endif
+
+// Reads a region up to its stop character (left at `p`). False when the
+// region leaves the form: a character the parser changes, an unknown
+// reference, or the end of the text before the stop character.
+template <Mode M>
+bool scanRegion(const char16_t*& p, const char16_t* const end, Region& r)
+{
+    constexpr const auto& classes = M == Mode::Text ? kTextClasses : kAttributeClasses;
+    r.begin = p;
+    r.hasReferences = false;
+    r.canonical = true;
+    for (;;) {
+#ifdef __SSE2__
+        p = skipPlainBlocks<M>(p, end);
+#endif
+        if (p == end)
+            return false;
+        const char16_t c = *p;
+        if (c < 0x80) {
+            switch (classes[c]) {
+            case Plain: ++p; continue;
+            case Stop: r.end = p; return true;
+            case Rewritten: r.canonical = false; ++p; continue;
+            case Outside: return false;
+            case Reference: {
+                const NamedReference* ref = referenceAt(p + 1, end);
+                if (!ref)
+                    return false;
+                r.hasReferences = true;
+                if (!serializedAsReference<M>(ref->character))
+                    r.canonical = false;
+                p += 1 + ref->name.size();
+                continue;
+            }
+            }
+        }
+        if (c <= 0x9F)
+            return false; // C1 control characters
+        if (c == 0xA0) {
+            r.canonical = false;
+            ++p;
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c >= 0xDC00 || end - p < 2 || p[1] < 0xDC00 || p[1] > 0xDFFF)
+                return false; // a lone surrogate
+            if ((c & 0x3F) == 0x3F && p[1] >= 0xDFFE)
+                return false; // U+xFFFE and U+xFFFF of the other planes
+            p += 2;
+            continue;
+        }
+        if ((c >= 0xFDD0 && c <= 0xFDEF) || c >= 0xFFFE)
+            return false;
+        ++p;
+    }
+}
+
+// The characters of a region written at `out`; returns the end.
+char16_t* writeCharacters(char16_t* out, const Region& r)
+{
+    if (!r.hasReferences) {
+        const std::size_t n = std::size_t(r.end - r.begin);
+        std::memcpy(out, r.begin, n * sizeof(char16_t));
+        return out + n;
+    }
+    for (const char16_t* p = r.begin; p < r.end;) {
+        if (*p != u'&') {
+            *out++ = *p++;
+            continue;
+        }
+        const NamedReference* ref = referenceAt(p + 1, r.end); // scanRegion found one here
+        *out++ = ref->character;
+        p += 1 + ref->name.size();
+    }
+    return out;
+}
+
+QString charactersOf(const Region& r)
+{
+    QString s(r.end - r.begin, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(s.data());
+    s.truncate(writeCharacters(begin, r) - begin);
+    return s;
+}
+
+// The region as the serializer writes its characters.
+template <Mode M>
+void appendSerialized(QString& out, const Region& r)
+{
+    if (r.canonical) {
+        out.append(reinterpret_cast<const QChar*>(r.begin), r.end - r.begin);
+        return;
+    }
+    for (const QChar c : charactersOf(r)) {
+        if (!serializedAsReference<M>(c.unicode())) {
+            out += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'&': out += u"&amp;"; break;
+        case u'\u00A0': out += u"&nbsp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        }
+    }
+}
+
+constexpr bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The date an entry shows: the text in parentheses at the start of the text
+// after its link (white space before it allowed), trimmed; else the leading
+// "dd.MM.yyyy" of its id when a '.' follows it; else empty. The result is a
+// part of one of the two texts.
+QStringView entryDate(QStringView afterLink, QStringView id)
+{
+    qsizetype i = 0;
+    const qsizetype n = afterLink.size();
+    while (i < n && (afterLink[i] == u' ' || (afterLink[i] >= u'\t' && afterLink[i] <= u'\r')))
+        ++i;
+    if (i < n && afterLink[i] == u'(') {
+        qsizetype j = i + 1;
+        while (j < n && afterLink[j] != u'(' && afterLink[j] != u')')
+            ++j;
+        if (j < n && afterLink[j] == u')')
+            return afterLink.sliced(i + 1, j - i - 1).trimmed();
+    }
+    const qsizetype m = id.size();
+    if (m >= 8 && isAsciiDigit(id[0].unicode()) && isAsciiDigit(id[1].unicode()) && id[2] == u'.'
+        && isAsciiDigit(id[3].unicode()) && isAsciiDigit(id[4].unicode()) && id[5] == u'.'
+        && isAsciiDigit(id[6].unicode())) {
+        qsizetype k = 7;
+        while (k < m && isAsciiDigit(id[k].unicode()))
+            ++k;
+        if (k < m && id[k] == u'.')
+            return id.first(k);
+    }
+    return {};
+}
+
+// The strings of one entry in one block of memory: each string is a stretch
+// of the block ended by its own NUL, and holds one reference to the block
+// (a QString's data may start anywhere inside its block). A string that is
+// changed while the block is shared gets a copy of its own, as any shared
+// string does; the block goes when the last of them goes. One allocation per
+// entry instead of one per string keeps reading and dropping large lists
+// cheap.
+class EntryStrings {
+public:
+    explicit EntryStrings(qsizetype capacity)
+    {
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity);
+        Q_CHECK_PTR(header);
+        header_ = header;
+        next_ = data;
+        end_ = data + capacity;
+    }
+    ~EntryStrings()
+    {
+        if (!header_->deref())
+            QTypedArrayData<char16_t>::deallocate(header_);
+    }
+    EntryStrings(const EntryStrings&) = delete;
+    EntryStrings& operator=(const EntryStrings&) = delete;
+
+    // Where the next string may be written.
+    char16_t* cursor() const { return next_; }
+
+    // A string of the characters `text`, already written at or after the
+    // cursor; what follows it in the block is free again.
+    QString take(QStringView text)
+    {
+        if (text.isEmpty())
+            return QString();
+        char16_t* const from = const_cast<char16_t*>(text.utf16());
+        char16_t* const to = from + text.size();
+        Q_ASSERT(from >= next_ && to < end_);
+        *to = u'\0';
+        next_ = to + 1;
+        header_->ref();
+        return QString(QString::DataPointer(header_, from, text.size()));
+    }
+    QString take(char16_t* from, char16_t* to) { return take(QStringView(from, to)); }
+
+    // A string of a copy of `text`.
+    QString copy(QStringView text)
+    {
+        Q_ASSERT(next_ + text.size() < end_);
+        std::memcpy(next_, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
+        return take(next_, next_ + text.size());
+    }
+
+private:
+    QTypedArrayData<char16_t>* header_ = nullptr;
+    char16_t* next_ = nullptr;
+    char16_t* end_ = nullptr;
+};
+
+template <std::size_t N>
+inline bool expect(const char16_t*& p, const char16_t* end, const char16_t (&literal)[N])
+{
+    constexpr std::size_t length = N - 1;
+    if (std::size_t(end - p) < length || std::memcmp(p, literal, length * sizeof(char16_t)) != 0)
+        return false;
+    p += length;
+    return true;
+}
+
+// The first '<' in [p, end), or end.
+inline const char16_t* findOpenAngle(const char16_t* p, const char16_t* end)
+{
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi16('<');
+    while (end - p >= 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, needle));
+        if (mask)
+            return p + (__builtin_ctz(unsigned(mask)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p < end && *p != u'<')
+        ++p;
+    return p;
+}
+
+// The parts of one entry in the source.
+struct EntryParts {
+    const char16_t* start = nullptr; // at "<div"
+    const char16_t* end = nullptr;   // after the entry's last "</div>"
+    Region id, href, link, date, title;
+    std::vector<Region> lines; // of the comment, between its line breaks
+};
+
+// Reads the entry at `p` (at '<') into `e` and moves `p` past it; false
+// when it is not in the form.
+bool scanEntry(const char16_t*& p, const char16_t* end, EntryParts& e)
+{
+    e.start = p;
+    if (!expect(p, end, u"<div id=\"") || !scanRegion<Mode::Attribute>(p, end, e.id)
+        || !expect(p, end, u"\"><a href=\"") || !scanRegion<Mode::Attribute>(p, end, e.href)
+        || !expect(p, end, u"\">") || !scanRegion<Mode::Text>(p, end, e.link) || !expect(p, end, u"</a>")
+        || !scanRegion<Mode::Text>(p, end, e.date) || !expect(p, end, u"<div id=\"pgtit\">")
+        || !scanRegion<Mode::Text>(p, end, e.title) || !expect(p, end, u"</div><div id=\"comment\">"))
+        return false;
+    e.lines.clear();
+    for (;;) {
+        Region line;
+        if (!scanRegion<Mode::Text>(p, end, line))
+            return false;
+        e.lines.push_back(line);
+        if (expect(p, end, u"<br>"))
+            continue;
+        if (!expect(p, end, u"</div></div>"))
+            return false;
+        break;
+    }
+    e.end = p;
+    return true;
+}
+
+// The entry value of the parts that scanEntry read.
+void buildEntry(const EntryParts& parts, NoteEntry& entry)
+{
+    const char16_t* const start = parts.start;
+    const char16_t* const p = parts.end;
+    const Region& id = parts.id;
+    const Region& href = parts.href;
+    const Region& link = parts.link;
+    const Region& date = parts.date;
+    const Region& title = parts.title;
+    const std::vector<Region>& lines = parts.lines;
+
+    bool canonical = id.canonical && href.canonical && link.canonical && date.canonical && title.canonical;
+    qsizetype commentSize = 0;
+    for (const Region& r : lines) {
+        canonical = canonical && r.canonical;
+        commentSize += r.end - r.begin;
+    }
+
+    QString serialized; // the outer HTML when the source does not spell it as the serializer does
+    if (!canonical) {
+        serialized.reserve((p - start) + 64);
+        serialized += u"<div id=\"";
+        appendSerialized<Mode::Attribute>(serialized, id);
+        serialized += u"\"><a href=\"";
+        appendSerialized<Mode::Attribute>(serialized, href);
+        serialized += u"\">";
+        appendSerialized<Mode::Text>(serialized, link);
+        serialized += u"</a>";
+        appendSerialized<Mode::Text>(serialized, date);
+        serialized += u"<div id=\"pgtit\">";
+        appendSerialized<Mode::Text>(serialized, title);
+        serialized += u"</div><div id=\"comment\">";
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                serialized += u"<br>";
+            appendSerialized<Mode::Text>(serialized, lines[i]);
+        }
+        serialized += u"</div></div>";
+    }
+    const QStringView html = canonical ? QStringView(start, p) : QStringView(serialized);
+
+    // Characters never grow when references are resolved, so the source
+    // sizes bound every field.
+    const qsizetype idSize = id.end - id.begin;
+    const qsizetype dateSize = date.end - date.begin;
+    EntryStrings strings(html.size() + idSize + (href.end - href.begin) + std::max(dateSize, idSize)
+                         + (title.end - title.begin) + commentSize + 6);
+    entry.html = strings.copy(html);
+
+    char16_t* at = strings.cursor();
+    entry.id = strings.take(at, writeCharacters(at, id));
+    const QStringView idText(entry.id);
+
+    at = strings.cursor();
+    entry.address = strings.take(at, writeCharacters(at, href));
+
+    at = strings.cursor();
+    const QStringView afterLink(at, writeCharacters(at, date));
+    const QStringView shown = entryDate(afterLink, idText);
+    if (shown.isEmpty())
+        entry.date = QString();
+    else if (shown.utf16() >= afterLink.utf16() && shown.utf16() < afterLink.utf16() + afterLink.size())
+        entry.date = strings.take(shown);
+    else
+        entry.date = strings.copy(shown);
+
+    at = strings.cursor();
+    entry.title = strings.take(QStringView(at, writeCharacters(at, title)).trimmed());
+
+    at = strings.cursor();
+    char16_t* commentEnd = at;
+    for (const Region& r : lines)
+        commentEnd = writeCharacters(commentEnd, r);
+    entry.comment = strings.take(QStringView(at, commentEnd).trimmed());
+}
+
+// A text of tens of megabytes is a fresh mapping of memory, and faulting it
+// in page by page costs more than writing it: ask for huge pages for the
+// part not yet touched. Only a hint; nothing changes when it is refused.
+void adviseHugePages(void* data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    if (bytes < 4 * kHuge)
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+} // namespace
+
+std::optional<NoteEntryList> readOwnNotesDocument(QStringView document)
+{
+    const char16_t* const begin = document.utf16();
+    const char16_t* const end = begin + document.size();
+    EntryParts parts;
+    // Text between entries (no markup) becomes text of the body; it does not
+    // change how the entries parse.
+    //
+    // The first pass only checks the form and counts the entries, so that a
+    // document that leaves the form, even at its very end, costs one quick
+    // read and no entry built in vain before the parser takes over.
+    std::size_t count = 0;
+    for (const char16_t* p = findOpenAngle(begin, end); p != end; p = findOpenAngle(p, end)) {
+        if (!scanEntry(p, end, parts))
+            return std::nullopt;
+        ++count;
+    }
+    NoteEntryList entries(count);
+    const char16_t* p = begin;
+    for (NoteEntry& entry : entries) {
+        p = findOpenAngle(p, end);
+        const bool inForm = scanEntry(p, end, parts);
+        Q_ASSERT(inForm);
+        Q_UNUSED(inForm);
+        buildEntry(parts, entry);
+    }
+    return entries;
+}
+
+NoteEntryList splitNotesDocumentWithParser(const QString& document)
+{
+    NoteEntryList entries;
+    const NoteElements elements = parseHtmlContent(document);
+    entries.reserve(elements.size());
+    for (const HtmlElement& e : elements)
+        entries.push_back(noteEntryOf(e));
+    return entries;
+}
+
+QString writeBackNoteEntries(const NoteEntryList& entries)
+{
+    if (entries.empty())
+        return {};
+    qsizetype total = qsizetype(entries.size()) - 1;
+    for (const NoteEntry& e : entries)
+        total += e.html.size();
+    QString text(total, Qt::Uninitialized);
+    QChar* out = text.data();
+    adviseHugePages(out, std::size_t(total) * sizeof(QChar));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            *out++ = u'\n';
+        const QString& html = entries[i].html;
+        std::memcpy(out, html.constData(), std::size_t(html.size()) * sizeof(QChar));
+        out += html.size();
+    }
+    return text;
+}
+
+} // namespace kestrova
