@@ -1,8 +1,10 @@
 #include "cli/cli.h"
 
 #include "core/debug_log.h"
+#include "core/keyring.h"
 
 #include <QCoreApplication>
+#include <QProcessEnvironment>
 #include <cstdio>
 #include <optional>
 
@@ -132,7 +134,8 @@ int main(int argc, char** argv)
     std::optional<Settings> settings;
     CliContext ctx{[&]() -> const Settings& {
                        if (!settings)
-                           settings = loadSettings(overrides);
+                           settings = loadSettings(overrides, QProcessEnvironment::systemEnvironment(),
+                                                   makeDesktopKeyring().get());
                        return *settings;
                    },
                    out, err};
