@@ -5,6 +5,7 @@
 #include "support/debug_log_capture.h"
 #include "support/fake_keyring.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -249,4 +250,40 @@ TEST(Settings, SecretsGoToTheKeyringOrElseToAnOwnerOnlyConfigFile)
     out = storeSettings(fresh.conf(), values, nullptr);
     ASSERT_TRUE(out.ok) << out.error.toStdString();
     EXPECT_EQ(modeOf(fresh.conf()), 0600);
+}
+
+// The desktop keyring for real: runs only where a test keyring was started
+// for it (scripts/test starts gnome-keyring-daemon in a private session bus
+// and sets KESTROVA_TEST_DESKTOP_KEYRING=1).
+TEST(DesktopKeyring, WritesReadsAndRemovesASecret)
+{
+    if (qEnvironmentVariable("KESTROVA_TEST_DESKTOP_KEYRING") != QLatin1String("1"))
+        GTEST_SKIP() << "no test keyring (KESTROVA_TEST_DESKTOP_KEYRING=1 under a private session bus)";
+    const std::unique_ptr<Keyring> keyring = makeDesktopKeyring(15000);
+    const QString name = QStringLiteral("test/secret-%1").arg(QCoreApplication::applicationPid());
+    const QString secret = QStringLiteral("abcd efgh ijkl mnop qrst uvwx – ü");
+    ASSERT_TRUE(keyring->write(name, secret));
+    Keyring::Read r = keyring->read(name);
+    EXPECT_EQ(r.status, Keyring::Status::found);
+    EXPECT_EQ(r.value, secret);
+
+    // The settings take it from there, before the config file.
+    QTemporaryDir home;
+    QProcessEnvironment env = cleanEnv(home.path());
+    env.insert(QStringLiteral("KESTROVA_PUBLISH_METHOD"), QStringLiteral("rest"));
+    StoredSettings values;
+    values.siteBaseUrl = QStringLiteral("https://wp.example");
+    values.publishMethod = PublishMethod::rest;
+    values.wpUser = QStringLiteral("anna");
+    values.appPassword = secret;
+    const StoreOutcome out = storeSettings(defaultConfigFile(env), values, keyring.get());
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    EXPECT_FALSE(out.secretsInFile);
+    const Settings s = loadSettings({}, env, keyring.get());
+    EXPECT_EQ(s.appPassword, secret);
+    EXPECT_EQ(s.sources.value(QString::fromLatin1(kAppPasswordName)), QStringLiteral("keyring"));
+
+    EXPECT_TRUE(keyring->remove(name));
+    EXPECT_TRUE(keyring->remove(QString::fromLatin1(kAppPasswordName)));
+    EXPECT_EQ(keyring->read(name).status, Keyring::Status::notFound);
 }
