@@ -65,6 +65,7 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     report_->setWordWrap(true);
     report_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(report_);
+    layout->addStretch(1);
 
     auto* buttons = new QDialogButtonBox();
     check_ = buttons->addButton(QStringLiteral("Prüfen"), QDialogButtonBox::ActionRole);

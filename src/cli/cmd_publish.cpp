@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
+#include "core/keyring.h"
 #include "core/post_id_map.h"
 #include "core/wp_post_service.h"
 
@@ -53,7 +54,9 @@ int cmdPublish(CliContext& ctx, const QStringList& args)
     if (!entry)
         throw CliError(QStringLiteral("%1: no entry with the id %2; nothing was sent").arg(path, id));
 
-    const Settings& settings = ctx.settings();
+    // Only publishing needs a secret: the keyring is asked here, not for every command.
+    Settings settings = ctx.settings();
+    applyKeyringSecrets(settings, *makeDesktopKeyring());
     if (settings.publishMethod == PublishMethod::endpoint && settings.submissionKey.isEmpty())
         throw CliError(QStringLiteral("no submission key is set (KESTROVA_SUBMISSION_KEY, the keyring or "
                                       "publish/submissionKey in the config file); nothing was sent"));

@@ -1,10 +1,8 @@
 #include "cli/cli.h"
 
 #include "core/debug_log.h"
-#include "core/keyring.h"
 
 #include <QCoreApplication>
-#include <QProcessEnvironment>
 #include <cstdio>
 #include <optional>
 
@@ -134,8 +132,7 @@ int main(int argc, char** argv)
     std::optional<Settings> settings;
     CliContext ctx{[&]() -> const Settings& {
                        if (!settings)
-                           settings = loadSettings(overrides, QProcessEnvironment::systemEnvironment(),
-                                                   makeDesktopKeyring().get());
+                           settings = loadSettings(overrides);
                        return *settings;
                    },
                    out, err};

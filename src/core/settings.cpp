@@ -90,25 +90,10 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
         return {fallback, QStringLiteral("built-in default")};
     };
 
-    // A secret: environment, keyring, config file.
+    // A secret without the keyring: environment, then config file
+    // (applyKeyringSecrets puts the keyring in between).
     auto pickSecret = [&](const char* envName, const char* fileKey) -> Value {
-        const QString envKey = QString::fromLatin1(envName);
-        if (env.contains(envKey))
-            return {env.value(envKey), QStringLiteral("environment %1").arg(envKey)};
-        bool keyringAnswered = false;
-        if (keyring) {
-            const Keyring::Read r = keyring->read(QString::fromLatin1(fileKey));
-            if (r.status == Keyring::Status::found)
-                return {r.value, QStringLiteral("keyring")};
-            keyringAnswered = r.status == Keyring::Status::notFound;
-        }
-        if (file && file->contains(QString::fromLatin1(fileKey))) {
-            if (!keyringAnswered)
-                noteKeyringFallback(s.configFile);
-            return {file->value(QString::fromLatin1(fileKey)).toString(),
-                    QStringLiteral("config file %1, key %2").arg(s.configFile, QString::fromLatin1(fileKey))};
-        }
-        return {QString(), QStringLiteral("built-in default")};
+        return pick(std::nullopt, {}, envName, fileKey, QString());
     };
 
     const Value site = pick(overrides.site, QStringLiteral("--site"), "KESTROVA_SITE", "site/baseUrl",
@@ -169,7 +154,26 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
                  {QStringLiteral("notes/keyTextSuffix"), suffix.source}};
     s.keyTextPrefix = prefix.text;
     s.keyTextSuffix = suffix.text;
+    if (keyring)
+        applyKeyringSecrets(s, *keyring);
     return s;
+}
+
+void applyKeyringSecrets(Settings& s, Keyring& keyring)
+{
+    const bool rest = s.publishMethod == PublishMethod::rest;
+    const QString name = QString::fromLatin1(rest ? kAppPasswordName : kSubmissionKeyName);
+    QString& value = rest ? s.appPassword : s.submissionKey;
+    const QString source = s.sources.value(name);
+    if (source.startsWith(kEnvironment))
+        return;
+    const Keyring::Read r = keyring.read(name);
+    if (r.status == Keyring::Status::found) {
+        value = r.value;
+        s.sources.insert(name, QStringLiteral("keyring"));
+    } else if (r.status == Keyring::Status::unavailable && !value.isEmpty()) {
+        noteKeyringFallback(s.configFile);
+    }
 }
 
 Settings reloadSettings(const Settings& previous, const QProcessEnvironment& env, Keyring* keyring)

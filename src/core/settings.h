@@ -71,14 +71,20 @@ public:
 //
 // Secrets: the submission key (KESTROVA_SUBMISSION_KEY, keyring, then
 // publish/submissionKey) and the application password
-// (KESTROVA_WP_APP_PASSWORD, keyring, then publish/appPassword). The keyring
-// is asked only for the secret of the chosen publishing method and only when
-// the environment does not give it; without a keyring (nullptr) or when it
-// is unavailable, the config file's value is used, and the first time that
-// happens in the process the debug log says so (noteKeyringFallback).
+// (KESTROVA_WP_APP_PASSWORD, keyring, then publish/appPassword). With a
+// keyring, applyKeyringSecrets() runs before the settings are returned;
+// without one (nullptr) the keyring is not consulted at all.
 Settings loadSettings(const SettingsOverrides& overrides,
                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                       Keyring* keyring = nullptr);
+
+// Puts the keyring between the environment and the config file for the
+// secret of the chosen publishing method (the other one is left alone): a
+// secret the environment gives stays and the keyring is not asked; else a
+// secret found in the keyring replaces the config file's. When the keyring
+// is unavailable and the config file's secret is used, the debug log says so
+// once per process (noteKeyringFallback).
+void applyKeyringSecrets(Settings& settings, Keyring& keyring);
 
 // Re-reads the settings after the config file or the keyring changed, with
 // the same command line values as `previous` (its "command line" sources).
