@@ -8,10 +8,12 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev libglx-dev
   libgumbo-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev openssl
+  qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xdg-utils xvfb xauth fontconfig fonts-dejavu-core coreutils procps
   librsvg2-bin desktop-file-utils appstream lintian man-db bash-completion dpkg-dev
+  dbus-daemon gnome-keyring
 )
 
 missing=()

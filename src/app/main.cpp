@@ -5,8 +5,10 @@
 #include "app/platform_registration.h"
 #include "app/theme_watcher.h"
 #include "core/debug_log.h"
+#include "core/keyring.h"
 #include "core/settings.h"
 
+#include <QProcessEnvironment>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -86,7 +88,7 @@ int main(int argc, char** argv)
         overrides.configFile = parser.value(configOption);
     Settings settings;
     try {
-        settings = loadSettings(overrides);
+        settings = loadSettings(overrides, QProcessEnvironment::systemEnvironment(), makeDesktopKeyring().get());
     } catch (const SettingsError& e) {
         std::fprintf(stderr, "kestrova_app: invalid setting: %s\n", e.what());
         return 2;

@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/icons.h"
 #include "app/my_home_page_state.h"
+#include "app/settings_dialog.h"
 #include "app/notes_tab.h"
 #include "app/services/qt_web_view.h"
 #include "app/text_binding.h"
@@ -58,7 +59,8 @@ QList<MyHomePage::MenuItem> MyHomePage::menuItems()
     return {{QStringLiteral("Öffnen"), QStringLiteral("open_file")},
             {QStringLiteral("Text speichern / aktualisieren"), QStringLiteral("save")},
             {QStringLiteral("Speichern unter"), QStringLiteral("save_as")},
-            {QStringLiteral("Anzeige aktualisieren"), QStringLiteral("update_display")}};
+            {QStringLiteral("Anzeige aktualisieren"), QStringLiteral("update_display")},
+            {QStringLiteral("Einstellungen …"), QStringLiteral("settings")}};
 }
 
 MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
@@ -138,7 +140,12 @@ QWidget* MyHomePage::buildAppBar()
         a->setData(item.value);
     }
     connect(homeMenu_, &QMenu::triggered, this,
-            [this](QAction* a) { state_->onHomeMenuSelected(a->data().toString()); });
+            [this](QAction* a) {
+                if (a->data().toString() == QLatin1String("settings"))
+                    openSettingsDialog(this, *state_);
+                else
+                    state_->onHomeMenuSelected(a->data().toString());
+            });
     menuButton_->setMenu(homeMenu_);
     row->addWidget(menuButton_, 0, Qt::AlignVCenter);
     column->addWidget(toolbar);

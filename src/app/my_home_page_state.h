@@ -75,6 +75,10 @@ public:
     const QStringList& addressHistory() const { return addressHistory_; }
     int historyIndex() const { return historyIndex_; }
 
+    // Settings saved in the settings dialog: publishing, the posts tab and
+    // the list tab use them from now on.
+    void applySettings(const Settings& settings) { settings_ = settings; }
+
     // The message bar can only be made once the window exists.
     void setMessageBar(MessageBar* bar) { services_.messageBar = bar; }
 

@@ -2,6 +2,7 @@
 #include "app/my_home_page_state.h"
 
 #include "core/debug_log.h"
+#include "core/post_id_map.h"
 #include "core/wp_post_service.h"
 
 #include <QFuture>
@@ -27,11 +28,12 @@ void MyHomePageState::sendePost(const QString& id, const QString& status, Done d
         finish();
         return;
     }
-    submitPost(*services_.network, settings_, id, entry->address, entry->title, entry->comment, status)
+    publishEntry(*services_.network, settings_, PostIdMap(defaultPostIdMapFile()), id, entry->address, entry->title,
+                 entry->comment, status)
         .then(this,
-              [this, finish](int code) {
-                  debugLog(QStringLiteral("--> Post returned <") + QString::number(code) + QStringLiteral(">;"));
-                  showMessage(QStringLiteral("done: <") + QString::number(code) + QStringLiteral(">."), 3);
+              [this, finish](const PublishResult& result) {
+                  debugLog(QStringLiteral("--> Post returned <") + QString::number(result.status) + QStringLiteral(">;"));
+                  showMessage(publishMessage(result), result.hint.isEmpty() ? 3 : 8);
                   finish();
               })
         .onFailed(this, [this, finish](const std::exception& e) {

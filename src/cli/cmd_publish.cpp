@@ -1,11 +1,13 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
-#include <algorithm>
-
+#include "core/keyring.h"
+#include "core/post_id_map.h"
 #include "core/wp_post_service.h"
 
 #include <QNetworkAccessManager>
+
+#include <algorithm>
 
 namespace kestrova::cli {
 
@@ -18,12 +20,19 @@ const char* kPublishUsage =
     "buttons do: the first entry with that id gives the address (href of its\n"
     "first link), the title (with its quotation marks) and the comment; a part\n"
     "the entry lacks is sent as \"kein href gefunden\", \"kein pgtit gefunden\" or\n"
-    "\"kein comment gefunden\". The request carries the submission key of the\n"
-    "settings (KESTROVA_SUBMISSION_KEY or publish/submissionKey).\n"
+    "\"kein comment gefunden\".\n"
     "\n"
-    "Prints the HTTP status code of the answer. The exit code is 0 for 200 and\n"
-    "1 for any other code, for an unknown ID (nothing is sent), a missing\n"
-    "submission key (nothing is sent) and a failed connection.\n";
+    "The publishing method of the settings (KESTROVA_PUBLISH_METHOD or\n"
+    "publish/method) decides how: \"endpoint\" (the default) sends it to the site's\n"
+    "submission endpoint with the submission key (KESTROVA_SUBMISSION_KEY, the\n"
+    "keyring or publish/submissionKey); \"rest\" sends it to the WordPress REST\n"
+    "API as the user KESTROVA_WP_USER or publish/user with the application\n"
+    "password (KESTROVA_WP_APP_PASSWORD, the keyring or publish/appPassword), and\n"
+    "updates the post it became last time instead of making a second one.\n"
+    "\n"
+    "Prints the HTTP status code of the answer. The exit code is 0 for 200 (and\n"
+    "201 with rest) and 1 for any other code, for an unknown ID (nothing is\n"
+    "sent), a missing secret (nothing is sent) and a failed connection.\n";
 } // namespace
 
 int cmdPublish(CliContext& ctx, const QStringList& args)
@@ -47,27 +56,35 @@ int cmdPublish(CliContext& ctx, const QStringList& args)
     if (entry == entries.end())
         throw CliError(QStringLiteral("%1: no entry with the id %2; nothing was sent").arg(path, id));
 
-    const Settings& settings = ctx.settings();
-    if (settings.submissionKey.isEmpty())
-        throw CliError(QStringLiteral("no submission key is set (KESTROVA_SUBMISSION_KEY or publish/submissionKey "
-                                      "in the config file); nothing was sent"));
+    // Only publishing needs a secret: the keyring is asked here, not for every command.
+    Settings settings = ctx.settings();
+    applyKeyringSecrets(settings, *makeDesktopKeyring());
+    if (settings.publishMethod == PublishMethod::endpoint && settings.submissionKey.isEmpty())
+        throw CliError(QStringLiteral("no submission key is set (KESTROVA_SUBMISSION_KEY, the keyring or "
+                                      "publish/submissionKey in the config file); nothing was sent"));
+    if (settings.publishMethod == PublishMethod::rest && (settings.wpUser.isEmpty() || settings.appPassword.isEmpty()))
+        throw CliError(QStringLiteral("the rest publishing method needs a user (KESTROVA_WP_USER or publish/user) and "
+                                      "an application password (KESTROVA_WP_APP_PASSWORD, the keyring or "
+                                      "publish/appPassword); nothing was sent"));
 
     QNetworkAccessManager nam;
-    QFuture<int> submission = submitPost(nam, settings, id, entry->address, entry->title, entry->comment, status);
+    QFuture<PublishResult> submission = publishEntry(nam, settings, PostIdMap(defaultPostIdMapFile()), id,
+                                                     entry->address, entry->title, entry->comment, status);
     waitForFinished(submission);
-    int code = 0;
+    PublishResult result;
     try {
         if (submission.resultCount() == 0) {
             submission.waitForFinished(); // rethrows the failure it holds
             throw SubmitError(QStringLiteral("no answer"));
         }
-        code = submission.result();
+        result = submission.result();
     } catch (const SubmitError& e) {
         throw CliError(QStringLiteral("the post was not sent: %1").arg(oneLine(e.message())));
     }
-    ctx.out << code << '\n';
-    if (code != 200)
-        throw CliError(QStringLiteral("the site answered with the status code %1").arg(code));
+    ctx.out << result.status << '\n';
+    if (!result.ok)
+        throw CliError(QStringLiteral("the site answered with the status code %1").arg(result.status)
+                       + (result.hint.isEmpty() ? QString() : QStringLiteral(": ") + result.hint));
     return 0;
 }
 

@@ -1,12 +1,23 @@
 #pragma once
-// Settings of a run, read once at start and never changed afterwards.
-// Precedence, highest first: command line, environment, config file, defaults.
+// Settings of a run, read at start; the settings dialog may replace them.
+// Precedence, highest first: command line, environment, config file, defaults;
+// for a secret: environment, keyring, config file.
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <optional>
 #include <stdexcept>
 
 namespace kestrova {
+
+class Keyring;
+
+// How a note reaches the site: the site's own submission endpoint
+// (/submit-post/submit-post.php with an x-api-key header), or the standard
+// WordPress REST API with a user name and an application password.
+enum class PublishMethod { endpoint, rest };
+
+QString publishMethodName(PublishMethod method); // "endpoint" or "rest"
 
 struct Settings {
     QString siteBaseUrl;     // no trailing slash
@@ -15,12 +26,26 @@ struct Settings {
     QString keyTextPrefix;   // two printable ASCII characters
     QString keyTextSuffix;   // two printable ASCII characters
     QString configFile;      // the config file that was consulted (may not exist)
+    PublishMethod publishMethod = PublishMethod::endpoint;
+    QString wpUser;          // the WordPress user of the REST method
+    QString appPassword;     // secret: the application password of wpUser (spaces allowed)
+    // Where each value came from, by config file key ("site/baseUrl",
+    // "publish/method", ...): "command line --site", "environment NAME",
+    // "keyring", "config file FILE, key KEY" or "built-in default".
+    QMap<QString, QString> sources;
+
+    // Whether the value of this config file key is set by the command line
+    // or the environment (a value saved to the config file does not win).
+    bool overridden(const QString& key) const;
 
     // Addresses below the site base address.
     QString welcomeUrl() const { return siteBaseUrl + QStringLiteral("/welcome"); }
     QString listUrl() const { return siteBaseUrl + QStringLiteral("/list/"); }
     QString postsFeedUrl() const { return siteBaseUrl + QStringLiteral("/wp-json/wp/v2/posts?_embed&per_page=30"); }
     QString submitUrl() const { return siteBaseUrl + QStringLiteral("/submit-post/submit-post.php"); }
+    QString restIndexUrl() const { return siteBaseUrl + QStringLiteral("/wp-json/"); }
+    QString restPostsUrl() const { return siteBaseUrl + QStringLiteral("/wp-json/wp/v2/posts"); }
+    QString restMeUrl() const { return siteBaseUrl + QStringLiteral("/wp-json/wp/v2/users/me?context=edit"); }
 };
 
 // Built-in defaults. The key-text prefix and suffix are part of every notes
@@ -43,8 +68,53 @@ public:
 
 // Reads the settings. Throws SettingsError naming the setting and its source
 // when a value is malformed.
+//
+// Secrets: the submission key (KESTROVA_SUBMISSION_KEY, keyring, then
+// publish/submissionKey) and the application password
+// (KESTROVA_WP_APP_PASSWORD, keyring, then publish/appPassword). With a
+// keyring, applyKeyringSecrets() runs before the settings are returned;
+// without one (nullptr) the keyring is not consulted at all.
 Settings loadSettings(const SettingsOverrides& overrides,
-                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                      Keyring* keyring = nullptr);
+
+// Puts the keyring between the environment and the config file for the
+// secret of the chosen publishing method (the other one is left alone): a
+// secret the environment gives stays and the keyring is not asked; else a
+// secret found in the keyring replaces the config file's. When the keyring
+// is unavailable and the config file's secret is used, the debug log says so
+// once per process (noteKeyringFallback).
+void applyKeyringSecrets(Settings& settings, Keyring& keyring);
+
+// Re-reads the settings after the config file or the keyring changed, with
+// the same command line values as `previous` (its "command line" sources).
+Settings reloadSettings(const Settings& previous,
+                        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                        Keyring* keyring = nullptr);
+
+// What the settings dialog keeps.
+struct StoredSettings {
+    QString siteBaseUrl;
+    PublishMethod publishMethod = PublishMethod::endpoint;
+    QString wpUser;
+    QString submissionKey;   // secret; empty: none kept
+    QString appPassword;     // secret; empty: none kept
+};
+
+struct StoreOutcome {
+    bool ok = false;
+    QString error;              // German, when !ok; never holds a secret
+    bool secretsInFile = false; // no keyring answered: the secrets went to the config file
+};
+
+// Writes site/baseUrl, publish/method and publish/user to the config file
+// (other keys stay), creating it and its folder when missing. Secrets go to
+// the keyring, and a copy left in the config file is removed; when the
+// keyring is nullptr or does not answer, they go to the config file instead,
+// which is then made readable and writable by its owner only (600) before a
+// secret is written to it, and noteKeyringFallback() is called. An empty
+// secret removes it from both places.
+StoreOutcome storeSettings(const QString& configFile, const StoredSettings& values, Keyring* keyring);
 
 // $XDG_CONFIG_HOME/kestrova/kestrova.conf (XDG_CONFIG_HOME defaults to ~/.config).
 QString defaultConfigFile(const QProcessEnvironment& env);

@@ -2,11 +2,15 @@
 
 #include "core/debug_log.h"
 #include "core/http_answer.h"
+#include "core/post_id_map.h"
 #include "core/settings.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -42,7 +46,142 @@ QFuture<int> failed(const QString& message)
     return future;
 }
 
+QString withoutSecrets(QString text, const QStringList& secrets)
+{
+    for (const QString& secret : secrets)
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("[key]"));
+    return text;
+}
+
+QFuture<PublishResult> failedPublish(const QString& message)
+{
+    QPromise<PublishResult> promise;
+    QFuture<PublishResult> future = promise.future();
+    promise.start();
+    promise.setException(std::make_exception_ptr(SubmitError(message)));
+    promise.finish();
+    return future;
+}
+
+// One REST request; on a 404 for an update it sends once more as a new post.
+struct RestSend {
+    QNetworkAccessManager* nam;
+    QString postsUrl;
+    QString site;
+    QString entryId;
+    QByteArray authorization;
+    QByteArray body;
+    QStringList secrets;
+    PostIdMap postIds;
+    std::shared_ptr<QPromise<PublishResult>> promise;
+
+    void send(std::optional<qint64> existing, bool mayRetry) const
+    {
+        const QString url = existing ? postsUrl + QLatin1Char('/') + QString::number(*existing) : postsUrl;
+        QNetworkRequest request{QUrl(url)};
+        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+        request.setRawHeader("Authorization", authorization);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* reply = nam->post(request, body);
+        RestSend self = *this;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, self, existing, mayRetry] {
+            reply->deleteLater();
+            self.answered(*reply, existing, mayRetry);
+        });
+    }
+
+    void answered(QNetworkReply& reply, std::optional<qint64> existing, bool mayRetry) const
+    {
+        const HttpAnswer answer = takeHttpAnswer(reply);
+        if (!answer.answered) {
+            promise->setException(std::make_exception_ptr(SubmitError(withoutSecrets(answer.transportError, secrets))));
+            promise->finish();
+            return;
+        }
+        const bool ok = answer.status == 200 || answer.status == 201;
+        const QString text = withoutSecrets(decodeHttpBodyText(answer.body, answer.contentType), secrets);
+        if (ok)
+            debugLog(QStringLiteral("Beitrag erfolgreich gesendet: ") + text);
+        else
+            debugLog(QStringLiteral("Fehler: ") + QString::number(answer.status) + QLatin1Char(' ') + text);
+
+        if (existing && answer.status == 404 && mayRetry) {
+            // The post was deleted on the site: this entry becomes a new one.
+            PostIdMap map = postIds;
+            map.forget(site, entryId);
+            send(std::nullopt, false);
+            return;
+        }
+        if (ok) {
+            const QJsonValue id = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("id"));
+            const qint64 postId = id.isDouble() ? id.toInteger(-1) : -1;
+            PostIdMap map = postIds;
+            if (postId <= 0)
+                debugLog(QStringLiteral("Die Antwort nennt keine Beitragsnummer; ein neues Senden legt einen neuen Beitrag an."));
+            else if (!map.remember(site, entryId, postId))
+                debugLog(QStringLiteral("Die Beitragsnummer kann nicht in %1 gespeichert werden.").arg(map.filePath()));
+        }
+        promise->addResult(PublishResult{answer.status, ok, restStatusHint(answer.status)});
+        promise->finish();
+    }
+};
+
 } // namespace
+
+QString restStatusHint(int status)
+{
+    if (status == 401)
+        return QStringLiteral("Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den "
+                              "Authorization-Header.");
+    if (status == 403)
+        return QStringLiteral("Dieser Benutzer darf keine Beiträge veröffentlichen.");
+    return {};
+}
+
+QString publishMessage(const PublishResult& result)
+{
+    QString text = QStringLiteral("done: <") + QString::number(result.status) + QStringLiteral(">.");
+    if (!result.hint.isEmpty())
+        text += QLatin1Char(' ') + result.hint;
+    return text;
+}
+
+QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
+                                    const QString& id, const QString& pageAddress, const QString& title,
+                                    const QString& content, const QString& status)
+{
+    if (settings.publishMethod == PublishMethod::endpoint) {
+        return submitPost(nam, settings, id, pageAddress, title, content, status).then([](int code) {
+            return PublishResult{code, code == 200, QString()};
+        });
+    }
+
+    const QString user = settings.wpUser;
+    const QString password = settings.appPassword;
+    if (user.isEmpty() || password.isEmpty())
+        return failedPublish(QStringLiteral("Für die WordPress-REST-API fehlen der Benutzername oder das "
+                                            "Anwendungspasswort (Einstellungen …)."));
+    if (user.contains(QLatin1Char(':')) || !fitsInHeader(user) || !fitsInHeader(password))
+        return failedPublish(QStringLiteral("Benutzername oder Anwendungspasswort enthalten Zeichen, die nicht "
+                                            "gesendet werden können (Doppelpunkt im Namen, Steuerzeichen)."));
+
+    const QByteArray credentials = (user + QLatin1Char(':') + password).toUtf8().toBase64();
+    auto promise = std::make_shared<QPromise<PublishResult>>();
+    QFuture<PublishResult> future = promise->future();
+    promise->start();
+    RestSend sender{&nam,
+                    settings.restPostsUrl(),
+                    settings.siteBaseUrl,
+                    id,
+                    "Basic " + credentials,
+                    submissionBody(id, pageAddress, title, content, status),
+                    {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)},
+                    postIds,
+                    promise};
+    sender.send(postIds.find(settings.siteBaseUrl, id), true);
+    return future;
+}
 
 QByteArray submissionBody(const QString& id, const QString& pageAddress, const QString& title,
                           const QString& content, const QString& status)

@@ -1,5 +1,6 @@
 #pragma once
-// Sends one note entry to the site's submission endpoint as a post.
+// Sends one note entry to the site as a post: through the site's submission
+// endpoint or through the WordPress REST API (Settings::publishMethod).
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
@@ -11,6 +12,7 @@ class QNetworkAccessManager;
 namespace kestrova {
 
 struct Settings;
+class PostIdMap;
 
 // A submission that got no HTTP answer (no connection, name look-up or TLS
 // failure, connection closed before the answer was complete), or a key that
@@ -47,5 +49,38 @@ QByteArray submissionBody(const QString& id, const QString& pageAddress, const Q
 QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, const QString& id,
                         const QString& pageAddress, const QString& title, const QString& content,
                         const QString& status);
+
+// The outcome of publishEntry.
+struct PublishResult {
+    int status = 0;   // the HTTP status code
+    bool ok = false;  // endpoint: 200; rest: 200 or 201
+    QString hint;     // German explanation for the REST method's 401 and 403, else empty
+};
+
+// The one publishing operation of the app and the CLI: sends the entry with
+// the method of the settings.
+//  - endpoint: submitPost(), exactly as described there.
+//  - rest: POST {site}/wp-json/wp/v2/posts, or .../posts/<post id> when
+//    `postIds` knows the post this entry became on this site, with the
+//    headers "Content-Type: application/json; charset=utf-8" and
+//    "Authorization: Basic base64(user:application password)" and the body of
+//    submissionBody(). On 200/201 the "id" of the answer is remembered in
+//    `postIds`; when an update answers 404 (the post is gone) the entry is
+//    forgotten and sent once more as a new post. The debug log line is the
+//    one of submitPost, with 200 and 201 as success.
+// Fails with SubmitError, sending nothing, when the REST method lacks a user
+// or an application password or one of them cannot be sent; and as
+// submitPost when no answer came. No text it makes holds a secret.
+QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
+                                    const QString& id, const QString& pageAddress, const QString& title,
+                                    const QString& content, const QString& status);
+
+// The message bar text of a result: "done: <code>." and the hint, if any.
+QString publishMessage(const PublishResult& result);
+
+// The German hint for a REST answer code: 401 (user name or application
+// password wrong, or the server strips the Authorization header), 403 (the
+// user may not publish); empty for any other code.
+QString restStatusHint(int status);
 
 } // namespace kestrova

@@ -17,18 +17,23 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 const char* const kUsage =
     "usage: kestrova-demo-site --port N|0 --data DIR [--key KEY | --key-file FILE]\n"
-    "                          [--bind ADDR] [--test-hooks] [--blocked-prefix URL] [--verbose]\n"
+    "                          [--users-file FILE] [--bind ADDR] [--test-hooks]\n"
+    "                          [--blocked-prefix URL] [--verbose]\n"
     "\n"
     "  --port N             port to listen on; 0 picks a free one\n"
     "  --data DIR           directory of posts.json (created and seeded when missing)\n"
     "  --key KEY            submission key expected in the x-api-key header\n"
     "  --key-file FILE      read the submission key from FILE (outer white space trimmed)\n"
     "                       without a key every submission is refused\n"
+    "  --users-file FILE    WordPress REST API users, one a line: NAME:ROLE:APPLICATION PASSWORD\n"
+    "                       (ROLE author publishes, contributor writes drafts, subscriber\n"
+    "                       nothing); without users every REST write is refused\n"
     "  --bind ADDR          address to bind (default 127.0.0.1)\n"
     "  --test-hooks         enable the /__test/ endpoints (tests only)\n"
     "  --blocked-prefix URL add a link and an embedded frame into URL to the pages\n"
@@ -41,6 +46,7 @@ struct Options {
     std::string dataDir;
     std::optional<std::string> key;
     std::optional<std::string> keyFile;
+    std::optional<std::string> usersFile;
     std::string bind = "127.0.0.1";
     bool testHooks = false;
     std::string blockedPrefix;
@@ -76,6 +82,8 @@ Options parseArgs(int argc, char** argv)
             o.key = value();
         } else if (arg == "--key-file") {
             o.keyFile = value();
+        } else if (arg == "--users-file") {
+            o.usersFile = value();
         } else if (arg == "--bind") {
             o.bind = value();
         } else if (arg == "--test-hooks") {
@@ -138,6 +146,39 @@ int main(int argc, char** argv)
         key = trim(buf.str());
     }
 
+    std::vector<demo::WpUser> users;
+    if (opts.usersFile) {
+        std::ifstream in(*opts.usersFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "kestrova-demo-site: cannot read the users file %s\n", opts.usersFile->c_str());
+            return 1;
+        }
+        std::string line;
+        int lineNo = 0;
+        while (std::getline(in, line)) {
+            ++lineNo;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (trim(line).empty() || trim(line)[0] == '#')
+                continue;
+            const size_t a = line.find(':');
+            const size_t b = a == std::string::npos ? a : line.find(':', a + 1);
+            demo::WpUser u;
+            if (b != std::string::npos) {
+                u.name = line.substr(0, a);
+                u.role = line.substr(a + 1, b - a - 1);
+                u.appPassword = line.substr(b + 1);
+            }
+            if (u.name.empty() || u.appPassword.empty()
+                || (u.role != "author" && u.role != "contributor" && u.role != "subscriber")) {
+                std::fprintf(stderr, "kestrova-demo-site: %s line %d is not NAME:ROLE:PASSWORD with the role "
+                                     "author, contributor or subscriber\n", opts.usersFile->c_str(), lineNo);
+                return 1;
+            }
+            users.push_back(std::move(u));
+        }
+    }
+
     // Signals are taken by one thread with sigwait; every other thread,
     // including httplib's workers, inherits the blocked mask.
     sigset_t sigs;
@@ -175,6 +216,7 @@ int main(int argc, char** argv)
     config.testHooks = opts.testHooks;
     config.blockedPrefix = opts.blockedPrefix;
     config.verbose = opts.verbose;
+    config.users = users;
     demo::Site site(server, *store, config);
 
     std::atomic<bool> listenReturned{false};

@@ -187,6 +187,66 @@ Post PostStore::submit(const Submission& s)
     return result;
 }
 
+void PostStore::apply(Post& p, const RestFields& f, const std::string& now)
+{
+    p.modified = now;
+    if (f.status)
+        p.status = *f.status;
+    if (f.slug)
+        p.slug = makeSlug(*f.slug);
+    if (p.slug.empty())
+        p.slug = std::to_string(p.id);
+    if (f.title)
+        p.titleRendered = renderTitle(*f.title);
+    if (f.content) {
+        p.contentRendered = renderContent(*f.content);
+        p.excerptRendered = renderExcerpt(*f.content);
+    }
+    if (f.strId || f.strURL) {
+        p.hasMeta = true;
+        if (f.strId)
+            p.strId = *f.strId;
+        if (f.strURL)
+            p.strURL = *f.strURL;
+        p.sitePath.clear();
+    }
+}
+
+Post PostStore::create(const RestFields& f)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Post> posts = posts_;
+    int64_t nextId = nextId_;
+    const std::string now = nowIsoSeconds();
+    Post fresh;
+    fresh.id = nextId++;
+    fresh.date = now;
+    fresh.status = "draft";
+    apply(fresh, f, now);
+    posts.push_back(fresh);
+    save(posts, nextId);
+    posts_ = std::move(posts);
+    nextId_ = nextId;
+    return fresh;
+}
+
+std::optional<Post> PostStore::update(int64_t id, const RestFields& f)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Post> posts = posts_;
+    Post* target = nullptr;
+    for (auto& p : posts)
+        if (p.id == id)
+            target = &p;
+    if (!target)
+        return std::nullopt;
+    apply(*target, f, nowIsoSeconds());
+    const Post result = *target;
+    save(posts, nextId_);
+    posts_ = std::move(posts);
+    return result;
+}
+
 void PostStore::save(const std::vector<Post>& posts, int64_t nextId) const
 {
     json j;

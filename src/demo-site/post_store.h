@@ -37,6 +37,17 @@ struct Submission {
     std::string strURL;
 };
 
+// The fields of a WordPress REST create or update; a field that is not set
+// keeps its value (an update) or gets the default (a create).
+struct RestFields {
+    std::optional<std::string> title;
+    std::optional<std::string> content;
+    std::optional<std::string> status;
+    std::optional<std::string> slug;
+    std::optional<std::string> strId;   // meta.strId, kept as registered meta
+    std::optional<std::string> strURL;  // meta.strURL
+};
+
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -58,9 +69,15 @@ public:
     // StoreError when the file cannot be written; memory is unchanged then.
     Post submit(const Submission& s);
 
+    // A REST create: always a new post (status "draft" unless given).
+    Post create(const RestFields& f);
+    // A REST update of the post with this id; nullopt when there is none.
+    std::optional<Post> update(int64_t id, const RestFields& f);
+
     const std::string& filePath() const { return path_; }
 
 private:
+    static void apply(Post& p, const RestFields& f, const std::string& now);
     void save(const std::vector<Post>& posts, int64_t nextId) const;
     static std::vector<Post> seeds();
 

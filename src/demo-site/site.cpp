@@ -269,6 +269,28 @@ bool parseInt(const std::string& text, long& out)
     return true;
 }
 
+// WordPress ignores the blanks it shows in an application password.
+std::string withoutBlanks(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ')
+            out.push_back(c);
+    return out;
+}
+
+bool canPublish(const std::string& role) { return role == "author" || role == "editor" || role == "administrator"; }
+bool canWrite(const std::string& role) { return canPublish(role) || role == "contributor"; }
+
+// The post as the REST API answers a create or an update (context "edit").
+json restPost(const SiteConfig& c, const Post& p, int64_t author)
+{
+    json j = feedItem(c, p, false);
+    j["author"] = author;
+    j["title"]["raw"] = htmlToPlainText(p.titleRendered);
+    return j;
+}
+
 } // namespace
 
 Site::Site(RecordingServer& server, PostStore& store, SiteConfig config)
@@ -276,6 +298,12 @@ Site::Site(RecordingServer& server, PostStore& store, SiteConfig config)
 {
     if (config_.key && !config_.key->empty())
         SHA256(reinterpret_cast<const unsigned char*>(config_.key->data()), config_.key->size(), keyDigest_);
+    for (const WpUser& u : config_.users) {
+        const std::string password = withoutBlanks(u.appPassword);
+        std::array<unsigned char, 32> digest{};
+        SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), digest.data());
+        userDigests_.push_back(digest);
+    }
 
     server_.set_payload_max_length(kMaxBody);
     server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
@@ -299,6 +327,7 @@ Site::Site(RecordingServer& server, PostStore& store, SiteConfig config)
     installPages();
     installFeed();
     installSubmission();
+    installRest();
     if (config_.testHooks)
         installHooks();
 }
@@ -500,6 +529,176 @@ void Site::installSubmission()
             std::fprintf(stderr, "kestrova-demo-site: %s\n", e.what());
             sendError(res, 500, "storage_failed", "Der Beitrag konnte nicht gespeichert werden.");
         }
+    });
+}
+
+std::optional<Site::Account> Site::signIn(httplib::Response& res, const char* missingCode,
+                                          const char* missingMessage) const
+{
+    const RawHead head = rawHead();
+    const std::string* found = nullptr;
+    for (const auto& [name, value] : head.headers) {
+        if (sameNameIgnoringCase(name, "authorization")) {
+            found = &value;
+            break;
+        }
+    }
+    if (!found) {
+        sendError(res, 401, missingCode, missingMessage);
+        return std::nullopt;
+    }
+    std::string decoded;
+    const std::string& value = *found;
+    const bool basic = value.size() > 6 && sameNameIgnoringCase(value.substr(0, 6), "basic ");
+    const size_t colon = basic && base64Decode(value.substr(6), decoded) ? decoded.find(':') : std::string::npos;
+    if (colon == std::string::npos) {
+        sendError(res, 401, "rest_not_logged_in", "You are not currently logged in.");
+        return std::nullopt;
+    }
+    const std::string user = decoded.substr(0, colon);
+    const std::string password = withoutBlanks(decoded.substr(colon + 1));
+    unsigned char digest[32];
+    SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), digest);
+    for (size_t i = 0; i < config_.users.size(); ++i) {
+        if (config_.users[i].name != user)
+            continue;
+        if (CRYPTO_memcmp(digest, userDigests_[i].data(), sizeof digest) != 0 || password.empty()) {
+            sendError(res, 401, "incorrect_password", "The provided password is an invalid application password.");
+            return std::nullopt;
+        }
+        return Account{static_cast<int64_t>(i) + 1, config_.users[i].name, config_.users[i].role};
+    }
+    sendError(res, 401, "invalid_username", "Unknown username. Check again or try your email address.");
+    return std::nullopt;
+}
+
+bool Site::recordWrite(const httplib::Request& req, httplib::Response& res)
+{
+    std::lock_guard lock(hookMutex_);
+    ++submissionCount_;
+    if (config_.testHooks)
+        lastSubmission_ = describeRequest(req, submissionCount_).dump(-1, ' ', false, json::error_handler_t::replace);
+    if (submitAnswer_) {
+        RecordingServer::answerRaw(*submitAnswer_);
+        res.status = 200;
+        return true;
+    }
+    return false;
+}
+
+void Site::restWrite(const httplib::Request& req, httplib::Response& res, std::optional<int64_t> id)
+{
+    if (recordWrite(req, res))
+        return;
+    const auto account = id ? signIn(res, "rest_cannot_edit", "Sorry, you are not allowed to edit this post.")
+                            : signIn(res, "rest_cannot_create", "Sorry, you are not allowed to create posts as this user.");
+    if (!account)
+        return;
+    if (!canWrite(account->role)) {
+        if (id)
+            sendError(res, 403, "rest_cannot_edit", "Sorry, you are not allowed to edit this post.");
+        else
+            sendError(res, 403, "rest_cannot_create", "Sorry, you are not allowed to create posts as this user.");
+        return;
+    }
+    json j;
+    try {
+        j = json::parse(req.body);
+    } catch (const std::exception&) {
+        sendError(res, 400, "rest_invalid_json", "Invalid JSON body passed.");
+        return;
+    }
+    if (!j.is_object()) {
+        sendError(res, 400, "rest_invalid_json", "Invalid JSON body passed.");
+        return;
+    }
+    RestFields f;
+    for (auto [name, slot] : {std::pair{"title", &f.title}, std::pair{"content", &f.content},
+                              std::pair{"status", &f.status}, std::pair{"slug", &f.slug}}) {
+        if (!j.contains(name))
+            continue;
+        if (!j[name].is_string()) {
+            sendJson(res, 400, json{{"code", "rest_invalid_param"}, {"message", std::string("Invalid parameter(s): ") + name},
+                                    {"data", json{{"status", 400}}}});
+            return;
+        }
+        *slot = j[name].get<std::string>();
+    }
+    if (f.status && *f.status != "publish" && *f.status != "draft" && *f.status != "pending" && *f.status != "private") {
+        sendJson(res, 400, json{{"code", "rest_invalid_param"}, {"message", "Invalid parameter(s): status"},
+                                {"data", json{{"status", 400}}}});
+        return;
+    }
+    if (f.status && (*f.status == "publish" || *f.status == "private") && !canPublish(account->role)) {
+        sendError(res, 403, "rest_cannot_publish", "Sorry, you are not allowed to publish posts in this post type.");
+        return;
+    }
+    // Registered meta keys are kept; others are ignored, as WordPress does.
+    if (j.contains("meta") && j["meta"].is_object()) {
+        if (j["meta"].contains("strId") && j["meta"]["strId"].is_string())
+            f.strId = j["meta"]["strId"].get<std::string>();
+        if (j["meta"].contains("strURL") && j["meta"]["strURL"].is_string())
+            f.strURL = j["meta"]["strURL"].get<std::string>();
+    }
+    try {
+        if (id) {
+            const std::optional<Post> p = store_.update(*id, f);
+            if (!p) {
+                sendError(res, 404, "rest_post_invalid_id", "Invalid post ID.");
+                return;
+            }
+            sendJson(res, 200, restPost(config_, *p, account->id));
+        } else {
+            const Post p = store_.create(f);
+            res.set_header("Location", config_.baseUrl + "/wp-json/wp/v2/posts/" + std::to_string(p.id));
+            sendJson(res, 201, restPost(config_, p, account->id));
+        }
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "kestrova-demo-site: %s\n", e.what());
+        sendError(res, 500, "storage_failed", "Der Beitrag konnte nicht gespeichert werden.");
+    }
+}
+
+void Site::installRest()
+{
+    server_.Get("/wp-json/", [this](const httplib::Request&, httplib::Response& res) {
+        json j;
+        j["name"] = "Kestrova Demo";
+        j["description"] = "Die Demo-Seite von Kestrova";
+        j["url"] = config_.baseUrl;
+        j["home"] = config_.baseUrl;
+        j["gmt_offset"] = 0;
+        j["timezone_string"] = "UTC";
+        j["namespaces"] = json::array({"wp/v2"});
+        j["authentication"] = json{{"application-passwords",
+                                    json{{"endpoints", json{{"authorization", config_.baseUrl + "/wp-admin/authorize-application.php"}}}}}};
+        j["routes"] = json{{"/wp/v2/posts", json{{"methods", json::array({"GET", "POST"})}}},
+                           {"/wp/v2/users/me", json{{"methods", json::array({"GET"})}}}};
+        sendJson(res, 200, j);
+    });
+    server_.Get("/wp-json", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/wp-json/", 301); });
+
+    server_.Get("/wp-json/wp/v2/users/me", [this](const httplib::Request&, httplib::Response& res) {
+        const auto account = signIn(res, "rest_not_logged_in", "You are not currently logged in.");
+        if (!account)
+            return;
+        json j;
+        j["id"] = account->id;
+        j["username"] = account->name;
+        j["name"] = account->name;
+        j["slug"] = account->name;
+        j["roles"] = json::array({account->role});
+        j["capabilities"] = json{{"read", true},
+                                 {"edit_posts", canWrite(account->role)},
+                                 {"publish_posts", canPublish(account->role)}};
+        sendJson(res, 200, j);
+    });
+
+    server_.Post("/wp-json/wp/v2/posts", [this](const httplib::Request& req, httplib::Response& res) {
+        restWrite(req, res, std::nullopt);
+    });
+    server_.Post(R"(/wp-json/wp/v2/posts/(\d{1,9}))", [this](const httplib::Request& req, httplib::Response& res) {
+        restWrite(req, res, std::stoll(req.matches[1].str()));
     });
 }
 

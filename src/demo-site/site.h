@@ -3,11 +3,23 @@
 #include "post_store.h"
 #include "recording_server.h"
 
+#include <array>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace demo {
+
+// A WordPress user who signs in with an application password. Roles as in
+// WordPress: "author" publishes, "contributor" writes drafts only,
+// "subscriber" writes nothing.
+struct WpUser {
+    std::string name;
+    std::string role;
+    std::string appPassword;  // as shown by WordPress; blanks do not count
+};
 
 struct SiteConfig {
     std::string baseUrl;                  // e.g. http://127.0.0.1:43121
@@ -15,6 +27,7 @@ struct SiteConfig {
     bool testHooks = false;
     std::string blockedPrefix;            // empty: no links into it, no /embed page
     bool verbose = false;                 // one line per request on stderr
+    std::vector<WpUser> users;            // REST API users; none: every REST write is refused
 };
 
 class Site {
@@ -25,14 +38,29 @@ private:
     void installPages();
     void installFeed();
     void installSubmission();
+    void installRest();
     void installHooks();
 
     bool keyMatches() const;
+
+    // The signed-in REST user, or the error answer already written to `res`
+    // (401 for a missing or wrong Authorization; `missingCode` and
+    // `missingMessage` name the error for a request without one).
+    struct Account {
+        int64_t id;
+        std::string name;
+        std::string role;
+    };
+    std::optional<Account> signIn(httplib::Response& res, const char* missingCode, const char* missingMessage) const;
+    // Records a REST write like a submission; true when a hook answered it.
+    bool recordWrite(const httplib::Request& req, httplib::Response& res);
+    void restWrite(const httplib::Request& req, httplib::Response& res, std::optional<int64_t> id);
 
     RecordingServer& server_;
     PostStore& store_;
     SiteConfig config_;
     unsigned char keyDigest_[32] = {};
+    std::vector<std::array<unsigned char, 32>> userDigests_;  // SHA-256 of each user's password without blanks
 
     // Test hook state.
     std::mutex hookMutex_;

@@ -42,10 +42,11 @@ void TestHomePage::captionsAndMenu()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(page.tabBar()->tabText(i), MyHomePage::tabCaptions().at(i));
     const QList<QAction*> actions = page.homeMenu()->actions();
-    QCOMPARE(actions.size(), 4);
-    const QStringList texts{"Öffnen", "Text speichern / aktualisieren", "Speichern unter", "Anzeige aktualisieren"};
-    const QStringList values{"open_file", "save", "save_as", "update_display"};
-    for (int i = 0; i < 4; ++i) {
+    QCOMPARE(actions.size(), 5);
+    const QStringList texts{"Öffnen", "Text speichern / aktualisieren", "Speichern unter", "Anzeige aktualisieren",
+                            "Einstellungen …"};
+    const QStringList values{"open_file", "save", "save_as", "update_display", "settings"};
+    for (int i = 0; i < 5; ++i) {
         QCOMPARE(actions[i]->text(), texts[i]);
         QCOMPARE(actions[i]->data().toString(), values[i]);
     }

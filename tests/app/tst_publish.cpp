@@ -73,7 +73,81 @@ private Q_SLOTS:
     void missingPartsSendTheirFallbackTexts();
     void failuresEndWithoutAMessage_data();
     void failuresEndWithoutAMessage();
+    void restKeepsOnePostAcrossRestarts();
+    void restRefusalsAreExplained();
+
+private:
+    QTemporaryDir dataHome_;   // XDG_DATA_HOME: the post ids of the REST method
 };
+
+void TestPublish::restKeepsOnePostAcrossRestarts()
+{
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    DemoSite site;
+    const QString href = QStringLiteral("https://rest.example/");
+    const QString document = buildNoteEntry(kNow, href, QStringLiteral("R"), QStringLiteral("r"));
+    const QString id = noteEntryId(kNow, href);
+    auto countOf = [&site, &id]() {
+        int n = 0;
+        for (const QVariantMap& p : site.storedPosts())
+            if (p.value(QStringLiteral("meta")).toMap().value(QStringLiteral("strId")).toString() == id)
+                ++n;
+        return n;
+    };
+    auto statusOf = [&site, &id]() {
+        for (const QVariantMap& p : site.storedPosts())
+            if (p.value(QStringLiteral("meta")).toMap().value(QStringLiteral("strId")).toString() == id)
+                return p.value(QStringLiteral("status")).toString();
+        return QString();
+    };
+
+    auto f = stateFor(site.restSettings());
+    loadDocument(*f, document);
+    QVERIFY(send(*f, id, QStringLiteral("publish")));
+    QVERIFY(send(*f, id, QStringLiteral("draft")));
+    QCOMPARE(f->messages.texts(), (QStringList{QStringLiteral("done: <201>."), QStringLiteral("done: <200>.")}));
+    QCOMPARE(countOf(), 1);
+    QCOMPARE(statusOf(), QStringLiteral("draft"));
+
+    // A new run of the app: a new state finds the same post.
+    auto again = stateFor(site.restSettings());
+    loadDocument(*again, document);
+    QVERIFY(send(*again, id, QStringLiteral("publish")));
+    QCOMPARE(again->messages.texts(), QStringList{QStringLiteral("done: <200>.")});
+    QCOMPARE(again->log.lines().last(), QStringLiteral("--> Post returned <200>;"));
+    QCOMPARE(countOf(), 1);
+    QCOMPARE(statusOf(), QStringLiteral("publish"));
+    QVERIFY(!mentionsKey(*f, site.appPassword()));
+    QVERIFY(!mentionsKey(*again, site.appPassword()));
+}
+
+void TestPublish::restRefusalsAreExplained()
+{
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    DemoSite site;
+    Settings wrong = site.restSettings();
+    wrong.appPassword = QStringLiteral("nope nope nope nope nope nope");
+    Settings subscriber = site.restSettings();
+    subscriber.wpUser = site.subscriberUser();
+    subscriber.appPassword = site.subscriberPassword();
+    const struct {
+        Settings settings;
+        int status;
+        QString hint;
+    } cases[] = {
+        {wrong, 401, QStringLiteral("Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den "
+                                    "Authorization-Header.")},
+        {subscriber, 403, QStringLiteral("Dieser Benutzer darf keine Beiträge veröffentlichen.")},
+    };
+    for (const auto& c : cases) {
+        auto f = stateFor(c.settings);
+        loadDocument(*f, buildNoteEntry(kNow, QStringLiteral("https://a.de/"), QStringLiteral("A"), QStringLiteral("a")));
+        QVERIFY(send(*f, noteEntryId(kNow, QStringLiteral("https://a.de/")), QStringLiteral("publish")));
+        QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("done: <%1>. ").arg(c.status) + c.hint});
+        QCOMPARE(f->log.lines().last(), QStringLiteral("--> Post returned <%1>;").arg(c.status));
+        QVERIFY(!mentionsKey(*f, c.settings.appPassword));
+    }
+}
 
 void TestPublish::sendsTheEntryAsTheSiteReceivesIt()
 {

@@ -112,6 +112,29 @@ DemoSite::DemoSite(DemoSiteOptions options)
     } else {
         dataDir_ = options_.dataDir;
     }
+    if (!keyDir_.isValid())
+        throw std::runtime_error("cannot create a temporary directory for the key files");
+    auto grouped = [](const QString& k) {
+        QString out;
+        for (int i = 0; i < 24; ++i) {
+            if (i > 0 && i % 4 == 0)
+                out += QLatin1Char(' ');
+            const QChar c = k.at(i % k.size());
+            out += c.isLetterOrNumber() ? c : QLatin1Char('x');
+        }
+        return out;
+    };
+    appPassword_ = grouped(randomTestKey() + randomTestKey());
+    subscriberPassword_ = grouped(randomTestKey() + randomTestKey());
+    {
+        QFile users(keyDir_.filePath(QStringLiteral("users")));
+        if (!users.open(QIODevice::WriteOnly)
+            || users.write((wpUser() + QStringLiteral(":author:") + appPassword_ + QLatin1Char('\n') + subscriberUser()
+                            + QStringLiteral(":subscriber:") + subscriberPassword_ + QLatin1Char('\n'))
+                               .toUtf8())
+                < 0)
+            throw std::runtime_error("cannot write the users file");
+    }
     if (withKey_) {
         if (!keyDir_.isValid())
             throw std::runtime_error("cannot create a temporary directory for the key file");
@@ -139,9 +162,30 @@ Settings DemoSite::settings() const
     return s;
 }
 
+Settings DemoSite::restSettings() const
+{
+    Settings s = settings();
+    s.publishMethod = PublishMethod::rest;
+    s.wpUser = wpUser();
+    s.appPassword = appPassword_;
+    return s;
+}
+
+QList<QVariantMap> DemoSite::storedPosts() const
+{
+    QFile file(dataDir_ + QStringLiteral("/posts.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the demo site's posts.json");
+    QList<QVariantMap> out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("posts")).toArray())
+        out << v.toObject().toVariantMap();
+    return out;
+}
+
 void DemoSite::start()
 {
-    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir_};
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir_,
+                     QStringLiteral("--users-file"), keyDir_.filePath(QStringLiteral("users"))};
     if (withKey_)
         args << QStringLiteral("--key-file") << keyDir_.filePath(QStringLiteral("key"));
     if (options_.testHooks)

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -109,9 +110,20 @@ public:
 
     QString baseUrl() const { return baseUrl_; }
     QString key() const { return key_; }
+    // REST API users: an author (publishes) and a subscriber (may not
+    // publish), each with a fresh application password in WordPress's
+    // grouped form ("abcd efgh ijkl mnop qrst uvwx").
+    QString wpUser() const { return QStringLiteral("demo"); }
+    QString appPassword() const { return appPassword_; }
+    QString subscriberUser() const { return QStringLiteral("leser"); }
+    QString subscriberPassword() const { return subscriberPassword_; }
     QString dataDir() const { return dataDir_; }
     // Default settings pointed at this site, with its key.
     Settings settings() const;
+    // The same with the REST method, the author and their application password.
+    Settings restSettings() const;
+    // The posts of the site's data file, drafts included (its "posts" array).
+    QList<QVariantMap> storedPosts() const;
 
     // Stops the site with SIGTERM; returns its exit code (-1 if it had to be
     // killed or crashed). Does nothing and returns 0 when not running.
@@ -142,6 +154,8 @@ private:
 
     DemoSiteOptions options_;
     QString key_;
+    QString appPassword_;
+    QString subscriberPassword_;
     bool withKey_ = true;
     std::unique_ptr<QTemporaryDir> ownDataDir_;
     QTemporaryDir keyDir_;
