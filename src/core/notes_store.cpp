@@ -530,13 +530,6 @@ QString notesPasswordOf(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-QString writeBackNoteEntries(const NoteEntryList& entries)
-{
-    QString out;
-    appendWriteBack(out, entries.cbegin(), entries.cend());
-    return out;
-}
-
 QString defaultNotesFilePath(const QString& documentsDir)
 {
     return documentsDir + QLatin1Char('/') + kDefaultNotesFileName;

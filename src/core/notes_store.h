@@ -33,6 +33,7 @@
 // were started, and their results are applied on the thread the store lives
 // on (which must run an event loop). Entries change only on that thread.
 #include "core/note_entry.h"
+#include "core/notes_fast_reader.h"
 #include "core/settings.h"
 
 #include <QByteArray>
@@ -63,10 +64,6 @@ inline const QString kStartDocument = QStringLiteral(" ");
 QString notesPasswordOf(const QString& path);
 // The default notes file in the documents folder `documentsDir`.
 QString defaultNotesFilePath(const QString& documentsDir);
-
-// The outer HTML of each entry joined with "\n": the document a removal
-// leaves, and the HTML export.
-QString writeBackNoteEntries(const NoteEntryList& entries);
 
 // What identifies the bytes of a file as read or written.
 struct NotesFileIdentity {
