@@ -1,0 +1,109 @@
+#include "app/notes_list_model.h"
+
+#include "core/note_search.h"
+
+namespace kestrova {
+
+NotesListModel::NotesListModel(NoteEntrySource* source, QObject* parent)
+    : QAbstractListModel(parent)
+    , source_(source)
+{
+    connect(source_, &NoteEntrySource::entriesInserted, this, [this](int first, int count) {
+        if (count <= 0)
+            return;
+        beginInsertRows(QModelIndex(), first, first + count - 1);
+        endInsertRows();
+    });
+    connect(source_, &NoteEntrySource::entriesRemoved, this, [this](int first, int count) {
+        if (count <= 0)
+            return;
+        beginRemoveRows(QModelIndex(), first, first + count - 1);
+        endRemoveRows();
+    });
+    connect(source_, &NoteEntrySource::entriesReset, this, [this]() {
+        beginResetModel();
+        endResetModel();
+    });
+}
+
+const NoteEntry* NotesListModel::entryAt(int row) const
+{
+    const NoteEntryList& entries = source_->entries();
+    return row >= 0 && std::size_t(row) < entries.size() ? &entries[std::size_t(row)] : nullptr;
+}
+
+int NotesListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(source_->entries().size());
+}
+
+QVariant NotesListModel::data(const QModelIndex& index, int role) const
+{
+    const NoteEntry* e = index.isValid() ? entryAt(index.row()) : nullptr;
+    if (!e)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return QStringList{e->title, e->date, e->comment}.join(QStringLiteral(", "));
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+    case AddressRole:
+        return e->address;
+    case IdRole:
+        return e->id;
+    case DateRole:
+        return e->date;
+    case TitleRole:
+        return e->title;
+    case CommentRole:
+        return e->comment;
+    case HtmlRole:
+        return e->html;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> NotesListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(IdRole, "id");
+    names.insert(DateRole, "date");
+    names.insert(AddressRole, "address");
+    names.insert(TitleRole, "title");
+    names.insert(CommentRole, "comment");
+    names.insert(HtmlRole, "html");
+    return names;
+}
+
+// ---------------------------------------------------------------------------
+
+NotesFilterModel::NotesFilterModel(NotesListModel* model, NoteSearch* search, QObject* parent)
+    : QSortFilterProxyModel(parent)
+    , model_(model)
+    , search_(search)
+{
+    setSourceModel(model);
+    setDynamicSortFilter(true);
+    // A new answer changes the flags of every row: one layout change.
+    connect(search_, &NoteSearch::resultsChanged, this, [this]() { invalidate(); });
+}
+
+int NotesFilterModel::sourceRow(int row) const
+{
+    const QModelIndex source = mapToSource(index(row, 0));
+    return source.isValid() ? source.row() : -1;
+}
+
+const NoteEntry* NotesFilterModel::entryAt(int row) const
+{
+    return model_->entryAt(sourceRow(row));
+}
+
+bool NotesFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    return search_->matches(sourceRow);
+}
+
+} // namespace kestrova
