@@ -8,33 +8,59 @@ NotesListModel::NotesListModel(NoteEntrySource* source, QObject* parent)
     : QAbstractListModel(parent)
     , source_(source)
 {
+    rows_ = int(source_->entries().size());
     connect(source_, &NoteEntrySource::entriesInserted, this, [this](int first, int count) {
         if (count <= 0)
             return;
+        change_ = {Change::Kind::Insert, first, count};
         beginInsertRows(QModelIndex(), first, first + count - 1);
+        rows_ += count;
+        change_ = {};
         endInsertRows();
     });
     connect(source_, &NoteEntrySource::entriesRemoved, this, [this](int first, int count) {
         if (count <= 0)
             return;
+        change_ = {Change::Kind::Remove, first, count};
         beginRemoveRows(QModelIndex(), first, first + count - 1);
+        rows_ -= count;
+        change_ = {};
         endRemoveRows();
     });
     connect(source_, &NoteEntrySource::entriesReset, this, [this]() {
         beginResetModel();
+        rows_ = int(source_->entries().size());
         endResetModel();
     });
 }
 
+int NotesListModel::entryIndex(int row) const
+{
+    switch (change_.kind) {
+    case Change::Kind::Insert:
+        return row < change_.first ? row : row + change_.count;
+    case Change::Kind::Remove:
+        if (row < change_.first)
+            return row;
+        return row < change_.first + change_.count ? -1 : row - change_.count;   // gone already
+    case Change::Kind::None:
+        break;
+    }
+    return row;
+}
+
 const NoteEntry* NotesListModel::entryAt(int row) const
 {
+    if (row < 0 || row >= rows_)
+        return nullptr;
+    const int at = entryIndex(row);
     const NoteEntryList& entries = source_->entries();
-    return row >= 0 && std::size_t(row) < entries.size() ? &entries[std::size_t(row)] : nullptr;
+    return at >= 0 && std::size_t(at) < entries.size() ? &entries[std::size_t(at)] : nullptr;
 }
 
 int NotesListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(source_->entries().size());
+    return parent.isValid() ? 0 : rows_;
 }
 
 QVariant NotesListModel::data(const QModelIndex& index, int role) const

@@ -11,8 +11,9 @@ namespace kestrova {
 class NoteSearch;
 
 // One row per entry of a NoteEntrySource, in its order. Follows the source's
-// inserted, removed and reset signals (which come after the change, so the
-// begin/end pairs are sent together; data() of a row that is gone is empty).
+// inserted, removed and reset signals; those come after the change, so the
+// model answers for the rows before it until it has told its views (data()
+// of a row that is already gone is empty).
 class NotesListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -38,7 +39,19 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    // Row of this model -> position in the source's list. Between the begin
+    // and the end of a change the model still shows the rows before it,
+    // while the source's list already has changed.
+    int entryIndex(int row) const;
+
+    struct Change {
+        enum class Kind { None, Insert, Remove } kind = Kind::None;
+        int first = 0;
+        int count = 0;
+    };
     NoteEntrySource* source_;
+    int rows_ = 0;
+    Change change_;
 };
 
 // The rows of a NotesListModel that match a NoteSearch over the same source
