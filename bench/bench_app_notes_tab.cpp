@@ -5,8 +5,10 @@
 #include "app/notes_list_view.h"
 #include "app/notes_tab.h"
 #include "bench_documents.h"
+#include "core/note_search.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -135,8 +137,37 @@ void BM_ScrollJump(benchmark::State& bench)
     }
 }
 
+// Typing into the search field: the UI-thread time of one keystroke until
+// the narrowed list is painted (the answer, the filter, the layout of the
+// rows shown, the paint), the mean over the keystrokes of "artikel 4 köln".
+void BM_SearchKeystroke(benchmark::State& bench)
+{
+    const int count = int(bench.range(0));
+    Screen screen;
+    screen.showEntries(parseHtmlContent(document(count)));
+    QLineEdit* field = screen.tab->searchField();
+    const QString typed = QString::fromUtf8("artikel 4 k\u00f6ln");
+    int step = 0;
+    for (auto _ : bench) {
+        const int length = step % typed.size() + 1;
+        field->setText(typed.left(length));
+        screen.tab->search()->waitForResults();
+        screen.paint();
+        ++step;
+        if (length == typed.size()) {
+            bench.PauseTiming();
+            field->clear();
+            screen.tab->search()->waitForResults();
+            screen.paint();
+            bench.ResumeTiming();
+        }
+    }
+    bench.counters["shown"] = screen.tab->listView()->cardCount();
+}
+
 } // namespace
 
+BENCHMARK(BM_SearchKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowAfterLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RebuildAfterSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ParseEntries)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xdg-utils xvfb xauth fontconfig fonts-dejavu-core coreutils procps
+  xdotool x11-apps netpbm   # driving and photographing a real window under Xvfb
 )
 
 missing=()

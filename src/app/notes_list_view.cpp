@@ -308,6 +308,14 @@ bool NotesListView::viewportEvent(QEvent* event)
     return QListView::viewportEvent(event);
 }
 
+void NotesListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    // A wheel notch (three steps) moves about six lines, whatever the cards'
+    // heights.
+    verticalScrollBar()->setSingleStep(2 * fontMetrics().lineSpacing());
+}
+
 void NotesListView::changeEvent(QEvent* event)
 {
     QListView::changeEvent(event);
