@@ -63,15 +63,15 @@ void BM_Keystroke(benchmark::State& bench)
         const int length = step % typed.size() + 1;
         search.setQuery(typed.left(length));
         search.waitForResults();
-        matches = search.matchCount();
         ++step;
         if (length == typed.size()) {
+            matches = search.matchCount();
             bench.PauseTiming();
             search.setQuery(QString());
             bench.ResumeTiming();
         }
     }
-    bench.counters["last_matches"] = matches;
+    bench.counters["matches_of_whole_query"] = matches;
 }
 
 // A keystroke that finds nothing: every entry is read to its end.

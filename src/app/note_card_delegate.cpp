@@ -112,6 +112,9 @@ void NoteCardDelegate::checkWidth() const
         return;
     width_ = width;
     textHeights_.clear();
+    const QFontMetrics fm(view_->font());
+    averageCharWidth_ = std::max(1, fm.averageCharWidth());
+    lineSpacing_ = std::max(1, fm.lineSpacing());
 }
 
 const NoteCard* NoteCardDelegate::card(const QModelIndex& index) const
@@ -119,17 +122,18 @@ const NoteCard* NoteCardDelegate::card(const QModelIndex& index) const
     if (!index.isValid())
         return nullptr;
     checkWidth();
-    const QString html = index.data(NotesListModel::HtmlRole).toString();
-    NoteCard* card = cards_.object(html);
+    const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
+    NoteCard* card = cards_.object(key);
     if (!card) {
         NoteEntry entry;
-        entry.html = html;
+        entry.html = index.data(NotesListModel::HtmlRole).toString();
         card = new NoteCard(entryElementOf(entry), view_->font(), highlight_);
-        cards_.insert(html, card);
+        cards_.insert(key, card);
     }
     card->setTextWidth(width_);
-    if (!textHeights_.contains(html))
-        textHeights_.insert(html, card->textHeight());
+    TextHeight& height = textHeights_[key];
+    if (!height.exact)
+        height = {card->textHeight(), true};
     return card;
 }
 
@@ -138,33 +142,38 @@ bool NoteCardDelegate::measure(const QModelIndex& index) const
     if (!index.isValid())
         return false;
     checkWidth();
-    if (textHeights_.contains(index.data(NotesListModel::HtmlRole).toString()))
+    const auto it = textHeights_.constFind(index.data(NotesListModel::KeyRole).toULongLong());
+    if (it != textHeights_.constEnd() && it->exact)
         return false;
-    const int estimate = estimateTextHeight(index);
-    return card(index)->textHeight() != estimate;
+    const int used = it != textHeights_.constEnd() ? it->value : estimateTextHeight(index);
+    return card(index)->textHeight() != used;
 }
 
 int NoteCardDelegate::estimateTextHeight(const QModelIndex& index) const
 {
+    const QString html = index.data(NotesListModel::HtmlRole).toString();
     // Lines of the average character width, wrapped at the card's width:
     // address and date, title, and the comment's lines (one per <br>).
-    const QFontMetrics fm(view_->font());
-    const qint64 perLine = std::max(1, width_ / std::max(1, fm.averageCharWidth()));
+    const qint64 perLine = std::max(1, width_ / averageCharWidth_);
     auto lines = [perLine](qint64 chars) { return std::max<qint64>(1, (chars + perLine - 1) / perLine); };
-    const QString html = index.data(NotesListModel::HtmlRole).toString();
     const qint64 breaks = html.count(QLatin1String("<br"));
     const qint64 comment = index.data(NotesListModel::CommentRole).toString().size();
     qint64 count = lines(index.data(NotesListModel::AddressRole).toString().size() + 13)
         + lines(index.data(NotesListModel::TitleRole).toString().size());
     count += breaks > 0 ? (breaks + 1) * lines(comment / (breaks + 1)) : lines(comment);
-    return int(count) * fm.lineSpacing();
+    return int(count) * lineSpacing_;
 }
 
 int NoteCardDelegate::textHeightFor(const QModelIndex& index) const
 {
     checkWidth();
-    const auto it = textHeights_.constFind(index.data(NotesListModel::HtmlRole).toString());
-    return it != textHeights_.constEnd() ? it.value() : estimateTextHeight(index);
+    const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
+    const auto it = textHeights_.constFind(key);
+    if (it != textHeights_.constEnd())
+        return it->value;
+    const int estimate = estimateTextHeight(index);
+    textHeights_.insert(key, {estimate, false});
+    return estimate;
 }
 
 QSize NoteCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const

@@ -84,8 +84,16 @@ private:
 
     QAbstractItemView* view_;
     QStringList highlight_;
-    mutable QCache<QString, NoteCard> cards_;     // by outer HTML
-    mutable QHash<QString, int> textHeights_;     // by outer HTML, at width_
+    // By the model's KeyRole (one entry while it is listed).
+    mutable QCache<quint64, NoteCard> cards_;
+    // Text height by KeyRole at width_: laid out (exact) or estimated.
+    struct TextHeight {
+        int value = 0;
+        bool exact = false;
+    };
+    mutable QHash<quint64, TextHeight> textHeights_;
+    mutable int averageCharWidth_ = 1;
+    mutable int lineSpacing_ = 1;
     mutable int width_ = -1;
     std::array<QIcon, 3> icons_;
     std::array<QColor, 3> colors_;

@@ -9,12 +9,14 @@ NotesListModel::NotesListModel(NoteEntrySource* source, QObject* parent)
     , source_(source)
 {
     rows_ = int(source_->entries().size());
+    freshKeys(0, rows_);
     connect(source_, &NoteEntrySource::entriesInserted, this, [this](int first, int count) {
         if (count <= 0)
             return;
         change_ = {Change::Kind::Insert, first, count};
         beginInsertRows(QModelIndex(), first, first + count - 1);
         rows_ += count;
+        freshKeys(first, count);
         change_ = {};
         endInsertRows();
     });
@@ -24,14 +26,25 @@ NotesListModel::NotesListModel(NoteEntrySource* source, QObject* parent)
         change_ = {Change::Kind::Remove, first, count};
         beginRemoveRows(QModelIndex(), first, first + count - 1);
         rows_ -= count;
+        keys_.erase(keys_.begin() + first, keys_.begin() + first + count);
         change_ = {};
         endRemoveRows();
     });
     connect(source_, &NoteEntrySource::entriesReset, this, [this]() {
         beginResetModel();
         rows_ = int(source_->entries().size());
+        keys_.clear();
+        freshKeys(0, rows_);
         endResetModel();
     });
+}
+
+void NotesListModel::freshKeys(int at, int count)
+{
+    std::vector<quint64> fresh(static_cast<std::size_t>(count));
+    for (quint64& key : fresh)
+        key = nextKey_++;
+    keys_.insert(keys_.begin() + at, fresh.begin(), fresh.end());
 }
 
 int NotesListModel::entryIndex(int row) const
@@ -65,6 +78,8 @@ int NotesListModel::rowCount(const QModelIndex& parent) const
 
 QVariant NotesListModel::data(const QModelIndex& index, int role) const
 {
+    if (role == KeyRole)
+        return index.isValid() && index.row() < rows_ ? QVariant::fromValue(keys_[std::size_t(index.row())]) : QVariant();
     const NoteEntry* e = index.isValid() ? entryAt(index.row()) : nullptr;
     if (!e)
         return {};

@@ -6,6 +6,8 @@
 #include <QAbstractListModel>
 #include <QSortFilterProxyModel>
 
+#include <vector>
+
 namespace kestrova {
 
 class NoteSearch;
@@ -24,6 +26,7 @@ public:
         TitleRole,
         CommentRole,
         HtmlRole,   // the entry's outer HTML
+        KeyRole,    // quint64, unique to the row's entry while it is listed (caches key on it)
     };
 
     explicit NotesListModel(NoteEntrySource* source, QObject* parent = nullptr);
@@ -52,6 +55,9 @@ private:
     NoteEntrySource* source_;
     int rows_ = 0;
     Change change_;
+    std::vector<quint64> keys_;   // per row of this model
+    quint64 nextKey_ = 1;
+    void freshKeys(int at, int count);
 };
 
 // The rows of a NotesListModel that match a NoteSearch over the same source
