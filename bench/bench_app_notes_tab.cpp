@@ -1,18 +1,24 @@
-// The notes tab with very large lists: the UI-thread time from a state update
-// (after a load or a save) to the first paint of the cards, and the time per
-// page when scrolling. Runs on the offscreen platform.
+// The notes tab with very large lists: the UI-thread time from a load or a
+// save to the first paint of the cards, the time per page when scrolling,
+// and the time of a keystroke in the search field. Runs on the offscreen
+// platform.
 #include "app/my_home_page_state.h"
 #include "app/notes_list_view.h"
 #include "app/notes_tab.h"
 #include "bench_documents.h"
 #include "core/note_search.h"
+#include "core/notes_file.h"
+#include "core/notes_store.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 using namespace kestrova;
@@ -33,10 +39,34 @@ const QString& document(int count)
     return bench::cachedDocument(count, [](int n) { return makeDocument(n); });
 }
 
+Settings benchSettings()
+{
+    Settings s;
+    s.keyTextPrefix = QStringLiteral("k7");
+    s.keyTextSuffix = QStringLiteral("#Q");
+    return s;
+}
+
+// The notes file of `count` entries, written once per count.
+QString notesFile(int count)
+{
+    static QTemporaryDir dir;
+    static std::map<int, QString> files;
+    auto it = files.find(count);
+    if (it == files.end()) {
+        const QString path = dir.filePath(QStringLiteral("notes-%1.ksvn").arg(count));
+        const QString key = keyText(benchSettings(), notesPasswordOf(path));
+        if (!saveNotesFile(path, key, document(count)).result().ok)
+            qFatal("cannot write %s", qPrintable(path));
+        it = files.emplace(count, path).first;
+    }
+    return it->second;
+}
+
 // A state without services (the tab needs none to show) and its tab in a
 // window of a usual size.
 struct Screen {
-    Settings settings;
+    Settings settings = benchSettings();
     MyHomePageState state{settings, HomeServices{}};
     std::unique_ptr<NotesTab> tab;
 
@@ -47,11 +77,26 @@ struct Screen {
         tab->show();
         QCoreApplication::processEvents();
     }
-    // A state update with these entries, then the paint that shows them.
-    void showEntries(NoteElements entries)
+    // Opens the notes file of `count` entries through the store (decryption
+    // and parse on its workers, the entries applied on this thread), then
+    // the paint that shows them.
+    void load(int count)
     {
-        state.noteElements = std::move(entries);
-        Q_EMIT state.stateUpdated();
+        QEventLoop loop;
+        bool done = false;
+        state.notesStore()->open(notesFile(count), [&](const NotesStore::Outcome& o) {
+            if (!o.ok)
+                qFatal("open failed: %s", qPrintable(o.error));
+            done = true;
+            loop.quit();
+        });
+        if (!done)
+            loop.exec();
+        paint();
+    }
+    void clear()
+    {
+        state.notesStore()->adoptDocument(QStringLiteral(" "));
         paint();
     }
     void paint()
@@ -60,47 +105,50 @@ struct Screen {
     }
 };
 
-// Showing the tab after a load: the entries of a fresh parse (nothing of it
-// measured or laid out yet) replace an empty list.
+// Showing the tab after a load: a fresh list (nothing of it laid out yet)
+// replaces an empty one. The CPU column is this (the UI) thread's time: the
+// search index, the models, the layout and the first paint; the wall time
+// adds the store's workers (key derivation, decryption, parse).
 void BM_ShowAfterLoad(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
+    notesFile(count);
     for (auto _ : bench) {
         bench.PauseTiming();
-        screen.showEntries({});
-        NoteElements entries = parseHtmlContent(document(count));
+        screen.clear();
         bench.ResumeTiming();
-        screen.showEntries(std::move(entries));
+        screen.load(count);
     }
     if (screen.tab->listView()->cardCount() != count)
         bench.SkipWithError("wrong card count");
 }
 
-// Rebuilding after a save: a list on screen is replaced by a fresh parse with
-// one more entry in front.
-void BM_RebuildAfterSave(benchmark::State& bench)
+// A save adds an entry in front of a long list on screen: the store's
+// insertion, the search index, the models and the paint.
+void BM_AddEntryAfterSave(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
-    screen.showEntries(parseHtmlContent(document(count)));
-    const QString saved = makeDocument(1, count) + document(count);
+    screen.load(count);
+    const QDateTime now(QDate(2024, 6, 1), QTime(12, 0));
+    int added = 0;
     for (auto _ : bench) {
-        bench.PauseTiming();
-        NoteElements entries = parseHtmlContent(saved);
-        bench.ResumeTiming();
-        screen.showEntries(std::move(entries));
+        screen.state.notesStore()->addEntry(now.addSecs(added), QStringLiteral("https://example.org/neu"),
+                                            QStringLiteral("Neu"), QStringLiteral("Neue Notiz %1").arg(added));
+        screen.paint();
+        ++added;
     }
-    if (screen.tab->listView()->cardCount() != count + 1)
+    if (screen.tab->listView()->cardCount() != count + added)
         bench.SkipWithError("wrong card count");
 }
 
-// The parse that precedes both (done by the state, not the tab), for scale.
+// The parse that a load does on the store's worker, for scale.
 void BM_ParseEntries(benchmark::State& bench)
 {
     const QString& doc = document(int(bench.range(0)));
     for (auto _ : bench)
-        benchmark::DoNotOptimize(parseHtmlContent(doc));
+        benchmark::DoNotOptimize(splitNotesDocument(doc));
 }
 
 // Scrolling a long list by pages: each step shows cards not seen before
@@ -109,7 +157,7 @@ void BM_ScrollPage(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
-    screen.showEntries(parseHtmlContent(document(count)));
+    screen.load(count);
     QScrollBar* bar = screen.tab->listView()->verticalScrollBar();
     int pages = 0;
     for (auto _ : bench) {
@@ -127,7 +175,7 @@ void BM_ScrollJump(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
-    screen.showEntries(parseHtmlContent(document(count)));
+    screen.load(count);
     QScrollBar* bar = screen.tab->listView()->verticalScrollBar();
     quint32 seed = 12345;
     for (auto _ : bench) {
@@ -144,7 +192,7 @@ void BM_SearchKeystroke(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
-    screen.showEntries(parseHtmlContent(document(count)));
+    screen.load(count);
     QLineEdit* field = screen.tab->searchField();
     const QString typed = QString::fromUtf8("artikel 4 k\u00f6ln");
     int step = 0;
@@ -169,7 +217,7 @@ void BM_SearchKeystroke(benchmark::State& bench)
 
 BENCHMARK(BM_SearchKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowAfterLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RebuildAfterSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AddEntryAfterSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ParseEntries)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollPage)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollJump)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -17,73 +17,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrova {
-
-namespace {
-
-// The state's parsed entries as an entry source, brought up to date on each
-// state update. A change at one place (an entry added in front by a save, one
-// removed) is told as an insertion or a removal, anything else as a reset.
-class StateEntries : public NoteEntrySource {
-public:
-    using NoteEntrySource::NoteEntrySource;
-
-    const NoteEntryList& entries() const override { return list_; }
-
-    void update(const NoteElements& elements)
-    {
-        NoteEntryList fresh = convert(elements);
-        const std::size_t oldSize = list_.size();
-        const std::size_t newSize = fresh.size();
-        std::size_t prefix = 0;
-        while (prefix < oldSize && prefix < newSize && list_[prefix].html == fresh[prefix].html)
-            ++prefix;
-        std::size_t suffix = 0;
-        while (suffix < oldSize - prefix && suffix < newSize - prefix
-               && list_[oldSize - 1 - suffix].html == fresh[newSize - 1 - suffix].html)
-            ++suffix;
-        const bool onlyInserted = prefix + suffix == oldSize && newSize > oldSize;
-        const bool onlyRemoved = prefix + suffix == newSize && oldSize > newSize;
-        if (oldSize == newSize && prefix == oldSize) {
-            list_ = std::move(fresh);   // the same entries
-            return;
-        }
-        list_ = std::move(fresh);
-        if (oldSize > 0 && onlyInserted)
-            Q_EMIT entriesInserted(int(prefix), int(newSize - oldSize));
-        else if (newSize > 0 && onlyRemoved)
-            Q_EMIT entriesRemoved(int(prefix), int(oldSize - newSize));
-        else
-            Q_EMIT entriesReset();
-    }
-
-private:
-    // Entries of a document already seen are converted once.
-    NoteEntryList convert(const NoteElements& elements)
-    {
-        const std::shared_ptr<const HtmlDocument> document =
-            elements.empty() ? nullptr : elements.front().document();
-        if (document != document_) {
-            known_.clear();
-            document_ = document;
-        }
-        NoteEntryList out;
-        out.reserve(elements.size());
-        for (const HtmlElement& e : elements) {
-            auto it = known_.constFind(e.node());
-            if (it == known_.constEnd() || e.document() != document_)
-                it = known_.insert(e.node(), noteEntryOf(e));
-            out.push_back(it.value());
-        }
-        return out;
-    }
-
-    NoteEntryList list_;
-    std::shared_ptr<const HtmlDocument> document_;
-    QHash<const void*, NoteEntry> known_;
-};
-
-} // namespace
 
 NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     : QWidget(parent)
@@ -92,8 +28,7 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     setObjectName(QStringLiteral("notesTab"));
 
     // The search must see a change before the models do.
-    auto* entries = new StateEntries(this);
-    source_ = entries;
+    source_ = state_->notesStore();
     search_ = new NoteSearch(source_, this);
     model_ = new NotesListModel(source_, this);
     shown_ = new NotesFilterModel(model_, search_, this);
@@ -163,9 +98,6 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
             state_->sendePost(e->id, status);
     });
 
-    auto rebuild = [this, entries]() { entries->update(state_->noteElements); };
-    connect(state_, &MyHomePageState::stateUpdated, this, rebuild);
-    rebuild();
     entriesChanged();
 }
 
@@ -265,10 +197,7 @@ void NotesTab::removeEntry(const NoteEntry& entry, int row)
             return;
         row = int(it - entries.begin());
     }
-    if (std::size_t(row) >= state_->noteElements.size())
-        return;
-    const HtmlElement element = state_->noteElements[std::size_t(row)];
-    state_->removeEntry(element);
+    state_->removeEntryAt(row);
 }
 
 } // namespace kestrova

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/notes_io.h"
 
 #include "core/notes_file.h"
 
@@ -24,21 +25,9 @@ int cmdDecrypt(CliContext& ctx, const QStringList& args)
     if (args.size() != 1)
         return fail(ctx, QStringLiteral("decrypt needs exactly one FILE (see decrypt --help)"), 2);
     const QString path = args.first();
-    const QString password = QFileInfo(path).fileName();
-    if (password.isEmpty())
-        return fail(ctx, QStringLiteral("%1: the file name is empty").arg(path), 2);
-
-    const LoadResult result = loadNotesFile(path, keyText(ctx.settings(), password)).result();
-    switch (result.status) {
-    case LoadResult::Loaded:
-        ctx.out << result.document;
-        return 0;
-    case LoadResult::Missing:
-        return fail(ctx, QStringLiteral("%1: no such file").arg(path));
-    case LoadResult::Failed:
-        break;
-    }
-    return fail(ctx, QStringLiteral("%1: %2").arg(path, result.error));
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, path, IfMissing::Fail);
+    ctx.out << notes->document();
+    return 0;
 }
 
 } // namespace kestrova::cli

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/notes_io.h"
 
 #include "core/notes_file.h"
 
@@ -26,10 +27,7 @@ int cmdEncrypt(CliContext& ctx, const QStringList& args)
     if (args.size() != 1)
         return fail(ctx, QStringLiteral("encrypt needs exactly one FILE (see encrypt --help)"), 2);
     const QString path = args.first();
-    const QString password = QFileInfo(path).fileName();
-    if (password.isEmpty())
-        return fail(ctx, QStringLiteral("%1: the file name is empty").arg(path), 2);
-    const QString text = keyText(ctx.settings(), password);
+    passwordOf(path);
 
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
@@ -41,9 +39,9 @@ int cmdEncrypt(CliContext& ctx, const QStringList& args)
     if (!document)
         return fail(ctx, QStringLiteral("standard input is not valid UTF-8"));
 
-    const SaveResult result = saveNotesFile(path, text, *document).result();
-    if (!result.ok)
-        return fail(ctx, QStringLiteral("%1: %2").arg(path, result.error));
+    NotesStore notes(ctx.settings());
+    notes.adoptDocument(*document);
+    saveNotesAs(notes, path);
     return 0;
 }
 

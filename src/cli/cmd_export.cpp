@@ -107,13 +107,13 @@ std::string utf8(const QString& s)
 
 } // namespace
 
-void printEntriesAs(CliContext& ctx, const QString& format, const NoteElements& entries)
+void printEntriesAs(CliContext& ctx, const QString& format, const NoteEntryList& entries)
 {
     if (format == QLatin1String("html")) {
-        ctx.out << writeBackEntries(entries);
+        ctx.out << writeBackNoteEntries(entries);
     } else if (format == QLatin1String("json")) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const HtmlElement& entry : entries) {
+        for (const NoteEntry& entry : entries) {
             const EntryView v = viewOf(entry);
             list.push_back(nlohmann::ordered_json{{"id", utf8(v.id)},
                                                   {"date", utf8(v.date)},
@@ -123,7 +123,7 @@ void printEntriesAs(CliContext& ctx, const QString& format, const NoteElements& 
         }
         ctx.out << QString::fromStdString(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) << '\n';
     } else {
-        for (const HtmlElement& entry : entries)
+        for (const NoteEntry& entry : entries)
             ctx.out << markdownItem(viewOf(entry));
     }
 }
@@ -141,10 +141,8 @@ int cmdExport(CliContext& ctx, const QStringList& args)
     if (format != QLatin1String("html") && format != QLatin1String("json") && format != QLatin1String("markdown"))
         throw CliError(QStringLiteral("export needs --format html, json or markdown (see export --help)"), 2);
 
-    const LoadedNotes notes = loadNotes(ctx, parsed.positional.first(), IfMissing::Fail);
-    const NoteElements entries = parseHtmlContent(notes.document);
-
-    printEntriesAs(ctx, format, entries);
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
+    printEntriesAs(ctx, format, notes->entries());
     return 0;
 }
 

@@ -100,7 +100,8 @@ int cmdRename(CliContext& ctx, const QStringList& args)
             throw CliError(QStringLiteral("%1 exists already (--force replaces it)").arg(newPath));
     }
 
-    const LoadedNotes notes = loadNotes(ctx, oldPath, IfMissing::Fail);
+    const std::unique_ptr<NotesStore> store = openNotes(ctx, oldPath, IfMissing::Fail);
+    const QString document = store->document();
 
     // Encrypt under the new name into a temporary file beside NEW and check
     // it there, so that a bad write never replaces anything.
@@ -110,10 +111,10 @@ int cmdRename(CliContext& ctx, const QStringList& args)
     const QString temporaryPath = temporary.fileName();
     temporary.close();
 
-    const SaveResult saved = saveNotesFile(temporaryPath, newKeyText, notes.document).result();
+    const SaveResult saved = saveNotesFile(temporaryPath, newKeyText, document).result();
     if (!saved.ok)
         throw CliError(QStringLiteral("%1: %2").arg(newPath, saved.error));
-    if (!readsBackAs(temporaryPath, newKeyText, notes.document))
+    if (!readsBackAs(temporaryPath, newKeyText, document))
         throw CliError(QStringLiteral("%1: the re-encrypted notes did not read back; nothing was changed").arg(newPath));
 
     int error = 0;
@@ -122,7 +123,7 @@ int cmdRename(CliContext& ctx, const QStringList& args)
             throw CliError(QStringLiteral("%1 exists already (--force replaces it)").arg(newPath));
         throw CliError(QStringLiteral("%1: cannot write the file: %2").arg(newPath, errnoText(error)));
     }
-    if (!readsBackAs(newPath, newKeyText, notes.document))
+    if (!readsBackAs(newPath, newKeyText, document))
         throw CliError(QStringLiteral("%1 does not read back as the notes of %2; %2 was kept").arg(newPath, oldPath));
 
     QFile oldFile(oldPath);

@@ -37,16 +37,16 @@ int cmdSearch(CliContext& ctx, const QStringList& args)
         throw CliError(QStringLiteral("search takes --format text, json or markdown (see search --help)"), 2);
 
     // As grep: a file that cannot be read is 2, not "no match".
-    LoadedNotes notes;
+    std::unique_ptr<NotesStore> notes;
     try {
-        notes = loadNotes(ctx, parsed.positional.first(), IfMissing::Fail);
+        notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
     } catch (const CliError& e) {
         throw CliError(e.message(), 2);
     }
     const QStringList words = searchWords(parsed.positional.at(1));
-    NoteElements found;
-    for (const HtmlElement& entry : parseHtmlContent(notes.document)) {
-        if (noteMatches(noteEntryOf(entry), words))
+    NoteEntryList found;
+    for (const NoteEntry& entry : notes->entries()) {
+        if (noteMatches(entry, words))
             found.push_back(entry);
     }
     if (format == QLatin1String("text"))

@@ -21,10 +21,10 @@ const char* kShowUsage =
     "\"Liste der Notizen ist leer.\". The password is FILE's name.\n";
 } // namespace
 
-void printEntryBlocks(CliContext& ctx, const NoteElements& entries)
+void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries)
 {
     bool first = true;
-    for (const HtmlElement& entry : entries) {
+    for (const NoteEntry& entry : entries) {
         const EntryView v = viewOf(entry);
         if (!first)
             ctx.out << '\n';
@@ -47,8 +47,8 @@ int cmdShow(CliContext& ctx, const QStringList& args)
     }
     expectPositional(command, parsed, 1, QStringLiteral("exactly one FILE"));
 
-    const LoadedNotes notes = loadNotes(ctx, parsed.positional.first(), IfMissing::Fail);
-    const NoteElements entries = parseHtmlContent(notes.document);
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
+    const NoteEntryList& entries = notes->entries();
     if (entries.empty()) {
         ctx.out << "Liste der Notizen ist leer.\n";
         return 0;

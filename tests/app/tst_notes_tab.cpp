@@ -35,8 +35,7 @@ QDateTime at(int minute, int second = 0)
 // Puts `document` in as the last saved or loaded document and rebuilds.
 void show(StateFixture& f, const QString& document)
 {
-    f.state->fileContent = document;
-    f.probe().parseHtmlContent();
+    f.probe().adoptDocument(document);
     f.probe().update();
 }
 
@@ -235,18 +234,23 @@ void TestNotesTab::cardsInListOrderWithTheirRendering()
 
 void TestNotesTab::cardWithoutIdIsInert()
 {
-    StateFixture f;
-    f.state->initState();
-    Tab t(f);
-    f.web().loads.clear();
-    // Parsed entries always carry an id; a card can still be handed one without.
-    const auto document = HtmlDocument::parse(QStringLiteral(
-        "<div><a href=\"http://a.example/\">http://a.example/</a> (1.1.2024)<div id=\"comment\">c</div></div>"));
-    f.state->noteElements = document->body().children();
-    f.state->noteTextController.setText(QStringLiteral("keep"));
-    f.probe().update();
-    QCOMPARE(t.list()->cardCount(), 1);
-    const NoteCard* card = t.list()->card(0);
+    // Listed entries always carry an id; a view can still be handed one without.
+    ListSource source;
+    NoteEntry bare;
+    bare.html = QStringLiteral(
+        "<div><a href=\"http://a.example/\">http://a.example/</a> (1.1.2024)<div id=\"comment\">c</div></div>");
+    bare.address = QStringLiteral("http://a.example/");
+    source.list = {bare};
+    NoteSearch search(&source);
+    NotesListModel model(&source);
+    NotesFilterModel shown(&model, &search);
+    NotesListView list;
+    list.setModel(&shown);
+    list.resize(640, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.cardCount(), 1);
+    const NoteCard* card = list.card(0);
     QVERIFY(!card->entryId());
     for (auto it = card->document().begin().begin(); !it.atEnd(); ++it) {
         QVERIFY(it.fragment().charFormat().anchorHref().isEmpty());
@@ -254,20 +258,22 @@ void TestNotesTab::cardWithoutIdIsInert()
     }
     QVERIFY(card->linkRect(0).isEmpty());
 
-    // The link's text, the buttons: nothing happens.
-    const QRect rect = t.list()->cardRect(0);
-    t.click(rect.topLeft() + QPoint(12 + 8, 10 + 5));
-    t.rightClick(rect.topLeft() + QPoint(12 + 8, 10 + 5));
+    // The link's text, the buttons, the keys: nothing happens.
+    QSignalSpy taps(&list, &NotesListView::linkTapped);
+    QSignalSpy menus(&list, &NotesListView::linkMenuRequested);
+    QSignalSpy removals(&list, &NotesListView::removeRequested);
+    QSignalSpy posts(&list, &NotesListView::publishRequested);
+    const QRect rect = list.cardRect(0);
+    const QPoint onLink = rect.topLeft() + QPoint(12 + 8, 10 + 5);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onLink);
+    QTest::mouseClick(list.windowHandle(), Qt::RightButton, {}, list.viewport()->mapTo(&list, onLink));
     for (Button b : {Button::Remove, Button::Publish, Button::Unpublish})
-        t.clickButton(0, b);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.buttonRect(0, b).center());
+    list.setCurrentIndex(shown.index(0, 0));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Delete, Qt::Key_Menu})
+        QTest::keyClick(&list, key);
     QCoreApplication::processEvents();
-    QVERIFY(!t.tab.contextMenu());
-    QCOMPARE(t.list()->cardCount(), 1);
-    QCOMPARE(f.state->noteTextController.text(), QStringLiteral("keep"));
-    QVERIFY(f.launcher.asked.isEmpty());
-    QVERIFY(f.web().loads.isEmpty());
-    QVERIFY(f.messages.shown.isEmpty());
-    QVERIFY(!f.log.lines().join(u'\n').contains(QStringLiteral("sendePost")));
+    QCOMPARE(taps.size() + menus.size() + removals.size() + posts.size(), 0);
 }
 
 void TestNotesTab::primaryClickOnLink()
@@ -353,7 +359,7 @@ void TestNotesTab::rightClickMenuRemovesTheEntry()
     QCOMPARE(t.list()->cardCount(), 2);   // not yet
     QTRY_COMPARE(t.list()->cardCount(), 1);
     QCOMPARE(t.entryText(0), QStringLiteral("eins"));
-    QCOMPARE(f.state->notesContent, first);
+    QCOMPARE(f.state->notesContent(), first);
     QCOMPARE(f.messages.shown, (QList<FakeMessageBar::Message>{{"Notiz entfernt.", 2}}));
 }
 
@@ -370,14 +376,14 @@ void TestNotesTab::removeTakesOnlyTheCardsOwnEntry()
     t.clickButton(1, Button::Remove);
     QCOMPARE(t.list()->cardCount(), 1);
     QCOMPARE(t.entryText(0), QStringLiteral("erste"));
-    QCOMPARE(f.state->notesContent, a);
-    QCOMPARE(f.state->fileContent, a + b);   // not saved
+    QCOMPARE(f.state->notesContent(), a);
+    QCOMPARE(f.state->fileContent(), a + b);   // not saved
     QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
 
     // The last card goes: the empty text shows.
     t.clickButton(0, Button::Remove);
     QVERIFY(t.emptyShown());
-    QVERIFY(f.state->noteElements.empty());
+    QVERIFY(f.state->noteElements().empty());
 }
 
 void TestNotesTab::publishButtonsSendTheCardsEntry()
@@ -446,8 +452,8 @@ void TestNotesTab::cardsFarDownALongListAreHitCorrectly()
     QVERIFY(card.bottom() < t.viewport()->height());
     t.clickButton(last, Button::Remove);
     QCOMPARE(list->cardCount(), 599);
-    QVERIFY(!f.state->notesContent.contains(QStringLiteral("note 599")));
-    QVERIFY(f.state->notesContent.contains(QStringLiteral("note 598")));
+    QVERIFY(!f.state->notesContent().contains(QStringLiteral("note 599")));
+    QVERIFY(f.state->notesContent().contains(QStringLiteral("note 598")));
 }
 
 void TestNotesTab::modelRowsFollowTheSource()
@@ -533,7 +539,7 @@ void TestNotesTab::keyboardMovesAndActsOnTheCurrentCard()
     // Delete removes only the current card, not its twin with the same id,
     // and the next card becomes the current one.
     QTest::keyClick(list, Qt::Key_Delete);
-    QCOMPARE(f.state->notesContent, a + "\n" + c + "\n" + d);
+    QCOMPARE(f.state->notesContent(), a + "\n" + c + "\n" + d);
     QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
     QCOMPARE(list->cardCount(), 3);
     QCOMPARE(list->currentIndex().row(), 1);
@@ -546,7 +552,7 @@ void TestNotesTab::keyboardMovesAndActsOnTheCurrentCard()
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Löschen"));
     menu->actions().first()->trigger();
     QTRY_COMPARE(list->cardCount(), 2);
-    QCOMPARE(f.state->notesContent, a + "\n" + d);
+    QCOMPARE(f.state->notesContent(), a + "\n" + d);
 }
 
 void TestNotesTab::longListCanBeReadToItsEnd()
@@ -657,16 +663,20 @@ void TestNotesTab::searchStaysAppliedAcrossChanges()
 
     // A removal from the filtered list removes that entry.
     t.clickButton(1, Button::Remove);
-    QCOMPARE(f.state->notesContent, a + "\n" + b);
+    QCOMPARE(f.state->notesContent(), a + "\n" + b);
     QCOMPARE(t.list()->cardCount(), 1);
     QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("1 von 2 Notizen"));
 
-    // A save puts a new entry in front: it shows when it matches.
-    const QString d = buildNoteEntry(at(4), "http://d.example/", QStringLiteral("D"), "koln again");
-    show(f, d + a + b + c);
-    QCOMPARE(t.list()->cardCount(), 3);
+    // A save puts new entries in front: they show when they match.
+    QSignalSpy inserted(t.tab.entriesModel(), &QAbstractItemModel::rowsInserted);
+    f.state->notesStore()->addEntry(at(4), QStringLiteral("http://d.example/"), QStringLiteral("D"),
+                                    QStringLiteral("koln again"));
+    f.state->notesStore()->addEntry(at(5), QStringLiteral("http://e.example/"), QStringLiteral("E"),
+                                    QStringLiteral("Bonn again"));
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(t.list()->cardCount(), 2);
     QCOMPARE(t.entryText(0), QStringLiteral("koln again"));
-    QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("3 von 4 Notizen"));
+    QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("2 von 4 Notizen"));
 
     // A reload of another document keeps the query.
     show(f, b + buildNoteEntry(at(9), "http://e.example/", QStringLiteral("E"), "Bonn"));
