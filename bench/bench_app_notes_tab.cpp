@@ -94,6 +94,13 @@ struct Screen {
             loop.exec();
         paint();
     }
+    // Lets the search index built on a worker arrive, as the event loop of
+    // the app would soon after a load.
+    void settle()
+    {
+        tab->search()->waitForResults();
+        QCoreApplication::processEvents();
+    }
     void clear()
     {
         state.notesStore()->adoptDocument(QStringLiteral(" "));
@@ -131,6 +138,7 @@ void BM_AddEntryAfterSave(benchmark::State& bench)
     const int count = int(bench.range(0));
     Screen screen;
     screen.load(count);
+    screen.settle();
     const QDateTime now(QDate(2024, 6, 1), QTime(12, 0));
     int added = 0;
     for (auto _ : bench) {
@@ -193,6 +201,7 @@ void BM_SearchKeystroke(benchmark::State& bench)
     const int count = int(bench.range(0));
     Screen screen;
     screen.load(count);
+    screen.settle();
     QLineEdit* field = screen.tab->searchField();
     const QString typed = QString::fromUtf8("artikel 4 k\u00f6ln");
     int step = 0;

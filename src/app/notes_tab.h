@@ -3,7 +3,6 @@
 // the entries of the notes list as cards (or the text for an empty list).
 #include "core/note_entry.h"
 
-#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
 
