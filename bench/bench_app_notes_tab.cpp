@@ -1,16 +1,24 @@
-// The notes tab with very large lists: the UI-thread time from a state update
-// (after a load or a save) to the first paint of the cards, and the time per
-// page when scrolling. Runs on the offscreen platform.
+// The notes tab with very large lists: the UI-thread time from a load or a
+// save to the first paint of the cards, the time per page when scrolling,
+// and the time of a keystroke in the search field. Runs on the offscreen
+// platform.
 #include "app/my_home_page_state.h"
 #include "app/notes_list_view.h"
 #include "app/notes_tab.h"
 #include "bench_documents.h"
+#include "core/note_search.h"
+#include "core/notes_file.h"
+#include "core/notes_store.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 using namespace kestrova;
@@ -31,10 +39,34 @@ const QString& document(int count)
     return bench::cachedDocument(count, [](int n) { return makeDocument(n); });
 }
 
+Settings benchSettings()
+{
+    Settings s;
+    s.keyTextPrefix = QStringLiteral("k7");
+    s.keyTextSuffix = QStringLiteral("#Q");
+    return s;
+}
+
+// The notes file of `count` entries, written once per count.
+QString notesFile(int count)
+{
+    static QTemporaryDir dir;
+    static std::map<int, QString> files;
+    auto it = files.find(count);
+    if (it == files.end()) {
+        const QString path = dir.filePath(QStringLiteral("notes-%1.ksvn").arg(count));
+        const QString key = keyText(benchSettings(), notesPasswordOf(path));
+        if (!saveNotesFile(path, key, document(count)).result().ok)
+            qFatal("cannot write %s", qPrintable(path));
+        it = files.emplace(count, path).first;
+    }
+    return it->second;
+}
+
 // A state without services (the tab needs none to show) and its tab in a
 // window of a usual size.
 struct Screen {
-    Settings settings;
+    Settings settings = benchSettings();
     MyHomePageState state{settings, HomeServices{}};
     std::unique_ptr<NotesTab> tab;
 
@@ -45,12 +77,33 @@ struct Screen {
         tab->show();
         QCoreApplication::processEvents();
     }
-    // The store takes `doc` as its list (split into entries, which the tab
-    // parses for its cards), then the paint that shows them.
-    void showDocument(const QString& doc)
+    // Opens the notes file of `count` entries through the store (decryption
+    // and parse on its workers, the entries applied on this thread), then
+    // the paint that shows them.
+    void load(int count)
     {
-        state.notesStore()->adoptDocument(doc);
-        Q_EMIT state.stateUpdated();
+        QEventLoop loop;
+        bool done = false;
+        state.notesStore()->open(notesFile(count), [&](const NotesStore::Outcome& o) {
+            if (!o.ok)
+                qFatal("open failed: %s", qPrintable(o.error));
+            done = true;
+            loop.quit();
+        });
+        if (!done)
+            loop.exec();
+        paint();
+    }
+    // Lets the search index built on a worker arrive, as the event loop of
+    // the app would soon after a load.
+    void settle()
+    {
+        tab->search()->waitForResults();
+        QCoreApplication::processEvents();
+    }
+    void clear()
+    {
+        state.notesStore()->adoptDocument(QStringLiteral(" "));
         paint();
     }
     void paint()
@@ -59,37 +112,46 @@ struct Screen {
     }
 };
 
-// Showing the tab after a load: the entries of a fresh document (nothing of
-// it measured or laid out yet) replace an empty list. Includes the split.
+// Showing the tab after a load: a fresh list (nothing of it laid out yet)
+// replaces an empty one. The CPU column is this (the UI) thread's time: the
+// search index, the models, the layout and the first paint; the wall time
+// adds the store's workers (key derivation, decryption, parse).
 void BM_ShowAfterLoad(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
+    notesFile(count);
     for (auto _ : bench) {
         bench.PauseTiming();
-        screen.showDocument(QString());
+        screen.clear();
         bench.ResumeTiming();
-        screen.showDocument(document(count));
+        screen.load(count);
     }
     if (screen.tab->listView()->cardCount() != count)
         bench.SkipWithError("wrong card count");
 }
 
-// Rebuilding after a save: a list on screen is replaced by a document with
-// one more entry in front. Includes the split.
-void BM_RebuildAfterSave(benchmark::State& bench)
+// A save adds an entry in front of a long list on screen: the store's
+// insertion, the search index, the models and the paint.
+void BM_AddEntryAfterSave(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
-    screen.showDocument(document(count));
-    const QString saved = makeDocument(1, count) + document(count);
-    for (auto _ : bench)
-        screen.showDocument(saved);
-    if (screen.tab->listView()->cardCount() != count + 1)
+    screen.load(count);
+    screen.settle();
+    const QDateTime now(QDate(2024, 6, 1), QTime(12, 0));
+    int added = 0;
+    for (auto _ : bench) {
+        screen.state.notesStore()->addEntry(now.addSecs(added), QStringLiteral("https://example.org/neu"),
+                                            QStringLiteral("Neu"), QStringLiteral("Neue Notiz %1").arg(added));
+        screen.paint();
+        ++added;
+    }
+    if (screen.tab->listView()->cardCount() != count + added)
         bench.SkipWithError("wrong card count");
 }
 
-// The split that both include (done by the store, not the tab), for scale.
+// The parse that a load does on the store's worker, for scale.
 void BM_ParseEntries(benchmark::State& bench)
 {
     const QString& doc = document(int(bench.range(0)));
@@ -103,7 +165,7 @@ void BM_ScrollPage(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
-    screen.showDocument(document(count));
+    screen.load(count);
     QScrollBar* bar = screen.tab->listView()->verticalScrollBar();
     int pages = 0;
     for (auto _ : bench) {
@@ -121,7 +183,7 @@ void BM_ScrollJump(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
-    screen.showDocument(document(count));
+    screen.load(count);
     QScrollBar* bar = screen.tab->listView()->verticalScrollBar();
     quint32 seed = 12345;
     for (auto _ : bench) {
@@ -131,10 +193,40 @@ void BM_ScrollJump(benchmark::State& bench)
     }
 }
 
+// Typing into the search field: the UI-thread time of one keystroke until
+// the narrowed list is painted (the answer, the filter, the layout of the
+// rows shown, the paint), the mean over the keystrokes of "artikel 4 köln".
+void BM_SearchKeystroke(benchmark::State& bench)
+{
+    const int count = int(bench.range(0));
+    Screen screen;
+    screen.load(count);
+    screen.settle();
+    QLineEdit* field = screen.tab->searchField();
+    const QString typed = QString::fromUtf8("artikel 4 k\u00f6ln");
+    int step = 0;
+    for (auto _ : bench) {
+        const int length = step % typed.size() + 1;
+        field->setText(typed.left(length));
+        screen.tab->search()->waitForResults();
+        screen.paint();
+        ++step;
+        if (length == typed.size()) {
+            bench.PauseTiming();
+            field->clear();
+            screen.tab->search()->waitForResults();
+            screen.paint();
+            bench.ResumeTiming();
+        }
+    }
+    bench.counters["shown"] = screen.tab->listView()->cardCount();
+}
+
 } // namespace
 
+BENCHMARK(BM_SearchKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowAfterLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RebuildAfterSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AddEntryAfterSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ParseEntries)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollPage)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollJump)->Arg(100000)->Unit(benchmark::kMillisecond);

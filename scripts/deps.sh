@@ -14,6 +14,7 @@ PACKAGES=(
   xdg-utils xvfb xauth fontconfig fonts-dejavu-core coreutils procps
   librsvg2-bin desktop-file-utils appstream lintian man-db bash-completion dpkg-dev
   dbus-daemon gnome-keyring
+  xdotool x11-apps netpbm   # driving and photographing a real window under Xvfb
 )
 
 missing=()

@@ -1,10 +1,12 @@
 #include "app/note_card.h"
 
 #include "app/app_theme.h"
+#include "core/note_search.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QtMath>
@@ -53,7 +55,12 @@ QString NoteCard::renderMarkup(const HtmlElement& entry, bool withLinks, std::ve
     });
 }
 
-NoteCard::NoteCard(const HtmlElement& entry, const QFont& font)
+QColor NoteCard::highlightColor()
+{
+    return QColor::fromRgb(0xFFE082);   // amber: readable on the light card in both themes
+}
+
+NoteCard::NoteCard(const HtmlElement& entry, const QFont& font, const QStringList& highlight)
     : entry_(entry)
     , id_(entry.attribute(u"id"))
     , document_(std::make_unique<QTextDocument>())
@@ -65,6 +72,17 @@ NoteCard::NoteCard(const HtmlElement& entry, const QFont& font)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document_->setDefaultTextOption(option);
     document_->setHtml(renderMarkup(entry_, id_.has_value(), &links_));
+    if (!highlight.isEmpty()) {
+        // Positions of the plain text are positions of the document.
+        QTextCharFormat marked;
+        marked.setBackground(highlightColor());
+        for (const auto& [start, end] : matchRanges(document_->toPlainText(), highlight)) {
+            QTextCursor cursor(document_.get());
+            cursor.setPosition(start);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(marked);
+        }
+    }
 }
 
 void NoteCard::setTextWidth(int width)

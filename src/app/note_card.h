@@ -1,11 +1,13 @@
 #pragma once
 // One card of the notes tab: the entry's markup as rich text, its links and
 // its id, and the layout of the card at a given width. Made lazily for the
-// cards on screen; the notes list view keeps a few of them.
+// cards on screen; the card delegate keeps a few of them.
 #include "core/html/html_document.h"
 
+#include <QColor>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTextDocument>
 
 #include <memory>
@@ -18,7 +20,12 @@ namespace kestrova {
 
 class NoteCard {
 public:
-    explicit NoteCard(const HtmlElement& entry, const QFont& font);
+    // `highlight`: words in search form (searchWords) whose places in the
+    // text get the highlight background.
+    NoteCard(const HtmlElement& entry, const QFont& font, const QStringList& highlight = {});
+
+    // The background of a search match.
+    static QColor highlightColor();
 
     const HtmlElement& entry() const { return entry_; }
     // The entry's id attribute, read when the card was made; nullopt when the

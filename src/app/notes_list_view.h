@@ -1,43 +1,32 @@
 #pragma once
-// The scrolling list of note cards. Only the cards on screen are made and
-// laid out: a card's height is known once it has been on screen and is
-// estimated until then, so showing a list of any length costs the same.
-// Clicks on a card's links and buttons are reported as signals.
-#include "core/notes_document.h"
+// The scrolling list of note cards: a QListView with the card delegate,
+// scrolled per pixel. Clicks on a card's links and buttons and the keys of
+// the current card are reported as signals with the row's model index.
+//
+// Keys: Up/Down, Page Up/Down, Home/End move the current card; Return opens
+// its first link as a click does; Delete removes it as "Entfernen" does; the
+// context menu key asks for its "Löschen" menu.
+#include "app/note_card_delegate.h"
 
-#include <QAbstractScrollArea>
-#include <QCache>
-#include <QHash>
-#include <QIcon>
-
-#include <array>
-#include <memory>
-#include <vector>
+#include <QListView>
 
 namespace kestrova {
 
 class NoteCard;
 
-class NotesListView : public QAbstractScrollArea {
+class NotesListView : public QListView {
     Q_OBJECT
 public:
-    enum class Button { Remove = 0, Publish = 1, Unpublish = 2 };
+    using Button = NoteCardDelegate::Button;
 
     explicit NotesListView(QWidget* parent = nullptr);
     ~NotesListView() override;
 
-    // Shows the entries of `entries`, which the view reads while painting
-    // but does not own. Call again after every change of the list.
-    void setEntries(const NoteElements* entries);
-    int cardCount() const { return count_; }
+    NoteCardDelegate* cardDelegate() const { return delegate_; }
+    int cardCount() const;
+    static QString buttonText(Button button) { return NoteCardDelegate::buttonText(button); }
 
-    // Space around the list and below each card, in pixels.
-    static constexpr int kOuterMargin = 10;
-    static constexpr int kCardGap = 2;
-
-    static QString buttonText(Button button);
-
-    // Inspection (tests, accessibility). Rows are positions in the list;
+    // Inspection (tests, benchmarks). Rows are rows of the view's model;
     // rectangles and points are in viewport coordinates, and each call first
     // scrolls the card into view.
     void scrollToCard(int row);
@@ -45,90 +34,45 @@ public:
     QRect buttonRect(int row, Button button);
     // A point on the text of link `link` of a card; null when it shows none.
     QPoint linkPoint(int row, int link);
-    // The card for a row, made on demand; valid until the next paint or call.
+    // The card for a row, laid out; valid until the list changes.
     const NoteCard* card(int row);
-    // The first row on screen.
-    int firstVisibleRow();
+    // The first row on screen, -1 when there is none.
+    int firstVisibleRow() const;
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 Q_SIGNALS:
-    void linkTapped(const kestrova::HtmlElement& link);
-    void linkMenuRequested(const kestrova::HtmlElement& entry, const QPoint& globalPos);
-    void removeClicked(const kestrova::HtmlElement& entry);
-    void publishClicked(const QString& id, const QString& status);
+    void linkTapped(const QModelIndex& index, int link);
+    void linkMenuRequested(const QModelIndex& index, const QPoint& globalPos);
+    void removeRequested(const QModelIndex& index);
+    void publishRequested(const QModelIndex& index, const QString& status);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void updateGeometries() override;
 
 private:
-    // Heights of the rows with prefix sums (a Fenwick tree), so that the row
-    // at a scroll offset and the offset of a row take O(log n).
-    class Heights {
-    public:
-        void assign(const std::vector<int>& heights);
-        int size() const { return int(values_.size()); }
-        int at(int row) const { return values_[std::size_t(row)]; }
-        void set(int row, int height);
-        qint64 before(int row) const;   // sum of the rows above `row`
-        qint64 total() const { return before(size()); }
-        int rowAt(qint64 offset) const; // the row that covers `offset`
+    using Hit = NoteCardDelegate::Hit;
+    // Lays out the rows on screen that are not yet; when that changes
+    // heights, lays the list out again, keeping the first row's bottom edge
+    // where it was. Repeats until the rows on screen are settled.
+    void settleVisibleRows();
+    Hit hitAt(const QPoint& pos, QModelIndex* index = nullptr) const;
+    void setHover(const QModelIndex& index, const Hit& hit);
 
-    private:
-        std::vector<int> values_;
-        std::vector<qint64> tree_;
-    };
-
-    struct Hit {
-        enum class Kind { None, Link, Button };
-        int row = -1;
-        const void* entry = nullptr;
-        Kind kind = Kind::None;
-        int index = -1;   // link index, or the Button
-        bool operator==(const Hit&) const = default;
-    };
-
-    NoteCard* cardFor(int row);
-    int textWidth() const;
-    int cardHeight(const NoteCard& card) const;
-    int defaultEstimate() const;
-    qint64 rowTop(int row) const;
-    int rowAtY(qint64 y) const;
-    qint64 contentHeight() const;
-    qint64 maxY() const;
-    int measure(int row);
-    void rebuildHeights();
-    void prepareVisible();
-    void syncScrollBar();
-    QRect buttonRectInCard(const QRect& card, Button button) const;
-    void updateButtonMetrics();
-    Hit hitTest(const QPoint& pos);
-    void setHover(const Hit& hit);
-    void paintCard(QPainter& painter, int row, const QRect& rect, const QRect& exposed);
-
-    const NoteElements* entries_ = nullptr;
-    int count_ = 0;
-    std::shared_ptr<const HtmlDocument> shownDocument_;
-    Heights heights_;
-    QHash<const void*, int> knownHeights_;   // row heights measured at layoutWidth_
-    qint64 measuredSum_ = 0;
-    int measuredCount_ = 0;
-    int estimate_ = 0;
-    int layoutWidth_ = -1;
-    QCache<const void*, NoteCard> cards_;
-    qint64 y_ = 0;   // scroll offset of the viewport's top edge
+    NoteCardDelegate* delegate_;
+    QPersistentModelIndex hoverIndex_;
     Hit hover_;
+    QPersistentModelIndex pressedIndex_;
     Hit pressed_;
-    std::array<QIcon, 3> icons_;
-    std::array<QColor, 3> colors_;
-    std::array<int, 3> buttonWidths_{};
-    QFont buttonFont_;
+    bool settling_ = false;
 };
 
 } // namespace kestrova

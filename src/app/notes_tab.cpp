@@ -1,12 +1,18 @@
 #include "app/notes_tab.h"
 
 #include "app/my_home_page_state.h"
+#include "app/note_card.h"
+#include "app/notes_list_model.h"
 #include "app/notes_list_view.h"
+#include "core/note_search.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,72 +26,124 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     , state_(state)
 {
     setObjectName(QStringLiteral("notesTab"));
+
+    // The search must see a change before the models do.
+    source_ = state_->notesStore();
+    search_ = new NoteSearch(source_, this);
+    model_ = new NotesListModel(source_, this);
+    shown_ = new NotesFilterModel(model_, search_, this);
+
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
     emptyPage_ = new QWidget();
     auto* emptyLayout = new QVBoxLayout(emptyPage_);
-    emptyLayout->setContentsMargins(NotesListView::kOuterMargin, NotesListView::kOuterMargin,
-                                    NotesListView::kOuterMargin, NotesListView::kOuterMargin);
+    const int margin = NoteCardDelegate::kOuterMargin;
+    emptyLayout->setContentsMargins(margin, margin, margin, margin);
     empty_ = new QLabel(QStringLiteral("Liste der Notizen ist leer."));
     empty_->setObjectName(QStringLiteral("notesEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(empty_);
     stack_->addWidget(emptyPage_);
 
+    listPage_ = new QWidget();
+    auto* listLayout = new QVBoxLayout(listPage_);
+    listLayout->setContentsMargins(0, margin, 0, 0);
+    listLayout->setSpacing(4);
+    searchField_ = new QLineEdit();
+    searchField_->setObjectName(QStringLiteral("notesSearch"));
+    searchField_->setPlaceholderText(QStringLiteral("Notizen durchsuchen …"));
+    searchField_->setAccessibleName(QStringLiteral("Notizen durchsuchen"));
+    searchField_->setClearButtonEnabled(true);
+    searchField_->installEventFilter(this);
+    count_ = new QLabel();
+    count_->setObjectName(QStringLiteral("notesCount"));
+    count_->hide();
+    auto* searchRow = new QVBoxLayout();
+    searchRow->setContentsMargins(margin, 0, margin, 0);
+    searchRow->setSpacing(4);
+    searchRow->addWidget(searchField_);
+    searchRow->addWidget(count_);
+    listLayout->addLayout(searchRow);
     list_ = new NotesListView();
     list_->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
-    stack_->addWidget(list_);
+    list_->setModel(shown_);
+    listLayout->addWidget(list_, 1);
+    stack_->addWidget(listPage_);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this]() {
+        searchField_->setFocus(Qt::ShortcutFocusReason);
+        searchField_->selectAll();
+    });
+
+    connect(searchField_, &QLineEdit::textChanged, this, &NotesTab::searchChanged);
+    connect(search_, &NoteSearch::resultsChanged, this, &NotesTab::updateCount);
+    connect(shown_, &QAbstractItemModel::modelReset, this, &NotesTab::updateCount);
+    connect(shown_, &QAbstractItemModel::layoutChanged, this, &NotesTab::updateCount);
+    connect(shown_, &QAbstractItemModel::rowsInserted, this, &NotesTab::updateCount);
+    connect(shown_, &QAbstractItemModel::rowsRemoved, this, &NotesTab::updateCount);
+    connect(source_, &NoteEntrySource::entriesInserted, this, &NotesTab::entriesChanged);
+    connect(source_, &NoteEntrySource::entriesRemoved, this, &NotesTab::entriesChanged);
+    connect(source_, &NoteEntrySource::entriesReset, this, &NotesTab::entriesChanged);
 
     connect(list_, &NotesListView::linkTapped, this, &NotesTab::tapLink);
     connect(list_, &NotesListView::linkMenuRequested, this, &NotesTab::showDeleteContextMenu);
-    connect(list_, &NotesListView::removeClicked, this,
-            [this](const HtmlElement& entry) { removeEntry(entry); });
-    connect(list_, &NotesListView::publishClicked, this,
-            [this](const QString& id, const QString& status) { state_->sendePost(id, status); });
-    connect(state_, &MyHomePageState::stateUpdated, this, &NotesTab::rebuild);
-    bindEntries();
-    rebuild();
+    connect(list_, &NotesListView::removeRequested, this, [this](const QModelIndex& index) {
+        if (const NoteEntry* e = shown_->entryAt(index.row()))
+            removeEntry(*e, shown_->sourceRow(index.row()));
+    });
+    connect(list_, &NotesListView::publishRequested, this, [this](const QModelIndex& index, const QString& status) {
+        if (const NoteEntry* e = shown_->entryAt(index.row()))
+            state_->sendePost(e->id, status);
+    });
+
+    entriesChanged();
 }
 
-void NotesTab::bindEntries()
+NotesTab::~NotesTab() = default;
+
+void NotesTab::entriesChanged()
 {
-    NotesStore* store = state_->notesStore();
-    auto parseAll = [this, store]() {
-        elements_.clear();
-        elements_.reserve(store->entries().size());
-        for (const NoteEntry& e : store->entries())
-            elements_.push_back(entryElementOf(e));
-    };
-    parseAll();
-    connect(store, &NoteEntrySource::entriesReset, this, [this, parseAll]() {
-        parseAll();
-        rebuild();
-    });
-    connect(store, &NoteEntrySource::entriesInserted, this, [this, store](int first, int count) {
-        NoteElements fresh;
-        for (int i = first; i < first + count; ++i)
-            fresh.push_back(entryElementOf(store->entries()[std::size_t(i)]));
-        elements_.insert(elements_.begin() + first, fresh.begin(), fresh.end());
-        rebuild();
-    });
-    connect(store, &NoteEntrySource::entriesRemoved, this, [this](int first, int count) {
-        elements_.erase(elements_.begin() + first, elements_.begin() + first + count);
-        rebuild();
-    });
+    const bool any = !source_->entries().empty();
+    stack_->setCurrentWidget(any ? listPage_ : emptyPage_);
+    updateCount();
 }
 
-void NotesTab::removeEntry(const HtmlElement& entry)
+void NotesTab::updateCount()
 {
-    const auto it = std::find(elements_.begin(), elements_.end(), entry);
-    if (it != elements_.end())
-        state_->removeEntryAt(int(it - elements_.begin()));
+    count_->setVisible(search_->isActive());
+    if (!search_->isActive())
+        return;
+    const int total = int(source_->entries().size());
+    const QString shown = search_->isPending() ? QStringLiteral("…") : QString::number(shown_->rowCount());
+    count_->setText(QStringLiteral("%1 von %2 Notizen").arg(shown).arg(total));
 }
 
-void NotesTab::rebuild()
+void NotesTab::searchChanged(const QString& text)
 {
-    list_->setEntries(&elements_);
-    stack_->setCurrentWidget(elements_.empty() ? emptyPage_ : static_cast<QWidget*>(list_));
+    search_->setQuery(text);
+    list_->cardDelegate()->setHighlight(search_->words());
+    list_->viewport()->update();
+    updateCount();
+}
+
+bool NotesTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == searchField_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !searchField_->text().isEmpty()) {
+            searchField_->clear();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && shown_->rowCount() > 0) {
+            list_->setFocus(Qt::TabFocusReason);
+            if (!list_->currentIndex().isValid())
+                list_->setCurrentIndex(shown_->index(0, 0));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QMenu* NotesTab::contextMenu() const
@@ -93,16 +151,27 @@ QMenu* NotesTab::contextMenu() const
     return menu_;
 }
 
-void NotesTab::tapLink(const HtmlElement& link)
+void NotesTab::tapLink(const QModelIndex& index, int link)
 {
+    const NoteCard* card = list_->cardDelegate()->card(index);
+    if (!card || link < 0 || std::size_t(link) >= card->links().size())
+        return;
+    // The element lives in the card's own parse of the entry, so the comment
+    // of its entry is found from it.
+    const HtmlElement element = card->links()[std::size_t(link)];
     QMap<QString, QString> attributes;
-    for (const HtmlAttribute& a : link.attributes())
+    for (const HtmlAttribute& a : element.attributes())
         attributes.insert(a.name, a.value);
-    state_->handleLinkTap(link.attribute(u"href"), attributes, link);
+    state_->handleLinkTap(element.attribute(u"href"), attributes, element);
 }
 
-void NotesTab::showDeleteContextMenu(const HtmlElement& entry, const QPoint& globalPos)
+void NotesTab::showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos)
 {
+    const NoteEntry* shownEntry = shown_->entryAt(index.row());
+    if (!shownEntry)
+        return;
+    const NoteEntry entry = *shownEntry;
+    const int row = shown_->sourceRow(index.row());
     if (menu_)
         menu_->close();
     auto* menu = new QMenu(this);
@@ -110,12 +179,25 @@ void NotesTab::showDeleteContextMenu(const HtmlElement& entry, const QPoint& glo
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* remove = menu->addAction(QStringLiteral("Löschen"));
     remove->setData(QStringLiteral("delete"));
-    connect(remove, &QAction::triggered, this, [this, entry]() {
+    connect(remove, &QAction::triggered, this, [this, entry, row]() {
         // After the menu has closed.
-        QTimer::singleShot(0, this, [this, entry]() { removeEntry(entry); });
+        QTimer::singleShot(0, this, [this, entry, row]() { removeEntry(entry, row); });
     });
     menu_ = menu;
     menu->popup(globalPos);
+}
+
+void NotesTab::removeEntry(const NoteEntry& entry, int row)
+{
+    const NoteEntryList& entries = source_->entries();
+    if (row < 0 || std::size_t(row) >= entries.size() || entries[std::size_t(row)].html != entry.html) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const NoteEntry& e) { return e.html == entry.html; });
+        if (it == entries.end())
+            return;
+        row = int(it - entries.begin());
+    }
+    state_->removeEntryAt(row);
 }
 
 } // namespace kestrova

@@ -107,22 +107,8 @@ std::string utf8(const QString& s)
 
 } // namespace
 
-int cmdExport(CliContext& ctx, const QStringList& args)
+void printEntriesAs(CliContext& ctx, const QString& format, const NoteEntryList& entries)
 {
-    const QString command = QStringLiteral("export");
-    const ParsedArgs parsed = parseArgs(command, args, {"--format"});
-    if (parsed.help) {
-        ctx.out << kExportUsage;
-        return 0;
-    }
-    expectPositional(command, parsed, 1, QStringLiteral("exactly one FILE"));
-    const QString format = parsed.value(QStringLiteral("--format")).value_or(QString());
-    if (format != QLatin1String("html") && format != QLatin1String("json") && format != QLatin1String("markdown"))
-        throw CliError(QStringLiteral("export needs --format html, json or markdown (see export --help)"), 2);
-
-    const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
-    const NoteEntryList& entries = notes->entries();
-
     if (format == QLatin1String("html")) {
         ctx.out << writeBackNoteEntries(entries);
     } else if (format == QLatin1String("json")) {
@@ -140,6 +126,23 @@ int cmdExport(CliContext& ctx, const QStringList& args)
         for (const NoteEntry& entry : entries)
             ctx.out << markdownItem(viewOf(entry));
     }
+}
+
+int cmdExport(CliContext& ctx, const QStringList& args)
+{
+    const QString command = QStringLiteral("export");
+    const ParsedArgs parsed = parseArgs(command, args, {"--format"});
+    if (parsed.help) {
+        ctx.out << kExportUsage;
+        return 0;
+    }
+    expectPositional(command, parsed, 1, QStringLiteral("exactly one FILE"));
+    const QString format = parsed.value(QStringLiteral("--format")).value_or(QString());
+    if (format != QLatin1String("html") && format != QLatin1String("json") && format != QLatin1String("markdown"))
+        throw CliError(QStringLiteral("export needs --format html, json or markdown (see export --help)"), 2);
+
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
+    printEntriesAs(ctx, format, notes->entries());
     return 0;
 }
 

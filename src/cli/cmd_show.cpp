@@ -21,6 +21,22 @@ const char* kShowUsage =
     "\"Liste der Notizen ist leer.\". The password is FILE's name.\n";
 } // namespace
 
+void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries)
+{
+    bool first = true;
+    for (const NoteEntry& entry : entries) {
+        const EntryView v = viewOf(entry);
+        if (!first)
+            ctx.out << '\n';
+        first = false;
+        ctx.out << "id:      " << oneLine(v.id) << '\n'
+                << "date:    " << oneLine(v.date) << '\n'
+                << "address: " << oneLine(v.address) << '\n'
+                << "title:   " << oneLine(v.title) << '\n'
+                << "comment: " << oneLine(v.comment) << '\n';
+    }
+}
+
 int cmdShow(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("show");
@@ -37,18 +53,7 @@ int cmdShow(CliContext& ctx, const QStringList& args)
         ctx.out << "Liste der Notizen ist leer.\n";
         return 0;
     }
-    bool first = true;
-    for (const NoteEntry& entry : entries) {
-        const EntryView v = viewOf(entry);
-        if (!first)
-            ctx.out << '\n';
-        first = false;
-        ctx.out << "id:      " << oneLine(v.id) << '\n'
-                << "date:    " << oneLine(v.date) << '\n'
-                << "address: " << oneLine(v.address) << '\n'
-                << "title:   " << oneLine(v.title) << '\n'
-                << "comment: " << oneLine(v.comment) << '\n';
-    }
+    printEntryBlocks(ctx, entries);
     return 0;
 }
 

@@ -22,6 +22,8 @@ const char* kUsage =
     "                     print the entries in another form\n"
     "  add FILE --url URL [--title TITLE] --note TEXT\n"
     "                     add a note entry, as \"Save to my Notes\" does\n"
+    "  search FILE QUERY [--format text|json|markdown]\n"
+    "                     the entries with every word of QUERY (exit 1: none)\n"
     "  remove FILE ID     remove the entries with that id\n"
     "  rename [--force] OLD NEW\n"
     "                     re-encrypt the notes of OLD under the name NEW\n"
@@ -143,6 +145,7 @@ int main(int argc, char** argv)
         {"encrypt", cmdEncrypt}, {"decrypt", cmdDecrypt}, {"show", cmdShow},
         {"export", cmdExport},   {"add", cmdAdd},         {"remove", cmdRemove},
         {"rename", cmdRename},   {"posts", cmdPosts},     {"publish", cmdPublish},
+        {"search", cmdSearch},
     };
     for (const auto& [name, fn] : commands) {
         if (command == QLatin1String(name)) {

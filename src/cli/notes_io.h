@@ -84,6 +84,11 @@ struct EntryView {
 };
 EntryView viewOf(const NoteEntry& entry);
 
+// Prints entries as `show` does: one block each, a blank line between blocks.
+void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries);
+// Prints entries as `export` does in `format` (html, json or markdown).
+void printEntriesAs(CliContext& ctx, const QString& format, const NoteEntryList& entries);
+
 // The text with every line break (CR LF, CR or LF) made one blank, as the
 // entry's markup shows it.
 QString oneLine(const QString& text);

@@ -5,10 +5,14 @@
 
 #include "app/app_theme.h"
 #include "app/note_card.h"
+#include "app/notes_list_model.h"
 #include "app/notes_list_view.h"
 #include "app/notes_tab.h"
+#include "core/note_search.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
@@ -41,6 +45,56 @@ QStringList lines(const NoteCard* card)
     QString text = card->plainText();
     text.replace(QChar::LineSeparator, u'\n');
     return text.split(u'\n');
+}
+
+// A source whose list the test edits, announcing each change.
+class ListSource : public NoteEntrySource {
+public:
+    NoteEntryList list;
+    const NoteEntryList& entries() const override { return list; }
+    void insert(int at, const NoteEntryList& more)
+    {
+        list.insert(list.begin() + at, more.begin(), more.end());
+        Q_EMIT entriesInserted(at, int(more.size()));
+    }
+    void remove(int at, int count)
+    {
+        list.erase(list.begin() + at, list.begin() + at + count);
+        Q_EMIT entriesRemoved(at, count);
+    }
+    void reset(NoteEntryList fresh)
+    {
+        list = std::move(fresh);
+        Q_EMIT entriesReset();
+    }
+};
+
+NoteEntry entryOf(int minute, const char* address, const char* title, const char* note)
+{
+    return splitNotesDocument(buildNoteEntry(at(minute), QString::fromUtf8(address), QString::fromUtf8(title),
+                                             QString::fromUtf8(note)))
+        .front();
+}
+
+QStringList titles(const QAbstractItemModel& model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.index(row, 0).data(NotesListModel::TitleRole).toString();
+    return out;
+}
+
+QString manyEntries(int count)
+{
+    QString doc;
+    for (int i = 0; i < count; ++i) {
+        QString note = QStringLiteral("note %1").arg(i);
+        for (int l = 0; l < i % 4; ++l)
+            note += QStringLiteral("\nline %1 with some more words to fill the card").arg(l);
+        doc += buildNoteEntry(at(i / 60, i % 60), QStringLiteral("http://n%1.example/").arg(i), QStringLiteral("T%1").arg(i),
+                              note);
+    }
+    return doc;
 }
 
 struct Tab {
@@ -85,6 +139,11 @@ private Q_SLOTS:
     void removeTakesOnlyTheCardsOwnEntry();
     void publishButtonsSendTheCardsEntry();
     void cardsFarDownALongListAreHitCorrectly();
+    void modelRowsFollowTheSource();
+    void keyboardMovesAndActsOnTheCurrentCard();
+    void longListCanBeReadToItsEnd();
+    void searchNarrowsTheListAsTheUserTypes();
+    void searchStaysAppliedAcrossChanges();
 };
 
 void TestNotesTab::emptyText_data()
@@ -175,18 +234,23 @@ void TestNotesTab::cardsInListOrderWithTheirRendering()
 
 void TestNotesTab::cardWithoutIdIsInert()
 {
-    StateFixture f;
-    f.state->initState();
-    Tab t(f);
-    f.web().loads.clear();
-    // Parsed entries always carry an id; a card can still be handed one without.
-    const auto document = HtmlDocument::parse(QStringLiteral(
-        "<div><a href=\"http://a.example/\">http://a.example/</a> (1.1.2024)<div id=\"comment\">c</div></div>"));
-    const NoteElements elements = document->body().children();
-    f.state->noteTextController.setText(QStringLiteral("keep"));
-    t.list()->setEntries(&elements);
-    QCOMPARE(t.list()->cardCount(), 1);
-    const NoteCard* card = t.list()->card(0);
+    // Listed entries always carry an id; a view can still be handed one without.
+    ListSource source;
+    NoteEntry bare;
+    bare.html = QStringLiteral(
+        "<div><a href=\"http://a.example/\">http://a.example/</a> (1.1.2024)<div id=\"comment\">c</div></div>");
+    bare.address = QStringLiteral("http://a.example/");
+    source.list = {bare};
+    NoteSearch search(&source);
+    NotesListModel model(&source);
+    NotesFilterModel shown(&model, &search);
+    NotesListView list;
+    list.setModel(&shown);
+    list.resize(640, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.cardCount(), 1);
+    const NoteCard* card = list.card(0);
     QVERIFY(!card->entryId());
     for (auto it = card->document().begin().begin(); !it.atEnd(); ++it) {
         QVERIFY(it.fragment().charFormat().anchorHref().isEmpty());
@@ -194,20 +258,22 @@ void TestNotesTab::cardWithoutIdIsInert()
     }
     QVERIFY(card->linkRect(0).isEmpty());
 
-    // The link's text, the buttons: nothing happens.
-    const QRect rect = t.list()->cardRect(0);
-    t.click(rect.topLeft() + QPoint(12 + 8, 10 + 5));
-    t.rightClick(rect.topLeft() + QPoint(12 + 8, 10 + 5));
+    // The link's text, the buttons, the keys: nothing happens.
+    QSignalSpy taps(&list, &NotesListView::linkTapped);
+    QSignalSpy menus(&list, &NotesListView::linkMenuRequested);
+    QSignalSpy removals(&list, &NotesListView::removeRequested);
+    QSignalSpy posts(&list, &NotesListView::publishRequested);
+    const QRect rect = list.cardRect(0);
+    const QPoint onLink = rect.topLeft() + QPoint(12 + 8, 10 + 5);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onLink);
+    QTest::mouseClick(list.windowHandle(), Qt::RightButton, {}, list.viewport()->mapTo(&list, onLink));
     for (Button b : {Button::Remove, Button::Publish, Button::Unpublish})
-        t.clickButton(0, b);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.buttonRect(0, b).center());
+    list.setCurrentIndex(shown.index(0, 0));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Delete, Qt::Key_Menu})
+        QTest::keyClick(&list, key);
     QCoreApplication::processEvents();
-    QVERIFY(!t.tab.contextMenu());
-    QCOMPARE(t.list()->cardCount(), 1);
-    QCOMPARE(f.state->noteTextController.text(), QStringLiteral("keep"));
-    QVERIFY(f.launcher.asked.isEmpty());
-    QVERIFY(f.web().loads.isEmpty());
-    QVERIFY(f.messages.shown.isEmpty());
-    QVERIFY(!f.log.lines().join(u'\n').contains(QStringLiteral("sendePost")));
+    QCOMPARE(taps.size() + menus.size() + removals.size() + posts.size(), 0);
 }
 
 void TestNotesTab::primaryClickOnLink()
@@ -388,6 +454,235 @@ void TestNotesTab::cardsFarDownALongListAreHitCorrectly()
     QCOMPARE(list->cardCount(), 599);
     QVERIFY(!f.state->notesContent().contains(QStringLiteral("note 599")));
     QVERIFY(f.state->notesContent().contains(QStringLiteral("note 598")));
+}
+
+void TestNotesTab::modelRowsFollowTheSource()
+{
+    ListSource source;
+    source.list = {entryOf(2, "http://b.example/", "B", "Köln"), entryOf(1, "http://a.example/", "A", "Bonn")};
+    NoteSearch search(&source);   // before the models, as they require
+    NotesListModel model(&source);
+    NotesFilterModel shown(&model, &search);
+    QAbstractItemModelTester checkModel(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester checkShown(&shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(titles(model), (QStringList{"\"B\"", "\"A\""}));
+
+    // The roles of a row, and what a screen reader reads.
+    const QModelIndex first = model.index(0, 0);
+    QCOMPARE(first.data(NotesListModel::IdRole).toString(), QStringLiteral("14.03.2024.09.02.00.17"));
+    QCOMPARE(first.data(NotesListModel::DateRole).toString(), QStringLiteral("14.03.2024"));
+    QCOMPARE(first.data(NotesListModel::AddressRole).toString(), QStringLiteral("http://b.example/"));
+    QCOMPARE(first.data(NotesListModel::CommentRole).toString(), QStringLiteral("Köln"));
+    QCOMPARE(first.data(NotesListModel::HtmlRole).toString(), source.list[0].html);
+    QCOMPARE(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("\"B\", 14.03.2024, Köln"));
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    source.insert(0, {entryOf(4, "http://d.example/", "D", "x"), entryOf(3, "http://c.example/", "C", "nach Köln")});
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted[0][1].toInt(), 0);
+    QCOMPARE(inserted[0][2].toInt(), 1);
+    QCOMPARE(titles(model), (QStringList{"\"D\"", "\"C\"", "\"B\"", "\"A\""}));
+
+    // The filter: only matches, also for rows that come later.
+    search.setQuery(QStringLiteral("KOLN"));
+    QCOMPARE(titles(shown), (QStringList{"\"C\"", "\"B\""}));
+    source.insert(4, {entryOf(0, "http://e.example/", "E", "Koeln? köln!")});
+    QCOMPARE(titles(shown), (QStringList{"\"C\"", "\"B\"", "\"E\""}));
+    source.remove(1, 2);   // C and B
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(titles(model), (QStringList{"\"D\"", "\"A\"", "\"E\""}));
+    QCOMPARE(titles(shown), (QStringList{"\"E\""}));
+
+    source.reset({entryOf(5, "http://koln.example/", "F", "y"), entryOf(6, "http://g.example/", "G", "z")});
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(titles(model), (QStringList{"\"F\"", "\"G\""}));
+    QCOMPARE(titles(shown), (QStringList{"\"F\""}));
+    search.setQuery(QString());
+    QCOMPARE(titles(shown), (QStringList{"\"F\"", "\"G\""}));
+    QVERIFY(!model.index(0, 0).data(NotesListModel::TitleRole).isNull());
+}
+
+void TestNotesTab::keyboardMovesAndActsOnTheCurrentCard()
+{
+    StateFixture f;
+    f.state->initState();
+    Tab t(f);
+    // The first two share an id (same second, addresses of the same length).
+    const QString a = buildNoteEntry(at(5), "http://a.example/", QStringLiteral("A"), "erste");
+    const QString b = buildNoteEntry(at(5), "http://b.example/", QStringLiteral("B"), "zweite");
+    const QString c = buildNoteEntry(at(4), "http://c.example/", QStringLiteral("C"), "dritte");
+    const QString d = buildNoteEntry(at(3), "http://d.example/", QStringLiteral("D"), "vierte");
+    show(f, a + b + c + d);
+    NotesListView* list = t.list();
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    list->setCurrentIndex(list->model()->index(0, 0));
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), 3);
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->currentIndex().row(), 2);
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->currentIndex().row(), 0);
+
+    // Return opens the card's link as a click does.
+    f.web().loads.clear();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(f.state->noteTextController.text(), QStringLiteral("zweite"));
+    QCOMPARE(f.web().loads, QList<QUrl>{QUrl("http://b.example/")});
+
+    // Delete removes only the current card, not its twin with the same id,
+    // and the next card becomes the current one.
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(f.state->notesContent(), a + "\n" + c + "\n" + d);
+    QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
+    QCOMPARE(list->cardCount(), 3);
+    QCOMPARE(list->currentIndex().row(), 1);
+    QCOMPARE(t.entryText(list->currentIndex().row()), QStringLiteral("dritte"));
+
+    // The context menu key opens "Löschen" for the current card.
+    QTest::keyClick(list, Qt::Key_Menu);
+    QPointer<QMenu> menu = t.tab.contextMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Löschen"));
+    menu->actions().first()->trigger();
+    QTRY_COMPARE(list->cardCount(), 2);
+    QCOMPARE(f.state->notesContent(), a + "\n" + d);
+}
+
+void TestNotesTab::longListCanBeReadToItsEnd()
+{
+    StateFixture f;
+    Tab t(f);
+    show(f, manyEntries(2000));
+    NotesListView* list = t.list();
+    QCOMPARE(list->cardCount(), 2000);
+    QScrollBar* bar = list->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    auto lastCardShown = [&]() {
+        const QRect last = list->visualRect(list->model()->index(1999, 0));
+        return last.isValid() && last.top() < t.viewport()->height() && last.bottom() <= t.viewport()->height();
+    };
+
+    // The scroll bar's end shows the last card, whole.
+    bar->setValue(bar->maximum());
+    QVERIFY(!t.viewport()->grab().isNull());
+    bar->setValue(bar->maximum());
+    QVERIFY(!t.viewport()->grab().isNull());
+    QVERIFY(lastCardShown());
+
+    // End and Home.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), 1999);
+    QVERIFY(!t.viewport()->grab().isNull());
+    QVERIFY(lastCardShown());
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QCOMPARE(bar->value(), 0);
+
+    // Page Down from the top moves on by pages and reaches the end.
+    int previous = 0;
+    int presses = 0;
+    while (list->currentIndex().row() < 1999 && presses < 2000) {
+        QTest::keyClick(list, Qt::Key_PageDown);
+        ++presses;
+        QVERIFY(list->currentIndex().row() > previous);
+        previous = list->currentIndex().row();
+    }
+    QCOMPARE(list->currentIndex().row(), 1999);
+    QVERIFY(presses < 1000);   // by pages, not by cards
+    QVERIFY(!t.viewport()->grab().isNull());
+    QVERIFY(lastCardShown());
+}
+
+void TestNotesTab::searchNarrowsTheListAsTheUserTypes()
+{
+    StateFixture f;
+    Tab t(f);
+    show(f, buildNoteEntry(at(3), "http://a.example/koeln", QStringLiteral("Dom"), "Viele Grüße aus Köln")
+                + buildNoteEntry(at(2), "http://b.example/", QStringLiteral("Rhein"), "Bonn")
+                + buildNoteEntry(at(1), "http://c.example/", QStringLiteral("KÖLN"), "grüsse"));
+    QLineEdit* field = t.tab.searchField();
+    QCOMPARE(field->placeholderText(), QStringLiteral("Notizen durchsuchen …"));
+    QVERIFY(!t.tab.countLabel()->isVisibleTo(&t.tab));
+
+    // Ctrl+F focuses the field.
+    t.list()->setFocus();
+    QTest::keyClick(&t.tab, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(field->hasFocus());
+
+    QTest::keyClicks(field, QStringLiteral("koln"));
+    QCOMPARE(t.list()->cardCount(), 2);
+    QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("2 von 3 Notizen"));
+    QVERIFY(t.tab.countLabel()->isVisibleTo(&t.tab));
+    QTest::keyClicks(field, QStringLiteral(" GRUSSE"));
+    QCOMPARE(t.list()->cardCount(), 2);
+    QTest::keyClicks(field, QStringLiteral(" dom"));
+    QCOMPARE(t.list()->cardCount(), 1);
+    QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("1 von 3 Notizen"));
+
+    // The matches are marked in the card, in any case and spelling.
+    const NoteCard* card = t.list()->card(0);
+    QString marked;
+    for (QTextBlock block = card->document().begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().background().color() == NoteCard::highlightColor())
+                marked += it.fragment().text() + u'|';
+        }
+    }
+    QCOMPARE(marked, QStringLiteral("Dom|Grüße|Köln|"));
+
+    // No match: an empty list, the count says so.
+    QTest::keyClicks(field, QStringLiteral("x"));
+    QCOMPARE(t.list()->cardCount(), 0);
+    QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("0 von 3 Notizen"));
+
+    // Escape clears the field: every card again.
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(t.list()->cardCount(), 3);
+    QVERIFY(!t.tab.countLabel()->isVisibleTo(&t.tab));
+}
+
+void TestNotesTab::searchStaysAppliedAcrossChanges()
+{
+    StateFixture f;
+    Tab t(f);
+    const QString a = buildNoteEntry(at(3), "http://a.example/", QStringLiteral("A"), "Köln");
+    const QString b = buildNoteEntry(at(2), "http://b.example/", QStringLiteral("B"), "Bonn");
+    const QString c = buildNoteEntry(at(1), "http://c.example/", QStringLiteral("C"), "Köln Süd");
+    show(f, a + b + c);
+    t.tab.searchField()->setText(QStringLiteral("köln"));
+    QCOMPARE(t.list()->cardCount(), 2);
+
+    // A removal from the filtered list removes that entry.
+    t.clickButton(1, Button::Remove);
+    QCOMPARE(f.state->notesContent(), a + "\n" + b);
+    QCOMPARE(t.list()->cardCount(), 1);
+    QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("1 von 2 Notizen"));
+
+    // A save puts new entries in front: they show when they match.
+    QSignalSpy inserted(t.tab.entriesModel(), &QAbstractItemModel::rowsInserted);
+    f.state->notesStore()->addEntry(at(4), QStringLiteral("http://d.example/"), QStringLiteral("D"),
+                                    QStringLiteral("koln again"));
+    f.state->notesStore()->addEntry(at(5), QStringLiteral("http://e.example/"), QStringLiteral("E"),
+                                    QStringLiteral("Bonn again"));
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(t.list()->cardCount(), 2);
+    QCOMPARE(t.entryText(0), QStringLiteral("koln again"));
+    QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("2 von 4 Notizen"));
+
+    // A reload of another document keeps the query.
+    show(f, b + buildNoteEntry(at(9), "http://e.example/", QStringLiteral("E"), "Bonn"));
+    QCOMPARE(t.list()->cardCount(), 0);
+    QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("0 von 2 Notizen"));
+    QCOMPARE(t.tab.searchField()->text(), QStringLiteral("köln"));
 }
 
 QTEST_MAIN(TestNotesTab)

@@ -1,0 +1,59 @@
+#include "cli/cli.h"
+#include "cli/notes_io.h"
+
+#include "core/note_search.h"
+
+namespace kestrova::cli {
+
+namespace {
+const char* kSearchUsage =
+    "Usage: kestrova-cli search FILE QUERY [--format text|json|markdown]\n"
+    "\n"
+    "Prints the entries of the notes file FILE that match QUERY, in document\n"
+    "order (newest first): as `show` does (text, the default) or as `export`\n"
+    "does (json, markdown).\n"
+    "\n"
+    "An entry matches when every word of QUERY occurs in its title, address,\n"
+    "comment or date, ignoring case and diacritics (\"koln\" finds \"Köln\",\n"
+    "\"GRÜSSE\" finds \"Grüße\"), as the search of the notes tab does.\n"
+    "\n"
+    "Exit status: 0 when at least one entry matches, 1 when none does (text and\n"
+    "markdown print nothing then, json prints []), 2 for wrong usage or a file\n"
+    "that cannot be read or decrypted.\n"
+    "The password is FILE's name.\n";
+} // namespace
+
+int cmdSearch(CliContext& ctx, const QStringList& args)
+{
+    const QString command = QStringLiteral("search");
+    const ParsedArgs parsed = parseArgs(command, args, {"--format"});
+    if (parsed.help) {
+        ctx.out << kSearchUsage;
+        return 0;
+    }
+    expectPositional(command, parsed, 2, QStringLiteral("a FILE and a QUERY"));
+    const QString format = parsed.value(QStringLiteral("--format")).value_or(QStringLiteral("text"));
+    if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("markdown"))
+        throw CliError(QStringLiteral("search takes --format text, json or markdown (see search --help)"), 2);
+
+    // As grep: a file that cannot be read is 2, not "no match".
+    std::unique_ptr<NotesStore> notes;
+    try {
+        notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
+    } catch (const CliError& e) {
+        throw CliError(e.message(), 2);
+    }
+    const QStringList words = searchWords(parsed.positional.at(1));
+    NoteEntryList found;
+    for (const NoteEntry& entry : notes->entries()) {
+        if (noteMatches(entry, words))
+            found.push_back(entry);
+    }
+    if (format == QLatin1String("text"))
+        printEntryBlocks(ctx, found);
+    else
+        printEntriesAs(ctx, format, found);
+    return found.empty() ? 1 : 0;
+}
+
+} // namespace kestrova::cli
