@@ -46,5 +46,6 @@ int cmdRemove(CliContext& ctx, const QStringList& args);
 int cmdRename(CliContext& ctx, const QStringList& args);
 int cmdPosts(CliContext& ctx, const QStringList& args);
 int cmdPublish(CliContext& ctx, const QStringList& args);
+int cmdPassphrase(CliContext& ctx, const QStringList& args);
 
 } // namespace kestrova::cli

@@ -50,7 +50,7 @@ int cmdAdd(CliContext& ctx, const QStringList& args)
         ctx.out << "The note is already in " << path << ": nothing added.\n";
         return 0;
     }
-    saveNotes(ctx, path, notes.document);
+    saveNotes(ctx, path, notes.document, notes.passphrase);
     ctx.out << "Added entry " << noteEntryId(now, *url) << " to " << path
             << (notes.existed ? "." : " (new file).") << '\n';
     return 0;

@@ -1,8 +1,5 @@
 #include "cli/cli.h"
-
-#include "core/notes_file.h"
-
-#include <QFileInfo>
+#include "cli/notes_io.h"
 
 namespace kestrova::cli {
 
@@ -12,7 +9,9 @@ const char* kDecryptUsage =
     "\n"
     "Prints the notes list document of the encrypted notes file FILE on standard\n"
     "output, exactly as stored (no line end is added). The password is FILE's\n"
-    "name (last path component with its extension).\n";
+    "name (last path component with its extension); a file with a passphrase\n"
+    "also needs the passphrase (KESTROVA_NOTES_PASSPHRASE, or asked on the\n"
+    "terminal).\n";
 } // namespace
 
 int cmdDecrypt(CliContext& ctx, const QStringList& args)
@@ -23,22 +22,8 @@ int cmdDecrypt(CliContext& ctx, const QStringList& args)
     }
     if (args.size() != 1)
         return fail(ctx, QStringLiteral("decrypt needs exactly one FILE (see decrypt --help)"), 2);
-    const QString path = args.first();
-    const QString password = QFileInfo(path).fileName();
-    if (password.isEmpty())
-        return fail(ctx, QStringLiteral("%1: the file name is empty").arg(path), 2);
-
-    const LoadResult result = loadNotesFile(path, keyText(ctx.settings(), password)).result();
-    switch (result.status) {
-    case LoadResult::Loaded:
-        ctx.out << result.document;
-        return 0;
-    case LoadResult::Missing:
-        return fail(ctx, QStringLiteral("%1: no such file").arg(path));
-    case LoadResult::Failed:
-        break;
-    }
-    return fail(ctx, QStringLiteral("%1: %2").arg(path, result.error));
+    ctx.out << loadNotes(ctx, args.first(), IfMissing::Fail).document;
+    return 0;
 }
 
 } // namespace kestrova::cli

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/notes_io.h"
 
 #include "core/notes_file.h"
 
@@ -14,7 +15,9 @@ const char* kEncryptUsage =
     "Reads a notes list document (UTF-8) on standard input and writes FILE as an\n"
     "encrypted notes file. The password is FILE's name (last path component with\n"
     "its extension), so the file opens only under that name. FILE is replaced\n"
-    "atomically; on any failure it is left as it was.\n";
+    "atomically; on any failure it is left as it was. When FILE exists and has a\n"
+    "passphrase, the new file gets it too (KESTROVA_NOTES_PASSPHRASE, or asked on\n"
+    "the terminal); it must open the existing file.\n";
 } // namespace
 
 int cmdEncrypt(CliContext& ctx, const QStringList& args)
@@ -41,7 +44,12 @@ int cmdEncrypt(CliContext& ctx, const QStringList& args)
     if (!document)
         return fail(ctx, QStringLiteral("standard input is not valid UTF-8"));
 
-    const SaveResult result = saveNotesFile(path, text, *document).result();
+    // An existing file with a passphrase keeps it: the passphrase must open it.
+    std::optional<QString> passphrase;
+    if (loadNotesFile(path, text).result().status == LoadResult::PassphraseNeeded)
+        passphrase = loadNotes(ctx, path, IfMissing::Fail).passphrase;
+
+    const SaveResult result = saveNotesFile(path, text, *document, passphrase).result();
     if (!result.ok)
         return fail(ctx, QStringLiteral("%1: %2").arg(path, result.error));
     return 0;

@@ -36,7 +36,7 @@ int cmdRemove(CliContext& ctx, const QStringList& args)
     if (count == 0)
         throw CliError(QStringLiteral("%1: no entry with the id %2").arg(path, id));
 
-    saveNotes(ctx, path, removeEntriesWithId(entries, id));
+    saveNotes(ctx, path, removeEntriesWithId(entries, id), notes.passphrase);
     ctx.out << "Removed " << count << (count == 1 ? " entry" : " entries") << " with the id " << id << " from "
             << path << ".\n";
     return 0;

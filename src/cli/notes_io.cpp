@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstdlib>
+#include <termios.h>
+#include <unistd.h>
+
 namespace kestrova::cli {
 
 ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initializer_list<const char*> valueOptions,
@@ -72,27 +76,85 @@ QString passwordOf(const QString& path)
     return name;
 }
 
+std::optional<QString> askOnTerminal(CliContext& ctx, const QString& prompt)
+{
+    if (!::isatty(STDIN_FILENO))
+        return std::nullopt;
+    ctx.err << prompt << Qt::flush;
+    termios saved {};
+    const bool canHide = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (canHide) {
+        termios hidden = saved;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        hidden.c_lflag |= ECHONL;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    }
+    // Byte by byte, so that nothing after the line is taken from standard input.
+    QByteArray line;
+    bool ended = false;
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) == 1) {
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        line.append(c);
+    }
+    if (canHide)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (!ended && line.isEmpty())
+        return std::nullopt;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QString text = QString::fromUtf8(line);
+    line.fill('\0');
+    return text;
+}
+
+QString passphraseFor(CliContext& ctx, const QString& path)
+{
+    const QString fromEnvironment = qEnvironmentVariable(kPassphraseVariable);
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const std::optional<QString> asked = askOnTerminal(ctx, QStringLiteral("Passphrase for %1: ").arg(path));
+    if (!asked)
+        throw CliError(QStringLiteral("%1 is protected by a passphrase: set %2 or run on a terminal")
+                           .arg(path, QLatin1String(kPassphraseVariable)));
+    if (asked->isEmpty())
+        throw CliError(QStringLiteral("%1: no passphrase given").arg(path));
+    return *asked;
+}
+
 LoadedNotes loadNotes(CliContext& ctx, const QString& path, IfMissing ifMissing)
 {
-    const QString password = passwordOf(path);
-    const LoadResult result = loadNotesFile(path, keyText(ctx.settings(), password)).result();
+    const QString text = keyText(ctx.settings(), passwordOf(path));
+    LoadResult result = loadNotesFile(path, text).result();
+    std::optional<QString> passphrase;
+    if (result.status == LoadResult::PassphraseNeeded) {
+        passphrase = passphraseFor(ctx, path);
+        result = loadNotesFile(path, text, passphrase).result();
+    }
     switch (result.status) {
     case LoadResult::Loaded:
-        return {result.document, true};
+        return {result.document, true, passphrase};
     case LoadResult::Missing:
         if (ifMissing == IfMissing::StartEmpty)
-            return {kStartDocument, false};
+            return {kStartDocument, false, std::nullopt};
         throw CliError(QStringLiteral("%1: no such file").arg(path));
+    case LoadResult::PassphraseWrong:
+        throw CliError(QStringLiteral("%1: wrong passphrase or changed file; nothing was changed").arg(path));
+    case LoadResult::PassphraseNeeded:
     case LoadResult::Failed:
         break;
     }
     throw CliError(QStringLiteral("%1: %2").arg(path, result.error));
 }
 
-void saveNotes(CliContext& ctx, const QString& path, const QString& document)
+void saveNotes(CliContext& ctx, const QString& path, const QString& document,
+               const std::optional<QString>& passphrase)
 {
     const QString password = passwordOf(path);
-    const SaveResult result = saveNotesFile(path, keyText(ctx.settings(), password), document).result();
+    const SaveResult result = saveNotesFile(path, keyText(ctx.settings(), password), document, passphrase).result();
     if (!result.ok)
         throw CliError(QStringLiteral("%1: %2").arg(path, result.error));
 }

@@ -58,16 +58,35 @@ enum class IfMissing { Fail, StartEmpty };
 struct LoadedNotes {
     QString document;
     bool existed = false;
+    std::optional<QString> passphrase; // set when the file has a passphrase; saving with it keeps that
 };
 
-// Loads and decrypts the notes file at path. A file that cannot be read,
-// decrypted or decoded is always an error; a missing file is an error or,
-// with StartEmpty, the start document " " (as the app begins).
+// The environment variable that holds the passphrase of notes files.
+inline constexpr char kPassphraseVariable[] = "KESTROVA_NOTES_PASSPHRASE";
+
+// The passphrase for the file at path: KESTROVA_NOTES_PASSPHRASE when it is
+// set and not empty, else asked on the terminal without echo when standard
+// input is one. Otherwise, or when the answer is empty, an error that says
+// how to give it. The passphrase is never written anywhere.
+QString passphraseFor(CliContext& ctx, const QString& path);
+
+// Asks on the terminal (standard input, no echo; the prompt on standard
+// error) and gives the line read, or nullopt when standard input is no
+// terminal or was closed.
+std::optional<QString> askOnTerminal(CliContext& ctx, const QString& prompt);
+
+// Loads and decrypts the notes file at path. A file with a passphrase is
+// opened with passphraseFor(path), which is only looked up for such a file. A
+// file that cannot be read, decrypted or decoded, and a wrong passphrase, are
+// always errors; a missing file is an error or, with StartEmpty, the start
+// document " " (as the app begins).
 LoadedNotes loadNotes(CliContext& ctx, const QString& path, IfMissing ifMissing);
 
-// Encrypts document under the name of path and replaces the file atomically;
-// on failure the previous file is untouched.
-void saveNotes(CliContext& ctx, const QString& path, const QString& document);
+// Encrypts document under the name of path, with passphrase when given (the
+// file's passphrase from loadNotes, so that the file keeps its version), and
+// replaces the file atomically; on failure the previous file is untouched.
+void saveNotes(CliContext& ctx, const QString& path, const QString& document,
+               const std::optional<QString>& passphrase);
 
 // The document the app starts with when there is no notes file yet.
 inline const QString kStartDocument = QStringLiteral(" ");
