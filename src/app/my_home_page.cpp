@@ -58,7 +58,9 @@ QList<MyHomePage::MenuItem> MyHomePage::menuItems()
     return {{QStringLiteral("Öffnen"), QStringLiteral("open_file")},
             {QStringLiteral("Text speichern / aktualisieren"), QStringLiteral("save")},
             {QStringLiteral("Speichern unter"), QStringLiteral("save_as")},
-            {QStringLiteral("Anzeige aktualisieren"), QStringLiteral("update_display")}};
+            {QStringLiteral("Anzeige aktualisieren"), QStringLiteral("update_display")},
+            {QStringLiteral("Passphrase festlegen …"), QStringLiteral("set_passphrase")},
+            {QStringLiteral("Passphrase entfernen"), QStringLiteral("remove_passphrase")}};
 }
 
 MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)

@@ -38,6 +38,7 @@ struct HomeServices {
     MessageBar* messageBar = nullptr;
     const Clock* clock = nullptr;
     QNetworkAccessManager* network = nullptr;
+    PassphrasePrompt* passphrasePrompt = nullptr;
 };
 
 class MyHomePageState : public QObject {
@@ -84,6 +85,10 @@ public:
     // for a path instead of writing over it.
     bool currentFileUnreadable() const { return currentFilePath && unreadableFile_ == *currentFilePath; }
 
+    // Whether the notes in memory are saved with a passphrase (the current
+    // file has one, or one was set for it).
+    bool hasPassphrase() const { return passphrase_.has_value(); }
+
     // The allowed extensions of the file dialogs and the proposed file name.
     static QStringList notesFileExtensions() { return {QStringLiteral("ksvn"), QStringLiteral("txt")}; }
     static QString proposedFileName() { return QStringLiteral("kestrova.notelist.txt"); }
@@ -124,6 +129,15 @@ private:
     enum class LoadStatus { loaded, missing, failed, skipped };
     using LoadDone = std::function<void(LoadStatus, const QString& error)>;
     void loadNotes(const QString& password, const QString& path, LoadDone done = {});
+    // asked: the passphrase was just entered by the user (a wrong one is not asked again).
+    void loadNotesWith(const QString& password, const QString& path, const std::optional<QString>& passphrase,
+                       bool asked, LoadDone done);
+
+    // Passphrase of the current notes file: set (asked twice) or removed
+    // (after a confirmation); the file is written again at once.
+    void setPassphrase(Done done = {});
+    void removePassphrase(Done done = {});
+    void rewriteWithPassphrase(const std::optional<QString>& passphrase, const QString& doneMessage, Done done);
 
     // Notes tab
     void handleLinkTap(const std::optional<QString>& href, const QMap<QString, QString>& attributes,
@@ -145,6 +159,11 @@ private:
     int historyIndex_ = -1;
     bool initialised_ = false;
     std::optional<QString> unreadableFile_;   // the file whose last load failed
+    // The passphrase the notes in memory are saved with (nullopt: none), and
+    // the file it was last loaded or saved with, which a reload of that file
+    // tries before asking. Never logged or shown.
+    std::optional<QString> passphrase_;
+    QString passphraseFile_;
     // The document text that noteElements stand for (written back after a
     // removal, the parsed text otherwise).
     QString entriesSource_ = QStringLiteral(" ");

@@ -5,6 +5,7 @@
 #include "core/notes_file.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <exception>
 #include <memory>
 
@@ -263,10 +264,12 @@ void MyHomePageState::saveNotes(const QString& password, const QString& path, St
         // The key derivation, the encryption and the write run off the UI
         // thread on the document as it is now; writes of one path keep their
         // start order.
-        saveNotesFile(path, keyText(settings_, password), notesContent)
-            .then(this, [this, report](const SaveResult& result) {
+        saveNotesFile(path, keyText(settings_, password), notesContent, passphrase_)
+            .then(this, [this, path, report](const SaveResult& result) {
                 if (!result.key.isEmpty())
                     encryptionKey = result.key;
+                if (result.ok)
+                    passphraseFile_ = path;
                 report({result.ok, result.error});
             });
     } catch (const std::exception& e) {
@@ -281,20 +284,54 @@ void MyHomePageState::loadNotes(const QString& password, const QString& path, Lo
             done(LoadStatus::skipped, QString());
         return;
     }
+    // A reload of the file last opened with a passphrase tries that one first.
+    const std::optional<QString> known = passphraseFile_ == path ? passphrase_ : std::nullopt;
+    loadNotesWith(password, path, known, false, std::move(done));
+}
+
+void MyHomePageState::loadNotesWith(const QString& password, const QString& path,
+                                    const std::optional<QString>& passphrase, bool asked, LoadDone done)
+{
     auto failed = [this, path, done](const QString& error) {
         debugLog(QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen"));
         fileContent.clear();
         unreadableFile_ = path;
+        passphrase_.reset();
+        passphraseFile_.clear();
         if (done)
             done(LoadStatus::failed, error);
     };
+    // Asks for the passphrase once and loads again with the answer.
+    auto askAndRetry = [this, password, path, done, failed]() {
+        if (!services_.passphrasePrompt) {
+            failed(QStringLiteral("no passphrase dialog is available"));
+            return;
+        }
+        try {
+            services_.passphrasePrompt->askPassphrase(
+                path, [self = QPointer<MyHomePageState>(this), password, path, done,
+                       failed](const std::optional<QString>& answer) {
+                    if (!self)
+                        return;
+                    if (!answer || answer->isEmpty()) {
+                        failed(QStringLiteral("no passphrase was given"));
+                        return;
+                    }
+                    self->loadNotesWith(password, path, answer, true, done);
+                });
+        } catch (const std::exception& e) {
+            failed(describe(e));
+        }
+    };
     try {
-        loadNotesFile(path, keyText(settings_, password))
-            .then(this, [this, path, done, failed](const LoadResult& result) {
+        loadNotesFile(path, keyText(settings_, password), passphrase)
+            .then(this, [this, path, passphrase, asked, done, failed, askAndRetry](const LoadResult& result) {
                 if (result.key)
                     encryptionKey = *result.key;
                 switch (result.status) {
                 case LoadResult::Loaded:
+                    passphrase_ = result.version == NotesFileV2::kVersion ? passphrase : std::nullopt;
+                    passphraseFile_ = path;
                     fileContent = result.document;
                     notesContent = result.document;
                     parseHtmlContent();
@@ -309,6 +346,18 @@ void MyHomePageState::loadNotes(const QString& password, const QString& path, Lo
                     if (done)
                         done(LoadStatus::missing, QString());
                     return;
+                case LoadResult::PassphraseNeeded:
+                    askAndRetry();
+                    return;
+                case LoadResult::PassphraseWrong:
+                    // A remembered passphrase that no longer fits: ask the user.
+                    if (!asked) {
+                        askAndRetry();
+                        return;
+                    }
+                    showMessage(QStringLiteral("Passphrase falsch oder Datei verändert."), 4);
+                    failed(result.error);
+                    return;
                 case LoadResult::Failed:
                     failed(result.error);
                     return;
@@ -317,6 +366,109 @@ void MyHomePageState::loadNotes(const QString& password, const QString& path, Lo
     } catch (const std::exception& e) {
         failed(describe(e));
     }
+}
+
+// ---- passphrase of the current file -------------------------------------------------
+
+void MyHomePageState::setPassphrase(Done done)
+{
+    auto finish = [done]() {
+        if (done)
+            done();
+    };
+    if (!currentFilePath || currentFileUnreadable()) {
+        showMessage(QStringLiteral("Keine lesbare Notizdatei geöffnet."), 4);
+        finish();
+        return;
+    }
+    if (!services_.passphrasePrompt) {
+        reportUncaught(QStringLiteral("setPassphrase"), QStringLiteral("no passphrase dialog is available"));
+        finish();
+        return;
+    }
+    const QString path = *currentFilePath;
+    try {
+        services_.passphrasePrompt->askNewPassphrase(
+            path, [self = QPointer<MyHomePageState>(this), path,
+                   finish](const std::optional<PassphrasePrompt::NewPassphrase>& answer) {
+                if (!self)
+                    return;
+                if (!answer || self->currentFilePath != path)
+                    self->showMessage(QStringLiteral("Passphrase nicht geändert."), 4);
+                else if (answer->first.isEmpty())
+                    self->showMessage(QStringLiteral("Die Passphrase darf nicht leer sein."), 4);
+                else if (answer->first != answer->repeated)
+                    self->showMessage(QStringLiteral("Die Passphrasen stimmen nicht überein."), 4);
+                else {
+                    self->rewriteWithPassphrase(answer->first, QStringLiteral("Passphrase festgelegt."), finish);
+                    return;
+                }
+                finish();
+            });
+    } catch (const std::exception& e) {
+        reportUncaught(QStringLiteral("setPassphrase"), describe(e));
+        finish();
+    }
+}
+
+void MyHomePageState::removePassphrase(Done done)
+{
+    auto finish = [done]() {
+        if (done)
+            done();
+    };
+    if (!currentFilePath || currentFileUnreadable()) {
+        showMessage(QStringLiteral("Keine lesbare Notizdatei geöffnet."), 4);
+        finish();
+        return;
+    }
+    if (!passphrase_) {
+        showMessage(QStringLiteral("Diese Notizdatei hat keine Passphrase."), 4);
+        finish();
+        return;
+    }
+    if (!services_.passphrasePrompt) {
+        reportUncaught(QStringLiteral("removePassphrase"), QStringLiteral("no passphrase dialog is available"));
+        finish();
+        return;
+    }
+    const QString path = *currentFilePath;
+    try {
+        services_.passphrasePrompt->confirmRemoval(path, [self = QPointer<MyHomePageState>(this), path,
+                                                          finish](bool confirmed) {
+            if (!self)
+                return;
+            if (!confirmed || self->currentFilePath != path) {
+                self->showMessage(QStringLiteral("Passphrase nicht geändert."), 4);
+                finish();
+                return;
+            }
+            self->rewriteWithPassphrase(std::nullopt, QStringLiteral("Passphrase entfernt."), finish);
+        });
+    } catch (const std::exception& e) {
+        reportUncaught(QStringLiteral("removePassphrase"), describe(e));
+        finish();
+    }
+}
+
+void MyHomePageState::rewriteWithPassphrase(const std::optional<QString>& passphrase, const QString& doneMessage,
+                                            Done done)
+{
+    // The file is written again at once with the notes as they are, so that it
+    // is never left in its old form until some later save.
+    const std::optional<QString> previous = passphrase_;
+    passphrase_ = passphrase;
+    const QString path = *currentFilePath;
+    saveNotes(passwordFor(path), path, [this, previous, doneMessage, done](const StorageOutcome& outcome) {
+        if (outcome.ok) {
+            showMessage(doneMessage, 4);
+        } else {
+            passphrase_ = previous;
+            showMessage(QStringLiteral("Fehler beim Speichern der Datei: ") + outcome.error, 4);
+        }
+        if (done)
+            done();
+    });
 }
 
 } // namespace kestrova

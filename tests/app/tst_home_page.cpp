@@ -42,10 +42,11 @@ void TestHomePage::captionsAndMenu()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(page.tabBar()->tabText(i), MyHomePage::tabCaptions().at(i));
     const QList<QAction*> actions = page.homeMenu()->actions();
-    QCOMPARE(actions.size(), 4);
-    const QStringList texts{"Öffnen", "Text speichern / aktualisieren", "Speichern unter", "Anzeige aktualisieren"};
-    const QStringList values{"open_file", "save", "save_as", "update_display"};
-    for (int i = 0; i < 4; ++i) {
+    const QStringList texts{"Öffnen", "Text speichern / aktualisieren", "Speichern unter", "Anzeige aktualisieren",
+                            "Passphrase festlegen …", "Passphrase entfernen"};
+    const QStringList values{"open_file", "save", "save_as", "update_display", "set_passphrase", "remove_passphrase"};
+    QCOMPARE(actions.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
         QCOMPARE(actions[i]->text(), texts[i]);
         QCOMPARE(actions[i]->data().toString(), values[i]);
     }
