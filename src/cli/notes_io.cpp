@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <cstdlib>
 #include <termios.h>
 #include <unistd.h>
@@ -76,6 +77,18 @@ QString passwordOf(const QString& path)
     return name;
 }
 
+namespace {
+// The terminal settings to restore when the user interrupts a question.
+termios terminalBeforeQuestion {};
+
+extern "C" void restoreTerminalAndStop(int signal)
+{
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminalBeforeQuestion);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+} // namespace
+
 std::optional<QString> askOnTerminal(CliContext& ctx, const QString& prompt)
 {
     if (!::isatty(STDIN_FILENO))
@@ -83,7 +96,12 @@ std::optional<QString> askOnTerminal(CliContext& ctx, const QString& prompt)
     ctx.err << prompt << Qt::flush;
     termios saved {};
     const bool canHide = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    using Handler = void (*)(int);
+    Handler previousInt = SIG_DFL, previousTerm = SIG_DFL;
     if (canHide) {
+        terminalBeforeQuestion = saved;
+        previousInt = std::signal(SIGINT, restoreTerminalAndStop);
+        previousTerm = std::signal(SIGTERM, restoreTerminalAndStop);
         termios hidden = saved;
         hidden.c_lflag &= ~tcflag_t(ECHO);
         hidden.c_lflag |= ECHONL;
@@ -100,8 +118,11 @@ std::optional<QString> askOnTerminal(CliContext& ctx, const QString& prompt)
         }
         line.append(c);
     }
-    if (canHide)
+    if (canHide) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::signal(SIGINT, previousInt);
+        std::signal(SIGTERM, previousTerm);
+    }
     if (!ended && line.isEmpty())
         return std::nullopt;
     if (line.endsWith('\r'))
