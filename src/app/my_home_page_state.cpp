@@ -10,7 +10,10 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
     : QObject(parent)
     , settings_(settings)
     , services_(services)
+    , store_(new NotesStore(settings, this))
 {
+    connect(store_, &NotesStore::keyDerived, this, [this](const QByteArray& key) { encryptionKey = key; });
+    connect(store_, &NotesStore::merged, this, &MyHomePageState::takeOverFromFile);
 }
 
 MyHomePageState::~MyHomePageState() = default;
@@ -22,8 +25,8 @@ void MyHomePageState::initState()
     // The start-up load returns at its first wait (the documents folder), so
     // the parse and the browser set-up always run before any file is read.
     loadInitialFileContent();
-    parseHtmlContent();
     setUpBrowser();
+    store_->setWatching(true);
 }
 
 void MyHomePageState::setState(const std::function<void()>& change)

@@ -9,6 +9,7 @@
 #include "app/services/web_view_controller.h"
 #include "core/crypto_service.h"
 #include "core/notes_document.h"
+#include "core/notes_store.h"
 #include "core/settings.h"
 
 #include <QObject>
@@ -56,12 +57,18 @@ public:
     // --- fields -----------------------------------------------------------
     TextController noteTextController;
     TextController addressController;
-    QString fileContent = QStringLiteral(" ");      // the document as last saved or loaded
-    QString notesContent = QStringLiteral(" ");     // the working document
-    std::optional<QString> currentFilePath;
+    std::optional<QString> currentFilePath;         // the file a plain save writes
     CryptoService cryptoService;
     std::optional<QByteArray> encryptionKey;        // the key derived last
-    NoteElements noteElements;                      // the entries parsed from fileContent
+
+    // The notes list, owned by the notes store; these are views of it.
+    // The document as last saved or loaded.
+    QString fileContent() const { return store_->savedDocument(); }
+    // The working document.
+    QString notesContent() const { return store_->document(); }
+    // The listed entries: those of the working document.
+    const NoteEntryList& noteElements() const { return store_->entries(); }
+    NotesStore* notesStore() const { return store_; }
 
     const Settings& settings() const { return settings_; }
     const HomeServices& services() const { return services_; }
@@ -85,13 +92,13 @@ public:
     // for a path instead of writing over it.
     bool currentFileUnreadable() const { return currentFilePath && unreadableFile_ == *currentFilePath; }
 
-    // Whether the notes in memory are saved with a passphrase (the current
-    // file has one, or one was set for it).
-    bool hasPassphrase() const { return passphrase_.has_value(); }
+    // Whether the notes are saved with a passphrase (the current file has
+    // one, or one was set for it); the notes store carries it.
+    bool hasPassphrase() const { return store_->passphrase().has_value(); }
 
     // The allowed extensions of the file dialogs and the proposed file name.
     static QStringList notesFileExtensions() { return {QStringLiteral("ksvn"), QStringLiteral("txt")}; }
-    static QString proposedFileName() { return QStringLiteral("kestrova.notelist.txt"); }
+    static QString proposedFileName() { return kDefaultNotesFileName; }
 
 Q_SIGNALS:
     // A state update: the screen rebuilds what depends on the state.
@@ -116,22 +123,25 @@ private:
     void updateFileContentDisplay(Done done = {});
     void getLocalFile(std::function<void(QString)> answer);
     void loadFromPath(const QString& path, Done done);
-    void parseHtmlContent();
-    void updateEntriesAfterSave(const QString& before, bool added);
+    void takeOverFromFile(int newEntries);
 
-    // Encrypted notes file
+    // Encrypted notes file. The password is the path's base name; a path
+    // without one is skipped.
     struct StorageOutcome {
         bool ok = false;
         QString error;
+        bool unreadable = false; // the file on disk could not be read and was left alone
     };
     using StorageDone = std::function<void(const StorageOutcome&)>;
-    void saveNotes(const QString& password, const QString& path, StorageDone done = {});
+    // Writes the working document to path: merged with the file when path is
+    // the store's file (unless `replace`), otherwise replacing what is there.
+    void saveNotes(const QString& path, bool replace, StorageDone done = {});
     enum class LoadStatus { loaded, missing, failed, skipped };
     using LoadDone = std::function<void(LoadStatus, const QString& error)>;
-    void loadNotes(const QString& password, const QString& path, LoadDone done = {});
-    // asked: the passphrase was just entered by the user (a wrong one is not asked again).
-    void loadNotesWith(const QString& password, const QString& path, const std::optional<QString>& passphrase,
-                       bool asked, LoadDone done);
+    void loadNotes(const QString& path, LoadDone done = {});
+    // asked: the store's passphrase was just entered by the user (a wrong one
+    // is not asked again).
+    void loadNotesWith(const QString& path, bool asked, LoadDone done);
 
     // Passphrase of the current notes file: set (asked twice) or removed
     // (after a confirmation); the file is written again at once.
@@ -143,7 +153,8 @@ private:
     void handleLinkTap(const std::optional<QString>& href, const QMap<QString, QString>& attributes,
                        const std::optional<HtmlElement>& element, Done done = {});
     void removeDiv(const QString& id);
-    void removeEntry(const HtmlElement& entry);
+    // Removes the one entry at index (also when another entry shares its id).
+    void removeEntryAt(int index);
 
     // Publishing
     void sendePost(const QString& id, const QString& status, Done done = {});
@@ -159,14 +170,7 @@ private:
     int historyIndex_ = -1;
     bool initialised_ = false;
     std::optional<QString> unreadableFile_;   // the file whose last load failed
-    // The passphrase the notes in memory are saved with (nullopt: none), and
-    // the file it was last loaded or saved with, which a reload of that file
-    // tries before asking. Never logged or shown.
-    std::optional<QString> passphrase_;
-    QString passphraseFile_;
-    // The document text that noteElements stand for (written back after a
-    // removal, the parsed text otherwise).
-    QString entriesSource_ = QStringLiteral(" ");
+    NotesStore* store_ = nullptr;
 };
 
 } // namespace kestrova

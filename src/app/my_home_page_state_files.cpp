@@ -13,12 +13,6 @@ namespace kestrova {
 
 namespace {
 
-// The password of a notes file is its base name, extension included.
-QString passwordFor(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
 QString describe(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
@@ -47,7 +41,9 @@ void MyHomePageState::saveTextToFile(bool saveAs, Done done)
         finish();
     };
 
-    auto withPath = [this, finish, fail](const std::optional<QString>& path) {
+    // `picked`: the path was chosen in the dialog, so a file there may be
+    // replaced (also one that did not load).
+    auto withPath = [this, finish, fail](const std::optional<QString>& path, bool picked) {
         if (!path) {
             showMessage(QStringLiteral("nicht gespeichert / Speichern abgebrochen."), 4);
             finish();
@@ -58,36 +54,27 @@ void MyHomePageState::saveTextToFile(bool saveAs, Done done)
             fail(QStringLiteral("no web view component is available"));
             return;
         }
-        auto withTitle = [this, path = *path, now, finish, fail](std::optional<QString> title) {
-            bool writeStarted = false;
+        auto withTitle = [this, path = *path, picked, now, finish, fail](std::optional<QString> title) {
             try {
-                const QString before = notesContent;
-                const bool added =
-                    addNoteEntry(notesContent, now, addressController.text(), title, noteTextController.text());
-                // The write runs on; its outcome is reported when it is known.
-                writeStarted = true;
-                saveNotes(passwordFor(path), path, [this, path, finish, fail](const StorageOutcome& outcome) {
+                store_->addEntry(now, addressController.text(), title, noteTextController.text());
+                // The write runs on; its outcome is reported when it is known,
+                // and only then does the saved document follow.
+                saveNotes(path, picked, [this, path, finish, fail](const StorageOutcome& outcome) {
                     if (!outcome.ok) {
+                        if (outcome.unreadable)
+                            unreadableFile_ = path;
                         fail(outcome.error);
                         return;
                     }
                     if (unreadableFile_ == path)
                         unreadableFile_.reset();
+                    setState([]() {});
                     showMessage(QStringLiteral("Text erfolgreich gespeichert in: ") + path, 4);
                     finish();
                 });
-                setState([this, &path, &before, added]() {
-                    fileContent = notesContent;
-                    currentFilePath = path;
-                    updateEntriesAfterSave(before, added);
-                });
+                setState([this, &path]() { currentFilePath = path; });
             } catch (const std::exception& e) {
-                // Once the write is under way its outcome still ends the save;
-                // this failure is reported on its own.
-                if (writeStarted)
-                    showMessage(QStringLiteral("Fehler beim Speichern der Datei: ") + describe(e), 4);
-                else
-                    fail(describe(e));
+                fail(describe(e));
             }
         };
         try {
@@ -107,20 +94,23 @@ void MyHomePageState::saveTextToFile(bool saveAs, Done done)
             services_.fileDialogs->getSavePath(
                 QStringLiteral("Save File As"), proposedFileName(), notesFileExtensions(),
                 [this, withPath](const std::optional<QString>& path) {
+                    bool replace = false;
                     if (path) {
                         currentFilePath = *path;
-                        // Picked on purpose: this save may replace even a file that did not load.
+                        // Picked on purpose: this save may replace even a file
+                        // that did not load, or another file than the store's.
+                        replace = unreadableFile_ == *path || store_->path() != *path;
                         if (unreadableFile_ == *path)
                             unreadableFile_.reset();
                     }
-                    withPath(path);
+                    withPath(path, replace);
                 });
         } catch (const std::exception& e) {
             fail(describe(e));
         }
         return;
     }
-    withPath(currentFilePath);
+    withPath(currentFilePath, false);
 }
 
 // ---- open and start-up load ---------------------------------------------------
@@ -130,7 +120,7 @@ void MyHomePageState::getLocalFile(std::function<void(QString)> answer)
     if (!services_.documentsDirectory)
         throw std::runtime_error("no documents folder service is available");
     services_.documentsDirectory->documentsPath(
-        [answer](const QString& dir) { answer(dir + QStringLiteral("/kestrova.notelist.txt")); });
+        [answer](const QString& dir) { answer(defaultNotesFilePath(dir)); });
 }
 
 void MyHomePageState::loadInitialFileContent(bool open, Done done)
@@ -174,45 +164,38 @@ void MyHomePageState::loadInitialFileContent(bool open, Done done)
 
 void MyHomePageState::loadFromPath(const QString& path, Done done)
 {
-    try {
-        if (!QFileInfo::exists(path)) {
-            debugLog(QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + path);
-            if (done)
-                done();
-            return;
-        }
-        loadNotes(passwordFor(path), path, [this, path, done](LoadStatus status, const QString& error) {
-            setState([this]() { notesContent = fileContent; });
-            switch (status) {
-            case LoadStatus::failed:
-                debugLog(QStringLiteral("Fehler beim Laden der Datei: ") + error);
-                break;
-            case LoadStatus::missing:
-                // Removed between the existence test and the read.
-                debugLog(QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + path);
-                break;
-            case LoadStatus::skipped:
-                debugLog(QStringLiteral("Fehler beim Laden der Datei: the path names no file"));
-                break;
-            case LoadStatus::loaded:
-                debugLog(QStringLiteral("Datei erfolgreich geladen: ") + path);
-                break;
-            }
-            if (done)
-                done();
-        });
-    } catch (const std::exception& e) {
-        debugLog(QStringLiteral("Fehler beim Laden der Datei: ") + describe(e));
+    if (notesPasswordOf(path).isEmpty()) {
+        debugLog(QStringLiteral("Fehler beim Laden der Datei: the path names no file"));
         if (done)
             done();
+        return;
     }
+    loadNotes(path, [this, path, done](LoadStatus status, const QString& error) {
+        // The store has made the file's document the working document.
+        setState([]() {});
+        switch (status) {
+        case LoadStatus::failed:
+            debugLog(QStringLiteral("Fehler beim Laden der Datei: ") + error);
+            break;
+        case LoadStatus::missing:
+            debugLog(QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + path);
+            break;
+        case LoadStatus::skipped:
+            debugLog(QStringLiteral("Fehler beim Laden der Datei: the path names no file"));
+            break;
+        case LoadStatus::loaded:
+            debugLog(QStringLiteral("Datei erfolgreich geladen: ") + path);
+            break;
+        }
+        if (done)
+            done();
+    });
 }
 
 void MyHomePageState::updateFileContentDisplay(Done done)
 {
     if (currentFilePath && QFileInfo::exists(*currentFilePath)) {
-        const QString path = *currentFilePath;
-        loadNotes(passwordFor(path), path, [this, done](LoadStatus, const QString&) {
+        loadNotes(*currentFilePath, [this, done](LoadStatus, const QString&) {
             Q_EMIT stateUpdated();
             if (done)
                 done();
@@ -224,33 +207,17 @@ void MyHomePageState::updateFileContentDisplay(Done done)
         done();
 }
 
-void MyHomePageState::parseHtmlContent()
+void MyHomePageState::takeOverFromFile(int newEntries)
 {
-    noteElements = kestrova::parseHtmlContent(fileContent);
-    entriesSource_ = fileContent;
-}
-
-void MyHomePageState::updateEntriesAfterSave(const QString& before, bool added)
-{
-    // When the entries already stand for the document the save started from,
-    // only the new entry in front needs parsing: a complete entry followed by
-    // the old text splits into that entry and the old text's entries. A big
-    // list is then not parsed again on every save.
-    if (before.isSharedWith(entriesSource_) || before == entriesSource_) {
-        if (added) {
-            NoteElements fresh = kestrova::parseHtmlContent(fileContent.left(fileContent.size() - before.size()));
-            fresh.insert(fresh.end(), noteElements.begin(), noteElements.end());
-            noteElements = std::move(fresh);
-        }
-        entriesSource_ = fileContent;
-        return;
-    }
-    parseHtmlContent();
+    const QString line = QStringLiteral("Notizen aus der Datei übernommen: ") + QString::number(newEntries);
+    debugLog(line);
+    setState([]() {});
+    showMessage(line, 3);
 }
 
 // ---- the encrypted notes file -------------------------------------------------
 
-void MyHomePageState::saveNotes(const QString& password, const QString& path, StorageDone done)
+void MyHomePageState::saveNotes(const QString& path, bool replace, StorageDone done)
 {
     auto report = [done](const StorageOutcome& outcome) {
         if (outcome.ok)
@@ -260,112 +227,81 @@ void MyHomePageState::saveNotes(const QString& password, const QString& path, St
         if (done)
             done(outcome);
     };
-    try {
-        // The key derivation, the encryption and the write run off the UI
-        // thread on the document as it is now; writes of one path keep their
-        // start order.
-        saveNotesFile(path, keyText(settings_, password), notesContent, passphrase_)
-            .then(this, [this, path, report](const SaveResult& result) {
-                if (!result.key.isEmpty())
-                    encryptionKey = result.key;
-                if (result.ok)
-                    passphraseFile_ = path;
-                report({result.ok, result.error});
-            });
-    } catch (const std::exception& e) {
-        report({false, describe(e)});
+    if (notesPasswordOf(path).isEmpty()) {
+        report({false, QStringLiteral("the path names no file")});
+        return;
     }
+    // Key derivation, encryption and the write run off the UI thread on the
+    // working document as it is when the store's turn comes; the store's
+    // operations keep their start order.
+    auto storeDone = [report](const NotesStore::Outcome& o) { report({o.ok, o.error, o.unreadable}); };
+    if (!replace)
+        store_->saveTo(path, storeDone);
+    else
+        store_->saveAs(path, storeDone);
 }
 
-void MyHomePageState::loadNotes(const QString& password, const QString& path, LoadDone done)
+void MyHomePageState::loadNotes(const QString& path, LoadDone done)
 {
-    if (password.isEmpty()) {
+    if (notesPasswordOf(path).isEmpty()) {
         if (done)
             done(LoadStatus::skipped, QString());
         return;
     }
-    // A reload of the file last opened with a passphrase tries that one first.
-    const std::optional<QString> known = passphraseFile_ == path ? passphrase_ : std::nullopt;
-    loadNotesWith(password, path, known, false, std::move(done));
+    // The store tries the passphrase it carries (a reload of the same file
+    // does not ask again); a file that needs another one asks the user.
+    loadNotesWith(path, false, std::move(done));
 }
 
-void MyHomePageState::loadNotesWith(const QString& password, const QString& path,
-                                    const std::optional<QString>& passphrase, bool asked, LoadDone done)
+void MyHomePageState::loadNotesWith(const QString& path, bool asked, LoadDone done)
 {
-    auto failed = [this, path, done](const QString& error) {
-        debugLog(QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen"));
-        fileContent.clear();
-        unreadableFile_ = path;
-        passphrase_.reset();
-        passphraseFile_.clear();
-        if (done)
-            done(LoadStatus::failed, error);
-    };
-    // Asks for the passphrase once and loads again with the answer.
-    auto askAndRetry = [this, password, path, done, failed]() {
-        if (!services_.passphrasePrompt) {
-            failed(QStringLiteral("no passphrase dialog is available"));
+    store_->open(path, [this, path, asked, done](const NotesStore::Outcome& o) {
+        auto failed = [this, path, done](const QString& error) {
+            debugLog(QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen"));
+            unreadableFile_ = path;
+            if (done)
+                done(LoadStatus::failed, error);
+        };
+        if (o.passphraseNeeded || (o.passphraseWrong && !asked)) {
+            if (!services_.passphrasePrompt) {
+                failed(QStringLiteral("no passphrase dialog is available"));
+                return;
+            }
+            try {
+                services_.passphrasePrompt->askPassphrase(
+                    path, [self = QPointer<MyHomePageState>(this), path, done,
+                           failed](const std::optional<QString>& answer) {
+                        if (!self)
+                            return;
+                        if (!answer || answer->isEmpty()) {
+                            failed(QStringLiteral("no passphrase was given"));
+                            return;
+                        }
+                        self->store_->setPassphrase(answer);
+                        self->loadNotesWith(path, true, done);
+                    });
+            } catch (const std::exception& e) {
+                failed(describe(e));
+            }
             return;
         }
-        try {
-            services_.passphrasePrompt->askPassphrase(
-                path, [self = QPointer<MyHomePageState>(this), password, path, done,
-                       failed](const std::optional<QString>& answer) {
-                    if (!self)
-                        return;
-                    if (!answer || answer->isEmpty()) {
-                        failed(QStringLiteral("no passphrase was given"));
-                        return;
-                    }
-                    self->loadNotesWith(password, path, answer, true, done);
-                });
-        } catch (const std::exception& e) {
-            failed(describe(e));
+        if (o.passphraseWrong)
+            showMessage(QStringLiteral("Passphrase falsch oder Datei verändert."), 4);
+        if (!o.ok) {
+            failed(o.error);
+            return;
         }
-    };
-    try {
-        loadNotesFile(path, keyText(settings_, password), passphrase)
-            .then(this, [this, path, passphrase, asked, done, failed, askAndRetry](const LoadResult& result) {
-                if (result.key)
-                    encryptionKey = *result.key;
-                switch (result.status) {
-                case LoadResult::Loaded:
-                    passphrase_ = result.version == NotesFileV2::kVersion ? passphrase : std::nullopt;
-                    passphraseFile_ = path;
-                    fileContent = result.document;
-                    notesContent = result.document;
-                    parseHtmlContent();
-                    if (unreadableFile_ == path)
-                        unreadableFile_.reset();
-                    debugLog(QStringLiteral("Notizen erfolgreich entschlüsselt und geladen!"));
-                    if (done)
-                        done(LoadStatus::loaded, QString());
-                    return;
-                case LoadResult::Missing:
-                    fileContent.clear();
-                    if (done)
-                        done(LoadStatus::missing, QString());
-                    return;
-                case LoadResult::PassphraseNeeded:
-                    askAndRetry();
-                    return;
-                case LoadResult::PassphraseWrong:
-                    // A remembered passphrase that no longer fits: ask the user.
-                    if (!asked) {
-                        askAndRetry();
-                        return;
-                    }
-                    showMessage(QStringLiteral("Passphrase falsch oder Datei verändert."), 4);
-                    failed(result.error);
-                    return;
-                case LoadResult::Failed:
-                    failed(result.error);
-                    return;
-                }
-            });
-    } catch (const std::exception& e) {
-        failed(describe(e));
-    }
+        if (!o.fileFound) {
+            if (done)
+                done(LoadStatus::missing, QString());
+            return;
+        }
+        if (unreadableFile_ == path)
+            unreadableFile_.reset();
+        debugLog(QStringLiteral("Notizen erfolgreich entschlüsselt und geladen!"));
+        if (done)
+            done(LoadStatus::loaded, QString());
+    });
 }
 
 // ---- passphrase of the current file -------------------------------------------------
@@ -422,7 +358,7 @@ void MyHomePageState::removePassphrase(Done done)
         finish();
         return;
     }
-    if (!passphrase_) {
+    if (!store_->passphrase()) {
         showMessage(QStringLiteral("Diese Notizdatei hat keine Passphrase."), 4);
         finish();
         return;
@@ -456,14 +392,15 @@ void MyHomePageState::rewriteWithPassphrase(const std::optional<QString>& passph
 {
     // The file is written again at once with the notes as they are, so that it
     // is never left in its old form until some later save.
-    const std::optional<QString> previous = passphrase_;
-    passphrase_ = passphrase;
+    const std::optional<QString> previous = store_->passphrase();
+    store_->setPassphrase(passphrase);
     const QString path = *currentFilePath;
-    saveNotes(passwordFor(path), path, [this, previous, doneMessage, done](const StorageOutcome& outcome) {
+    saveNotes(path, false, [this, previous, doneMessage, done](const StorageOutcome& outcome) {
         if (outcome.ok) {
+            setState([]() {});
             showMessage(doneMessage, 4);
         } else {
-            passphrase_ = previous;
+            store_->setPassphrase(previous);
             showMessage(QStringLiteral("Fehler beim Speichern der Datei: ") + outcome.error, 4);
         }
         if (done)

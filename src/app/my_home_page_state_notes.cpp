@@ -67,21 +67,13 @@ void MyHomePageState::handleLinkTap(const std::optional<QString>& href, const QM
 
 void MyHomePageState::removeDiv(const QString& id)
 {
-    setState([this, &id]() {
-        notesContent = removeEntriesWithId(noteElements, id);
-        entriesSource_ = notesContent;
-    });
+    setState([this, &id]() { store_->removeEntriesWithId(id); });
     showMessage(QStringLiteral("Notiz entfernt."), 2);
 }
 
-void MyHomePageState::removeEntry(const HtmlElement& entry)
+void MyHomePageState::removeEntryAt(int index)
 {
-    // One card's own entry, also when another entry carries the same id.
-    const HtmlElement target = entry;   // the caller's reference may point into the list
-    setState([this, &target]() {
-        notesContent = kestrova::removeEntry(noteElements, target);
-        entriesSource_ = notesContent;
-    });
+    setState([this, index]() { store_->removeEntryAt(index); });
     showMessage(QStringLiteral("Notiz entfernt."), 2);
 }
 

@@ -5,6 +5,7 @@
 #include "core/wp_post_service.h"
 
 #include <QFuture>
+#include <algorithm>
 
 namespace kestrova {
 
@@ -14,8 +15,9 @@ void MyHomePageState::sendePost(const QString& id, const QString& status, Done d
         if (done)
             done();
     };
-    const std::optional<HtmlElement> entry = findEntryById(noteElements, id);
-    if (!entry) {
+    const NoteEntryList& entries = store_->entries();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.id == id; });
+    if (entry == entries.end()) {
         reportUncaught(QStringLiteral("sendePost"), QStringLiteral("no entry with the id \"%1\"").arg(id));
         finish();
         return;
@@ -25,8 +27,7 @@ void MyHomePageState::sendePost(const QString& id, const QString& status, Done d
         finish();
         return;
     }
-    const PostFields fields = postFieldsOf(*entry);
-    submitPost(*services_.network, settings_, id, fields.href, fields.title, fields.comment, status)
+    submitPost(*services_.network, settings_, id, entry->address, entry->title, entry->comment, status)
         .then(this,
               [this, finish](int code) {
                   debugLog(QStringLiteral("--> Post returned <") + QString::number(code) + QStringLiteral(">;"));

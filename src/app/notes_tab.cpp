@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrova {
 
 NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
@@ -38,17 +40,52 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     connect(list_, &NotesListView::linkTapped, this, &NotesTab::tapLink);
     connect(list_, &NotesListView::linkMenuRequested, this, &NotesTab::showDeleteContextMenu);
     connect(list_, &NotesListView::removeClicked, this,
-            [this](const HtmlElement& entry) { state_->removeEntry(entry); });
+            [this](const HtmlElement& entry) { removeEntry(entry); });
     connect(list_, &NotesListView::publishClicked, this,
             [this](const QString& id, const QString& status) { state_->sendePost(id, status); });
     connect(state_, &MyHomePageState::stateUpdated, this, &NotesTab::rebuild);
+    bindEntries();
     rebuild();
+}
+
+void NotesTab::bindEntries()
+{
+    NotesStore* store = state_->notesStore();
+    auto parseAll = [this, store]() {
+        elements_.clear();
+        elements_.reserve(store->entries().size());
+        for (const NoteEntry& e : store->entries())
+            elements_.push_back(entryElementOf(e));
+    };
+    parseAll();
+    connect(store, &NoteEntrySource::entriesReset, this, [this, parseAll]() {
+        parseAll();
+        rebuild();
+    });
+    connect(store, &NoteEntrySource::entriesInserted, this, [this, store](int first, int count) {
+        NoteElements fresh;
+        for (int i = first; i < first + count; ++i)
+            fresh.push_back(entryElementOf(store->entries()[std::size_t(i)]));
+        elements_.insert(elements_.begin() + first, fresh.begin(), fresh.end());
+        rebuild();
+    });
+    connect(store, &NoteEntrySource::entriesRemoved, this, [this](int first, int count) {
+        elements_.erase(elements_.begin() + first, elements_.begin() + first + count);
+        rebuild();
+    });
+}
+
+void NotesTab::removeEntry(const HtmlElement& entry)
+{
+    const auto it = std::find(elements_.begin(), elements_.end(), entry);
+    if (it != elements_.end())
+        state_->removeEntryAt(int(it - elements_.begin()));
 }
 
 void NotesTab::rebuild()
 {
-    list_->setEntries(&state_->noteElements);
-    stack_->setCurrentWidget(state_->noteElements.empty() ? emptyPage_ : static_cast<QWidget*>(list_));
+    list_->setEntries(&elements_);
+    stack_->setCurrentWidget(elements_.empty() ? emptyPage_ : static_cast<QWidget*>(list_));
 }
 
 QMenu* NotesTab::contextMenu() const
@@ -75,7 +112,7 @@ void NotesTab::showDeleteContextMenu(const HtmlElement& entry, const QPoint& glo
     remove->setData(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, [this, entry]() {
         // After the menu has closed.
-        QTimer::singleShot(0, this, [this, entry]() { state_->removeEntry(entry); });
+        QTimer::singleShot(0, this, [this, entry]() { removeEntry(entry); });
     });
     menu_ = menu;
     menu->popup(globalPos);

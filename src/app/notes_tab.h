@@ -1,6 +1,7 @@
 #pragma once
 // The notes tab: the entries of the notes list as cards.
 #include "core/html/html_document.h"
+#include "core/notes_document.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,7 +29,11 @@ public:
 
 private:
     void rebuild();
+    // Keeps elements_ in step with the store's entries.
+    void bindEntries();
     void tapLink(const HtmlElement& link);
+    // Removes the card's own entry (also when another shares its id).
+    void removeEntry(const HtmlElement& entry);
     // Opens the menu with "Löschen" at the pointer; choosing it removes the
     // card's entry once the menu has closed.
     void showDeleteContextMenu(const HtmlElement& entry, const QPoint& globalPos);
@@ -39,6 +44,8 @@ private:
     QLabel* empty_ = nullptr;
     NotesListView* list_ = nullptr;
     QPointer<QMenu> menu_;
+    // Each listed entry parsed for its card (links, comment), in list order.
+    NoteElements elements_;
 };
 
 } // namespace kestrova

@@ -43,16 +43,17 @@ int cmdAdd(CliContext& ctx, const QStringList& args)
     const std::optional<QString> title = parsed.value(QStringLiteral("--title"));
 
     const QString path = parsed.positional.first();
-    LoadedNotes notes = loadNotes(ctx, path, IfMissing::StartEmpty);
+    bool existed = false;
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, path, IfMissing::StartEmpty, &existed);
 
     const QDateTime now = QDateTime::currentDateTime();
-    if (!addNoteEntry(notes.document, now, *url, title, *note)) {
+    if (!notes->addEntry(now, *url, title, *note)) {
         ctx.out << "The note is already in " << path << ": nothing added.\n";
         return 0;
     }
-    saveNotes(ctx, path, notes.document, notes.passphrase);
+    saveNotes(*notes);
     ctx.out << "Added entry " << noteEntryId(now, *url) << " to " << path
-            << (notes.existed ? "." : " (new file).") << '\n';
+            << (existed ? "." : " (new file).") << '\n';
     return 0;
 }
 

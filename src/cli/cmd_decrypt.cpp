@@ -1,6 +1,10 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
+#include "core/notes_file.h"
+
+#include <QFileInfo>
+
 namespace kestrova::cli {
 
 namespace {
@@ -22,7 +26,9 @@ int cmdDecrypt(CliContext& ctx, const QStringList& args)
     }
     if (args.size() != 1)
         return fail(ctx, QStringLiteral("decrypt needs exactly one FILE (see decrypt --help)"), 2);
-    ctx.out << loadNotes(ctx, args.first(), IfMissing::Fail).document;
+    const QString path = args.first();
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, path, IfMissing::Fail);
+    ctx.out << notes->document();
     return 0;
 }
 

@@ -29,10 +29,7 @@ int cmdEncrypt(CliContext& ctx, const QStringList& args)
     if (args.size() != 1)
         return fail(ctx, QStringLiteral("encrypt needs exactly one FILE (see encrypt --help)"), 2);
     const QString path = args.first();
-    const QString password = QFileInfo(path).fileName();
-    if (password.isEmpty())
-        return fail(ctx, QStringLiteral("%1: the file name is empty").arg(path), 2);
-    const QString text = keyText(ctx.settings(), password);
+    passwordOf(path);
 
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
@@ -44,14 +41,12 @@ int cmdEncrypt(CliContext& ctx, const QStringList& args)
     if (!document)
         return fail(ctx, QStringLiteral("standard input is not valid UTF-8"));
 
+    NotesStore notes(ctx.settings());
     // An existing file with a passphrase keeps it: the passphrase must open it.
-    std::optional<QString> passphrase;
-    if (loadNotesFile(path, text).result().status == LoadResult::PassphraseNeeded)
-        passphrase = loadNotes(ctx, path, IfMissing::Fail).passphrase;
-
-    const SaveResult result = saveNotesFile(path, text, *document, passphrase).result();
-    if (!result.ok)
-        return fail(ctx, QStringLiteral("%1: %2").arg(path, result.error));
+    if (loadNotesFile(path, keyText(ctx.settings(), passwordOf(path))).result().status == LoadResult::PassphraseNeeded)
+        notes.setPassphrase(openNotes(ctx, path, IfMissing::Fail)->passphrase());
+    notes.adoptDocument(*document);
+    saveNotesAs(notes, path);
     return 0;
 }
 

@@ -120,14 +120,14 @@ int cmdExport(CliContext& ctx, const QStringList& args)
     if (format != QLatin1String("html") && format != QLatin1String("json") && format != QLatin1String("markdown"))
         throw CliError(QStringLiteral("export needs --format html, json or markdown (see export --help)"), 2);
 
-    const LoadedNotes notes = loadNotes(ctx, parsed.positional.first(), IfMissing::Fail);
-    const NoteElements entries = parseHtmlContent(notes.document);
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
+    const NoteEntryList& entries = notes->entries();
 
     if (format == QLatin1String("html")) {
-        ctx.out << writeBackEntries(entries);
+        ctx.out << writeBackNoteEntries(entries);
     } else if (format == QLatin1String("json")) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const HtmlElement& entry : entries) {
+        for (const NoteEntry& entry : entries) {
             const EntryView v = viewOf(entry);
             list.push_back(nlohmann::ordered_json{{"id", utf8(v.id)},
                                                   {"date", utf8(v.date)},
@@ -137,7 +137,7 @@ int cmdExport(CliContext& ctx, const QStringList& args)
         }
         ctx.out << QString::fromStdString(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) << '\n';
     } else {
-        for (const HtmlElement& entry : entries)
+        for (const NoteEntry& entry : entries)
             ctx.out << markdownItem(viewOf(entry));
     }
     return 0;

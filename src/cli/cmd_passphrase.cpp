@@ -60,18 +60,21 @@ int cmdPassphrase(CliContext& ctx, const QStringList& args)
         throw CliError(QStringLiteral("passphrase needs either --set or --remove (see passphrase --help)"), 2);
     const QString path = parsed.positional.first();
 
-    const LoadedNotes notes = loadNotes(ctx, path, IfMissing::Fail);
-    if (!set && !notes.passphrase) {
+    // The store writes under its lock, merged with what another writer put
+    // into the file meanwhile.
+    const std::unique_ptr<NotesStore> store = openNotes(ctx, path, IfMissing::Fail);
+    if (!set && !store->passphrase()) {
         ctx.out << path << " has no passphrase: nothing changed.\n";
         return 0;
     }
     const std::optional<QString> passphrase =
-        set ? std::optional(newPassphrase(ctx, path, notes.passphrase.has_value())) : std::nullopt;
-    saveNotes(ctx, path, notes.document, passphrase);
+        set ? std::optional(newPassphrase(ctx, path, store->passphrase().has_value())) : std::nullopt;
+    store->setPassphrase(passphrase);
+    saveNotes(*store);
 
     const LoadResult check =
         loadNotesFile(path, keyText(ctx.settings(), passwordOf(path)), passphrase).result();
-    if (check.status != LoadResult::Loaded || check.document != notes.document)
+    if (check.status != LoadResult::Loaded || check.document != store->savedDocument())
         throw CliError(QStringLiteral("%1 does not read back as written").arg(path));
     ctx.out << (set ? "Passphrase set for " : "Passphrase removed from ") << path << ".\n";
     return 0;

@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
+#include <algorithm>
+
 #include "core/wp_post_service.h"
 
 #include <QNetworkAccessManager>
@@ -39,10 +41,10 @@ int cmdPublish(CliContext& ctx, const QStringList& args)
     const QString path = parsed.positional[0];
     const QString id = parsed.positional[1];
 
-    const LoadedNotes notes = loadNotes(ctx, path, IfMissing::Fail);
-    const NoteElements entries = parseHtmlContent(notes.document);
-    const std::optional<HtmlElement> entry = findEntryById(entries, id);
-    if (!entry)
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, path, IfMissing::Fail);
+    const NoteEntryList& entries = notes->entries();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.id == id; });
+    if (entry == entries.end())
         throw CliError(QStringLiteral("%1: no entry with the id %2; nothing was sent").arg(path, id));
 
     const Settings& settings = ctx.settings();
@@ -50,10 +52,8 @@ int cmdPublish(CliContext& ctx, const QStringList& args)
         throw CliError(QStringLiteral("no submission key is set (KESTROVA_SUBMISSION_KEY or publish/submissionKey "
                                       "in the config file); nothing was sent"));
 
-    const PostFields fields = postFieldsOf(*entry);
     QNetworkAccessManager nam;
-    QFuture<int> submission =
-        submitPost(nam, settings, id, fields.href, fields.title, fields.comment, status);
+    QFuture<int> submission = submitPost(nam, settings, id, entry->address, entry->title, entry->comment, status);
     waitForFinished(submission);
     int code = 0;
     try {

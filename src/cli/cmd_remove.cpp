@@ -29,14 +29,12 @@ int cmdRemove(CliContext& ctx, const QStringList& args)
     const QString path = parsed.positional[0];
     const QString id = parsed.positional[1];
 
-    const LoadedNotes notes = loadNotes(ctx, path, IfMissing::Fail);
-    NoteElements entries = parseHtmlContent(notes.document);
-    const auto count = std::count_if(entries.begin(), entries.end(),
-                                     [&](const HtmlElement& e) { return e.attribute(u"id") == id; });
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, path, IfMissing::Fail);
+    const int count = notes->removeEntriesWithId(id);
     if (count == 0)
         throw CliError(QStringLiteral("%1: no entry with the id %2").arg(path, id));
 
-    saveNotes(ctx, path, removeEntriesWithId(entries, id), notes.passphrase);
+    saveNotes(*notes);
     ctx.out << "Removed " << count << (count == 1 ? " entry" : " entries") << " with the id " << id << " from "
             << path << ".\n";
     return 0;

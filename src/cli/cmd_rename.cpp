@@ -102,7 +102,8 @@ int cmdRename(CliContext& ctx, const QStringList& args)
             throw CliError(QStringLiteral("%1 exists already (--force replaces it)").arg(newPath));
     }
 
-    const LoadedNotes notes = loadNotes(ctx, oldPath, IfMissing::Fail);
+    const std::unique_ptr<NotesStore> store = openNotes(ctx, oldPath, IfMissing::Fail);
+    const QString document = store->document();
 
     // Encrypt under the new name into a temporary file beside NEW and check
     // it there, so that a bad write never replaces anything.
@@ -112,10 +113,10 @@ int cmdRename(CliContext& ctx, const QStringList& args)
     const QString temporaryPath = temporary.fileName();
     temporary.close();
 
-    const SaveResult saved = saveNotesFile(temporaryPath, newKeyText, notes.document, notes.passphrase).result();
+    const SaveResult saved = saveNotesFile(temporaryPath, newKeyText, document, store->passphrase()).result();
     if (!saved.ok)
         throw CliError(QStringLiteral("%1: %2").arg(newPath, saved.error));
-    if (!readsBackAs(temporaryPath, newKeyText, notes.document, notes.passphrase))
+    if (!readsBackAs(temporaryPath, newKeyText, document, store->passphrase()))
         throw CliError(QStringLiteral("%1: the re-encrypted notes did not read back; nothing was changed").arg(newPath));
 
     int error = 0;
@@ -124,7 +125,7 @@ int cmdRename(CliContext& ctx, const QStringList& args)
             throw CliError(QStringLiteral("%1 exists already (--force replaces it)").arg(newPath));
         throw CliError(QStringLiteral("%1: cannot write the file: %2").arg(newPath, errnoText(error)));
     }
-    if (!readsBackAs(newPath, newKeyText, notes.document, notes.passphrase))
+    if (!readsBackAs(newPath, newKeyText, document, store->passphrase()))
         throw CliError(QStringLiteral("%1 does not read back as the notes of %2; %2 was kept").arg(newPath, oldPath));
 
     QFile oldFile(oldPath);

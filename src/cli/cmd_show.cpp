@@ -31,14 +31,14 @@ int cmdShow(CliContext& ctx, const QStringList& args)
     }
     expectPositional(command, parsed, 1, QStringLiteral("exactly one FILE"));
 
-    const LoadedNotes notes = loadNotes(ctx, parsed.positional.first(), IfMissing::Fail);
-    const NoteElements entries = parseHtmlContent(notes.document);
+    const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
+    const NoteEntryList& entries = notes->entries();
     if (entries.empty()) {
         ctx.out << "Liste der Notizen ist leer.\n";
         return 0;
     }
     bool first = true;
-    for (const HtmlElement& entry : entries) {
+    for (const NoteEntry& entry : entries) {
         const EntryView v = viewOf(entry);
         if (!first)
             ctx.out << '\n';

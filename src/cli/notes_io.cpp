@@ -2,6 +2,8 @@
 
 #include "core/notes_file.h"
 
+#include <QEventLoop>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -71,11 +73,29 @@ void expectPositional(const QString& command, const ParsedArgs& parsed, int coun
 
 QString passwordOf(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName();
+    const QString name = notesPasswordOf(path);
     if (name.isEmpty())
         throw CliError(QStringLiteral("%1: the file name is empty").arg(path), 2);
     return name;
 }
+
+namespace {
+
+// Runs a store operation and a local event loop until it has finished.
+NotesStore::Outcome run(const std::function<void(NotesStore::Done)>& start)
+{
+    QEventLoop loop;
+    std::optional<NotesStore::Outcome> outcome;
+    start([&](const NotesStore::Outcome& o) {
+        outcome = o;
+        loop.quit();
+    });
+    if (!outcome)
+        loop.exec();
+    return *outcome;
+}
+
+} // namespace
 
 namespace {
 // The terminal settings to restore when the user interrupts a question.
@@ -146,44 +166,44 @@ QString passphraseFor(CliContext& ctx, const QString& path)
     return *asked;
 }
 
-LoadedNotes loadNotes(CliContext& ctx, const QString& path, IfMissing ifMissing)
+std::unique_ptr<NotesStore> openNotes(CliContext& ctx, const QString& path, IfMissing ifMissing, bool* existed)
 {
-    const QString text = keyText(ctx.settings(), passwordOf(path));
-    LoadResult result = loadNotesFile(path, text).result();
-    std::optional<QString> passphrase;
-    if (result.status == LoadResult::PassphraseNeeded) {
-        passphrase = passphraseFor(ctx, path);
-        result = loadNotesFile(path, text, passphrase).result();
+    passwordOf(path);
+    auto store = std::make_unique<NotesStore>(ctx.settings());
+    NotesStore::Outcome o = run([&](NotesStore::Done done) { store->open(path, std::move(done)); });
+    if (o.passphraseNeeded) {
+        store->setPassphrase(passphraseFor(ctx, path));
+        o = run([&](NotesStore::Done done) { store->open(path, std::move(done)); });
     }
-    switch (result.status) {
-    case LoadResult::Loaded:
-        return {result.document, true, passphrase};
-    case LoadResult::Missing:
-        if (ifMissing == IfMissing::StartEmpty)
-            return {kStartDocument, false, std::nullopt};
-        throw CliError(QStringLiteral("%1: no such file").arg(path));
-    case LoadResult::PassphraseWrong:
+    if (o.passphraseWrong)
         throw CliError(QStringLiteral("%1: wrong passphrase or changed file; nothing was changed").arg(path));
-    case LoadResult::PassphraseNeeded:
-    case LoadResult::Failed:
-        break;
-    }
-    throw CliError(QStringLiteral("%1: %2").arg(path, result.error));
+    if (!o.ok)
+        throw CliError(QStringLiteral("%1: %2").arg(path, o.error));
+    if (!o.fileFound && ifMissing == IfMissing::Fail)
+        throw CliError(QStringLiteral("%1: no such file").arg(path));
+    if (existed)
+        *existed = o.fileFound;
+    return store;
 }
 
-void saveNotes(CliContext& ctx, const QString& path, const QString& document,
-               const std::optional<QString>& passphrase)
+void saveNotes(NotesStore& store)
 {
-    const QString password = passwordOf(path);
-    const SaveResult result = saveNotesFile(path, keyText(ctx.settings(), password), document, passphrase).result();
-    if (!result.ok)
-        throw CliError(QStringLiteral("%1: %2").arg(path, result.error));
+    const NotesStore::Outcome o = run([&](NotesStore::Done done) { store.save(std::move(done)); });
+    if (!o.ok)
+        throw CliError(QStringLiteral("%1: %2").arg(store.path().value_or(QString()), o.error));
 }
 
-EntryView viewOf(const HtmlElement& entry)
+void saveNotesAs(NotesStore& store, const QString& path)
 {
-    const PostFields fields = postFieldsOf(entry);
-    return {entryId(entry), entryDateOf(entry), fields.href, fields.title, fields.comment};
+    passwordOf(path);
+    const NotesStore::Outcome o = run([&](NotesStore::Done done) { store.saveAs(path, std::move(done)); });
+    if (!o.ok)
+        throw CliError(QStringLiteral("%1: %2").arg(path, o.error));
+}
+
+EntryView viewOf(const NoteEntry& entry)
+{
+    return {entry.id, entry.date, entry.address, entry.title, entry.comment};
 }
 
 QString oneLine(const QString& text)

@@ -6,6 +6,7 @@
 // one line on stderr and a non-zero exit code.
 #include "cli/cli.h"
 #include "core/notes_document.h"
+#include "core/notes_store.h"
 
 #include <QEventLoop>
 #include <QFuture>
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 namespace kestrova::cli {
@@ -48,18 +50,13 @@ ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initi
 void expectPositional(const QString& command, const ParsedArgs& parsed, int count, const QString& what);
 
 // ---- Notes files -----------------------------------------------------------
+//
+// Every command works on a notes file through a NotesStore, as the app does.
 
-// The password of a notes file: the last component of its path, extension
-// included. An empty name is a usage error.
+// The password of a notes file (its name); an empty name is a usage error.
 QString passwordOf(const QString& path);
 
 enum class IfMissing { Fail, StartEmpty };
-
-struct LoadedNotes {
-    QString document;
-    bool existed = false;
-    std::optional<QString> passphrase; // set when the file has a passphrase; saving with it keeps that
-};
 
 // The environment variable that holds the passphrase of notes files.
 inline constexpr char kPassphraseVariable[] = "KESTROVA_NOTES_PASSPHRASE";
@@ -75,21 +72,21 @@ QString passphraseFor(CliContext& ctx, const QString& path);
 // terminal or was closed.
 std::optional<QString> askOnTerminal(CliContext& ctx, const QString& prompt);
 
-// Loads and decrypts the notes file at path. A file with a passphrase is
-// opened with passphraseFor(path), which is only looked up for such a file. A
+// Opens the notes file at path in a new store and waits for it. A file with
+// a passphrase is opened with passphraseFor(path), which is only looked up
+// for such a file; the store keeps it, so saves keep the file's version. A
 // file that cannot be read, decrypted or decoded, and a wrong passphrase, are
-// always errors; a missing file is an error or, with StartEmpty, the start
-// document " " (as the app begins).
-LoadedNotes loadNotes(CliContext& ctx, const QString& path, IfMissing ifMissing);
+// always errors; a missing file is
+// an error or, with StartEmpty, the start document (as the app begins).
+// `existed` tells which.
+std::unique_ptr<NotesStore> openNotes(CliContext& ctx, const QString& path, IfMissing ifMissing,
+                                      bool* existed = nullptr);
 
-// Encrypts document under the name of path, with passphrase when given (the
-// file's passphrase from loadNotes, so that the file keeps its version), and
-// replaces the file atomically; on failure the previous file is untouched.
-void saveNotes(CliContext& ctx, const QString& path, const QString& document,
-               const std::optional<QString>& passphrase);
-
-// The document the app starts with when there is no notes file yet.
-inline const QString kStartDocument = QStringLiteral(" ");
+// Saves the store's list to its file (merged with what another writer put
+// there meanwhile) and waits; an error on failure.
+void saveNotes(NotesStore& store);
+// Writes the store's list to path, replacing a file there, and waits.
+void saveNotesAs(NotesStore& store, const QString& path);
 
 // ---- Entries ---------------------------------------------------------------
 
@@ -102,7 +99,7 @@ struct EntryView {
     QString title;   // with the quotation marks it is stored with
     QString comment;
 };
-EntryView viewOf(const HtmlElement& entry);
+EntryView viewOf(const NoteEntry& entry);
 
 // The text with every line break (CR LF, CR or LF) made one blank, as the
 // entry's markup shows it.

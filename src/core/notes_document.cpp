@@ -427,6 +427,38 @@ bool noteIsPresent(const QString& notesContent, const QString& note)
     return false;
 }
 
+QString noteCommentKey(const QString& note)
+{
+    return canonicalComment(noteCommentMarkup(note));
+}
+
+std::optional<QString> entryCommentKey(const NoteEntry& entry)
+{
+    std::optional<QString> key;
+    int comments = 0;
+    const bool plain = scanPlainEntries(entry.html, [&](QStringView raw) {
+        if (++comments > 1)
+            return false;
+        QString out;
+        out.reserve(raw.size() + 8);
+        const Canon result = canonicalize(raw, [&](QStringView chunk) {
+            out += chunk;
+            return true;
+        });
+        if (result != Canon::Done)
+            return false;
+        key = std::move(out);
+        return true;
+    });
+    if (plain && comments == 1)
+        return key;
+    const HtmlElement div = entryElementOf(entry);
+    const HtmlElement comment = div ? commentChildOf(div) : HtmlElement();
+    if (!comment)
+        return std::nullopt;
+    return comment.innerHtml();
+}
+
 bool addNoteEntry(QString& notesContent, const QDateTime& now, const QString& address,
                   const std::optional<QString>& title, const QString& note)
 {
@@ -556,6 +588,16 @@ NoteEntryList splitNotesDocument(const QString& document)
     for (const HtmlElement& e : elements)
         entries.push_back(noteEntryOf(e));
     return entries;
+}
+
+bool isPlainEntrySequence(QStringView text)
+{
+    // The text after the last entry must not run into what follows: no
+    // character reference or tag may be left open at its end.
+    const qsizetype amp = text.lastIndexOf(u'&');
+    if (amp >= 0 && text.indexOf(u';', amp) < 0)
+        return false;
+    return scanPlainEntries(text, [](QStringView) { return true; });
 }
 
 HtmlElement entryElementOf(const NoteEntry& entry)

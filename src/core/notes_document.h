@@ -50,6 +50,15 @@ QString buildNoteEntry(const QDateTime& now, const QString& address, const std::
 // matches the same as one written by buildNoteEntry.
 bool noteIsPresent(const QString& notesContent, const QString& note);
 
+// The form in which noteIsPresent compares a note's comment: the serialized
+// content of the comment element that buildNoteEntry would write for `note`.
+QString noteCommentKey(const QString& note);
+
+// The same form for the comment of an entry (its first div child with id
+// "comment"), or nullopt when it has none. An entry carries `note` exactly
+// when entryCommentKey(entry) == noteCommentKey(note).
+std::optional<QString> entryCommentKey(const NoteEntry& entry);
+
 // Adds an entry for `note` in front of `notesContent` unless the note is
 // empty or already present (noteIsPresent). The new entry is written to the
 // debug log. Returns whether an entry was added.
@@ -111,6 +120,12 @@ NoteEntry noteEntryOf(const HtmlElement& entry);
 // Splits a notes list document into its entries (the entries of
 // parseHtmlContent, as values).
 NoteEntryList splitNotesDocument(const QString& document);
+
+// Whether `text` is made only of entries in the plain form that
+// buildNoteEntry and the write-back give (text between them allowed, nothing
+// else). Such a text, put in front of any document, splits into its own
+// entries followed by those of the document.
+bool isPlainEntrySequence(QStringView text);
 
 // The entry's div parsed again from its outer HTML, for reading its markup
 // (links, the comment of a link); the element keeps its own small document

@@ -688,9 +688,16 @@ QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt, cons
 
 void writeFileAtomically(const QString& path, const QByteArray& data)
 {
+    // A new file is readable by its owner only; a replaced file keeps its mode
+    // (QSaveFile carries it over).
+    const bool created = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("cannot write the file: %1").arg(file.errorString()));
+    if (created && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        fail(QStringLiteral("cannot write the file: cannot make it private: %1").arg(file.errorString()));
+    }
     if (file.write(data) != data.size()) {
         // A short write (file size limit, full disk) may leave no error on
         // the device; errno still tells why.

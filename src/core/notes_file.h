@@ -167,7 +167,8 @@ QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt, cons
 
 // Replaces the file at path with data through a temporary file in the same
 // folder, flushed and renamed. On failure the previous file is untouched and
-// NotesFileError is thrown.
+// NotesFileError is thrown. A file created here gets mode 600 (owner only);
+// a replaced file keeps its mode.
 void writeFileAtomically(const QString& path, const QByteArray& data);
 
 // Strict UTF-8: malformed sequences, overlong forms, surrogates and code

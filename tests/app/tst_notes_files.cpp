@@ -80,10 +80,10 @@ struct LoadOutcome {
     QString error;
 };
 
-bool loadNotes(StateFixture& f, const QString& password, const QString& path, LoadOutcome& out)
+bool loadNotes(StateFixture& f, const QString& path, LoadOutcome& out)
 {
     auto result = std::make_shared<LoadOutcome>();
-    f.probe().loadNotes(password, path, [result](StateProbe::LoadStatus s, const QString& e) {
+    f.probe().loadNotes(path, [result](StateProbe::LoadStatus s, const QString& e) {
         result->finished = true;
         result->status = s;
         result->error = e;
@@ -131,17 +131,18 @@ private Q_SLOTS:
     void savesInQuickSuccession();
     void homeMenuDispatch();
     void entriesFollowTheSavedDocument();
+    void outsideChangeIsTakenOver();
 };
 
 void TestNotesFiles::initialRecord()
 {
     StateFixture f;
     const MyHomePageState& s = *f.state;
-    QCOMPARE(s.fileContent, QStringLiteral(" "));
-    QCOMPARE(s.notesContent, QStringLiteral(" "));
+    QCOMPARE(s.fileContent(), QStringLiteral(" "));
+    QCOMPARE(s.notesContent(), QStringLiteral(" "));
     QVERIFY(!s.currentFilePath);
     QVERIFY(!s.encryptionKey);
-    QVERIFY(s.noteElements.empty());
+    QVERIFY(s.noteElements().empty());
 }
 
 void TestNotesFiles::startUpThenFirstSave()
@@ -169,11 +170,11 @@ void TestNotesFiles::startUpThenFirstSave()
     const QString entry = QStringLiteral(
         "<div id=\"14.03.2024.09.05.07.21\"><a href=\"https://example.org/a\">https://example.org/a</a> "
         "(14.03.2024)<div id=\"pgtit\">\"Startseite\"</div><div id=\"comment\">Gute Quelle <br>siehe unten</div></div>");
-    QCOMPARE(f.state->notesContent, entry + QStringLiteral(" "));
-    QCOMPARE(f.state->fileContent, f.state->notesContent);
-    QCOMPARE(f.state->noteElements.size(), size_t(1));
-    QCOMPARE(entryId(f.state->noteElements.front()), QStringLiteral("14.03.2024.09.05.07.21"));
-    QCOMPARE(documentIn(f, path), f.state->notesContent);
+    QCOMPARE(f.state->notesContent(), entry + QStringLiteral(" "));
+    QCOMPARE(f.state->fileContent(), f.state->notesContent());
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
+    QCOMPARE(f.state->noteElements().front().id, QStringLiteral("14.03.2024.09.05.07.21"));
+    QCOMPARE(documentIn(f, path), f.state->notesContent());
     QVERIFY(f.state->encryptionKey);
     QCOMPARE(f.state->encryptionKey->size(), 32);
     // The fields keep their text.
@@ -216,7 +217,7 @@ void TestNotesFiles::saveAs()
     f.state->noteTextController.setText(QStringLiteral("erste Notiz"));
     QVERIFY(save(f));
     const QByteArray saved = readAll(path);
-    const QString document = f.state->notesContent;
+    const QString document = f.state->notesContent();
 
     // Cancelled: nothing written, nothing added, the current file stays.
     f.messages.shown.clear();
@@ -230,7 +231,7 @@ void TestNotesFiles::saveAs()
     QCOMPARE(f.messages.shown,
              (QList<FakeMessageBar::Message>{{QStringLiteral("nicht gespeichert / Speichern abgebrochen."), 4}}));
     QCOMPARE(readAll(path), saved);
-    QCOMPARE(f.state->notesContent, document);
+    QCOMPARE(f.state->notesContent(), document);
     QCOMPARE(f.state->currentFilePath, std::optional<QString>(path));
 
     // A picked path is written and becomes the current file; the password is
@@ -242,9 +243,9 @@ void TestNotesFiles::saveAs()
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + other});
     QCOMPARE(f.state->currentFilePath, std::optional<QString>(other));
     QCOMPARE(readAll(path), saved);
-    QCOMPARE(documentIn(f, other), f.state->notesContent);
-    QVERIFY(f.state->notesContent.startsWith(QStringLiteral("<div id=")));
-    QVERIFY(f.state->notesContent.contains(QStringLiteral("zweite Notiz")));
+    QCOMPARE(documentIn(f, other), f.state->notesContent());
+    QVERIFY(f.state->notesContent().startsWith(QStringLiteral("<div id=")));
+    QVERIFY(f.state->notesContent().contains(QStringLiteral("zweite Notiz")));
 }
 
 void TestNotesFiles::emptyAndRepeatedNotes()
@@ -254,15 +255,15 @@ void TestNotesFiles::emptyAndRepeatedNotes()
     const QString path = defaultFile(f);
     f.state->noteTextController.setText(QStringLiteral("einmal"));
     QVERIFY(save(f));
-    const QString document = f.state->notesContent;
+    const QString document = f.state->notesContent();
     const QByteArray first = readAll(path);
 
     // The same note again, for another page: nothing added, the file written again.
     f.state->addressController.setText(QStringLiteral("https://example.org/anderswo"));
     f.web().title = QStringLiteral("Andere Seite");
     QVERIFY(save(f));
-    QCOMPARE(f.state->notesContent, document);
-    QCOMPARE(f.state->notesContent.count(QStringLiteral("einmal")), 1);
+    QCOMPARE(f.state->notesContent(), document);
+    QCOMPARE(f.state->notesContent().count(QStringLiteral("einmal")), 1);
     const QByteArray second = readAll(path);
     QVERIFY(second != first);   // new salt and IV
 
@@ -273,7 +274,7 @@ void TestNotesFiles::emptyAndRepeatedNotes()
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + path});
     QVERIFY(readAll(path) != second);
     QCOMPARE(documentIn(f, path), document);
-    QCOMPARE(f.state->noteElements.size(), size_t(1));
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
 }
 
 void TestNotesFiles::saveThenReopen()
@@ -295,12 +296,12 @@ void TestNotesFiles::saveThenReopen()
     QVERIFY(decrypted >= 0);
     QVERIFY(loaded > decrypted);
     QCOMPARE(g.state->currentFilePath, std::optional<QString>(path));
-    QCOMPARE(g.state->fileContent, f.state->fileContent);
-    QCOMPARE(g.state->notesContent, g.state->fileContent);
-    QVERIFY(g.state->fileContent.contains(QStringLiteral("Grüße aus Köln – Maß und Öl")));
-    QVERIFY(g.state->fileContent.contains(QStringLiteral("\"Über uns &amp; &lt;mehr&gt;\"")));
-    QCOMPARE(g.state->noteElements.size(), size_t(1));
-    const PostFields fields = postFieldsOf(g.state->noteElements.front());
+    QCOMPARE(g.state->fileContent(), f.state->fileContent());
+    QCOMPARE(g.state->notesContent(), g.state->fileContent());
+    QVERIFY(g.state->fileContent().contains(QStringLiteral("Grüße aus Köln – Maß und Öl")));
+    QVERIFY(g.state->fileContent().contains(QStringLiteral("\"Über uns &amp; &lt;mehr&gt;\"")));
+    QCOMPARE(g.state->noteElements().size(), size_t(1));
+    const NoteEntry& fields = g.state->noteElements().front();
     QCOMPARE(fields.comment, QStringLiteral("Grüße aus Köln – Maß und Öl"));
     QCOMPARE(fields.title, QStringLiteral("\"Über uns & <mehr>\""));
     QVERIFY(g.state->encryptionKey);
@@ -310,8 +311,8 @@ void TestNotesFiles::saveThenReopen()
     g.state->noteTextController.setText(QStringLiteral("noch eine"));
     QVERIFY(save(g));
     QVERIFY(g.dialogs.saveCalls.isEmpty());
-    QCOMPARE(documentIn(g, path), g.state->notesContent);
-    QCOMPARE(g.state->noteElements.size(), size_t(2));
+    QCOMPARE(documentIn(g, path), g.state->notesContent());
+    QCOMPARE(g.state->noteElements().size(), size_t(2));
 }
 
 void TestNotesFiles::openDialog()
@@ -356,9 +357,9 @@ void TestNotesFiles::openDialog()
     f.log.clear();
     QVERIFY(open(f, defaultFile(g)));
     QCOMPARE(f.state->currentFilePath, std::optional<QString>(defaultFile(g)));
-    QCOMPARE(f.state->notesContent, g.state->notesContent);
-    QCOMPARE(f.state->fileContent, g.state->notesContent);
-    QCOMPARE(f.state->noteElements.size(), size_t(1));
+    QCOMPARE(f.state->notesContent(), g.state->notesContent());
+    QCOMPARE(f.state->fileContent(), g.state->notesContent());
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
     QVERIFY(f.log.contains(QStringLiteral("Datei erfolgreich geladen: ") + defaultFile(g)));
 }
 
@@ -373,15 +374,17 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     const QByteArray bytes = readAll(renamed);
 
     f.log.clear();
+    const QString shown = f.state->notesContent();
     QVERIFY(open(f, renamed));
     const QStringList lines = f.log.lines();
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen"));
     QVERIFY2(lines[1].startsWith(QStringLiteral("Fehler beim Laden der Datei: ")), qPrintable(lines[1]));
     QVERIFY(lines[1].size() > QStringLiteral("Fehler beim Laden der Datei: ").size());
-    QCOMPARE(f.state->fileContent, QString());
-    QCOMPARE(f.state->notesContent, QString());
-    QCOMPARE(f.state->noteElements.size(), size_t(1));   // the list shown before stays
+    QCOMPARE(f.state->fileContent(), QString());
+    // The list shown before stays, and so does the working document it lists.
+    QCOMPARE(f.state->notesContent(), shown);
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
     QCOMPARE(f.state->currentFilePath, std::optional<QString>(renamed));
 
     // The next plain save asks first; cancelling leaves the file as it was.
@@ -407,7 +410,7 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     QVERIFY(save(f));
     QCOMPARE(f.dialogs.saveCalls.size(), 2);
     QCOMPARE(f.messages.shown.last().text, QStringLiteral("Text erfolgreich gespeichert in: ") + renamed);
-    QCOMPARE(documentIn(f, renamed), f.state->notesContent);
+    QCOMPARE(documentIn(f, renamed), f.state->notesContent());
     f.dialogs.saveAnswer = std::nullopt;
     QVERIFY(save(f));
     QCOMPARE(f.dialogs.saveCalls.size(), 2);
@@ -425,7 +428,7 @@ void TestNotesFiles::refreshBringsBackRemovedEntries()
         f.probe().updateFileContentDisplay();
         QCOMPARE(updates.count(), 1);
         QVERIFY(f.log.lines().isEmpty());
-        QCOMPARE(f.state->fileContent, QStringLiteral(" "));
+        QCOMPARE(f.state->fileContent(), QStringLiteral(" "));
     }
 
     f.state->addressController.setText(QStringLiteral("https://a.example/"));
@@ -434,21 +437,21 @@ void TestNotesFiles::refreshBringsBackRemovedEntries()
     f.state->addressController.setText(QStringLiteral("https://bb.example/"));
     f.state->noteTextController.setText(QStringLiteral("zwei"));
     QVERIFY(save(f));
-    QCOMPARE(f.state->noteElements.size(), size_t(2));
-    const QString saved = f.state->notesContent;
+    QCOMPARE(f.state->noteElements().size(), size_t(2));
+    const QString saved = f.state->notesContent();
 
-    f.probe().removeDiv(entryId(f.state->noteElements.front()));
-    QCOMPARE(f.state->noteElements.size(), size_t(1));
-    QVERIFY(!f.state->notesContent.contains(QStringLiteral("zwei")));
+    f.probe().removeDiv(f.state->noteElements().front().id);
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
+    QVERIFY(!f.state->notesContent().contains(QStringLiteral("zwei")));
 
     QSignalSpy updates(f.state.get(), &MyHomePageState::stateUpdated);
     auto done = std::make_shared<bool>(false);
     f.probe().updateFileContentDisplay([done]() { *done = true; });
     QTRY_VERIFY_WITH_TIMEOUT(*done, kWait);
     QVERIFY(updates.count() >= 1);
-    QCOMPARE(f.state->noteElements.size(), size_t(2));
-    QCOMPARE(f.state->notesContent, saved);
-    QCOMPARE(f.state->fileContent, saved);
+    QCOMPARE(f.state->noteElements().size(), size_t(2));
+    QCOMPARE(f.state->notesContent(), saved);
+    QCOMPARE(f.state->fileContent(), saved);
 }
 
 void TestNotesFiles::titleRequestFails()
@@ -464,7 +467,7 @@ void TestNotesFiles::titleRequestFails()
              (QList<FakeMessageBar::Message>{
                  {QStringLiteral("Fehler beim Speichern der Datei: page title unavailable"), 4}}));
     QVERIFY(!QFile::exists(other));
-    QCOMPARE(f.state->notesContent, QStringLiteral(" "));
+    QCOMPARE(f.state->notesContent(), QStringLiteral(" "));
     QCOMPARE(f.state->currentFilePath, std::optional<QString>(other));   // the picked path stays
 }
 
@@ -552,22 +555,20 @@ void TestNotesFiles::malformedFiles()
     QFETCH(QByteArray, salt);
     StateFixture f;
     const QString document = QStringLiteral("<div id=\"alt\">alter Eintrag</div>");
-    f.state->notesContent = document;
-    f.state->fileContent = document;
-    f.probe().parseHtmlContent();
+    f.probe().adoptDocument(document);
     const QByteArray oldKey(32, '\x01');
     f.state->encryptionKey = oldKey;
 
     const QString path = f.home.path() + QStringLiteral("/kaputt.ksvn");
     writeAll(path, file);
     LoadOutcome out;
-    QVERIFY(loadNotes(f, QStringLiteral("kaputt.ksvn"), path, out));
+    QVERIFY(loadNotes(f, path, out));
     QVERIFY(out.status == StateProbe::LoadStatus::failed);
     QVERIFY(!out.error.isEmpty());
     QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen")});
-    QCOMPARE(f.state->fileContent, QString());
-    QCOMPARE(f.state->notesContent, document);
-    QCOMPARE(f.state->noteElements.size(), size_t(1));
+    QCOMPARE(f.state->fileContent(), QString());
+    QCOMPARE(f.state->notesContent(), document);
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
     const QByteArray expectedKey =
         salt.isEmpty() ? oldKey : CryptoService().deriveKey(keyText(f.settings, QStringLiteral("kaputt.ksvn")), salt);
     QCOMPARE(f.state->encryptionKey, std::optional<QByteArray>(expectedKey));
@@ -580,21 +581,20 @@ void TestNotesFiles::loadNotesWithoutWork()
     const QString path = f.home.path() + QStringLiteral("/fehlt.ksvn");
     f.state->encryptionKey = QByteArray(32, '\x07');
 
-    // An empty password: nothing at all, even for a file that exists.
-    writeAll(path, "kein JSON");
+    // A path without a file name (an empty password): nothing at all.
     LoadOutcome out;
-    QVERIFY(loadNotes(f, QString(), path, out));
-    QCOMPARE(f.state->fileContent, QStringLiteral(" "));
-    QCOMPARE(f.state->notesContent, QStringLiteral(" "));
+    QVERIFY(loadNotes(f, f.home.path() + QLatin1Char('/'), out));
+    QVERIFY(out.status == StateProbe::LoadStatus::skipped);
+    QCOMPARE(f.state->fileContent(), QStringLiteral(" "));
+    QCOMPARE(f.state->notesContent(), QStringLiteral(" "));
     QCOMPARE(f.state->encryptionKey, std::optional<QByteArray>(QByteArray(32, '\x07')));
     QVERIFY(f.log.lines().isEmpty());
 
-    // A missing file: an empty fileContent, silently.
-    QVERIFY(QFile::remove(path));
-    QVERIFY(loadNotes(f, QStringLiteral("fehlt.ksvn"), path, out));
+    // A missing file: nothing read, silently; the documents stay.
+    QVERIFY(loadNotes(f, path, out));
     QVERIFY(out.status == StateProbe::LoadStatus::missing);
-    QCOMPARE(f.state->fileContent, QString());
-    QCOMPARE(f.state->notesContent, QStringLiteral(" "));
+    QCOMPARE(f.state->fileContent(), QStringLiteral(" "));
+    QCOMPARE(f.state->notesContent(), QStringLiteral(" "));
     QCOMPARE(f.state->encryptionKey, std::optional<QByteArray>(QByteArray(32, '\x07')));
     QVERIFY(f.log.lines().isEmpty());
 }
@@ -615,11 +615,11 @@ void TestNotesFiles::loadNotesAcceptsLooseLayout()
     writeAll(path, "{\n  \"salt\" : \"" + b64(salt) + "\",\n\t\"extra\": [1, {\"a\": null}],\n  \"iv\":\""
                        + b64(good.iv) + "\" , \"data\" :\"" + b64(good.ciphertext) + "\"\n}\n");
     LoadOutcome out;
-    QVERIFY(loadNotes(f, name, path, out));
+    QVERIFY(loadNotes(f, path, out));
     QVERIFY(out.status == StateProbe::LoadStatus::loaded);
-    QCOMPARE(f.state->fileContent, document);
-    QCOMPARE(f.state->notesContent, document);
-    QCOMPARE(f.state->noteElements.size(), size_t(1));
+    QCOMPARE(f.state->fileContent(), document);
+    QCOMPARE(f.state->notesContent(), document);
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
     QCOMPARE(f.state->encryptionKey, std::optional<QByteArray>(key));
     QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Notizen erfolgreich entschlüsselt und geladen!")});
 
@@ -635,12 +635,12 @@ void TestNotesFiles::loadNotesAcceptsLooseLayout()
     for (const Case& c : cases) {
         f.log.clear();
         writeAll(path, formatNotesFile(c.encrypted, salt));
-        QVERIFY(loadNotes(f, name, path, out));
+        QVERIFY(loadNotes(f, path, out));
         QVERIFY2(out.status == StateProbe::LoadStatus::failed, c.what);
         QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen")});
-        QCOMPARE(f.state->fileContent, QString());
-        QCOMPARE(f.state->notesContent, document);
-        QCOMPARE(f.state->noteElements.size(), size_t(1));
+        QCOMPARE(f.state->fileContent(), QString());
+        QCOMPARE(f.state->notesContent(), document);
+        QCOMPARE(f.state->noteElements().size(), size_t(1));
         QCOMPARE(f.state->encryptionKey, std::optional<QByteArray>(key));
     }
 }
@@ -651,7 +651,7 @@ void TestNotesFiles::savesInQuickSuccession()
     QVERIFY(startUp(f));
     const QString path = defaultFile(f);
     // A document of some size, so that the first write takes a moment.
-    f.state->notesContent = QStringLiteral("<div id=\"x\">%1</div>").arg(QString(200000, QLatin1Char('x')));
+    f.probe().adoptDocument(QStringLiteral("<div id=\"x\">%1</div>").arg(QString(200000, QLatin1Char('x'))));
 
     auto first = std::make_shared<bool>(false);
     auto second = std::make_shared<bool>(false);
@@ -664,8 +664,8 @@ void TestNotesFiles::savesInQuickSuccession()
 
     QCOMPARE(f.messages.texts(), (QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + path,
                                               QStringLiteral("Text erfolgreich gespeichert in: ") + path}));
-    QVERIFY(f.state->notesContent.indexOf(QStringLiteral("zweite")) < f.state->notesContent.indexOf(QStringLiteral("erste")));
-    QCOMPARE(documentIn(f, path), f.state->notesContent);
+    QVERIFY(f.state->notesContent().indexOf(QStringLiteral("zweite")) < f.state->notesContent().indexOf(QStringLiteral("erste")));
+    QCOMPARE(documentIn(f, path), f.state->notesContent());
 }
 
 void TestNotesFiles::homeMenuDispatch()
@@ -704,10 +704,10 @@ void TestNotesFiles::homeMenuDispatch()
                               QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + path}, kWait);
     QCOMPARE(f.dialogs.saveCalls.size(), 1);
 
-    f.probe().removeDiv(entryId(f.state->noteElements.front()));
-    QVERIFY(f.state->noteElements.empty());
+    f.probe().removeDiv(f.state->noteElements().front().id);
+    QVERIFY(f.state->noteElements().empty());
     f.state->onHomeMenuSelected(QStringLiteral("update_display"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.state->noteElements.size(), size_t(1), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.state->noteElements().size(), size_t(1), kWait);
 }
 
 // After every save the listed entries are those of the saved document, also
@@ -716,15 +716,15 @@ void TestNotesFiles::entriesFollowTheSavedDocument()
 {
     StateFixture f;
     QVERIFY(startUp(f));
-    auto outer = [](const NoteElements& list) {
+    auto outer = [](const NoteEntryList& list) {
         QStringList html;
-        for (const HtmlElement& e : list)
-            html << e.outerHtml();
+        for (const NoteEntry& e : list)
+            html << e.html;
         return html;
     };
     auto check = [&]() {
-        QCOMPARE(f.state->fileContent, f.state->notesContent);
-        QCOMPARE(outer(f.state->noteElements), outer(parseHtmlContent(f.state->fileContent)));
+        QCOMPARE(f.state->fileContent(), f.state->notesContent());
+        QCOMPARE(outer(f.state->noteElements()), outer(splitNotesDocument(f.state->fileContent())));
     };
     const QStringList notes{"eins", "zwei\ndrei", "vier", "fünf"};
     for (const QString& n : notes) {
@@ -733,13 +733,13 @@ void TestNotesFiles::entriesFollowTheSavedDocument()
         QVERIFY(save(f));
         check();
     }
-    QCOMPARE(f.state->noteElements.size(), size_t(4));
+    QCOMPARE(f.state->noteElements().size(), size_t(4));
     // Remove one, then save a new note: the removed one stays gone.
-    f.probe().removeDiv(entryId(f.state->noteElements.at(1)));
+    f.probe().removeDiv(f.state->noteElements().at(1).id);
     f.state->noteTextController.setText(QStringLiteral("sechs"));
     QVERIFY(save(f));
     check();
-    QCOMPARE(f.state->noteElements.size(), size_t(4));
+    QCOMPARE(f.state->noteElements().size(), size_t(4));
     // A repeated note adds nothing and keeps the list as it is.
     QVERIFY(save(f));
     check();
@@ -748,7 +748,34 @@ void TestNotesFiles::entriesFollowTheSavedDocument()
     f.state->noteTextController.setText(QStringLiteral("sieben"));
     QVERIFY(save(f));
     check();
-    QCOMPARE(f.state->noteElements.size(), size_t(5));
+    QCOMPARE(f.state->noteElements().size(), size_t(5));
+}
+
+// Another program writes the notes file: the list takes in its entries, with
+// a message; the state's own saves show none.
+void TestNotesFiles::outsideChangeIsTakenOver()
+{
+    StateFixture f;
+    QVERIFY(startUp(f));
+    const QString path = defaultFile(f);
+    f.state->noteTextController.setText(QStringLiteral("eigene"));
+    QVERIFY(save(f));
+    f.state->noteTextController.setText(QStringLiteral("noch eine"));
+    QVERIFY(save(f));
+    QTest::qWait(1000);
+    const QString message = QStringLiteral("Notizen aus der Datei übernommen: 1");
+    QVERIFY(!f.messages.texts().join(u'\n').contains(QStringLiteral("übernommen")));
+
+    const QString outside = buildNoteEntry(f.clock.time.addSecs(60), QStringLiteral("https://cli.example/"),
+                                           std::nullopt, QStringLiteral("von außen"));
+    const SaveResult written =
+        saveNotesFile(path, keyText(f.settings, kDefaultName), outside + documentIn(f, path)).result();
+    QVERIFY(written.ok);
+    QTRY_VERIFY_WITH_TIMEOUT(f.messages.shown.contains(FakeMessageBar::Message{message, 3}), kWait);
+    QVERIFY(f.log.contains(message));
+    QCOMPARE(f.state->noteElements().size(), size_t(3));
+    QCOMPARE(f.state->noteElements().front().comment, QStringLiteral("von außen"));
+    QCOMPARE(f.state->notesContent(), documentIn(f, path));
 }
 
 QTEST_MAIN(TestNotesFiles)

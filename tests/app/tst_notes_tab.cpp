@@ -31,8 +31,7 @@ QDateTime at(int minute, int second = 0)
 // Puts `document` in as the last saved or loaded document and rebuilds.
 void show(StateFixture& f, const QString& document)
 {
-    f.state->fileContent = document;
-    f.probe().parseHtmlContent();
+    f.probe().adoptDocument(document);
     f.probe().update();
 }
 
@@ -183,9 +182,9 @@ void TestNotesTab::cardWithoutIdIsInert()
     // Parsed entries always carry an id; a card can still be handed one without.
     const auto document = HtmlDocument::parse(QStringLiteral(
         "<div><a href=\"http://a.example/\">http://a.example/</a> (1.1.2024)<div id=\"comment\">c</div></div>"));
-    f.state->noteElements = document->body().children();
+    const NoteElements elements = document->body().children();
     f.state->noteTextController.setText(QStringLiteral("keep"));
-    f.probe().update();
+    t.list()->setEntries(&elements);
     QCOMPARE(t.list()->cardCount(), 1);
     const NoteCard* card = t.list()->card(0);
     QVERIFY(!card->entryId());
@@ -294,7 +293,7 @@ void TestNotesTab::rightClickMenuRemovesTheEntry()
     QCOMPARE(t.list()->cardCount(), 2);   // not yet
     QTRY_COMPARE(t.list()->cardCount(), 1);
     QCOMPARE(t.entryText(0), QStringLiteral("eins"));
-    QCOMPARE(f.state->notesContent, first);
+    QCOMPARE(f.state->notesContent(), first);
     QCOMPARE(f.messages.shown, (QList<FakeMessageBar::Message>{{"Notiz entfernt.", 2}}));
 }
 
@@ -311,14 +310,14 @@ void TestNotesTab::removeTakesOnlyTheCardsOwnEntry()
     t.clickButton(1, Button::Remove);
     QCOMPARE(t.list()->cardCount(), 1);
     QCOMPARE(t.entryText(0), QStringLiteral("erste"));
-    QCOMPARE(f.state->notesContent, a);
-    QCOMPARE(f.state->fileContent, a + b);   // not saved
+    QCOMPARE(f.state->notesContent(), a);
+    QCOMPARE(f.state->fileContent(), a + b);   // not saved
     QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
 
     // The last card goes: the empty text shows.
     t.clickButton(0, Button::Remove);
     QVERIFY(t.emptyShown());
-    QVERIFY(f.state->noteElements.empty());
+    QVERIFY(f.state->noteElements().empty());
 }
 
 void TestNotesTab::publishButtonsSendTheCardsEntry()
@@ -387,8 +386,8 @@ void TestNotesTab::cardsFarDownALongListAreHitCorrectly()
     QVERIFY(card.bottom() < t.viewport()->height());
     t.clickButton(last, Button::Remove);
     QCOMPARE(list->cardCount(), 599);
-    QVERIFY(!f.state->notesContent.contains(QStringLiteral("note 599")));
-    QVERIFY(f.state->notesContent.contains(QStringLiteral("note 598")));
+    QVERIFY(!f.state->notesContent().contains(QStringLiteral("note 599")));
+    QVERIFY(f.state->notesContent().contains(QStringLiteral("note 598")));
 }
 
 QTEST_MAIN(TestNotesTab)

@@ -122,7 +122,7 @@ void TestPassphrase::setAskedTwiceThenSavesKeepItAndReopenAsks()
     QCOMPARE(f.passphrases.askedNew.last(), path);
     QVERIFY(readAll(path).startsWith("{\"v\":2,"));
     QCOMPARE(loadFile(f, path, std::nullopt).status, LoadResult::PassphraseNeeded);
-    QCOMPARE(loadFile(f, path, kPassphrase).document, f.state->notesContent);
+    QCOMPARE(loadFile(f, path, kPassphrase).document, f.state->notesContent());
 
     // Later saves and a refresh keep it without asking.
     QVERIFY(save(f, QStringLiteral("zweite")));
@@ -134,7 +134,7 @@ void TestPassphrase::setAskedTwiceThenSavesKeepItAndReopenAsks()
     f.probe().updateFileContentDisplay([refreshed]() { *refreshed = true; });
     QVERIFY(QTest::qWaitFor([refreshed]() { return *refreshed; }, kWait));
     QVERIFY(f.passphrases.asked.isEmpty());
-    QCOMPARE(f.state->noteElements.size(), size_t(2));
+    QCOMPARE(f.state->noteElements().size(), size_t(2));
     expectSecretKept(f);
 
     // A new run asks when it opens the file.
@@ -144,7 +144,7 @@ void TestPassphrase::setAskedTwiceThenSavesKeepItAndReopenAsks()
     QVERIFY(startUp(g));
     QCOMPARE(g.passphrases.asked, QStringList{path});
     QVERIFY(g.log.contains(QStringLiteral("Datei erfolgreich geladen: ") + path));
-    QCOMPARE(g.state->noteElements.size(), size_t(2));
+    QCOMPARE(g.state->noteElements().size(), size_t(2));
     QVERIFY(g.state->hasPassphrase());
     expectSecretKept(g);
 }
@@ -188,7 +188,7 @@ void TestPassphrase::wrongCancelledOrChangedOverwritesNothing()
     QVERIFY(f.log.lines().join('\n').contains(QStringLiteral("Fehler beim Laden der Datei: ")));
     QCOMPARE(f.messages.texts().contains(kWrongOrChanged), saysWrong);
     QVERIFY(f.state->currentFileUnreadable());
-    QVERIFY(f.state->noteElements.empty());
+    QVERIFY(f.state->noteElements().empty());
 
     // A save does not write over the file: it asks for a path, here cancelled.
     f.dialogs.saveAnswer = std::nullopt;

@@ -30,8 +30,7 @@ std::unique_ptr<StateFixture> stateFor(const Settings& settings)
 
 void loadDocument(StateFixture& f, const QString& document)
 {
-    f.state->fileContent = document;
-    f.probe().parseHtmlContent();
+    f.probe().adoptDocument(document);
 }
 
 // Presses the button once and waits until the operation has ended.
@@ -111,7 +110,7 @@ void TestPublish::sendsTheEntryAsTheSiteReceivesIt()
     QCOMPARE(f->messages.shown, (QList<FakeMessageBar::Message>{{QStringLiteral("done: <200>."), 3}}));
     QVERIFY(!mentionsKey(*f, site.key()));
     // The notes list is only read.
-    QCOMPARE(f->state->noteElements.size(), size_t(2));
+    QCOMPARE(f->state->noteElements().size(), size_t(2));
 }
 
 void TestPublish::everyStatusCodeIsShown_data()

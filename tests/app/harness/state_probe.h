@@ -20,23 +20,22 @@ struct StateProbe {
         state.loadInitialFileContent(open, std::move(d));
     }
     void updateFileContentDisplay(MyHomePageState::Done d = {}) { state.updateFileContentDisplay(std::move(d)); }
-    void parseHtmlContent() { state.parseHtmlContent(); }
+    // Takes `document` as the notes list, as if it had been loaded.
+    void adoptDocument(const QString& document) { state.notesStore()->adoptDocument(document); }
     void removeDiv(const QString& id) { state.removeDiv(id); }
 
     // The encrypted notes file.
     using LoadStatus = MyHomePageState::LoadStatus;
-    void saveNotes(const QString& password, const QString& path,
-                   std::function<void(bool ok, const QString& error)> done = {})
+    void saveNotes(const QString& path, std::function<void(bool ok, const QString& error)> done = {})
     {
-        state.saveNotes(password, path, [done](const MyHomePageState::StorageOutcome& o) {
+        state.saveNotes(path, false, [done](const MyHomePageState::StorageOutcome& o) {
             if (done)
                 done(o.ok, o.error);
         });
     }
-    void loadNotes(const QString& password, const QString& path,
-                   std::function<void(LoadStatus, const QString& error)> done = {})
+    void loadNotes(const QString& path, std::function<void(LoadStatus, const QString& error)> done = {})
     {
-        state.loadNotes(password, path, std::move(done));
+        state.loadNotes(path, std::move(done));
     }
     void sendePost(const QString& id, const QString& status, MyHomePageState::Done d = {})
     {

@@ -1,0 +1,153 @@
+// Saving through the notes store against a plain save of the same document,
+// in one run: a save when the file on disk is unchanged (the hash compare
+// only), a save when another writer added one entry (lock, second key
+// derivation, merge), and taking in an outside change (UI-thread part).
+#include "bench_documents.h"
+
+#include "core/crypto_service.h"
+#include "core/notes_file.h"
+#include "core/notes_store.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+using namespace kestrova;
+
+namespace {
+
+Settings benchSettings()
+{
+    Settings s;
+    s.keyTextPrefix = QStringLiteral("k7");
+    s.keyTextSuffix = QStringLiteral("#Q");
+    return s;
+}
+
+const QString& document(int count)
+{
+    return bench::cachedDocument(count, [](int n) { return bench::makeEntries(n, 0, QStringLiteral("dritte Zeile")); });
+}
+
+QString keyTextOf(const QString& path)
+{
+    return keyText(benchSettings(), notesPasswordOf(path));
+}
+
+NotesStore::Outcome run(const std::function<void(NotesStore::Done)>& start)
+{
+    QEventLoop loop;
+    std::optional<NotesStore::Outcome> outcome;
+    start([&](const NotesStore::Outcome& o) {
+        outcome = o;
+        loop.quit();
+    });
+    if (!outcome)
+        loop.exec();
+    return *outcome;
+}
+
+// The plain save of today: key derivation, encryption, atomic write.
+void BM_PlainSave(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    const QString& doc = document(int(state.range(0)));
+    for (auto _ : state) {
+        const SaveResult r = saveNotesFile(path, keyTextOf(path), doc).result();
+        if (!r.ok)
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_PlainSave)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The store's save when nobody else wrote the file: read, hash, compare.
+void BM_StoreSaveUnchanged(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    saveNotesFile(path, keyTextOf(path), document(int(state.range(0)))).waitForFinished();
+    NotesStore store(benchSettings());
+    if (!run([&](auto done) { store.open(path, done); }).ok)
+        state.SkipWithError("open failed");
+    for (auto _ : state) {
+        if (!run([&](auto done) { store.save(done); }).ok)
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_StoreSaveUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The store's save after another writer added one entry in front (as an
+// add does): a second key derivation, the merge, then the write.
+void BM_StoreSaveWithMerge(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    QString onDisk = document(int(state.range(0)));
+    saveNotesFile(path, keyTextOf(path), onDisk).waitForFinished();
+    NotesStore store(benchSettings());
+    if (!run([&](auto done) { store.open(path, done); }).ok)
+        state.SkipWithError("open failed");
+    const CryptoService crypto;
+    const QByteArray salt = crypto.generateSalt();
+    const QByteArray key = crypto.deriveKey(keyTextOf(path), salt);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The other writer: its own entry in front of the file's document.
+        const QDateTime when(QDate(2025, 1, 1), QTime(0, 0).addSecs(round++));
+        onDisk = buildNoteEntry(when, QStringLiteral("https://other.example/"), QStringLiteral("T"),
+                                QStringLiteral("von dort %1").arg(round))
+            + store.savedDocument();
+        writeFileAtomically(path, encryptNotesDocument(onDisk, salt, key));
+        state.ResumeTiming();
+        if (!run([&](auto done) { store.save(done); }).ok)
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_StoreSaveWithMerge)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Beyond the key derivations: the same three without PBKDF2's share, so the
+// ratios can be read for the rest of the work. The derivation alone:
+void BM_KeyDerivation(benchmark::State& state)
+{
+    const CryptoService crypto;
+    const QByteArray salt = crypto.generateSalt();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crypto.deriveKey(QStringLiteral("k7notes.ksvn#Q"), salt));
+}
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Adding one entry to a list of n entries (the working document is not
+// copied or scanned).
+void BM_StoreAddEntry(benchmark::State& state)
+{
+    NotesStore store(benchSettings());
+    store.adoptDocument(document(int(state.range(0))));
+    int round = 0;
+    for (auto _ : state) {
+        const QDateTime when(QDate(2025, 1, 1), QTime(0, 0).addSecs(round));
+        if (!store.addEntry(when, QStringLiteral("https://h.example/"), QStringLiteral("T"),
+                            QStringLiteral("neue Notiz %1").arg(round++)))
+            state.SkipWithError("not added");
+    }
+}
+BENCHMARK(BM_StoreAddEntry)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1000 @@
+#include "core/notes_store.h"
+
+#include "core/crypto_service.h"
+#include "core/debug_log.h"
+#include "core/notes_document.h"
+#include "core/notes_file.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+
+namespace kestrova {
+
+namespace {
+
+using Edit = NotesStore::Edit;
+using CommentIndex = NotesStore::CommentIndex;
+
+QThreadPool& storePool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+// Frees OpenSSL's per-thread state when a pool task ends (see notes_file.cpp).
+struct OpenSslThreadStateRelease {
+    ~OpenSslThreadStateRelease() { OPENSSL_thread_stop(); }
+};
+
+QString errorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw NotesFileError(message.toStdString());
+}
+
+QByteArray sha256(const QByteArray& bytes)
+{
+    QByteArray digest(32, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()), &length,
+                   EVP_sha256(), nullptr)
+            != 1
+        || length != 32)
+        fail(QStringLiteral("SHA-256 failed"));
+    return digest;
+}
+
+struct DiskBytes {
+    QByteArray bytes;
+    NotesFileIdentity identity; // exists false: no file at the path
+};
+
+DiskBytes readDisk(const QString& path)
+{
+    DiskBytes disk;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return disk;
+    if (info.isDir())
+        fail(QStringLiteral("cannot read the file: it is a directory"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+    disk.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+    disk.identity = {true, disk.bytes.size(), info.lastModified(), sha256(disk.bytes)};
+    return disk;
+}
+
+CommentIndex indexOf(const NoteEntryList& entries)
+{
+    CommentIndex index;
+    index.reserve(qsizetype(entries.size()));
+    for (const NoteEntry& e : entries) {
+        if (std::optional<QString> key = entryCommentKey(e))
+            ++index[*key];
+    }
+    return index;
+}
+
+void addToIndex(CommentIndex& index, const NoteEntry& e, int delta)
+{
+    if (std::optional<QString> key = entryCommentKey(e)) {
+        auto it = index.find(*key);
+        if (it == index.end()) {
+            if (delta > 0)
+                index.insert(*key, delta);
+            return;
+        }
+        *it += delta;
+        if (*it <= 0)
+            index.erase(it);
+    }
+}
+
+// The outer HTML of each entry joined with "\n", appended to out.
+void appendWriteBack(QString& out, NoteEntryList::const_iterator first, NoteEntryList::const_iterator last)
+{
+    qsizetype size = out.size();
+    for (auto it = first; it != last; ++it)
+        size += it->html.size() + 1;
+    out.reserve(size);
+    for (auto it = first; it != last; ++it) {
+        if (it != first)
+            out += u'\n';
+        out += it->html;
+    }
+}
+
+// What changed since the base, read from the edits: the texts added (oldest
+// first, each with the entries still there) and the entries removed that
+// were not added since.
+struct Changes {
+    struct Added {
+        QString text;          // null once an entry of it was removed again
+        NoteEntryList entries;
+    };
+    std::vector<Added> added;
+    QHash<QString, int> removed;
+    bool empty() const { return added.empty() && removed.isEmpty(); }
+};
+
+Changes changesOf(std::vector<Edit>::const_iterator first, std::vector<Edit>::const_iterator last)
+{
+    Changes c;
+    for (auto it = first; it != last; ++it) {
+        if (it->add) {
+            c.added.push_back({it->text, it->entries});
+            continue;
+        }
+        const QString& html = it->entries.front().html;
+        bool found = false;
+        for (auto g = c.added.rbegin(); g != c.added.rend() && !found; ++g) {
+            auto e = std::find_if(g->entries.begin(), g->entries.end(),
+                                  [&](const NoteEntry& x) { return x.html == html; });
+            if (e != g->entries.end()) {
+                g->entries.erase(e);
+                g->text = QString();
+                found = true;
+            }
+        }
+        if (!found)
+            ++c.removed[html];
+    }
+    std::erase_if(c.added, [](const Changes::Added& a) { return a.entries.empty() && a.text.isNull(); });
+    return c;
+}
+
+struct Merged {
+    QString document;
+    NoteEntryList entries;
+    int dropped = 0; // added entries that the other side had added as well
+};
+
+// The entries of `document` (on disk), plus the added entries in front
+// (newest first), minus the removed ones. Without removals the added texts
+// are put in front of the document as it stands; otherwise the result is
+// the write-back of the entries.
+Merged mergeChanges(const QString& document, const NoteEntryList& entries, const Changes& c)
+{
+    Merged m;
+    if (c.empty()) {
+        m.document = document;
+        m.entries = entries;
+        return m;
+    }
+    QHash<QString, int> present;
+    if (!c.added.empty()) {
+        present.reserve(qsizetype(entries.size()));
+        for (const NoteEntry& e : entries)
+            ++present[e.html];
+    }
+    QString front;
+    NoteEntryList frontEntries;
+    for (auto g = c.added.rbegin(); g != c.added.rend(); ++g) {
+        NoteEntryList keep;
+        for (const NoteEntry& e : g->entries) {
+            auto it = present.find(e.html);
+            if (it != present.end() && *it > 0) {
+                --*it; // the same entry stands on disk already
+                ++m.dropped;
+                continue;
+            }
+            keep.push_back(e);
+        }
+        if (keep.size() == g->entries.size() && !g->text.isNull()) {
+            front += g->text;
+        } else {
+            for (const NoteEntry& e : keep)
+                front += e.html;
+        }
+        frontEntries.insert(frontEntries.end(), keep.begin(), keep.end());
+    }
+    if (c.removed.isEmpty()) {
+        m.document.reserve(front.size() + document.size());
+        m.document += front;
+        m.document += document;
+        m.entries.reserve(frontEntries.size() + entries.size());
+        m.entries = std::move(frontEntries);
+        m.entries.insert(m.entries.end(), entries.begin(), entries.end());
+        return m;
+    }
+    QHash<QString, int> removed = c.removed;
+    m.entries = std::move(frontEntries);
+    m.entries.reserve(m.entries.size() + entries.size());
+    for (const NoteEntry& e : entries) {
+        auto it = removed.find(e.html);
+        if (it != removed.end() && *it > 0) {
+            --*it;
+            continue;
+        }
+        m.entries.push_back(e);
+    }
+    appendWriteBack(m.document, m.entries.cbegin(), m.entries.cend());
+    return m;
+}
+
+// Takes the lock file, waiting for another writer up to kLockWaitMs; a lock
+// left by a killed process is taken over at once, one older than
+// kStaleLockMs as well.
+void acquire(QLockFile& lock, const QString& lockPath)
+{
+    lock.setStaleLockTime(NotesStore::kStaleLockMs);
+    QDeadlineTimer deadline(NotesStore::kLockWaitMs);
+    int pause = 2;
+    for (;;) {
+        if (lock.tryLock(0))
+            return;
+        switch (lock.error()) {
+        case QLockFile::LockFailedError:
+            break;
+        case QLockFile::PermissionError:
+            fail(QStringLiteral("cannot write the file: no permission to create the lock file %1").arg(lockPath));
+        default:
+            fail(QStringLiteral("cannot write the file: cannot create the lock file %1").arg(lockPath));
+        }
+        if (deadline.hasExpired())
+            fail(QStringLiteral("the file is locked by another program (%1)").arg(lockPath));
+        QThread::msleep(pause + QRandomGenerator::global()->bounded(pause + 1));
+        pause = std::min(pause * 2, 40);
+    }
+}
+
+QString lockPathOf(const QString& path)
+{
+    return path + QStringLiteral(".lock");
+}
+
+// ---- Work off the UI thread ------------------------------------------------
+
+struct Parsed {
+    QString document;
+    NoteEntryList entries;
+    CommentIndex index;
+};
+
+Parsed parse(QString document)
+{
+    Parsed p;
+    p.entries = splitNotesDocument(document);
+    p.index = indexOf(p.entries);
+    p.document = std::move(document);
+    return p;
+}
+
+struct LoadJobResult {
+    enum Status { Loaded, Missing, Failed, PassphraseNeeded, PassphraseWrong } status = Failed;
+    int version = 0;
+    Parsed parsed;
+    NotesFileIdentity identity;
+    std::optional<QByteArray> key;
+    QString error;
+    bool unchanged = false; // check: the bytes equal the base
+};
+
+// Reads and decrypts the file; with `unlessSha`, a file with exactly those
+// bytes is left alone (unchanged).
+// The key functions for reading a notes file of either version; without a
+// passphrase a version-2 file gives PassphraseRequiredError.
+QString decryptWith(QByteArray bytes, const QString& keyText, const std::optional<QString>& passphrase,
+                    std::optional<QByteArray>* key, int* version)
+{
+    return decryptNotesFile(
+        std::move(bytes),
+        [&](const QByteArray& salt) {
+            QByteArray k = CryptoService().deriveKey(keyText, salt);
+            if (key)
+                *key = k;
+            return k;
+        },
+        [&](const QByteArray& salt, int iterations) {
+            if (!passphrase)
+                throw PassphraseRequiredError("the file is protected by a passphrase");
+            QByteArray k = deriveNotesKeyV2(keyText, *passphrase, salt, iterations);
+            if (key)
+                *key = k;
+            return k;
+        },
+        version);
+}
+
+LoadJobResult loadJob(const QString& path, const QString& keyText, const std::optional<QString>& passphrase,
+                      const QByteArray& unlessSha)
+{
+    const OpenSslThreadStateRelease release;
+    LoadJobResult r;
+    try {
+        DiskBytes disk = readDisk(path);
+        if (!disk.identity.exists) {
+            r.status = LoadJobResult::Missing;
+            return r;
+        }
+        r.identity = disk.identity;
+        if (!unlessSha.isEmpty() && disk.identity.sha256 == unlessSha) {
+            r.unchanged = true;
+            r.status = LoadJobResult::Loaded;
+            return r;
+        }
+        QString document = decryptWith(std::move(disk.bytes), keyText, passphrase, &r.key, &r.version);
+        r.parsed = parse(std::move(document));
+        r.status = LoadJobResult::Loaded;
+    } catch (const PassphraseRequiredError& e) {
+        r.status = LoadJobResult::PassphraseNeeded;
+        r.error = errorText(e);
+    } catch (const PassphraseMismatchError& e) {
+        r.status = LoadJobResult::PassphraseWrong;
+        r.error = errorText(e);
+    } catch (const std::exception& e) {
+        r.status = LoadJobResult::Failed;
+        r.error = errorText(e);
+    }
+    return r;
+}
+
+struct SaveJob {
+    QString path;
+    QString keyText;
+    std::optional<QString> passphrase; // writes version 2 when set
+    std::optional<QString> readWith;   // reads the file on disk (its passphrase as last known)
+    QString document;     // the working document
+    bool merge = false;
+    bool baseReadable = true;
+    NotesFileIdentity base;
+    Changes changes;      // since the base
+    // For a file that another writer only added to in front: the base
+    // document and the working entries (the added ones in front of those of
+    // the base that are left).
+    QString baseDocument;
+    NoteEntryList working;
+};
+
+struct SaveJobResult {
+    bool ok = false;
+    bool unreadable = false;
+    QString error;
+    QByteArray key;       // the key of the written file, when derived
+    int version = 0;      // of the written file
+    bool merged = false;  // result holds the merged list
+    bool quick = false;   // merged from the entries added on disk alone,
+    NoteEntryList fresh;  // these (result.index is then not set)
+    Parsed result;        // merged: document, entries and index
+    QString written;      // the document written
+    NotesFileIdentity identity;
+};
+
+// The merge when the other writer only put entries in front of the base
+// document (what every add does): only those are parsed.
+bool quickMerge(const SaveJob& job, const QString& onDisk, Merged& m, SaveJobResult& r)
+{
+    if (!job.baseReadable || !job.base.exists || onDisk.size() < job.baseDocument.size()
+        || !QStringView(onDisk).endsWith(job.baseDocument))
+        return false;
+    const QStringView prefix = QStringView(onDisk).first(onDisk.size() - job.baseDocument.size());
+    if (!isPlainEntrySequence(prefix))
+        return false;
+    // The working list must be the added entries in front of the base's.
+    NoteEntryList added;
+    for (auto g = job.changes.added.rbegin(); g != job.changes.added.rend(); ++g)
+        added.insert(added.end(), g->entries.begin(), g->entries.end());
+    if (added.size() > job.working.size())
+        return false;
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (job.working[i].html != added[i].html)
+            return false;
+
+    NoteEntryList fresh = splitNotesDocument(prefix.toString());
+    QSet<QString> present;
+    for (const NoteEntry& e : fresh)
+        present.insert(e.html);
+    for (const NoteEntry& e : added)
+        if (present.contains(e.html))
+            return false; // rare: both sides added the same entry; the general merge keeps one
+    QString front;
+    for (auto g = job.changes.added.rbegin(); g != job.changes.added.rend(); ++g) {
+        if (!g->text.isNull()) {
+            front += g->text;
+        } else {
+            for (const NoteEntry& e : g->entries)
+                front += e.html;
+        }
+    }
+    NoteEntryList entries;
+    entries.reserve(job.working.size() + fresh.size());
+    entries = added;
+    entries.insert(entries.end(), fresh.begin(), fresh.end());
+    entries.insert(entries.end(), job.working.begin() + qsizetype(added.size()), job.working.end());
+    if (job.changes.removed.isEmpty()) {
+        m.document.reserve(front.size() + onDisk.size());
+        m.document += front;
+        m.document += onDisk;
+    } else {
+        appendWriteBack(m.document, entries.cbegin(), entries.cend());
+    }
+    m.entries = std::move(entries);
+    r.fresh = std::move(fresh);
+    r.quick = true;
+    return true;
+}
+
+SaveJobResult saveJob(SaveJob job)
+{
+    const OpenSslThreadStateRelease release;
+    SaveJobResult r;
+    try {
+        const CryptoService crypto;
+        const QByteArray salt = crypto.generateSalt();
+        r.version = job.passphrase ? NotesFileV2::kVersion : 1;
+        r.key = job.passphrase ? deriveNotesKeyV2(job.keyText, *job.passphrase, salt, NotesFileV2::kIterations)
+                               : crypto.deriveKey(job.keyText, salt);
+
+        const QString lockPath = lockPathOf(job.path);
+        QLockFile lock(lockPath);
+        acquire(lock, lockPath);
+
+        QString document = std::move(job.document);
+        if (job.merge) {
+            DiskBytes disk = readDisk(job.path);
+            const bool same = job.baseReadable && job.base.exists && disk.identity.exists
+                && disk.identity.sha256 == job.base.sha256;
+            if (disk.identity.exists && !same) {
+                QString onDisk;
+                try {
+                    onDisk = decryptWith(std::move(disk.bytes), job.keyText, job.readWith, nullptr, nullptr);
+                } catch (const std::exception& e) {
+                    r.unreadable = true;
+                    fail(QStringLiteral("the file on disk cannot be read (%1); it was neither merged nor overwritten")
+                             .arg(errorText(e)));
+                }
+                Merged m;
+                if (!quickMerge(job, onDisk, m, r)) {
+                    const NoteEntryList diskEntries = splitNotesDocument(onDisk);
+                    m = mergeChanges(onDisk, diskEntries, job.changes);
+                    r.result.index = indexOf(m.entries);
+                }
+                document = m.document;
+                r.result.document = std::move(m.document);
+                r.result.entries = std::move(m.entries);
+                r.merged = true;
+            }
+        }
+        const QByteArray bytes = job.passphrase
+            ? encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations, r.key)
+            : encryptNotesDocument(document, salt, r.key);
+        writeFileAtomically(job.path, bytes);
+        r.identity = {true, bytes.size(), QFileInfo(job.path).lastModified(), sha256(bytes)};
+        r.written = std::move(document);
+        r.ok = true;
+    } catch (const std::exception& e) {
+        r.error = errorText(e);
+    }
+    return r;
+}
+
+} // namespace
+
+// ---- Rules ------------------------------------------------------------------
+
+QString notesPasswordOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString writeBackNoteEntries(const NoteEntryList& entries)
+{
+    QString out;
+    appendWriteBack(out, entries.cbegin(), entries.cend());
+    return out;
+}
+
+QString defaultNotesFilePath(const QString& documentsDir)
+{
+    return documentsDir + QLatin1Char('/') + kDefaultNotesFileName;
+}
+
+// ---- The store ----------------------------------------------------------------
+
+NotesStore::NotesStore(const Settings& settings, QObject* parent)
+    : NoteEntrySource(parent)
+    , settings_(settings)
+{
+}
+
+NotesStore::~NotesStore()
+{
+    *alive_ = false;
+}
+
+QString NotesStore::keyTextFor(const QString& path) const
+{
+    return keyText(settings_, notesPasswordOf(path));
+}
+
+QString NotesStore::document() const
+{
+    if (front_.empty() && !writeBack_)
+        return tail_;
+    qsizetype size = writeBack_ ? 0 : tail_.size();
+    for (const QString& f : front_)
+        size += f.size();
+    QString out;
+    out.reserve(size);
+    for (auto it = front_.rbegin(); it != front_.rend(); ++it)
+        out += *it;
+    if (writeBack_)
+        appendWriteBack(out, entries_.cbegin() + frontEntries_, entries_.cend());
+    else
+        out += tail_;
+    return out;
+}
+
+bool NotesStore::containsNote(const QString& note) const
+{
+    return comments_.value(noteCommentKey(note)) > 0;
+}
+
+// ---- Changing the list ------------------------------------------------------------
+
+void NotesStore::resetEntries(NoteEntryList entries, CommentIndex index)
+{
+    entries_ = std::move(entries);
+    comments_ = std::move(index);
+    Q_EMIT entriesReset();
+}
+
+void NotesStore::insertEntries(int at, NoteEntryList entries)
+{
+    if (entries.empty())
+        return;
+    for (const NoteEntry& e : entries)
+        addToIndex(comments_, e, 1);
+    const int count = int(entries.size());
+    entries_.insert(entries_.begin() + at, std::make_move_iterator(entries.begin()),
+                    std::make_move_iterator(entries.end()));
+    Q_EMIT entriesInserted(at, count);
+}
+
+void NotesStore::eraseEntry(int index)
+{
+    addToIndex(comments_, entries_[size_t(index)], -1);
+    edits_.push_back({false, QString(), {entries_[size_t(index)]}});
+    if (index < frontEntries_)
+        --frontEntries_;
+    entries_.erase(entries_.begin() + index);
+    Q_EMIT entriesRemoved(index, 1);
+}
+
+void NotesStore::becomeWriteBack()
+{
+    front_.clear();
+    frontEntries_ = 0;
+    tail_.clear();
+    writeBack_ = true;
+}
+
+void NotesStore::rebase(const QString& document, NoteEntryList entries, CommentIndex index, std::size_t applied)
+{
+    // The edits after `applied` were made on top of what was saved: apply
+    // them to the new document, and keep them as the changes since the base.
+    std::vector<Edit> later(edits_.begin() + qsizetype(applied), edits_.end());
+    const Changes c = changesOf(later.cbegin(), later.cend());
+    Merged m = mergeChanges(document, entries, c);
+    if (!c.empty()) {
+        for (const Changes::Added& a : c.added)
+            for (const NoteEntry& e : a.entries)
+                addToIndex(index, e, 1);
+        for (auto it = c.removed.begin(); it != c.removed.end(); ++it) {
+            NoteEntry e;
+            e.html = it.key();
+            for (int i = 0; i < it.value(); ++i)
+                addToIndex(index, e, -1);
+        }
+        // Entries the other side had added too are in `entries` already.
+        if (m.dropped > 0)
+            index = indexOf(m.entries);
+    }
+    edits_ = std::move(later);
+    front_.clear();
+    frontEntries_ = 0;
+    tail_ = std::move(m.document);
+    writeBack_ = false;
+    resetEntries(std::move(m.entries), std::move(index));
+}
+
+void NotesStore::markAllUnsaved()
+{
+    edits_.clear();
+    replaced_ = false;
+    if (!entries_.empty())
+        edits_.push_back({true, document(), entries_});
+}
+
+bool NotesStore::addEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
+                          const QString& note)
+{
+    if (note.isEmpty() || containsNote(note))
+        return false;
+    const QString text = buildNoteEntry(now, address, title, note);
+    debugLog(text);
+    NoteEntryList added = splitNotesDocument(text);
+    front_.push_back(text);
+    frontEntries_ += int(added.size());
+    edits_.push_back({true, text, added});
+    insertEntries(0, std::move(added));
+    return true;
+}
+
+int NotesStore::removeEntriesWithId(const QString& id)
+{
+    int removed = 0;
+    for (int i = int(entries_.size()) - 1; i >= 0; --i) {
+        if (entries_[size_t(i)].id == id) {
+            eraseEntry(i);
+            ++removed;
+        }
+    }
+    if (removed > 0)
+        becomeWriteBack();
+    return removed;
+}
+
+bool NotesStore::removeEntryAt(int index)
+{
+    if (index < 0 || index >= int(entries_.size()))
+        return false;
+    eraseEntry(index);
+    becomeWriteBack();
+    return true;
+}
+
+void NotesStore::adoptDocument(const QString& document)
+{
+    Parsed p = parse(document);
+    base_.document = document;
+    front_.clear();
+    frontEntries_ = 0;
+    tail_ = document;
+    writeBack_ = false;
+    edits_.clear();
+    replaced_ = true;
+    resetEntries(std::move(p.entries), std::move(p.index));
+}
+
+// ---- Operations in order ----------------------------------------------------------
+
+void NotesStore::enqueue(std::function<void()> op)
+{
+    queue_.push_back(std::move(op));
+    if (!running_)
+        runNext();
+}
+
+void NotesStore::runNext()
+{
+    if (queue_.empty()) {
+        running_ = false;
+        return;
+    }
+    running_ = true;
+    auto op = std::move(queue_.front());
+    queue_.pop_front();
+    op();
+}
+
+void NotesStore::open(const QString& path, Done done)
+{
+    enqueue([this, path, done]() { startLoad(path, done); });
+}
+
+void NotesStore::reload(Done done)
+{
+    if (!path_) {
+        Outcome o;
+        o.error = QStringLiteral("no notes file is open");
+        Q_EMIT loadFailed(QString(), o.error);
+        if (done)
+            done(o);
+        return;
+    }
+    open(*path_, std::move(done));
+}
+
+void NotesStore::setPassphrase(const std::optional<QString>& passphrase)
+{
+    passphrase_ = passphrase && !passphrase->isEmpty() ? passphrase : std::nullopt;
+}
+
+void NotesStore::startLoad(const QString& path, Done done)
+{
+    const QString key = keyTextFor(path);
+    const std::optional<QString> passphrase = passphrase_;
+    QtConcurrent::run(&storePool(), [path, key, passphrase]() { return loadJob(path, key, passphrase, QByteArray()); })
+        .then(this, [this, path, done](const LoadJobResult& r) {
+            const bool samePath = path_ == path;
+            path_ = path;
+            if (!samePath && watcher_) {
+                setWatching(false);
+                setWatching(true);
+            }
+            if (r.key)
+                Q_EMIT keyDerived(*r.key);
+            Outcome o;
+            switch (r.status) {
+            case LoadJobResult::Loaded:
+                base_ = {r.parsed.document, r.identity, true};
+                edits_.clear();
+                replaced_ = false;
+                front_.clear();
+                frontEntries_ = 0;
+                tail_ = r.parsed.document;
+                writeBack_ = false;
+                resetEntries(r.parsed.entries, r.parsed.index);
+                version_ = r.version;
+                if (version_ != NotesFileV2::kVersion)
+                    passphrase_.reset();
+                fileOpensWith_ = passphrase_;
+                o.ok = true;
+                Q_EMIT loaded(path, true);
+                break;
+            case LoadJobResult::Missing:
+                base_.identity = {};
+                base_.readable = true;
+                markAllUnsaved();
+                o.ok = true;
+                o.fileFound = false;
+                Q_EMIT loaded(path, false);
+                break;
+            case LoadJobResult::PassphraseNeeded:
+            case LoadJobResult::PassphraseWrong:
+                version_ = NotesFileV2::kVersion;
+                o.passphraseNeeded = r.status == LoadJobResult::PassphraseNeeded;
+                o.passphraseWrong = r.status == LoadJobResult::PassphraseWrong;
+                [[fallthrough]];
+            case LoadJobResult::Failed:
+                passphrase_.reset();
+                fileOpensWith_.reset();
+                base_ = {QString(), r.identity, false};
+                markAllUnsaved();
+                o.error = r.error;
+                Q_EMIT loadFailed(path, r.error);
+                break;
+            }
+            if (done)
+                done(o);
+            runNext();
+        });
+}
+
+void NotesStore::save(Done done)
+{
+    enqueue([this, done]() {
+        if (!path_) {
+            Outcome o;
+            o.error = QStringLiteral("no notes file is open");
+            Q_EMIT saveFailed(QString(), o.error);
+            if (done)
+                done(o);
+            runNext();
+            return;
+        }
+        startSave(*path_, true, done);
+    });
+}
+
+void NotesStore::saveTo(const QString& path, Done done)
+{
+    enqueue([this, path, done]() { startSave(path, true, done); });
+}
+
+void NotesStore::saveAs(const QString& path, Done done)
+{
+    enqueue([this, path, done]() { startSave(path, false, done); });
+}
+
+void NotesStore::startSave(const QString& path, bool merge, Done done)
+{
+    // The state of the list as this save starts: what it writes, and the
+    // changes it merges when the file changed under it.
+    const bool toBase = merge && path_ == path && !replaced_;
+    SaveJob job;
+    job.path = path;
+    job.keyText = keyTextFor(path);
+    job.passphrase = passphrase_;
+    job.readWith = fileOpensWith_ ? fileOpensWith_ : passphrase_;
+    job.document = document();
+    job.merge = toBase;
+    job.baseReadable = base_.readable;
+    job.base = base_.identity;
+    if (toBase) {
+        job.changes = changesOf(edits_.cbegin(), edits_.cend());
+        job.baseDocument = base_.document;
+        job.working = entries_;
+    }
+    const std::size_t applied = edits_.size();
+    const std::size_t frontAt = front_.size();
+    const bool wasReplaced = replaced_;
+    const CommentIndex indexAtStart = comments_;
+    const std::optional<QString> passphraseWritten = passphrase_;
+
+    QtConcurrent::run(&storePool(), [job = std::move(job)]() mutable { return saveJob(std::move(job)); })
+        .then(this, [this, path, done, applied, frontAt, wasReplaced, indexAtStart,
+                     passphraseWritten](const SaveJobResult& r) {
+            if (!r.key.isEmpty())
+                Q_EMIT keyDerived(r.key);
+            Outcome o;
+            if (!r.ok) {
+                o.error = r.error;
+                o.unreadable = r.unreadable;
+                Q_EMIT saveFailed(path, r.error);
+                if (done)
+                    done(o);
+                runNext();
+                return;
+            }
+            const bool samePath = path_ == path;
+            path_ = path;
+            if (!samePath && watcher_) {
+                setWatching(false);
+                setWatching(true);
+            }
+            base_ = {r.written, r.identity, true};
+            version_ = r.version;
+            fileOpensWith_ = r.version == NotesFileV2::kVersion ? passphraseWritten : std::nullopt;
+            if (wasReplaced)
+                replaced_ = false;
+            if (r.merged && r.quick) {
+                CommentIndex index = indexAtStart;
+                for (const NoteEntry& e : r.fresh)
+                    addToIndex(index, e, 1);
+                rebase(r.result.document, r.result.entries, std::move(index), applied);
+                Q_EMIT merged(int(r.fresh.size()));
+            } else if (r.merged) {
+                QHash<QString, int> shown;
+                shown.reserve(qsizetype(entries_.size()));
+                for (const NoteEntry& e : entries_)
+                    ++shown[e.html];
+                int fresh = 0;
+                for (const NoteEntry& e : r.result.entries) {
+                    auto it = shown.find(e.html);
+                    if (it != shown.end() && *it > 0)
+                        --*it;
+                    else
+                        ++fresh;
+                }
+                rebase(r.result.document, r.result.entries, r.result.index, applied);
+                Q_EMIT merged(fresh);
+            } else {
+                // The list as written stands; edits made while it was
+                // written stay on top of it.
+                const bool removedSince = std::any_of(edits_.begin() + qsizetype(applied), edits_.end(),
+                                                      [](const Edit& e) { return !e.add; });
+                if (!removedSince) {
+                    const std::size_t n = std::min(frontAt, front_.size());
+                    std::vector<QString> later(front_.begin() + qsizetype(n), front_.end());
+                    int laterEntries = 0;
+                    for (auto it = edits_.begin() + qsizetype(applied); it != edits_.end(); ++it)
+                        laterEntries += int(it->entries.size());
+                    front_ = std::move(later);
+                    frontEntries_ = laterEntries;
+                    tail_ = r.written;
+                    writeBack_ = false;
+                }
+                edits_.erase(edits_.begin(), edits_.begin() + qsizetype(applied));
+            }
+            o.ok = true;
+            Q_EMIT saved(path);
+            if (done)
+                done(o);
+            runNext();
+        });
+}
+
+// ---- Watching ---------------------------------------------------------------------
+
+void NotesStore::setWatching(bool on)
+{
+    if (!on) {
+        delete watcher_;
+        watcher_ = nullptr;
+        return;
+    }
+    if (!watcher_) {
+        watcher_ = new QFileSystemWatcher(this);
+        if (!settle_) {
+            settle_ = new QTimer(this);
+            settle_->setSingleShot(true);
+            settle_->setInterval(100);
+            connect(settle_, &QTimer::timeout, this, &NotesStore::startCheck);
+        }
+        connect(watcher_, &QFileSystemWatcher::fileChanged, this, &NotesStore::fileMaybeChanged);
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &NotesStore::fileMaybeChanged);
+    }
+    if (!path_)
+        return;
+    const QFileInfo info(*path_);
+    if (QFileInfo::exists(info.absolutePath()) && !watcher_->directories().contains(info.absolutePath()))
+        watcher_->addPath(info.absolutePath());
+    if (info.exists() && !watcher_->files().contains(info.absoluteFilePath()))
+        watcher_->addPath(info.absoluteFilePath());
+}
+
+void NotesStore::fileMaybeChanged()
+{
+    if (!watcher_ || !path_)
+        return;
+    // An atomic rename replaces the file: watch the new one.
+    const QFileInfo info(*path_);
+    if (info.exists() && !watcher_->files().contains(info.absoluteFilePath()))
+        watcher_->addPath(info.absoluteFilePath());
+    settle_->start();
+}
+
+void NotesStore::startCheck()
+{
+    if (checkQueued_ || !path_)
+        return;
+    checkQueued_ = true;
+    enqueue([this]() {
+        checkQueued_ = false;
+        if (!path_ || !watcher_) {
+            runNext();
+            return;
+        }
+        const QString path = *path_;
+        const QString key = keyTextFor(path);
+        const std::optional<QString> passphrase = fileOpensWith_ ? fileOpensWith_ : passphrase_;
+        const QByteArray baseSha = base_.identity.exists ? base_.identity.sha256 : QByteArray();
+        QtConcurrent::run(&storePool(), [path, key, passphrase, baseSha]() {
+            if (baseSha.isEmpty()) {
+                // Nothing known of the file yet: only its appearance counts.
+                return loadJob(path, key, passphrase, QByteArray());
+            }
+            return loadJob(path, key, passphrase, baseSha);
+        }).then(this, [this, path](const LoadJobResult& r) {
+            if (r.status == LoadJobResult::Loaded && !r.unchanged && path_ == path && !replaced_) {
+                if (r.key)
+                    Q_EMIT keyDerived(*r.key);
+                QHash<QString, int> shown;
+                shown.reserve(qsizetype(entries_.size()));
+                for (const NoteEntry& e : entries_)
+                    ++shown[e.html];
+                base_ = {r.parsed.document, r.identity, true};
+                version_ = r.version;
+                // Unsaved edits stay edits: they are merged on top of the
+                // file's list and still wait for the next save.
+                rebase(r.parsed.document, r.parsed.entries, r.parsed.index, 0);
+                int fresh = 0;
+                for (const NoteEntry& e : entries_) {
+                    auto it = shown.find(e.html);
+                    if (it != shown.end() && *it > 0)
+                        --*it;
+                    else
+                        ++fresh;
+                }
+                Q_EMIT merged(fresh);
+            }
+            runNext();
+        });
+    });
+}
+
+} // namespace kestrova
