@@ -7,8 +7,10 @@
 // file, measured in a fresh child process of this program.
 #include "core/crypto_service.h"
 #include "core/notes_file.h"
+#include "core/notes_store.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -194,31 +196,58 @@ long statusKilobytes(const char* name)
     return -1;
 }
 
-// In the child: opens the file at path as the app does (read, key derivation,
-// MAC, decryption, UTF-8) and prints the growth of the peak resident size
-// over the resident size before the open, and the document's UTF-8 size.
-int peakOpenChild(const QString& path, bool withPassphrase)
+// In the child: opens the file at path (read, key derivation, MAC,
+// decryption, UTF-8; with `throughStore` as the app opens it, through a notes
+// store, which also splits the list into entries) and prints the growth of
+// the peak resident size over the resident size before the open, and the
+// document's UTF-8 size.
+int peakOpenChild(const QString& path, bool withPassphrase, bool throughStore)
 {
     // Reset the peak to the present resident size (Linux: "5" to clear_refs).
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);
     }
+    Settings settings;
+    settings.keyTextPrefix = QStringLiteral("k7");
+    settings.keyTextSuffix = QStringLiteral("#Q");
+    std::optional<NotesStore> store;
+    if (throughStore) {
+        store.emplace(settings);
+        store->setPassphrase(withPassphrase ? std::optional(kPassphrase) : std::nullopt);
+    }
     const long before = statusKilobytes("VmRSS");
-    const LoadResult r = loadNotesFile(path, kKeyText, withPassphrase ? std::optional(kPassphrase) : std::nullopt)
-                             .result();
+    QString error;
+    qsizetype documentBytes = 0;
+    if (throughStore) {
+        QEventLoop loop;
+        store->open(path, [&](const NotesStore::Outcome& o) {
+            error = o.ok ? QString() : o.error + QStringLiteral(" ");
+            loop.quit();
+        });
+        loop.exec();
+    } else {
+        const LoadResult r =
+            loadNotesFile(path, kKeyText, withPassphrase ? std::optional(kPassphrase) : std::nullopt).result();
+        if (r.status != LoadResult::Loaded)
+            error = r.error + QStringLiteral(" ");
+        documentBytes = r.document.toUtf8().size();
+    }
     const long peak = statusKilobytes("VmHWM");
-    if (r.status != LoadResult::Loaded) {
-        std::fprintf(stderr, "open failed: %s\n", qPrintable(r.error));
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "open failed: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%ld %lld\n", (peak - before) * 1024, static_cast<long long>(r.document.toUtf8().size()));
+    if (throughStore)
+        documentBytes = store->savedDocument().toUtf8().size();
+    std::printf("%ld %lld\n", (peak - before) * 1024, static_cast<long long>(documentBytes));
     return 0;
 }
 
 void BM_OpenPeakMemory(benchmark::State& state)
 {
     const bool withPassphrase = state.range(1) == 2;
+    const bool throughStore = state.range(2) == 1;
     const QString document = notesDocument(int(state.range(0)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kestrova.notelist.txt"));
@@ -232,7 +261,8 @@ void BM_OpenPeakMemory(benchmark::State& state)
     for (auto _ : state) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--peak-open"), path, withPassphrase ? QStringLiteral("2") : QStringLiteral("1")});
+                    {QStringLiteral("--peak-open"), path, withPassphrase ? QStringLiteral("2") : QStringLiteral("1"),
+                     throughStore ? QStringLiteral("store") : QStringLiteral("file")});
         if (!child.waitForFinished(120000) || child.exitCode() != 0) {
             state.SkipWithError("the measuring child failed");
             return;
@@ -245,9 +275,11 @@ void BM_OpenPeakMemory(benchmark::State& state)
     state.counters["doc_bytes"] = documentBytes;
     state.counters["peak_per_doc"] = documentBytes > 0 ? growth / documentBytes : 0;
 }
+// Arguments: entries, file version, 0: the file alone, 1: through a notes store.
 BENCHMARK(BM_OpenPeakMemory)
-    ->Args({100000, 1})
-    ->Args({100000, 2})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 2, 0})
+    ->Args({100000, 2, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -257,8 +289,9 @@ BENCHMARK(BM_OpenPeakMemory)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], "--peak-open") == 0)
-        return peakOpenChild(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "2") == 0);
+    if (argc == 5 && std::strcmp(argv[1], "--peak-open") == 0)
+        return peakOpenChild(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "2") == 0,
+                             std::strcmp(argv[4], "store") == 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
