@@ -328,10 +328,9 @@ int declaredVersion(const nlohmann::json& object)
     throw UnsupportedVersionError("notes file version " + shown + " is not supported by this program");
 }
 
-// Throws when the file at path is a notes file of a version this program does
-// not know, so that a save never replaces it. A file that is missing, cannot
-// be read or is no JSON object is left to the save.
-void refuseUnknownVersion(const QString& path)
+} // namespace
+
+void refuseUnknownNotesFileVersion(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -350,6 +349,8 @@ void refuseUnknownVersion(const QString& path)
     if (json.is_object())
         declaredVersion(json);
 }
+
+namespace {
 
 // The whole file, or nullopt when it does not exist.
 std::optional<QByteArray> readExistingFile(const QString& path)
@@ -738,7 +739,7 @@ QFuture<SaveResult> saveNotesFile(const QString& path, const QString& keyText, c
         pathTurns().waitFor(ticket);
         if (result.error.isEmpty()) {
             try {
-                refuseUnknownVersion(path);
+                refuseUnknownNotesFileVersion(path);
                 writeFileAtomically(path, fileText);
                 result.ok = true;
                 result.version = version;

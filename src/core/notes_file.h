@@ -165,6 +165,11 @@ QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt);
 QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt, const KeyMaterialFor& keyMaterialFor,
                          int* version = nullptr);
 
+// Throws UnsupportedVersionError when the file at path is a notes file of a
+// version this program does not know (so that it is never written over). A
+// file that is missing, cannot be read or is no JSON object passes.
+void refuseUnknownNotesFileVersion(const QString& path);
+
 // Replaces the file at path with data through a temporary file in the same
 // folder, flushed and renamed. On failure the previous file is untouched and
 // NotesFileError is thrown. A file created here gets mode 600 (owner only);

@@ -480,6 +480,7 @@ SaveJobResult saveJob(SaveJob job)
         const QByteArray bytes = job.passphrase
             ? encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations, r.key)
             : encryptNotesDocument(document, salt, r.key);
+        refuseUnknownNotesFileVersion(job.path);
         writeFileAtomically(job.path, bytes);
         r.identity = {true, bytes.size(), QFileInfo(job.path).lastModified(), sha256(bytes)};
         r.written = std::move(document);

@@ -444,4 +444,14 @@ TEST_F(NotesStoreTest, CarriesThePassphraseOfItsFileThroughOpenMergeAndSave)
     EXPECT_FALSE(s.passphrase().has_value());
     ASSERT_TRUE(save(s).ok);
     EXPECT_TRUE(bytesOf(path).startsWith("{\"data\":\""));
+
+    // A file of a version this program does not know is not replaced, not even on purpose.
+    const QByteArray future = R"({"v":3,"kdf":"something newer","data":"AAAA"})";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(future);
+    }
+    EXPECT_FALSE(run([&](auto done) { s.saveAs(path, done); }).ok);
+    EXPECT_EQ(bytesOf(path), future);
 }
