@@ -2,10 +2,14 @@
 // removing it from the home menu, and opening such a file, with real files.
 #include "harness/state_fixture.h"
 
+#include "app/services/qt_services.h"
 #include "core/notes_file.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QtTest>
 #include <memory>
 
@@ -87,6 +91,7 @@ private Q_SLOTS:
     void wrongCancelledOrChangedOverwritesNothing_data();
     void wrongCancelledOrChangedOverwritesNothing();
     void removeAfterConfirmation();
+    void dialogsHideTheInput();
 };
 
 void TestPassphrase::setAskedTwiceThenSavesKeepItAndReopenAsks()
@@ -234,6 +239,60 @@ void TestPassphrase::removeAfterConfirmation()
     QVERIFY(save(f, QStringLiteral("danach")));
     QVERIFY(readAll(path).startsWith("{\"data\":\""));
     expectSecretKept(f);
+}
+
+void TestPassphrase::dialogsHideTheInput()
+{
+    QWidget window;
+    QtPassphrasePrompt prompt(&window);
+    // Answers the next input dialogs once each is open: types the text and
+    // accepts, or cancels; records whether the input was hidden.
+    QList<bool> hidden;
+    std::function<void(QList<std::optional<QString>>)> answerDialogs = [&](QList<std::optional<QString>> texts) {
+        if (texts.isEmpty())
+            return;
+        QTimer::singleShot(0, [&, texts]() mutable {
+            QInputDialog* dialog = nullptr;
+            QTest::qWaitFor([&]() {
+                dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+                return dialog != nullptr && dialog->isVisible();
+            });
+            if (!dialog)
+                return;
+            hidden.append(dialog->textEchoMode() == QLineEdit::Password);
+            const std::optional<QString> text = texts.takeFirst();
+            answerDialogs(texts);
+            if (text) {
+                dialog->setTextValue(*text);
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+    };
+    auto answerNextDialog = [&](const std::optional<QString>& text) { answerDialogs({text}); };
+
+    std::optional<std::optional<QString>> asked;
+    prompt.askPassphrase(QStringLiteral("/tmp/notes.txt"), [&](std::optional<QString> a) { asked = a; });
+    answerNextDialog(kPassphrase);
+    QVERIFY(QTest::qWaitFor([&]() { return asked.has_value(); }, kWait));
+    QCOMPARE(*asked, std::optional<QString>(kPassphrase));
+
+    std::optional<std::optional<PassphrasePrompt::NewPassphrase>> fresh;
+    prompt.askNewPassphrase(QStringLiteral("/tmp/notes.txt"),
+                            [&](std::optional<PassphrasePrompt::NewPassphrase> a) { fresh = a; });
+    answerDialogs({QStringLiteral("eins"), QStringLiteral("zwei")});
+    QVERIFY(QTest::qWaitFor([&]() { return fresh.has_value(); }, kWait));
+    QVERIFY(fresh->has_value());
+    QCOMPARE((*fresh)->first, QStringLiteral("eins"));
+    QCOMPARE((*fresh)->repeated, QStringLiteral("zwei"));
+
+    asked.reset();
+    prompt.askPassphrase(QStringLiteral("/tmp/notes.txt"), [&](std::optional<QString> a) { asked = a; });
+    answerNextDialog(std::nullopt);
+    QVERIFY(QTest::qWaitFor([&]() { return asked.has_value(); }, kWait));
+    QVERIFY(!asked->has_value());
+    QCOMPARE(hidden, (QList<bool>{true, true, true, true}));
 }
 
 QTEST_MAIN(TestPassphrase)
