@@ -45,10 +45,11 @@ struct Screen {
         tab->show();
         QCoreApplication::processEvents();
     }
-    // A state update with these entries, then the paint that shows them.
-    void showEntries(NoteElements entries)
+    // The store takes `doc` as its list (split into entries, which the tab
+    // parses for its cards), then the paint that shows them.
+    void showDocument(const QString& doc)
     {
-        state.noteElements = std::move(entries);
+        state.notesStore()->adoptDocument(doc);
         Q_EMIT state.stateUpdated();
         paint();
     }
@@ -58,47 +59,42 @@ struct Screen {
     }
 };
 
-// Showing the tab after a load: the entries of a fresh parse (nothing of it
-// measured or laid out yet) replace an empty list.
+// Showing the tab after a load: the entries of a fresh document (nothing of
+// it measured or laid out yet) replace an empty list. Includes the split.
 void BM_ShowAfterLoad(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
     for (auto _ : bench) {
         bench.PauseTiming();
-        screen.showEntries({});
-        NoteElements entries = parseHtmlContent(document(count));
+        screen.showDocument(QString());
         bench.ResumeTiming();
-        screen.showEntries(std::move(entries));
+        screen.showDocument(document(count));
     }
     if (screen.tab->listView()->cardCount() != count)
         bench.SkipWithError("wrong card count");
 }
 
-// Rebuilding after a save: a list on screen is replaced by a fresh parse with
-// one more entry in front.
+// Rebuilding after a save: a list on screen is replaced by a document with
+// one more entry in front. Includes the split.
 void BM_RebuildAfterSave(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
-    screen.showEntries(parseHtmlContent(document(count)));
+    screen.showDocument(document(count));
     const QString saved = makeDocument(1, count) + document(count);
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        NoteElements entries = parseHtmlContent(saved);
-        bench.ResumeTiming();
-        screen.showEntries(std::move(entries));
-    }
+    for (auto _ : bench)
+        screen.showDocument(saved);
     if (screen.tab->listView()->cardCount() != count + 1)
         bench.SkipWithError("wrong card count");
 }
 
-// The parse that precedes both (done by the state, not the tab), for scale.
+// The split that both include (done by the store, not the tab), for scale.
 void BM_ParseEntries(benchmark::State& bench)
 {
     const QString& doc = document(int(bench.range(0)));
     for (auto _ : bench)
-        benchmark::DoNotOptimize(parseHtmlContent(doc));
+        benchmark::DoNotOptimize(splitNotesDocument(doc));
 }
 
 // Scrolling a long list by pages: each step shows cards not seen before
@@ -107,7 +103,7 @@ void BM_ScrollPage(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
-    screen.showEntries(parseHtmlContent(document(count)));
+    screen.showDocument(document(count));
     QScrollBar* bar = screen.tab->listView()->verticalScrollBar();
     int pages = 0;
     for (auto _ : bench) {
@@ -125,7 +121,7 @@ void BM_ScrollJump(benchmark::State& bench)
 {
     const int count = int(bench.range(0));
     Screen screen;
-    screen.showEntries(parseHtmlContent(document(count)));
+    screen.showDocument(document(count));
     QScrollBar* bar = screen.tab->listView()->verticalScrollBar();
     quint32 seed = 12345;
     for (auto _ : bench) {

@@ -17,6 +17,8 @@
 
 #include <optional>
 
+#include <time.h>
+
 using namespace kestrova;
 
 namespace {
@@ -64,7 +66,7 @@ void BM_PlainSave(benchmark::State& state)
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_PlainSave)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainSave)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The store's save when nobody else wrote the file: read, hash, compare.
 void BM_StoreSaveUnchanged(benchmark::State& state)
@@ -80,7 +82,7 @@ void BM_StoreSaveUnchanged(benchmark::State& state)
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_StoreSaveUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreSaveUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The store's save after another writer added one entry in front (as an
 // add does): a second key derivation, the merge, then the write.
@@ -110,7 +112,47 @@ void BM_StoreSaveWithMerge(benchmark::State& state)
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_StoreSaveWithMerge)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreSaveWithMerge)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// Another writer adds an entry in front of a watched file: from the write
+// until the list holds it. ui_ms is the CPU time of the thread the store
+// lives on (the UI thread in the app) per change; the rest runs in the pool.
+void BM_TakeInOutsideChange(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    saveNotesFile(path, keyTextOf(path), document(int(state.range(0)))).waitForFinished();
+    NotesStore store(benchSettings());
+    if (!run([&](auto done) { store.open(path, done); }).ok)
+        state.SkipWithError("open failed");
+    store.setWatching(true);
+    const CryptoService crypto;
+    const QByteArray salt = crypto.generateSalt();
+    const QByteArray key = crypto.deriveKey(keyTextOf(path), salt);
+    double uiSeconds = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QDateTime when(QDate(2025, 2, 1), QTime(0, 0).addSecs(round++));
+        const QByteArray bytes = encryptNotesDocument(
+            buildNoteEntry(when, QStringLiteral("https://other.example/"), QStringLiteral("T"),
+                           QStringLiteral("von dort %1").arg(round))
+                + store.savedDocument(),
+            salt, key);
+        state.ResumeTiming();
+        timespec before{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        QEventLoop loop;
+        QObject::connect(&store, &NotesStore::merged, &loop, &QEventLoop::quit);
+        writeFileAtomically(path, bytes);
+        loop.exec();
+        timespec after{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        uiSeconds += double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+    }
+    state.counters["ui_ms"] = benchmark::Counter(uiSeconds * 1000 / double(state.iterations()));
+}
+BENCHMARK(BM_TakeInOutsideChange)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Beyond the key derivations: the same three without PBKDF2's share, so the
 // ratios can be read for the rest of the work. The derivation alone:
@@ -121,7 +163,7 @@ void BM_KeyDerivation(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(crypto.deriveKey(QStringLiteral("k7notes.ksvn#Q"), salt));
 }
-BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Adding one entry to a list of n entries (the working document is not
 // copied or scanned).

@@ -20,7 +20,9 @@ const char* kAddUsage =
     "and leaves FILE as it is (exit code 0 either way). An empty note is refused.\n"
     "FILE is created when it does not exist; a FILE that cannot be read or\n"
     "decrypted under its name is refused and left untouched. FILE is replaced\n"
-    "atomically. The password is FILE's name.\n";
+    "atomically, under a lock beside it (FILE.lock); entries that another\n"
+    "program (the app, another kestrova-cli) wrote to FILE meanwhile are kept.\n"
+    "The password is FILE's name.\n";
 } // namespace
 
 int cmdAdd(CliContext& ctx, const QStringList& args)

@@ -14,7 +14,8 @@ const char* kRemoveUsage =
     "go) and saves FILE atomically. The rest of the list is written back entry\n"
     "by entry, as the app does after a removal: text between entries and\n"
     "elements that are not entries are dropped. Without an entry ID the command\n"
-    "fails and FILE is not written. The password is FILE's name.\n";
+    "fails and FILE is not written. Entries that another program wrote to FILE\n"
+    "meanwhile are kept. The password is FILE's name.\n";
 } // namespace
 
 int cmdRemove(CliContext& ctx, const QStringList& args)

@@ -377,6 +377,7 @@ struct SaveJobResult {
     bool merged = false;  // result holds the merged list
     bool quick = false;   // merged from the entries added on disk alone,
     NoteEntryList fresh;  // these (result.index is then not set)
+    bool insertOnly = false; // result.entries not set: the list gets `fresh` behind the added entries
     Parsed result;        // merged: document, entries and index
     QString written;      // the document written
     NotesFileIdentity identity;
@@ -392,15 +393,18 @@ bool quickMerge(const SaveJob& job, const QString& onDisk, Merged& m, SaveJobRes
     const QStringView prefix = QStringView(onDisk).first(onDisk.size() - job.baseDocument.size());
     if (!isPlainEntrySequence(prefix))
         return false;
-    // The working list must be the added entries in front of the base's.
-    NoteEntryList added;
+    NoteEntryList added; // newest first, as they stand in front of the list
     for (auto g = job.changes.added.rbegin(); g != job.changes.added.rend(); ++g)
         added.insert(added.end(), g->entries.begin(), g->entries.end());
-    if (added.size() > job.working.size())
-        return false;
-    for (std::size_t i = 0; i < added.size(); ++i)
-        if (job.working[i].html != added[i].html)
+    const bool removals = !job.changes.removed.isEmpty();
+    if (removals) {
+        // The working list must be the added entries in front of the base's.
+        if (added.size() > job.working.size())
             return false;
+        for (std::size_t i = 0; i < added.size(); ++i)
+            if (job.working[i].html != added[i].html)
+                return false;
+    }
 
     NoteEntryList fresh = splitNotesDocument(prefix.toString());
     QSet<QString> present;
@@ -409,80 +413,141 @@ bool quickMerge(const SaveJob& job, const QString& onDisk, Merged& m, SaveJobRes
     for (const NoteEntry& e : added)
         if (present.contains(e.html))
             return false; // rare: both sides added the same entry; the general merge keeps one
-    QString front;
-    for (auto g = job.changes.added.rbegin(); g != job.changes.added.rend(); ++g) {
-        if (!g->text.isNull()) {
-            front += g->text;
-        } else {
-            for (const NoteEntry& e : g->entries)
-                front += e.html;
+    if (!removals) {
+        QString front;
+        for (auto g = job.changes.added.rbegin(); g != job.changes.added.rend(); ++g) {
+            if (!g->text.isNull()) {
+                front += g->text;
+            } else {
+                for (const NoteEntry& e : g->entries)
+                    front += e.html;
+            }
         }
-    }
-    NoteEntryList entries;
-    entries.reserve(job.working.size() + fresh.size());
-    entries = added;
-    entries.insert(entries.end(), fresh.begin(), fresh.end());
-    entries.insert(entries.end(), job.working.begin() + qsizetype(added.size()), job.working.end());
-    if (job.changes.removed.isEmpty()) {
         m.document.reserve(front.size() + onDisk.size());
         m.document += front;
         m.document += onDisk;
+        r.insertOnly = true; // the list: `fresh` behind the added entries
     } else {
+        NoteEntryList entries;
+        entries.reserve(job.working.size() + fresh.size());
+        entries = added;
+        entries.insert(entries.end(), fresh.begin(), fresh.end());
+        entries.insert(entries.end(), job.working.begin() + qsizetype(added.size()), job.working.end());
         appendWriteBack(m.document, entries.cbegin(), entries.cend());
+        m.entries = std::move(entries);
     }
-    m.entries = std::move(entries);
     r.fresh = std::move(fresh);
     r.quick = true;
     return true;
+}
+
+// Threads that take the lock and read the file while the save's own thread
+// derives the key; they mostly wait, so there are more of them.
+QThreadPool& lockPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    return pool;
+}
+
+// The file as the save finds it once it holds the lock.
+struct DiskState {
+    QString error;          // the save cannot go on
+    bool unreadable = false;
+    bool changed = false;   // onDisk holds the document another writer left
+    QString onDisk;
+};
+
+DiskState lockAndRead(QLockFile& lock, const QString& lockPath, const SaveJob& job)
+{
+    const OpenSslThreadStateRelease release;
+    DiskState d;
+    try {
+        acquire(lock, lockPath);
+        if (!job.merge)
+            return d;
+        DiskBytes disk = readDisk(job.path);
+        const bool same = job.baseReadable && job.base.exists && disk.identity.exists
+            && disk.identity.sha256 == job.base.sha256;
+        if (!disk.identity.exists || same)
+            return d;
+        try {
+            d.onDisk = decryptWith(std::move(disk.bytes), job.keyText, job.readWith, nullptr, nullptr);
+        } catch (const std::exception& e) {
+            d.unreadable = true;
+            fail(QStringLiteral("the file on disk cannot be read (%1); it was neither merged nor overwritten")
+                     .arg(errorText(e)));
+        }
+        d.changed = true;
+    } catch (const std::exception& e) {
+        d.error = errorText(e);
+    }
+    return d;
 }
 
 SaveJobResult saveJob(SaveJob job)
 {
     const OpenSslThreadStateRelease release;
     SaveJobResult r;
+    const QString lockPath = lockPathOf(job.path);
+    QLockFile lock(lockPath); // released when this returns
+    // Taking the lock, reading the file again and, when another writer
+    // changed it, deriving its key and decrypting it run beside the
+    // derivation of the key for the new file.
+    QFuture<DiskState> pending =
+        QtConcurrent::run(&lockPool(), [&lock, &lockPath, &job]() { return lockAndRead(lock, lockPath, job); });
+    QByteArray salt;
     try {
         const CryptoService crypto;
-        const QByteArray salt = crypto.generateSalt();
+        salt = crypto.generateSalt();
         r.version = job.passphrase ? NotesFileV2::kVersion : 1;
         r.key = job.passphrase ? deriveNotesKeyV2(job.keyText, *job.passphrase, salt, NotesFileV2::kIterations)
                                : crypto.deriveKey(job.keyText, salt);
-
-        const QString lockPath = lockPathOf(job.path);
-        QLockFile lock(lockPath);
-        acquire(lock, lockPath);
-
+    } catch (const std::exception& e) {
+        r.error = errorText(e);
+    }
+    DiskState disk = pending.result();
+    if (!r.error.isEmpty())
+        return r;
+    if (!disk.error.isEmpty()) {
+        r.error = disk.error;
+        r.unreadable = disk.unreadable;
+        return r;
+    }
+    try {
         QString document = std::move(job.document);
-        if (job.merge) {
-            DiskBytes disk = readDisk(job.path);
-            const bool same = job.baseReadable && job.base.exists && disk.identity.exists
-                && disk.identity.sha256 == job.base.sha256;
-            if (disk.identity.exists && !same) {
-                QString onDisk;
-                try {
-                    onDisk = decryptWith(std::move(disk.bytes), job.keyText, job.readWith, nullptr, nullptr);
-                } catch (const std::exception& e) {
-                    r.unreadable = true;
-                    fail(QStringLiteral("the file on disk cannot be read (%1); it was neither merged nor overwritten")
-                             .arg(errorText(e)));
-                }
-                Merged m;
-                if (!quickMerge(job, onDisk, m, r)) {
-                    const NoteEntryList diskEntries = splitNotesDocument(onDisk);
-                    m = mergeChanges(onDisk, diskEntries, job.changes);
-                    r.result.index = indexOf(m.entries);
-                }
-                document = m.document;
-                r.result.document = std::move(m.document);
-                r.result.entries = std::move(m.entries);
-                r.merged = true;
+        if (disk.changed) {
+            Merged m;
+            if (!quickMerge(job, disk.onDisk, m, r)) {
+                const NoteEntryList diskEntries = splitNotesDocument(disk.onDisk);
+                m = mergeChanges(disk.onDisk, diskEntries, job.changes);
+                r.result.index = indexOf(m.entries);
             }
+            disk.onDisk = QString();
+            document = m.document;
+            r.result.document = std::move(m.document);
+            r.result.entries = std::move(m.entries);
+            r.merged = true;
         }
         const QByteArray bytes = job.passphrase
             ? encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations, r.key)
             : encryptNotesDocument(document, salt, r.key);
         refuseUnknownNotesFileVersion(job.path);
-        writeFileAtomically(job.path, bytes);
-        r.identity = {true, bytes.size(), QFileInfo(job.path).lastModified(), sha256(bytes)};
+        // The new base's hash is taken while the file is written and flushed.
+        QFuture<QByteArray> hash = QtConcurrent::run(&lockPool(), [&bytes]() {
+            try {
+                return sha256(bytes);
+            } catch (const std::exception&) {
+                return QByteArray();
+            }
+        });
+        try {
+            writeFileAtomically(job.path, bytes);
+        } catch (...) {
+            hash.waitForFinished();
+            throw;
+        }
+        r.identity = {true, bytes.size(), QFileInfo(job.path).lastModified(), hash.result()};
         r.written = std::move(document);
         r.ok = true;
     } catch (const std::exception& e) {
@@ -520,10 +585,7 @@ NotesStore::NotesStore(const Settings& settings, QObject* parent)
 {
 }
 
-NotesStore::~NotesStore()
-{
-    *alive_ = false;
-}
+NotesStore::~NotesStore() = default;
 
 QString NotesStore::keyTextFor(const QString& path) const
 {
@@ -574,13 +636,13 @@ void NotesStore::insertEntries(int at, NoteEntryList entries)
     Q_EMIT entriesInserted(at, count);
 }
 
+// Removes one entry; the working document becomes the write-back of the rest.
 void NotesStore::eraseEntry(int index)
 {
     addToIndex(comments_, entries_[size_t(index)], -1);
     edits_.push_back({false, QString(), {entries_[size_t(index)]}});
-    if (index < frontEntries_)
-        --frontEntries_;
     entries_.erase(entries_.begin() + index);
+    becomeWriteBack();
     Q_EMIT entriesRemoved(index, 1);
 }
 
@@ -599,19 +661,14 @@ void NotesStore::rebase(const QString& document, NoteEntryList entries, CommentI
     std::vector<Edit> later(edits_.begin() + qsizetype(applied), edits_.end());
     const Changes c = changesOf(later.cbegin(), later.cend());
     Merged m = mergeChanges(document, entries, c);
-    if (!c.empty()) {
+    if (!c.removed.isEmpty() || m.dropped > 0) {
+        // Which entries a removal took, and which added entries stood in
+        // `entries` already, only the merged list tells.
+        index = indexOf(m.entries);
+    } else {
         for (const Changes::Added& a : c.added)
             for (const NoteEntry& e : a.entries)
                 addToIndex(index, e, 1);
-        for (auto it = c.removed.begin(); it != c.removed.end(); ++it) {
-            NoteEntry e;
-            e.html = it.key();
-            for (int i = 0; i < it.value(); ++i)
-                addToIndex(index, e, -1);
-        }
-        // Entries the other side had added too are in `entries` already.
-        if (m.dropped > 0)
-            index = indexOf(m.entries);
     }
     edits_ = std::move(later);
     front_.clear();
@@ -653,8 +710,6 @@ int NotesStore::removeEntriesWithId(const QString& id)
             ++removed;
         }
     }
-    if (removed > 0)
-        becomeWriteBack();
     return removed;
 }
 
@@ -663,7 +718,6 @@ bool NotesStore::removeEntryAt(int index)
     if (index < 0 || index >= int(entries_.size()))
         return false;
     eraseEntry(index);
-    becomeWriteBack();
     return true;
 }
 
@@ -828,7 +882,8 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
     if (toBase) {
         job.changes = changesOf(edits_.cbegin(), edits_.cend());
         job.baseDocument = base_.document;
-        job.working = entries_;
+        if (!job.changes.removed.isEmpty())
+            job.working = entries_;
     }
     const std::size_t applied = edits_.size();
     const std::size_t frontAt = front_.size();
@@ -862,7 +917,34 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
             fileOpensWith_ = r.version == NotesFileV2::kVersion ? passphraseWritten : std::nullopt;
             if (wasReplaced)
                 replaced_ = false;
-            if (r.merged && r.quick) {
+            // The list as written stands; edits made while it was written
+            // stay on top of it.
+            auto keepLaterEdits = [&]() {
+                const bool removedSince = std::any_of(edits_.begin() + qsizetype(applied), edits_.end(),
+                                                      [](const Edit& e) { return !e.add; });
+                if (!removedSince) {
+                    const std::size_t n = std::min(frontAt, front_.size());
+                    std::vector<QString> later(front_.begin() + qsizetype(n), front_.end());
+                    int laterEntries = 0;
+                    for (auto it = edits_.begin() + qsizetype(applied); it != edits_.end(); ++it)
+                        laterEntries += int(it->entries.size());
+                    front_ = std::move(later);
+                    frontEntries_ = laterEntries;
+                    tail_ = r.written;
+                    writeBack_ = false;
+                }
+                edits_.erase(edits_.begin(), edits_.begin() + qsizetype(applied));
+            };
+            if (r.merged && r.insertOnly) {
+                // The other writer's new entries go behind every entry added here.
+                const Changes all = changesOf(edits_.cbegin(), edits_.cend());
+                std::size_t at = 0;
+                for (const Changes::Added& a : all.added)
+                    at += a.entries.size();
+                keepLaterEdits();
+                insertEntries(int(std::min(at, entries_.size())), r.fresh);
+                Q_EMIT merged(int(r.fresh.size()));
+            } else if (r.merged && r.quick) {
                 CommentIndex index = indexAtStart;
                 for (const NoteEntry& e : r.fresh)
                     addToIndex(index, e, 1);
@@ -884,22 +966,7 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
                 rebase(r.result.document, r.result.entries, r.result.index, applied);
                 Q_EMIT merged(fresh);
             } else {
-                // The list as written stands; edits made while it was
-                // written stay on top of it.
-                const bool removedSince = std::any_of(edits_.begin() + qsizetype(applied), edits_.end(),
-                                                      [](const Edit& e) { return !e.add; });
-                if (!removedSince) {
-                    const std::size_t n = std::min(frontAt, front_.size());
-                    std::vector<QString> later(front_.begin() + qsizetype(n), front_.end());
-                    int laterEntries = 0;
-                    for (auto it = edits_.begin() + qsizetype(applied); it != edits_.end(); ++it)
-                        laterEntries += int(it->entries.size());
-                    front_ = std::move(later);
-                    frontEntries_ = laterEntries;
-                    tail_ = r.written;
-                    writeBack_ = false;
-                }
-                edits_.erase(edits_.begin(), edits_.begin() + qsizetype(applied));
+                keepLaterEdits();
             }
             o.ok = true;
             Q_EMIT saved(path);

@@ -235,7 +235,6 @@ private:
     std::deque<std::function<void()>> queue_;
     bool running_ = false;
     bool checkQueued_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* settle_ = nullptr;
 };

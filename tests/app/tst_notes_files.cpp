@@ -513,6 +513,16 @@ void TestNotesFiles::failingWrite()
     QCOMPARE(f.state->currentFilePath, std::optional<QString>(bad));
     if (setUp == QLatin1String("dir"))
         QVERIFY(QFileInfo(bad).isDir());
+
+    // The new entry stays in the working document, unsaved, and the next
+    // save carries it.
+    QVERIFY(f.state->notesContent().contains(QStringLiteral("geht verloren")));
+    QVERIFY(!f.state->fileContent().contains(QStringLiteral("geht verloren")));
+    const QString good = f.home.path() + QStringLiteral("/gut.ksvn");
+    f.dialogs.saveAnswer = good;
+    QVERIFY(save(f, true));
+    QVERIFY(documentIn(f, good).contains(QStringLiteral("geht verloren")));
+    QCOMPARE(f.state->fileContent(), f.state->notesContent());
 }
 
 void TestNotesFiles::malformedFiles_data()
@@ -776,6 +786,19 @@ void TestNotesFiles::outsideChangeIsTakenOver()
     QCOMPARE(f.state->noteElements().size(), size_t(3));
     QCOMPARE(f.state->noteElements().front().comment, QStringLiteral("von außen"));
     QCOMPARE(f.state->notesContent(), documentIn(f, path));
+
+    // Another writer adds again and the state saves at once, whether or not
+    // the change was taken in yet: the file keeps every note.
+    const QString again = buildNoteEntry(f.clock.time.addSecs(120), QStringLiteral("https://cli.example/2"),
+                                         std::nullopt, QStringLiteral("noch von außen"));
+    QVERIFY(saveNotesFile(path, keyText(f.settings, kDefaultName), again + documentIn(f, path)).result().ok);
+    f.state->noteTextController.setText(QStringLiteral("und hier"));
+    QVERIFY(save(f));
+    const QString onDisk = documentIn(f, path);
+    for (const QString& note : {QStringLiteral("eigene"), QStringLiteral("noch eine"), QStringLiteral("von außen"),
+                                QStringLiteral("noch von außen"), QStringLiteral("und hier")})
+        QVERIFY2(onDisk.contains(QStringLiteral("<div id=\"comment\">") + note + u'<'), qPrintable(note));
+    QTRY_COMPARE_WITH_TIMEOUT(f.state->notesContent(), onDisk, kWait);
 }
 
 QTEST_MAIN(TestNotesFiles)
