@@ -29,7 +29,8 @@ MainWindow::MainWindow(const Settings& settings, QtPlatform& platform, QWidget* 
     services.urlLauncher = platform.urlLauncher.get();
     services.webViewFactory = platform.webViewFactory.get();
     services.clock = clock_.get();
-    passphrasePrompt_ = std::make_unique<QtPassphrasePrompt>(this);
+    keyring_ = makeDesktopKeyring();
+    passphrasePrompt_ = std::make_unique<QtPassphrasePrompt>(this, keyring_.get());
     services.passphrasePrompt = passphrasePrompt_.get();
     services.network = network_;
 

@@ -2,6 +2,7 @@
 // The one main window: the home screen in the white window background, with
 // the message bar at the bottom. Closing it ends the program.
 #include "app/my_home_page_state.h"
+#include "core/keyring.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -33,6 +34,7 @@ public:
 
 private:
     std::unique_ptr<SystemClock> clock_;
+    std::unique_ptr<Keyring> keyring_;   // before the prompt that uses it
     std::unique_ptr<QtPassphrasePrompt> passphrasePrompt_;
     QNetworkAccessManager* network_ = nullptr;
     MessageBarWidget* messageBar_ = nullptr;

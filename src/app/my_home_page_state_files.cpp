@@ -285,8 +285,12 @@ void MyHomePageState::loadNotesWith(const QString& path, bool asked, LoadDone do
             }
             return;
         }
-        if (o.passphraseWrong)
+        if (o.passphraseWrong) {
+            // A remembered passphrase that no longer opens the file is not offered again.
+            if (services_.passphrasePrompt)
+                services_.passphrasePrompt->forget(path);
             showMessage(QStringLiteral("Passphrase falsch oder Datei verändert."), 4);
+        }
         if (!o.ok) {
             failed(o.error);
             return;
@@ -395,8 +399,11 @@ void MyHomePageState::rewriteWithPassphrase(const std::optional<QString>& passph
     const std::optional<QString> previous = store_->passphrase();
     store_->setPassphrase(passphrase);
     const QString path = *currentFilePath;
-    saveNotes(path, false, [this, previous, doneMessage, done](const StorageOutcome& outcome) {
+    saveNotes(path, false, [this, path, previous, doneMessage, done](const StorageOutcome& outcome) {
         if (outcome.ok) {
+            // A passphrase remembered for the file's old form would no longer open it.
+            if (services_.passphrasePrompt)
+                services_.passphrasePrompt->forget(path);
             setState([]() {});
             showMessage(doneMessage, 4);
         } else {

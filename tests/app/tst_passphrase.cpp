@@ -4,8 +4,11 @@
 
 #include "app/services/qt_services.h"
 #include "core/notes_file.h"
+#include "support/fake_keyring.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -92,6 +95,8 @@ private Q_SLOTS:
     void wrongCancelledOrChangedOverwritesNothing();
     void removeAfterConfirmation();
     void dialogsHideTheInput();
+    void keyringRemembersUntilForgotten();
+    void newPassphraseForgetsTheRememberedOne();
 };
 
 void TestPassphrase::setAskedTwiceThenSavesKeepItAndReopenAsks()
@@ -192,6 +197,8 @@ void TestPassphrase::wrongCancelledOrChangedOverwritesNothing()
     QCOMPARE(f.passphrases.asked, QStringList{path});
     QVERIFY(f.log.lines().join('\n').contains(QStringLiteral("Fehler beim Laden der Datei: ")));
     QCOMPARE(f.messages.texts().contains(kWrongOrChanged), saysWrong);
+    // A passphrase that did not open the file is not offered from the keyring again.
+    QCOMPARE(f.passphrases.forgotten, saysWrong ? QStringList{path} : QStringList{});
     QVERIFY(f.state->currentFileUnreadable());
     QVERIFY(f.state->noteElements().empty());
 
@@ -293,6 +300,76 @@ void TestPassphrase::dialogsHideTheInput()
     QVERIFY(QTest::qWaitFor([&]() { return asked.has_value(); }, kWait));
     QVERIFY(!asked->has_value());
     QCOMPARE(hidden, (QList<bool>{true, true, true, true}));
+}
+
+void TestPassphrase::keyringRemembersUntilForgotten()
+{
+    QWidget window;
+    FakeKeyring keyring;
+    QtPassphrasePrompt prompt(&window, &keyring);
+    const QString path = QDir::temp().absoluteFilePath(QStringLiteral("notes.txt"));
+    const QString name = QtPassphrasePrompt::keyringName(path);
+
+    // Answers the next dialog: types the passphrase, ticks "remember" or not, accepts.
+    auto answerDialog = [&](const QString& text, bool remember, bool* hidden) {
+        QTimer::singleShot(0, [&, text, remember, hidden]() {
+            QDialog* dialog = nullptr;
+            QTest::qWaitFor([&]() {
+                dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                return dialog != nullptr && dialog->isVisible();
+            });
+            QVERIFY(dialog);
+            auto* field = dialog->findChild<QLineEdit*>();
+            auto* box = dialog->findChild<QCheckBox*>();
+            QVERIFY(field && box);
+            *hidden = field->echoMode() == QLineEdit::Password;
+            QCOMPARE(box->text(), QStringLiteral("Im Schlüsselbund merken"));
+            field->setText(text);
+            box->setChecked(remember);
+            dialog->accept();
+        });
+    };
+    // Asks; then, when given, answers the dialog (its timer runs after the prompt's).
+    auto ask = [&](std::function<void()> answer = {}) {
+        std::optional<std::optional<QString>> asked;
+        prompt.askPassphrase(path, [&](std::optional<QString> a) { asked = a; });
+        if (answer)
+            answer();
+        [&]() { QVERIFY(QTest::qWaitFor([&]() { return asked.has_value(); }, kWait)); }();
+        return asked.value_or(std::nullopt);
+    };
+
+    bool hidden = false;
+    QCOMPARE(ask([&]() { answerDialog(kPassphrase, false, &hidden); }), std::optional<QString>(kPassphrase));
+    QVERIFY(hidden);
+    QVERIFY(!keyring.secrets.contains(name));
+
+    QCOMPARE(ask([&]() { answerDialog(kPassphrase, true, &hidden); }), std::optional<QString>(kPassphrase));
+    QCOMPARE(keyring.secrets.value(name), kPassphrase);
+
+    // Remembered: answered without a dialog.
+    QCOMPARE(ask(), std::optional<QString>(kPassphrase));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    prompt.forget(path);
+    QVERIFY(!keyring.secrets.contains(name));
+    QCOMPARE(ask([&]() { answerDialog(QStringLiteral("neu"), false, &hidden); }),
+             std::optional<QString>(QStringLiteral("neu")));
+}
+
+void TestPassphrase::newPassphraseForgetsTheRememberedOne()
+{
+    StateFixture f;
+    QVERIFY(startUp(f));
+    const QString path = defaultFile(f);
+    QVERIFY(save(f, QStringLiteral("erste")));
+    f.passphrases.newPassphrase = PassphrasePrompt::NewPassphrase{kPassphrase, kPassphrase};
+    QVERIFY(menu(f, "set_passphrase"));
+    QCOMPARE(f.messages.texts().last(), QStringLiteral("Passphrase festgelegt."));
+    QCOMPARE(f.passphrases.forgotten, QStringList{path});
+    QVERIFY(menu(f, "remove_passphrase"));
+    QCOMPARE(f.messages.texts().last(), QStringLiteral("Passphrase entfernt."));
+    QCOMPARE(f.passphrases.forgotten, (QStringList{path, path}));
 }
 
 QTEST_MAIN(TestPassphrase)

@@ -61,6 +61,9 @@ public:
     virtual void askNewPassphrase(const QString& path, std::function<void(std::optional<NewPassphrase>)> answer) = 0;
     // Whether the passphrase of the file at path is to be removed.
     virtual void confirmRemoval(const QString& path, std::function<void(bool)> answer) = 0;
+    // The passphrase of the file at path changed, was removed or did not
+    // open the file: a remembered one must not be offered again.
+    virtual void forget(const QString& path) = 0;
 };
 
 class Clock {

@@ -1,14 +1,19 @@
 #include "app/services/qt_services.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace kestrova {
@@ -100,11 +105,65 @@ std::optional<QString> askHidden(QWidget* parent, const QString& label)
 
 } // namespace
 
+namespace {
+
+// The passphrase with a choice to remember it; nullopt when cancelled.
+struct RememberedAnswer {
+    QString passphrase;
+    bool remember = false;
+};
+std::optional<RememberedAnswer> askHiddenWithRemember(QWidget* parent, const QString& label)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Passphrase"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(label, &dialog));
+    auto* field = new QLineEdit(&dialog);
+    field->setEchoMode(QLineEdit::Password);
+    layout->addWidget(field);
+    auto* remember = new QCheckBox(QStringLiteral("Im Schlüsselbund merken"), &dialog);
+    layout->addWidget(remember);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return RememberedAnswer{field->text(), remember->isChecked()};
+}
+
+} // namespace
+
+QString QtPassphrasePrompt::keyringName(const QString& path)
+{
+    return QStringLiteral("notes/passphrase:") + QFileInfo(path).absoluteFilePath();
+}
+
 void QtPassphrasePrompt::askPassphrase(const QString& path, std::function<void(std::optional<QString>)> answer)
 {
-    QTimer::singleShot(0, [parent = parent_, path, answer]() {
-        answer(askHidden(parent, QStringLiteral("Passphrase für %1:").arg(QFileInfo(path).fileName())));
+    QTimer::singleShot(0, [parent = parent_, keyring = keyring_, path, answer]() {
+        const QString label = QStringLiteral("Passphrase für %1:").arg(QFileInfo(path).fileName());
+        if (!keyring) {
+            answer(askHidden(parent, label));
+            return;
+        }
+        const QString name = keyringName(path);
+        const Keyring::Read remembered = keyring->read(name);
+        if (remembered.status == Keyring::Status::found && !remembered.value.isEmpty()) {
+            answer(remembered.value);
+            return;
+        }
+        const std::optional<RememberedAnswer> given = askHiddenWithRemember(parent, label);
+        if (given && given->remember && !given->passphrase.isEmpty())
+            keyring->write(name, given->passphrase);
+        answer(given ? std::optional<QString>(given->passphrase) : std::nullopt);
     });
+}
+
+void QtPassphrasePrompt::forget(const QString& path)
+{
+    if (keyring_)
+        keyring_->remove(keyringName(path));
 }
 
 void QtPassphrasePrompt::askNewPassphrase(const QString& path,

@@ -1,6 +1,7 @@
 #pragma once
 // Qt implementations of the desktop services.
 #include "app/services/platform_services.h"
+#include "core/keyring.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,16 +33,29 @@ public:
     void canLaunchUrl(const QUrl& url, std::function<void(bool)> answer) override;
 };
 
-// The passphrase questions as modal dialogs with hidden input.
+// The passphrase questions as modal dialogs with hidden input. With a
+// keyring, the dialog that asks for a file's passphrase offers to remember
+// it there (under the file's absolute path), and a remembered passphrase is
+// answered without a dialog until it is forgotten. The keyring must outlive
+// the prompt.
 class QtPassphrasePrompt : public PassphrasePrompt {
 public:
-    explicit QtPassphrasePrompt(QWidget* parentWindow = nullptr) : parent_(parentWindow) {}
+    explicit QtPassphrasePrompt(QWidget* parentWindow = nullptr, Keyring* keyring = nullptr)
+        : parent_(parentWindow)
+        , keyring_(keyring)
+    {
+    }
     void askPassphrase(const QString& path, std::function<void(std::optional<QString>)> answer) override;
     void askNewPassphrase(const QString& path, std::function<void(std::optional<NewPassphrase>)> answer) override;
     void confirmRemoval(const QString& path, std::function<void(bool)> answer) override;
+    void forget(const QString& path) override;
+
+    // The keyring name of the passphrase of the file at path.
+    static QString keyringName(const QString& path);
 
 private:
     QPointer<QWidget> parent_;
+    Keyring* keyring_;
 };
 
 class SystemClock : public Clock {

@@ -181,7 +181,7 @@ public:
     QList<std::optional<QString>> passphraseAnswers; // taken in turn; empty: cancelled
     std::optional<NewPassphrase> newPassphrase;       // nullopt: cancelled
     bool confirm = true;
-    QStringList asked, askedNew, askedRemoval;
+    QStringList asked, askedNew, askedRemoval, forgotten;
 
     void askPassphrase(const QString& path, std::function<void(std::optional<QString>)> answer) override
     {
@@ -198,6 +198,7 @@ public:
         askedRemoval.append(path);
         answer(confirm);
     }
+    void forget(const QString& path) override { forgotten.append(path); }
 };
 
 class FixedClock : public Clock {
