@@ -1,5 +1,6 @@
 #include "app/notes_tab.h"
 
+#include "app/app_theme.h"
 #include "app/my_home_page_state.h"
 #include "app/note_card.h"
 #include "app/notes_list_model.h"
@@ -66,6 +67,9 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     searchRow->addWidget(count_);
     listLayout->addLayout(searchRow);
     list_ = new NotesListView();
+    QFont body = list_->font();
+    body.setPixelSize(AppTheme::kBodyPixelSize);
+    list_->setFont(body);
     list_->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     list_->setModel(shown_);
     listLayout->addWidget(list_, 1);
@@ -87,6 +91,10 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     connect(source_, &NoteEntrySource::entriesRemoved, this, &NotesTab::entriesChanged);
     connect(source_, &NoteEntrySource::entriesReset, this, &NotesTab::entriesChanged);
 
+    connect(state_, &MyHomePageState::fileLoadErrorChanged, this, &NotesTab::entriesChanged);
+    empty_->setWordWrap(true);
+    empty_->setTextFormat(Qt::PlainText);
+
     connect(list_, &NotesListView::linkTapped, this, &NotesTab::tapLink);
     connect(list_, &NotesListView::linkMenuRequested, this, &NotesTab::showDeleteContextMenu);
     connect(list_, &NotesListView::removeRequested, this, [this](const QModelIndex& index) {
@@ -105,7 +113,10 @@ NotesTab::~NotesTab() = default;
 
 void NotesTab::entriesChanged()
 {
-    const bool any = !source_->entries().empty();
+    // A file that could not be read shows why, not the cards of the one before.
+    const QString error = state_->fileLoadError();
+    empty_->setText(error.isEmpty() ? QStringLiteral("Liste der Notizen ist leer.") : error);
+    const bool any = !source_->entries().empty() && error.isEmpty();
     stack_->setCurrentWidget(any ? listPage_ : emptyPage_);
     updateCount();
 }
