@@ -85,10 +85,6 @@ public:
     static const ThemeData* current();
 
     static QString css(const QColor& c);
-
-    // The body text size (px) of texts without a style of their own, as
-    // the note cards.
-    static constexpr int kBodyPixelSize = 14;
 };
 
 } // namespace kestrova

@@ -1,6 +1,5 @@
 #include "app/notes_tab.h"
 
-#include "app/app_theme.h"
 #include "app/my_home_page_state.h"
 #include "app/note_card.h"
 #include "app/notes_list_model.h"
@@ -67,9 +66,6 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     searchRow->addWidget(count_);
     listLayout->addLayout(searchRow);
     list_ = new NotesListView();
-    QFont body = list_->font();
-    body.setPixelSize(AppTheme::kBodyPixelSize);
-    list_->setFont(body);
     list_->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     list_->setModel(shown_);
     listLayout->addWidget(list_, 1);
