@@ -1,16 +1,51 @@
 #include "app/app_theme.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <optional>
+
 namespace kestrova {
 
 namespace {
 const ThemeData* currentTheme = nullptr;
+std::optional<QPalette> platform;
+
+// Gives Qt's own dialogs and every widget in them the platform palette when
+// they are polished (each one: under a style sheet a widget keeps the
+// palette it had when it was polished, and a dialog polishes its buttons
+// while it is being made).
+class PlatformDialogs : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Polish || !platform || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const QWidget* window = widget->window();
+        if (qobject_cast<const QFileDialog*>(window) || qobject_cast<const QMessageBox*>(window))
+            widget->setPalette(*platform);
+        return false;
+    }
+};
+} // namespace
+
+QPalette AppTheme::platformPalette()
+{
+    return platform ? *platform : QGuiApplication::palette();
+}
+
+void AppTheme::markThemed(QWidget* button)
+{
+    button->setProperty("themed", true);
 }
 
 QFont TextStyle::font(const QFont& base) const
@@ -127,7 +162,7 @@ QString AppTheme::styleSheet(const ThemeData& t)
                   t.tabLabelSelected ? QStringLiteral("color: %1;").arg(css(*t.tabLabelSelected)) : QString());
     // Classic buttons.
     if (t.buttonColor)
-        s += QStringLiteral("QPushButton { background: %1; color: %2; border-radius: %3px; padding: 4px 10px; }\n")
+        s += QStringLiteral("QPushButton[themed=\"true\"] { background: %1; color: %2; border-radius: %3px; padding: 4px 10px; }\n")
                  .arg(css(*t.buttonColor), css(t.primary))
                  .arg(t.buttonRadius);
     // Buttons take no extra space around them.
@@ -138,6 +173,18 @@ QString AppTheme::styleSheet(const ThemeData& t)
 void AppTheme::apply(QApplication& app, const ThemeData& t)
 {
     currentTheme = &t;
+    if (!platform) {
+        // Every colour set on purpose: a palette that only inherits would
+        // take the theme's colours back from the application.
+        const QPalette given = QGuiApplication::palette();
+        QPalette own;
+        for (int g = 0; g < QPalette::NColorGroups; ++g)
+            for (int r = 0; r < QPalette::NColorRoles; ++r)
+                own.setBrush(QPalette::ColorGroup(g), QPalette::ColorRole(r),
+                             given.brush(QPalette::ColorGroup(g), QPalette::ColorRole(r)));
+        platform = own;
+        app.installEventFilter(new PlatformDialogs(&app));
+    }
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette p;
     // The window stays white in both themes; popups and dialogs follow the brightness.

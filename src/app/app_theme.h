@@ -3,6 +3,7 @@
 // home screen's controls, and the white window background.
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 #include <optional>
 
@@ -69,8 +70,16 @@ public:
     // (the fallback font shows then).
     static bool loadBundledFonts();
 
-    // Applies the theme to the whole application (style, palette, style sheet).
+    // Applies the theme to the application (style, palette, style sheet).
+    // Qt's own dialogs (file dialogs, message boxes) keep the platform's
+    // palette, and the theme's classic-button colours reach only the buttons
+    // marked with markThemed().
     static void apply(QApplication& app, const ThemeData& theme);
+    // The palette the platform gave the application before any theme.
+    static QPalette platformPalette();
+    // Marks one of the app's own classic buttons for the theme's button
+    // colours (call before the button is first shown).
+    static void markThemed(QWidget* button);
     // The style sheet for a theme (exposed for tests).
     static QString styleSheet(const ThemeData& theme);
     static const ThemeData* current();

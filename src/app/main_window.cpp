@@ -18,6 +18,8 @@ MainWindow::MainWindow(const Settings& settings, QtPlatform& platform, QWidget* 
 {
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     resize(1100, 820);
+    // Room for the app bar, the address row, some page and the note row.
+    setMinimumSize(480, 520);
     network_ = new QNetworkAccessManager(this);
 
     HomeServices services;

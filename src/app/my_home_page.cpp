@@ -5,7 +5,6 @@
 #include "app/my_home_page_state.h"
 #include "app/settings_dialog.h"
 #include "app/notes_tab.h"
-#include "app/services/qt_web_view.h"
 #include "app/text_binding.h"
 #include "app/web_view_tab.h"
 #include "app/wp_posts_tab.h"
@@ -24,6 +23,8 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -54,15 +55,65 @@ QStringList MyHomePage::tabCaptions()
             QStringLiteral(".. published, on Web."), QStringLiteral("Notes + Comments")};
 }
 
-QList<MyHomePage::MenuItem> MyHomePage::menuItems()
+QList<QAction*> MyHomePage::homeMenuActions() const
 {
-    return {{QStringLiteral("Öffnen"), QStringLiteral("open_file")},
-            {QStringLiteral("Text speichern / aktualisieren"), QStringLiteral("save")},
-            {QStringLiteral("Speichern unter"), QStringLiteral("save_as")},
-            {QStringLiteral("Anzeige aktualisieren"), QStringLiteral("update_display")},
-            {QStringLiteral("Passphrase festlegen …"), QStringLiteral("set_passphrase")},
-            {QStringLiteral("Passphrase entfernen"), QStringLiteral("remove_passphrase")},
-            {QStringLiteral("Einstellungen …"), QStringLiteral("settings")}};
+    return {openAction_,          saveAction_,   saveAsAction_, updateAction_, setPassphraseAction_,
+            removePassphraseAction_, settingsAction_};
+}
+
+void MyHomePage::createActions()
+{
+    // Every command of the screen, with its shortcut. Window-wide shortcuts
+    // must not clash with the tabs' own (the notes tab: Ctrl+F, and Escape,
+    // Delete and Return in its list; the posts tab: F5).
+    auto make = [this](const QString& name, const QString& text, const QKeySequence& key, auto slot) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        a->setShortcut(key);
+        a->setShortcutVisibleInContextMenu(true);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+        return a;
+    };
+    openAction_ = make(QStringLiteral("open_file"), QStringLiteral("Öffnen"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                       [this]() { state_->loadInitialFileContent(true); });
+    saveAction_ = make(QStringLiteral("save"), QStringLiteral("Text speichern / aktualisieren"),
+                       QKeySequence(Qt::CTRL | Qt::Key_S), [this]() { state_->saveTextToFile(); });
+    saveAsAction_ = make(QStringLiteral("save_as"), QStringLiteral("Speichern unter"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this]() { state_->saveTextToFile(true); });
+    updateAction_ = make(QStringLiteral("update_display"), QStringLiteral("Anzeige aktualisieren"),
+                         QKeySequence(Qt::CTRL | Qt::Key_R), [this]() { state_->updateFileContentDisplay(); });
+    setPassphraseAction_ = make(QStringLiteral("set_passphrase"), QStringLiteral("Passphrase festlegen …"),
+                                QKeySequence(), [this]() { state_->setPassphrase(); });
+    removePassphraseAction_ = make(QStringLiteral("remove_passphrase"), QStringLiteral("Passphrase entfernen"),
+                                   QKeySequence(), [this]() { state_->removePassphrase(); });
+    settingsAction_ = make(QStringLiteral("settings"), QStringLiteral("Einstellungen …"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Comma), [this]() { openSettingsDialog(this, *state_); });
+    loadAction_ = make(QStringLiteral("load"), QStringLiteral("Laden"), QKeySequence(), [this]() { state_->loadUrl(); });
+    backAction_ = make(QStringLiteral("back"), QStringLiteral("Zurück"), QKeySequence(Qt::ALT | Qt::Key_Left),
+                       [this]() { state_->goBack(); });
+    focusAddressAction_ = make(QStringLiteral("focus_address"), QStringLiteral("Web-Adresse eingeben"),
+                               QKeySequence(Qt::CTRL | Qt::Key_L), [this]() {
+                                   tabBar_->setCurrentIndex(BrowserTab);
+                                   addressField_->setFocus(Qt::ShortcutFocusReason);
+                                   addressField_->selectAll();
+                               });
+    // Only in the note field (and on its button): elsewhere Ctrl+Return is free.
+    saveNoteAction_ = make(QStringLiteral("save_note"), QStringLiteral("Save to my Notes"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Return), [this]() { state_->saveTextToFile(); });
+    removeAction(saveNoteAction_);
+    saveNoteAction_->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void MyHomePage::showHomeMenu()
+{
+    // Right edge under the button's right edge, and never past the window.
+    const QSize size = homeMenu_->sizeHint();
+    QPoint at = menuButton_->mapToGlobal(QPoint(menuButton_->width() - size.width(), menuButton_->height()));
+    const QRect inside = window()->geometry();
+    at.setX(std::clamp(at.x(), inside.left(), std::max(inside.left(), inside.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), inside.top(), std::max(inside.top(), inside.bottom() + 1 - size.height())));
+    homeMenu_->popup(at);
 }
 
 MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
@@ -74,6 +125,7 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    createActions();
     layout->addWidget(buildAppBar());
 
     pages_ = new QStackedWidget();
@@ -93,15 +145,16 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
 
     connect(tabBar_, &QTabBar::currentChanged, this, &MyHomePage::showTab);
 
-    // Desktop conveniences.
-    auto* focusAddress = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
-    connect(focusAddress, &QShortcut::activated, this, [this]() {
-        tabBar_->setCurrentIndex(BrowserTab);
-        addressField_->setFocus();
-        addressField_->selectAll();
-    });
-    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    connect(back, &QShortcut::activated, this, [this]() { state_->goBack(); });
+    // Keyboard order through the browser tab.
+    QWidget* order[] = {addressField_, sendButton_, backButton_, viewWidget_, noteField_, saveButton_};
+    QWidget* previous = nullptr;
+    for (QWidget* w : order) {
+        if (!w)
+            continue;
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 MyHomePage::~MyHomePage() = default;
@@ -134,21 +187,12 @@ QWidget* MyHomePage::buildAppBar()
     menuButton_->setIcon(icons::moreVert(fg));
     menuButton_->setIconSize(QSize(24, 24));
     menuButton_->setAutoRaise(true);
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setToolTip(QStringLiteral("Show menu"));
+    menuButton_->setAccessibleName(QStringLiteral("Menü"));
     homeMenu_ = new QMenu(menuButton_);
-    for (const MenuItem& item : menuItems()) {
-        QAction* a = homeMenu_->addAction(item.text);
-        a->setData(item.value);
-    }
-    connect(homeMenu_, &QMenu::triggered, this,
-            [this](QAction* a) {
-                if (a->data().toString() == QLatin1String("settings"))
-                    openSettingsDialog(this, *state_);
-                else
-                    state_->onHomeMenuSelected(a->data().toString());
-            });
-    menuButton_->setMenu(homeMenu_);
+    homeMenu_->setObjectName(QStringLiteral("homeMenu"));
+    homeMenu_->addActions(homeMenuActions());
+    connect(menuButton_, &QToolButton::clicked, this, &MyHomePage::showHomeMenu);
     row->addWidget(menuButton_, 0, Qt::AlignVCenter);
     column->addWidget(toolbar);
 
@@ -181,15 +225,21 @@ QWidget* MyHomePage::buildBrowserTab()
     addressField_->setPlaceholderText(QStringLiteral("Web-Adresse eingeben"));
     addressField_->setToolTip(QStringLiteral("Web-Adresse eingeben"));
     bindText(addressField_, &state_->addressController);
-    connect(addressField_, &QLineEdit::returnPressed, this, [this]() { state_->loadUrl(); });
+    addressField_->setAccessibleName(QStringLiteral("Web-Adresse"));
+    connect(addressField_, &QLineEdit::returnPressed, loadAction_, &QAction::trigger);
     addressRow->addWidget(addressField_, 1);
     sendButton_ = iconButton(QStringLiteral("sendButton"), icons::send(FixedColors::sendIcon()),
                              FixedColors::sendHover(), QStringLiteral("Laden"));
-    connect(sendButton_, &QToolButton::clicked, this, [this]() { state_->loadUrl(); });
+    loadAction_->setIcon(sendButton_->icon());
+    sendButton_->setDefaultAction(loadAction_);
+    sendButton_->setAccessibleName(QStringLiteral("Laden"));
     addressRow->addWidget(sendButton_);
     backButton_ = iconButton(QStringLiteral("backButton"), icons::send(FixedColors::backIcon(), true),
-                             FixedColors::backHover(), QStringLiteral("Zurück"));
-    connect(backButton_, &QToolButton::clicked, this, [this]() { state_->goBack(); });
+                             FixedColors::backHover(), QStringLiteral("Zurück (Alt+Links)"));
+    backAction_->setIcon(backButton_->icon());
+    backAction_->setToolTip(backButton_->toolTip());
+    backButton_->setDefaultAction(backAction_);
+    backButton_->setAccessibleName(QStringLiteral("Zurück"));
     addressRow->addWidget(backButton_);
     column->addLayout(addressRow);
 
@@ -210,16 +260,18 @@ QWidget* MyHomePage::buildBrowserTab()
     auto* viewLayout = new QVBoxLayout(viewHolder);
     viewLayout->setContentsMargins(0, 0, 0, 0);
     if (WebViewController* c = state_->webViewController()) {
-        if (QWidget* view = c->view())
+        if (QWidget* view = c->view()) {
             viewLayout->addWidget(view);
-        if (auto* qt = dynamic_cast<QtWebViewController*>(c)) {
-            connect(qt, &QtWebViewController::loadProgress, this, [this](int percent) {
-                progress_->setValue(percent);
-                progress_->setVisible(percent < 100);
-            });
-            connect(qt, &QtWebViewController::titleChanged, this, &MyHomePage::pageTitleChanged);
+            viewWidget_ = view;
         }
+        connect(c, &WebViewController::loadProgress, this, [this](int percent) {
+            progress_->setValue(percent);
+            progress_->setVisible(percent < 100);
+        });
+        connect(c, &WebViewController::titleChanged, this, &MyHomePage::pageTitleChanged);
     }
+    // Height the window lacks is taken from the note row first.
+    viewHolder->setMinimumHeight(160);
     column->addWidget(viewHolder, 8);
 
     auto* noteRow = new QWidget();
@@ -234,6 +286,9 @@ QWidget* MyHomePage::buildBrowserTab()
     bindText(noteField_, &state_->noteTextController);
     const QFontMetrics fm(noteField_->font());
     noteField_->setMaximumHeight(fm.lineSpacing() * 6 + 16);
+    noteField_->setMinimumHeight(fm.lineSpacing() * 2 + 16);
+    noteField_->setAccessibleName(QStringLiteral("Notiz"));
+    noteField_->addAction(saveNoteAction_);
     noteLayout->addWidget(noteField_, 1);
     saveButton_ = new QToolButton();
     saveButton_->setObjectName(QStringLiteral("saveButton"));
@@ -245,7 +300,10 @@ QWidget* MyHomePage::buildBrowserTab()
     saveButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 6px; }"
                                               "QToolButton:hover { background: rgba(33,150,243,20); }")
                                    .arg(AppTheme::css(FixedColors::saveButton())));
-    connect(saveButton_, &QToolButton::clicked, this, [this]() { state_->saveTextToFile(); });
+    saveNoteAction_->setIcon(saveButton_->icon());
+    saveNoteAction_->setToolTip(QStringLiteral("Save to my Notes (Strg+Eingabe)"));
+    saveButton_->setDefaultAction(saveNoteAction_);
+    saveButton_->setFocusPolicy(Qt::StrongFocus);
     noteLayout->addWidget(saveButton_, 0, Qt::AlignVCenter);
     column->addWidget(noteRow, 2);
     return page;

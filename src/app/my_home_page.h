@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -27,11 +28,20 @@ public:
     ~MyHomePage() override;
 
     static QStringList tabCaptions();
-    struct MenuItem {
-        QString text;
-        QString value;
-    };
-    static QList<MenuItem> menuItems();
+
+    // The commands of the screen as actions, each with its shortcut (shown
+    // in the home menu). The home menu lists `homeMenuActions()` in order;
+    // an action's objectName names its command.
+    QAction* openAction() const { return openAction_; }               // Ctrl+O
+    QAction* saveAction() const { return saveAction_; }               // Ctrl+S
+    QAction* saveAsAction() const { return saveAsAction_; }           // Ctrl+Shift+S
+    QAction* updateDisplayAction() const { return updateAction_; }    // Ctrl+R
+    QAction* settingsAction() const { return settingsAction_; }       // Ctrl+,
+    QAction* loadAction() const { return loadAction_; }               // the send button; Return in the address field
+    QAction* backAction() const { return backAction_; }               // Alt+Left
+    QAction* focusAddressAction() const { return focusAddressAction_; } // Ctrl+L
+    QAction* saveNoteAction() const { return saveNoteAction_; }       // Ctrl+Return in the note field
+    QList<QAction*> homeMenuActions() const;
 
     MyHomePageState* state() const { return state_; }
     QTabBar* tabBar() const { return tabBar_; }
@@ -45,6 +55,8 @@ public:
     QToolButton* saveButton() const { return saveButton_; }
     QToolButton* menuButton() const { return menuButton_; }
     QMenu* homeMenu() const { return homeMenu_; }
+    // Opens the home menu below its button, inside the window.
+    void showHomeMenu();
     QProgressBar* progressBar() const { return progress_; }
     NotesTab* notesTab() const { return notesTab_; }
     // The page of a tab that is made on demand (posts, site list); null when not shown.
@@ -55,6 +67,7 @@ Q_SIGNALS:
     void pageTitleChanged(const QString& title);
 
 private:
+    void createActions();
     QWidget* buildAppBar();
     QWidget* buildBrowserTab();
     void showTab(int index);
@@ -69,7 +82,19 @@ private:
     QToolButton* saveButton_ = nullptr;
     QToolButton* menuButton_ = nullptr;
     QMenu* homeMenu_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* saveAsAction_ = nullptr;
+    QAction* updateAction_ = nullptr;
+    QAction* setPassphraseAction_ = nullptr;
+    QAction* removePassphraseAction_ = nullptr;
+    QAction* settingsAction_ = nullptr;
+    QAction* loadAction_ = nullptr;
+    QAction* backAction_ = nullptr;
+    QAction* focusAddressAction_ = nullptr;
+    QAction* saveNoteAction_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QWidget* viewWidget_ = nullptr;
     NotesTab* notesTab_ = nullptr;
     QWidget* postsHolder_ = nullptr;
     QWidget* listHolder_ = nullptr;

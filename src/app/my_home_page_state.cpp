@@ -40,6 +40,14 @@ void MyHomePageState::reportUncaught(const QString& operation, const QString& er
     debugLog(QStringLiteral("Uncaught error in %1: %2").arg(operation, error));
 }
 
+void MyHomePageState::setFileLoadError(const QString& error)
+{
+    if (error == fileLoadError_)
+        return;
+    fileLoadError_ = error;
+    Q_EMIT fileLoadErrorChanged(fileLoadError_);
+}
+
 void MyHomePageState::showMessage(const QString& text, int seconds)
 {
     if (services_.messageBar)

@@ -99,6 +99,16 @@ public:
     // Whether the notes are saved with a passphrase (the current file has
     // one, or one was set for it); the notes store carries it.
     bool hasPassphrase() const { return store_->passphrase().has_value(); }
+    // Passphrase of the current notes file: set (asked twice) or removed
+    // (after a confirmation); the file is written again at once.
+    void setPassphrase(Done done = {});
+    void removePassphrase(Done done = {});
+    // Why the notes file opened last could not be read ("Datei konnte nicht
+    // gelesen werden: " and the reason); empty once a file loaded, was found
+    // missing, or a save succeeded. The notes tab shows it instead of cards.
+    QString fileLoadError() const { return fileLoadError_; }
+    // The title of the save dialog a plain save opens for an unreadable file.
+    static QString unreadableSaveTitle() { return QStringLiteral("Datei nicht lesbar – neu speichern unter"); }
 
     // The allowed extensions of the file dialogs and the proposed file name.
     static QStringList notesFileExtensions() { return {QStringLiteral("ksvn"), QStringLiteral("txt")}; }
@@ -107,24 +117,41 @@ public:
 Q_SIGNALS:
     // A state update: the screen rebuilds what depends on the state.
     void stateUpdated();
+    void fileLoadErrorChanged(const QString& error);
+
+public:
+    // --- operations of the screen's commands ---------------------------------
+    // Each ends by calling `done` (when given) once its asynchronous steps are over.
+    // Browser tab: loads the address field's text (adding "https://" when it
+    // has no scheme), and goes back in the view's history.
+    void loadUrl();
+    void goBack(Done done = {});
+    // Notes files: saves the note field as a new entry (asks for a path with
+    // `saveAs`, without a current file, or when it could not be read); opens
+    // a file picked in the dialog (`open`) or the current/default file; and
+    // reloads the current file.
+    void saveTextToFile(bool saveAs = false, Done done = {});
+    void loadInitialFileContent(bool open = false, Done done = {});
+    void updateFileContentDisplay(Done done = {});
+    // Notes tab: a tap on a card's link, the removal of an entry, and
+    // sending an entry to the site as a post or a draft.
+    void handleLinkTap(const std::optional<QString>& href, const QMap<QString, QString>& attributes,
+                       const std::optional<HtmlElement>& element, Done done = {});
+    void removeDiv(const QString& id);
+    // Removes the one entry at index (also when another entry shares its id).
+    void removeEntryAt(int index);
+    void sendePost(const QString& id, const QString& status, Done done = {});
 
 private:
-    friend class MyHomePage;
-    friend class NotesTab;
     friend struct test::StateProbe;
 
     // Browser tab
     void setUpBrowser();
     void onPageStarted(const QString& url);
-    void loadUrl();
     void loadUrlInternal(const QString& address, Done done = {});
-    void goBack(Done done = {});
     bool requireWebView(const QString& operation);
 
-    // Notes files (save, open, refresh)
-    void saveTextToFile(bool saveAs = false, Done done = {});
-    void loadInitialFileContent(bool open = false, Done done = {});
-    void updateFileContentDisplay(Done done = {});
+    // Notes files
     void getLocalFile(std::function<void(QString)> answer);
     void loadFromPath(const QString& path, Done done);
     void takeOverFromFile(int newEntries);
@@ -147,25 +174,12 @@ private:
     // is not asked again).
     void loadNotesWith(const QString& path, bool asked, LoadDone done);
 
-    // Passphrase of the current notes file: set (asked twice) or removed
-    // (after a confirmation); the file is written again at once.
-    void setPassphrase(Done done = {});
-    void removePassphrase(Done done = {});
     void rewriteWithPassphrase(const std::optional<QString>& passphrase, const QString& doneMessage, Done done);
-
-    // Notes tab
-    void handleLinkTap(const std::optional<QString>& href, const QMap<QString, QString>& attributes,
-                       const std::optional<HtmlElement>& element, Done done = {});
-    void removeDiv(const QString& id);
-    // Removes the one entry at index (also when another entry shares its id).
-    void removeEntryAt(int index);
-
-    // Publishing
-    void sendePost(const QString& id, const QString& status, Done done = {});
 
     void setState(const std::function<void()>& change);
     void reportUncaught(const QString& operation, const QString& error);
     void showMessage(const QString& text, int seconds);
+    void setFileLoadError(const QString& error);
 
     Settings settings_;
     HomeServices services_;
@@ -174,6 +188,7 @@ private:
     int historyIndex_ = -1;
     bool initialised_ = false;
     std::optional<QString> unreadableFile_;   // the file whose last load failed
+    QString fileLoadError_;
     NotesStore* store_ = nullptr;
 };
 

@@ -109,6 +109,11 @@ void MyHomePageState::loadUrl()
                        QStringLiteral("invalid URL \"%1\": %2").arg(text, QUrl(text, QUrl::StrictMode).errorString()));
         return;
     }
+    // An empty address leaves a web address without a host: nothing to load.
+    if (url->scheme() != QLatin1String("file") && url->host().isEmpty()) {
+        reportUncaught(QStringLiteral("loadUrl"), QStringLiteral("invalid URL \"%1\": the address has no host").arg(text));
+        return;
+    }
     webViewController_->loadRequest(*url);
     noteTextController.clear();
 }

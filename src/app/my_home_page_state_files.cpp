@@ -68,6 +68,7 @@ void MyHomePageState::saveTextToFile(bool saveAs, Done done)
                     }
                     if (unreadableFile_ == path)
                         unreadableFile_.reset();
+                    setFileLoadError(QString());
                     setState([]() {});
                     showMessage(QStringLiteral("Text erfolgreich gespeichert in: ") + path, 4);
                     finish();
@@ -92,7 +93,8 @@ void MyHomePageState::saveTextToFile(bool saveAs, Done done)
         }
         try {
             services_.fileDialogs->getSavePath(
-                QStringLiteral("Save File As"), proposedFileName(), notesFileExtensions(),
+                !saveAs && currentFileUnreadable() ? unreadableSaveTitle() : QStringLiteral("Save File As"),
+                proposedFileName(), notesFileExtensions(),
                 [this, withPath](const std::optional<QString>& path) {
                     bool replace = false;
                     if (path) {
@@ -174,16 +176,22 @@ void MyHomePageState::loadFromPath(const QString& path, Done done)
         // The store has made the file's document the working document.
         setState([]() {});
         switch (status) {
-        case LoadStatus::failed:
+        case LoadStatus::failed: {
             debugLog(QStringLiteral("Fehler beim Laden der Datei: ") + error);
+            const QString text = QStringLiteral("Datei konnte nicht gelesen werden: ") + error;
+            setFileLoadError(text);
+            showMessage(text, 4);
             break;
+        }
         case LoadStatus::missing:
+            setFileLoadError(QString());
             debugLog(QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + path);
             break;
         case LoadStatus::skipped:
             debugLog(QStringLiteral("Fehler beim Laden der Datei: the path names no file"));
             break;
         case LoadStatus::loaded:
+            setFileLoadError(QString());
             debugLog(QStringLiteral("Datei erfolgreich geladen: ") + path);
             break;
         }

@@ -33,11 +33,17 @@ void MyHomePageState::sendePost(const QString& id, const QString& status, Done d
         .then(this,
               [this, finish](const PublishResult& result) {
                   debugLog(QStringLiteral("--> Post returned <") + QString::number(result.status) + QStringLiteral(">;"));
-                  showMessage(publishMessage(result), result.hint.isEmpty() ? 3 : 8);
+                  // The REST method's longer hints stay up longer.
+                  const bool longHint = !result.hint.isEmpty() && settings_.publishMethod == PublishMethod::rest;
+                  showMessage(publishMessage(result), longHint ? 8 : 3);
                   finish();
               })
         .onFailed(this, [this, finish](const std::exception& e) {
-            reportUncaught(QStringLiteral("sendePost"), QString::fromUtf8(e.what()));
+            // No answer (unreachable, cut off, TLS) or nothing sent: the
+            // reason holds no secret (see publishEntry).
+            const QString reason = QString::fromUtf8(e.what());
+            reportUncaught(QStringLiteral("sendePost"), reason);
+            showMessage(QStringLiteral("Senden fehlgeschlagen: ") + reason, 4);
             finish();
         });
 }

@@ -87,6 +87,10 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     connect(source_, &NoteEntrySource::entriesRemoved, this, &NotesTab::entriesChanged);
     connect(source_, &NoteEntrySource::entriesReset, this, &NotesTab::entriesChanged);
 
+    connect(state_, &MyHomePageState::fileLoadErrorChanged, this, &NotesTab::entriesChanged);
+    empty_->setWordWrap(true);
+    empty_->setTextFormat(Qt::PlainText);
+
     connect(list_, &NotesListView::linkTapped, this, &NotesTab::tapLink);
     connect(list_, &NotesListView::linkMenuRequested, this, &NotesTab::showDeleteContextMenu);
     connect(list_, &NotesListView::removeRequested, this, [this](const QModelIndex& index) {
@@ -105,7 +109,10 @@ NotesTab::~NotesTab() = default;
 
 void NotesTab::entriesChanged()
 {
-    const bool any = !source_->entries().empty();
+    // A file that could not be read shows why, not the cards of the one before.
+    const QString error = state_->fileLoadError();
+    empty_->setText(error.isEmpty() ? QStringLiteral("Liste der Notizen ist leer.") : error);
+    const bool any = !source_->entries().empty() && error.isEmpty();
     stack_->setCurrentWidget(any ? listPage_ : emptyPage_);
     updateCount();
 }

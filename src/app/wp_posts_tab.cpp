@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QScrollArea>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -103,7 +104,17 @@ void WpPostsTab::build()
     message_->setWordWrap(true);
     applyBodyMedium(message_);
     message_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(theme().bodyMedium.color)));
-    pages_->addWidget(message_);
+    messagePage_ = new QWidget();
+    auto* messageColumn = new QVBoxLayout(messagePage_);
+    messageColumn->addStretch(1);
+    messageColumn->addWidget(message_);
+    retry_ = new QPushButton(retryText());
+    retry_->setObjectName(QStringLiteral("postsRetry"));
+    AppTheme::markThemed(retry_);
+    connect(retry_, &QPushButton::clicked, state_, &WpPostsTabState::refreshPosts);
+    messageColumn->addWidget(retry_, 0, Qt::AlignHCenter);
+    messageColumn->addStretch(1);
+    pages_->addWidget(messagePage_);
 
     list_ = new QScrollArea();
     list_->setObjectName(QStringLiteral("postsList"));
@@ -130,9 +141,10 @@ void WpPostsTab::build()
 
 void WpPostsTab::refreshFromKeyboard()
 {
-    // The keyboard's stand-in for pulling the list: like the gesture it
-    // needs the list on show.
-    if (state_->phase() == WpPostsTabState::Phase::list)
+    // The keyboard's stand-in for pulling the list (with the list on show)
+    // and for the retry button (with the error text on show).
+    const auto phase = state_->phase();
+    if (phase == WpPostsTabState::Phase::list || phase == WpPostsTabState::Phase::failed)
         state_->refreshPosts();
 }
 
@@ -152,11 +164,13 @@ void WpPostsTab::rebuild()
         break;
     case WpPostsTabState::Phase::failed:
         message_->setText(errorText());
-        pages_->setCurrentWidget(message_);
+        retry_->show();
+        pages_->setCurrentWidget(messagePage_);
         break;
     case WpPostsTabState::Phase::empty:
         message_->setText(emptyText());
-        pages_->setCurrentWidget(message_);
+        retry_->hide();
+        pages_->setCurrentWidget(messagePage_);
         break;
     case WpPostsTabState::Phase::list: {
         int at = 0;

@@ -4,10 +4,10 @@
 // leaves the view.
 //
 // Refreshing: pull the list past its top (a mouse drag down, or the wheel or
-// trackpad upwards, see PullToRefresh) or press F5. Both need the list on
-// show; while the progress indicator, the error text or the empty text is
-// shown there is nothing to refresh, and leaving the tab and coming back
-// fetches again.
+// trackpad upwards, see PullToRefresh) or press F5; both need the list on
+// show. The error text comes with a retry button, and F5 retries there too.
+// While the progress indicator or the empty text is shown there is nothing
+// to refresh, and leaving the tab and coming back fetches again.
 #include "app/wp_posts_tab_state.h"
 
 #include <QFrame>
@@ -15,6 +15,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -63,11 +64,14 @@ public:
     // (error or empty text) and the list.
     BusyIndicator* progressIndicator() const { return progress_; }
     QLabel* messageLabel() const { return message_; }
+    // Shown with the error text only: fetches the posts anew (as F5 does).
+    QPushButton* retryButton() const { return retry_; }
     QScrollArea* listArea() const { return list_; }
     PullToRefresh* pullToRefresh() const { return pull_; }
     QList<PostCard*> cards() const { return cards_; }
 
     static QString errorText() { return QStringLiteral("Fehler beim Abruf der Daten"); }
+    static QString retryText() { return QStringLiteral("Erneut versuchen"); }
     static QString emptyText() { return QStringLiteral("Keine Beiträge gefunden."); }
 
 private:
@@ -79,7 +83,9 @@ private:
     QStackedLayout* pages_ = nullptr;
     QWidget* progressPage_ = nullptr;
     BusyIndicator* progress_ = nullptr;
+    QWidget* messagePage_ = nullptr;
     QLabel* message_ = nullptr;
+    QPushButton* retry_ = nullptr;
     QScrollArea* list_ = nullptr;
     QWidget* listContent_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;

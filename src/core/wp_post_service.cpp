@@ -153,7 +153,9 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
 {
     if (settings.publishMethod == PublishMethod::endpoint) {
         return submitPost(nam, settings, id, pageAddress, title, content, status).then([](int code) {
-            return PublishResult{code, code == 200, QString()};
+            // The endpoint checks the submission key alone.
+            const bool refused = code == 401 || code == 403;
+            return PublishResult{code, code == 200, refused ? QStringLiteral("Schlüssel abgelehnt.") : QString()};
         });
     }
 

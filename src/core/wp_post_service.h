@@ -54,7 +54,8 @@ QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, co
 struct PublishResult {
     int status = 0;   // the HTTP status code
     bool ok = false;  // endpoint: 200; rest: 200 or 201
-    QString hint;     // German explanation for the REST method's 401 and 403, else empty
+    QString hint;     // German explanation of a 401 or 403 (REST: restStatusHint(); endpoint:
+                      // "Schlüssel abgelehnt."), else empty
 };
 
 // The one publishing operation of the app and the CLI: sends the entry with

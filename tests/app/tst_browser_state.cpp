@@ -19,6 +19,7 @@ private Q_SLOTS:
     void historyRule();
     void loadUrl_data();
     void loadUrl();
+    void loadUrlRejectedAddress_data();
     void loadUrlRejectedAddress();
     void loadUrlInternal_data();
     void loadUrlInternal();
@@ -166,7 +167,6 @@ void TestBrowserState::loadUrl_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("loaded");
     QTest::addColumn<QString>("field");
-    QTest::newRow("empty") << "" << "https://" << "https://";
     QTest::newRow("host with blanks") << "  example.org  " << "https://example.org" << "https://example.org";
     QTest::newRow("https with blanks") << "  https://example.org/a  " << "https://example.org/a"
                                        << "  https://example.org/a  ";
@@ -196,18 +196,29 @@ void TestBrowserState::loadUrl()
     QCOMPARE(f.state->noteTextController.text(), QString());
 }
 
+void TestBrowserState::loadUrlRejectedAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("blank in the host") << "exa mple.org" << "https://exa mple.org";
+    QTest::newRow("empty") << "" << "https://";
+    QTest::newRow("blanks only") << "   " << "https://";
+}
+
 void TestBrowserState::loadUrlRejectedAddress()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
     StateFixture f;
     f.state->initState();
     FakeWebView& web = f.web();
     web.loads.clear();
     f.log.clear();
     f.state->noteTextController.setText(QStringLiteral("keep me"));
-    f.state->addressController.setText(QStringLiteral("exa mple.org"));
+    f.state->addressController.setText(typed);
     f.probe().loadUrl();
     QVERIFY(web.loads.isEmpty());
-    QCOMPARE(f.state->addressController.text(), QStringLiteral("https://exa mple.org"));
+    QCOMPARE(f.state->addressController.text(), field);
     QCOMPARE(f.state->noteTextController.text(), QStringLiteral("keep me"));
     QCOMPARE(f.log.lines().size(), 1);
     QVERIFY(f.log.lines().first().startsWith(QLatin1String("Uncaught error in loadUrl: ")));

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -23,6 +24,8 @@ class TestHomePage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void captionsAndMenu();
+    void shortcutsRunTheCommands();
+    void homeMenuOpensInsideTheWindow();
     void firstBuild();
     void enterInFieldsAndButtons();
     void siteListTabIsMadeAnewWhenShown();
@@ -46,11 +49,99 @@ void TestHomePage::captionsAndMenu()
                             "Passphrase festlegen …", "Passphrase entfernen", "Einstellungen …"};
     const QStringList values{"open_file",      "save",           "save_as", "update_display",
                              "set_passphrase", "remove_passphrase", "settings"};
+    const QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_O),
+                                   QKeySequence(Qt::CTRL | Qt::Key_S),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                                   QKeySequence(Qt::CTRL | Qt::Key_R),
+                                   QKeySequence(),
+                                   QKeySequence(),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Comma)};
     QCOMPARE(actions.size(), texts.size());
     for (int i = 0; i < texts.size(); ++i) {
         QCOMPARE(actions[i]->text(), texts[i]);
-        QCOMPARE(actions[i]->data().toString(), values[i]);
+        QCOMPARE(actions[i]->objectName(), values[i]);
+        QCOMPARE(actions[i]->shortcut(), keys[i]);
+        QVERIFY(actions[i]->isShortcutVisibleInContextMenu());
     }
+}
+
+// The keyboard reaches every command: the shortcuts run the same operations
+// as the menu and the buttons, none of them is taken twice, and the icon-only
+// buttons have names.
+void TestHomePage::shortcutsRunTheCommands()
+{
+    StateFixture f;
+    f.state->initState();
+    MyHomePage page(f.state.get());
+    page.resize(700, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    FakeWebView& web = f.web();
+
+    QSet<QKeySequence> taken;
+    for (QAction* a : page.actions() + QList<QAction*>{page.saveNoteAction()}) {
+        if (a->shortcut().isEmpty())
+            continue;
+        QVERIFY2(!taken.contains(a->shortcut()), qPrintable(a->shortcut().toString()));
+        taken.insert(a->shortcut());
+    }
+    QVERIFY(!taken.contains(QKeySequence::Find));   // the notes tab's search
+    QVERIFY(!taken.contains(QKeySequence(Qt::Key_F5)));   // the posts tab's refresh
+
+    page.noteField()->setFocus();
+    QTest::keySequence(&page, QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(f.dialogs.openCalls.size(), 1);
+    QTest::keySequence(&page, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QCOMPARE(f.dialogs.saveCalls.size(), 1);
+
+    // Ctrl+Return saves the note only from the note field.
+    f.messages.shown.clear();
+    page.addressField()->setFocus();
+    QTest::keySequence(page.addressField(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    QTest::qWait(100);
+    QCOMPARE(f.dialogs.saveCalls.size(), 1);
+    QVERIFY(f.messages.shown.isEmpty());
+    page.noteField()->setFocus();
+    QTest::keyClicks(page.noteField(), QStringLiteral("x"));
+    QTest::keySequence(page.noteField(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(f.dialogs.saveCalls.size() == 2 || !f.messages.shown.isEmpty(), 10000);
+    QCOMPARE(f.state->noteTextController.text(), QStringLiteral("x"));   // no new line
+
+    // Ctrl+L puts the focus into the address field; Alt+Left asks the view.
+    QTest::keySequence(&page, QKeySequence(Qt::CTRL | Qt::Key_L));
+    QVERIFY(page.addressField()->hasFocus());
+    web.canGoBackAnswer = false;
+    f.messages.shown.clear();
+    QTest::keySequence(&page, QKeySequence(Qt::ALT | Qt::Key_Left));
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Keine weitere Seite in der Historie zurück.")});
+
+    for (QToolButton* b : {page.sendButton(), page.backButton(), page.menuButton()}) {
+        QVERIFY(!b->toolTip().isEmpty());
+        QVERIFY(!b->accessibleName().isEmpty());
+    }
+    // Tab order: address field, send, back, (page: none here), note field, save.
+    page.addressField()->setFocus(Qt::TabFocusReason);
+    for (QWidget* next : QList<QWidget*>{page.sendButton(), page.backButton(), page.noteField(), page.saveButton()}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+// The home menu opens below its button and inside the window.
+void TestHomePage::homeMenuOpensInsideTheWindow()
+{
+    StateFixture f;
+    f.state->initState();
+    MyHomePage page(f.state.get());
+    page.resize(500, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.menuButton()->click();
+    QTRY_VERIFY(page.homeMenu()->isVisible());
+    const QRect menu = page.homeMenu()->geometry();
+    QVERIFY2(page.geometry().contains(menu), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(menu.x()).arg(menu.y()).arg(menu.width()).arg(menu.height())));
+    QVERIFY(menu.top() >= page.menuButton()->mapToGlobal(QPoint(0, page.menuButton()->height())).y());
+    page.homeMenu()->close();
 }
 
 void TestHomePage::firstBuild()
@@ -82,10 +173,15 @@ void TestHomePage::enterInFieldsAndButtons()
     web.loads.clear();
     page.addressField()->setText(QString());
     f.state->addressController.setText(QString());
+    // An empty address loads nothing and says so in the log.
     QTest::keyClick(page.addressField(), Qt::Key_Return);
-    QCOMPARE(web.loads, QList<QUrl>{QUrl(QStringLiteral("https://"))});
+    QVERIFY(web.loads.isEmpty());
+    QCOMPARE(f.log.lines().filter(QStringLiteral("loadUrl")),
+             QStringList{QStringLiteral("Uncaught error in loadUrl: invalid URL \"https://\": the address has no host")});
+    f.state->addressController.setText(QStringLiteral("example.org"));
+    QTest::keyClick(page.addressField(), Qt::Key_Return);
     page.sendButton()->click();
-    QCOMPARE(web.loads.size(), 2);
+    QCOMPARE(web.loads, (QList<QUrl>{QUrl(QStringLiteral("https://example.org")), QUrl(QStringLiteral("https://example.org"))}));
     // Enter in the note field starts a new line and nothing else.
     f.state->noteTextController.setText(QStringLiteral("one"));
     page.noteField()->moveCursor(QTextCursor::End);

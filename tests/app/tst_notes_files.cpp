@@ -2,11 +2,14 @@
 // encrypted notes file underneath, with real files in a temporary folder.
 #include "harness/state_fixture.h"
 
+#include "app/notes_tab.h"
+
 #include "app/services/qt_services.h"
 #include "core/notes_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -374,6 +377,7 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     const QByteArray bytes = readAll(renamed);
 
     f.log.clear();
+    f.messages.shown.clear();
     const QString shown = f.state->notesContent();
     QVERIFY(open(f, renamed));
     const QStringList lines = f.log.lines();
@@ -386,11 +390,23 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     QCOMPARE(f.state->notesContent(), shown);
     QCOMPARE(f.state->noteElements().size(), size_t(1));
     QCOMPARE(f.state->currentFilePath, std::optional<QString>(renamed));
+    // The user is told why, for 4 seconds, and the notes tab shows it
+    // instead of the cards of the file before.
+    const QString why = QStringLiteral("Datei konnte nicht gelesen werden: ")
+                        + lines[1].mid(QStringLiteral("Fehler beim Laden der Datei: ").size());
+    QCOMPARE(f.messages.shown, (QList<FakeMessageBar::Message>{{why, 4}}));
+    QCOMPARE(f.state->fileLoadError(), why);
+    {
+        NotesTab tab(f.state.get());
+        QVERIFY(tab.emptyLabel()->isVisibleTo(&tab));
+        QCOMPARE(tab.emptyLabel()->text(), why);
+    }
 
-    // The next plain save asks first; cancelling leaves the file as it was.
+    // The next plain save asks first, saying why; cancelling leaves the file as it was.
     f.state->noteTextController.setText(QStringLiteral("danach"));
     QVERIFY(save(f));
     QCOMPARE(f.dialogs.saveCalls.size(), 1);
+    QCOMPARE(f.dialogs.saveCalls[0].title, QStringLiteral("Datei nicht lesbar – neu speichern unter"));
     QCOMPARE(f.messages.shown.last().text, QStringLiteral("nicht gespeichert / Speichern abgebrochen."));
     QCOMPARE(readAll(renamed), bytes);
     QCOMPARE(f.state->currentFilePath, std::optional<QString>(renamed));
@@ -402,6 +418,7 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     QCOMPARE(f.dialogs.saveCalls.size(), 1);
     QCOMPARE(f.messages.shown.last().text, QStringLiteral("Text erfolgreich gespeichert in: ") + fresh);
     QCOMPARE(readAll(renamed), bytes);
+    QCOMPARE(f.state->fileLoadError(), QString());
 
     // Picking the unreadable file in the dialog on purpose replaces it.
     QVERIFY(open(f, renamed));

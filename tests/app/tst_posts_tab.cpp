@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QPushButton>
 #include <QtTest>
 
 #include <nlohmann/json.hpp>
@@ -464,10 +465,18 @@ void TestPostsTab::eachVisitFetchesAgain()
     QPointer<WpPostsTab> tab = visit(0);
     QVERIFY(QTest::qWaitFor([&]() { return tab->state()->phase() != Phase::waiting; }, 15000));
     QCOMPARE(showing(*tab), QStringLiteral("message: Fehler beim Abruf der Daten"));
-    // Nothing on show to pull; F5 leaves the error too.
-    QTest::keyClick(&page, Qt::Key_F5);
-    QVERIFY(tab->state()->futurePosts().isFinished());
-    QCOMPARE(showing(*tab), QStringLiteral("message: Fehler beim Abruf der Daten"));
+    // The error offers a retry, by button and by F5; both fetch anew.
+    QVERIFY(tab->retryButton()->isVisibleTo(tab));
+    QCOMPARE(tab->retryButton()->text(), QStringLiteral("Erneut versuchen"));
+    for (const bool byKey : {true, false}) {
+        if (byKey)
+            QTest::keyClick(&page, Qt::Key_F5);
+        else
+            tab->retryButton()->click();
+        QCOMPARE(tab->state()->phase(), Phase::waiting);
+        QVERIFY(QTest::qWaitFor([&]() { return tab->state()->phase() != Phase::waiting; }, 15000));
+        QCOMPARE(showing(*tab), QStringLiteral("message: Fehler beim Abruf der Daten"));
+    }
 
     site.clearFeedAnswer();
     QPointer<WpPostsTab> second = visit(1);

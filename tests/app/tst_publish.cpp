@@ -1,7 +1,7 @@
 // Sending a note entry to the site (sendePost) against the local demo site:
 // the request as the site receives it, the log line and message bar for every
-// status code, repeated presses, fallback texts, and the failures that end
-// without a message. The submission key never reaches the log or the screen.
+// status code, repeated presses, fallback texts, and the failures (shown when no answer
+// came). The submission key never reaches the log or the screen.
 #include "harness/state_fixture.h"
 #include "support/demo_site.h"
 
@@ -71,8 +71,8 @@ private Q_SLOTS:
     void everyStatusCodeIsShown();
     void twoQuickPressesSendTwoRequests();
     void missingPartsSendTheirFallbackTexts();
-    void failuresEndWithoutAMessage_data();
-    void failuresEndWithoutAMessage();
+    void failuresAreLoggedAndTransportFailuresShown_data();
+    void failuresAreLoggedAndTransportFailuresShown();
     void restKeepsOnePostAcrossRestarts();
     void restRefusalsAreExplained();
 
@@ -193,9 +193,12 @@ void TestPublish::everyStatusCodeIsShown_data()
     QTest::addColumn<int>("hookStatus");   // 0: the site's own answer
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("logStart");
-    QTest::newRow("wrong key") << true << 0 << 401 << "Fehler: 401 {\"code\":\"rest_forbidden\"";
-    QTest::newRow("server error") << false << 500 << 500 << "Fehler: 500 kaputt";
-    QTest::newRow("201 is no success") << false << 201 << 201 << "Fehler: 201 kaputt";
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("Schlüssel abgelehnt.");
+    QTest::newRow("wrong key") << true << 0 << 401 << "Fehler: 401 {\"code\":\"rest_forbidden\"" << "done: <401>. " + refused;
+    QTest::newRow("forbidden") << false << 403 << 403 << "Fehler: 403 kaputt" << "done: <403>. " + refused;
+    QTest::newRow("server error") << false << 500 << 500 << "Fehler: 500 kaputt" << "done: <500>.";
+    QTest::newRow("201 is no success") << false << 201 << 201 << "Fehler: 201 kaputt" << "done: <201>.";
 }
 
 void TestPublish::everyStatusCodeIsShown()
@@ -204,6 +207,7 @@ void TestPublish::everyStatusCodeIsShown()
     QFETCH(int, hookStatus);
     QFETCH(int, status);
     QFETCH(QString, logStart);
+    QFETCH(QString, message);
     DemoSite site;
     if (hookStatus)
         site.setSubmitAnswer(HookAnswer(hookStatus, "kaputt", QByteArray("text/plain")));
@@ -219,8 +223,7 @@ void TestPublish::everyStatusCodeIsShown()
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].startsWith(logStart), qPrintable(lines[0]));
     QCOMPARE(lines[1], QStringLiteral("--> Post returned <%1>;").arg(status));
-    QCOMPARE(f->messages.shown,
-             (QList<FakeMessageBar::Message>{{QStringLiteral("done: <%1>.").arg(status), 3}}));
+    QCOMPARE(f->messages.shown, (QList<FakeMessageBar::Message>{{message, 3}}));
     QVERIFY(!mentionsKey(*f, settings.submissionKey));
     QVERIFY(!mentionsKey(*f, site.key()));
 }
@@ -264,18 +267,20 @@ void TestPublish::missingPartsSendTheirFallbackTexts()
     QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("done: <200>.")});
 }
 
-void TestPublish::failuresEndWithoutAMessage_data()
+void TestPublish::failuresAreLoggedAndTransportFailuresShown_data()
 {
     QTest::addColumn<bool>("unknownId");
     QTest::addColumn<bool>("closedPort");
-    QTest::newRow("unknown id") << true << false;
-    QTest::newRow("nothing listens") << false << true;
+    QTest::addColumn<bool>("shown");   // "Senden fehlgeschlagen: " and the reason, 4 s
+    QTest::newRow("unknown id") << true << false << false;
+    QTest::newRow("nothing listens") << false << true << true;
 }
 
-void TestPublish::failuresEndWithoutAMessage()
+void TestPublish::failuresAreLoggedAndTransportFailuresShown()
 {
     QFETCH(bool, unknownId);
     QFETCH(bool, closedPort);
+    QFETCH(bool, shown);
     DemoSite site;
     Settings settings = site.settings();
     if (closedPort)
@@ -289,7 +294,14 @@ void TestPublish::failuresEndWithoutAMessage()
     const QStringList lines = f->log.lines();
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith(QLatin1String("Uncaught error in sendePost: ")), qPrintable(lines[0]));
-    QVERIFY(f->messages.shown.isEmpty());
+    if (shown) {
+        QCOMPARE(f->messages.shown.size(), 1);
+        const QString reason = lines[0].mid(QStringLiteral("Uncaught error in sendePost: ").size());
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(f->messages.shown[0], (FakeMessageBar::Message{QStringLiteral("Senden fehlgeschlagen: ") + reason, 4}));
+    } else {
+        QVERIFY(f->messages.shown.isEmpty());
+    }
     QVERIFY(!site.lastSubmission());   // the site heard nothing
     QVERIFY(!mentionsKey(*f, settings.submissionKey));
 }

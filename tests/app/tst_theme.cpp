@@ -5,6 +5,11 @@
 #include "app/my_home_page.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +26,8 @@ private Q_SLOTS:
     void windowBackgroundIsWhiteInBothThemes_data();
     void windowBackgroundIsWhiteInBothThemes();
     void bundledFontLoads();
+    void qtDialogsKeepThePlatformLook_data();
+    void qtDialogsKeepThePlatformLook();
 };
 
 void TestTheme::themeValues()
@@ -82,6 +89,55 @@ void TestTheme::windowBackgroundIsWhiteInBothThemes()
     QCOMPARE(QFontInfo(home->addressField()->font()).pixelSize(), 16);
     QCOMPARE(home->noteField()->font().families().value(0), QStringLiteral("Hind"));
     QCOMPARE(QFontInfo(home->noteField()->font()).family(), QStringLiteral("Hind"));
+}
+
+void TestTheme::qtDialogsKeepThePlatformLook_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Qt's own dialogs (and their buttons) keep the platform's palette in both
+// themes; the theme's button colours reach only the app's own buttons.
+void TestTheme::qtDialogsKeepThePlatformLook()
+{
+    QFETCH(bool, dark);
+    const ThemeData& theme = dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
+    AppTheme::apply(*qApp, theme);
+    const QPalette platform = AppTheme::platformPalette();
+    QVERIFY(platform.color(QPalette::Button) != qApp->palette().color(QPalette::Button)
+            || platform.color(QPalette::Window) != qApp->palette().color(QPalette::Window)
+            || platform.color(QPalette::ButtonText) != qApp->palette().color(QPalette::ButtonText));
+
+    QWidget window;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ersetzen?"), QStringLiteral("Datei ersetzen?"),
+                    QMessageBox::Yes | QMessageBox::No, &window);
+    QFileDialog files(&window);
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    auto* own = new QPushButton(QStringLiteral("Erneut versuchen"), &window);
+    AppTheme::markThemed(own);
+    for (QWidget* w : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&files), &window})
+        w->ensurePolished();
+
+    QList<QPushButton*> dialogButtons = box.findChildren<QPushButton*>();
+    dialogButtons += files.findChildren<QDialogButtonBox*>().value(0)->findChildren<QPushButton*>();
+    QVERIFY(dialogButtons.size() >= 4);
+    for (QWidget* w : QList<QWidget*>{&box, &files} + QList<QWidget*>(dialogButtons.begin(), dialogButtons.end())) {
+        for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText})
+            QVERIFY2(w->palette().color(role) == platform.color(w->palette().currentColorGroup(), role),
+                     qPrintable(QStringLiteral("%1 %2 role %3: %4 instead of %5")
+                                    .arg(QString::fromLatin1(w->metaObject()->className()),
+                                         w->property("text").toString())
+                                    .arg(int(role))
+                                    .arg(w->palette().color(role).name(QColor::HexArgb),
+                                         platform.color(w->palette().currentColorGroup(), role).name(QColor::HexArgb))));
+        QCOMPARE(w->style()->name(), qApp->style()->name());
+    }
+    if (theme.buttonColor) {   // the theme's classic buttons: the app's own only
+        QCOMPARE(own->palette().color(QPalette::ButtonText), theme.primary);
+        QVERIFY(dialogButtons.first()->palette().color(QPalette::ButtonText) != theme.primary);
+    }
 }
 
 void TestTheme::bundledFontLoads()

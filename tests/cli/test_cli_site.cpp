@@ -142,7 +142,7 @@ TEST_F(CliSiteTest, PublishFailuresAreReportedWithoutTheKey)
         const CliRun wrong = cliNoKey(command);
         EXPECT_NE(wrong.code, 0);
         EXPECT_EQ(wrong.out, QByteArray("401\n"));
-        EXPECT_TRUE(wrong.err.contains("kestrova-cli: the site answered with the status code 401\n")) << wrong.text();
+        EXPECT_TRUE(wrong.err.contains("kestrova-cli: the site answered with the status code 401: Schlüssel abgelehnt.\n")) << wrong.text();
     }
     EXPECT_FALSE(cli({QStringLiteral("posts")}).out.contains("Startseite"));
 

@@ -226,7 +226,8 @@ TEST(RestPublish, EndpointMethodStaysAsItWas)
     EXPECT_EQ(site.lastSubmission()->requestLine, QStringLiteral("POST /submit-post/submit-post.php HTTP/1.1"));
     EXPECT_FALSE(fx.map.find(s.siteBaseUrl, kEntryId)) << "the endpoint method keeps no post ids";
 
-    // Only 200 is success there; 401 carries no REST hint.
+    // Only 200 is success there; a 401 says that the key was refused
+    // (and no REST hint).
     site.setSubmitAnswer(HookAnswer(201, "{}"));
     o = publish(s, fx.map, QStringLiteral("publish"));
     EXPECT_FALSE(o.result->ok);
@@ -234,7 +235,8 @@ TEST(RestPublish, EndpointMethodStaysAsItWas)
     s.submissionKey = QStringLiteral("falsch");
     o = publish(s, fx.map, QStringLiteral("publish"));
     EXPECT_EQ(o.result->status, 401);
-    EXPECT_EQ(publishMessage(*o.result), QStringLiteral("done: <401>."));
+    EXPECT_EQ(publishMessage(*o.result), QStringLiteral("done: <401>. Schlüssel abgelehnt."));
+    EXPECT_FALSE(publishMessage(*o.result).contains(s.submissionKey));
 }
 
 TEST(RestPublish, TheApplicationPasswordNeverReachesTheLog)

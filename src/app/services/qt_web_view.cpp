@@ -44,7 +44,7 @@ private:
 };
 
 QtWebViewController::QtWebViewController(const WebViewCreationParams& params, QObject* parent)
-    : QObject(parent)
+    : WebViewController(parent)
     , delegate_(std::make_shared<NavigationDelegate>())
 {
     view_ = new QWebEngineView();

@@ -13,7 +13,7 @@ namespace kestrova {
 
 class DelegatingPage;
 
-class QtWebViewController : public QObject, public WebViewController {
+class QtWebViewController : public WebViewController {
     Q_OBJECT
 public:
     explicit QtWebViewController(const WebViewCreationParams& params, QObject* parent = nullptr);
@@ -28,10 +28,6 @@ public:
     QWidget* view() override;
 
     QWebEngineView* webEngineView() const { return view_; }
-
-Q_SIGNALS:
-    void titleChanged(const QString& title);
-    void loadProgress(int percent);
 
 private:
     QPointer<QWebEngineView> view_;

@@ -2,6 +2,7 @@
 // The embedded web view as the state sees it: a controller that loads pages,
 // answers about its back list and its title, and reports navigation events to
 // a delegate. The Qt implementation wraps QWebEnginePage; tests use a fake.
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -37,9 +38,16 @@ struct WebViewCreationParams {
     bool mediaPlaybackRequiresUserGesture = true;
 };
 
-class WebViewController {
+// Besides the delegate's reports the controller signals what the screen
+// shows about the page: its load progress and its title.
+class WebViewController : public QObject {
+    Q_OBJECT
 public:
-    virtual ~WebViewController() = default;
+    explicit WebViewController(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
+    ~WebViewController() override = default;
 
     virtual void setJavaScriptMode(JavaScriptMode mode) = 0;
     virtual void setNavigationDelegate(NavigationDelegate delegate) = 0;
@@ -52,6 +60,12 @@ public:
     virtual void getTitle(std::function<void(std::optional<QString>)> answer) = 0;
     // The widget that shows the page (nullptr for views without one).
     virtual QWidget* view() = 0;
+
+Q_SIGNALS:
+    // The title of the current page changed.
+    void titleChanged(const QString& title);
+    // The load of the current page is `percent` (0..100) done.
+    void loadProgress(int percent);
 };
 
 class WebViewFactory {
