@@ -91,7 +91,7 @@ CommentIndex indexOf(const NoteEntryList& entries)
     CommentIndex index;
     index.reserve(qsizetype(entries.size()));
     for (const NoteEntry& e : entries) {
-        if (std::optional<QString> key = entryCommentKey(e))
+        if (const std::optional<std::size_t> key = entryCommentKeyHash(e))
             ++index[*key];
     }
     return index;
@@ -99,7 +99,7 @@ CommentIndex indexOf(const NoteEntryList& entries)
 
 void addToIndex(CommentIndex& index, const NoteEntry& e, int delta)
 {
-    if (std::optional<QString> key = entryCommentKey(e)) {
+    if (const std::optional<std::size_t> key = entryCommentKeyHash(e)) {
         auto it = index.find(*key);
         if (it == index.end()) {
             if (delta > 0)
@@ -324,7 +324,11 @@ LoadJobResult loadJob(const QString& path, const QString& keyText, const QByteAr
 struct SaveJob {
     QString path;
     QString keyText;
-    QString document;     // the working document
+    // The working document: the texts of `front` (newest last, each put in
+    // front of the rest) followed by `document`. Joined by the job, so the
+    // thread that starts the save copies no document.
+    std::vector<QString> front;
+    QString document;
     bool merge = false;
     bool baseReadable = true;
     NotesFileIdentity base;
@@ -521,6 +525,17 @@ SaveJobResult saveJob(SaveJob job)
     }
     try {
         QString document = std::move(job.document);
+        if (!job.front.empty() && !disk.changed) {
+            qsizetype size = document.size();
+            for (const QString& f : job.front)
+                size += f.size();
+            QString joined;
+            joined.reserve(size);
+            for (auto it = job.front.rbegin(); it != job.front.rend(); ++it)
+                joined += *it;
+            joined += document;
+            document = std::move(joined);
+        }
         if (disk.changed) {
             Merged m;
             if (!quickMerge(job, disk.onDisk, m, r)) {
@@ -613,7 +628,15 @@ QString NotesStore::document() const
 
 bool NotesStore::containsNote(const QString& note) const
 {
-    return comments_.value(noteCommentKey(note)) > 0;
+    const QString key = noteCommentKey(note);
+    const std::size_t hash = commentKeyHash(key);
+    if (comments_.value(hash) <= 0)
+        return false;
+    // Almost always a real hit; a hash shared by different keys is told
+    // apart by the key itself.
+    return std::any_of(entries_.begin(), entries_.end(), [&](const NoteEntry& e) {
+        return entryCommentKeyHash(e) == hash && entryCommentKey(e) == key;
+    });
 }
 
 // ---- Changing the list ------------------------------------------------------------
@@ -860,7 +883,12 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
     SaveJob job;
     job.path = path;
     job.keyText = keyTextFor(path);
-    job.document = document();
+    if (writeBack_) {
+        job.document = document();
+    } else {
+        job.front = front_; // shares the texts
+        job.document = tail_;
+    }
     job.merge = toBase;
     job.baseReadable = base_.readable;
     job.base = base_.identity;
