@@ -727,9 +727,11 @@ bool NotesStore::addEntry(const QDateTime& now, const QString& address, const st
 
 int NotesStore::removeEntriesWithId(const QString& id)
 {
+    // `id` may be the id of one of the entries, which a removal overwrites.
+    const QString wanted = id;
     int removed = 0;
     for (int i = int(entries_.size()) - 1; i >= 0; --i) {
-        if (entries_[size_t(i)].id == id) {
+        if (entries_[size_t(i)].id == wanted) {
             eraseEntry(i);
             ++removed;
         }
