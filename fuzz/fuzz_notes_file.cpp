@@ -1,5 +1,6 @@
-// The notes file reader on arbitrary file texts: the compact form and the
-// general JSON parse, strict Base64, the decryption and strict UTF-8.
+// The notes file reader on arbitrary file texts, in both versions: the
+// compact forms and the general JSON parse, strict Base64, the MAC check, the
+// decryption and strict UTF-8.
 //
 // Checks beyond "no crash, no undefined behaviour, no leak":
 //  - only NotesFileError leaves the reader;
@@ -9,7 +10,7 @@
 //    blank in front (which forces the general JSON parse) gives the same
 //    outcome;
 //  - a document that was read is valid Unicode and survives encryption and
-//    reading again unchanged.
+//    reading again unchanged, in the version it was read from.
 #include "core/notes_file.h"
 #include "fuzz_notes_key.h"
 #include "fuzz_support.h"
@@ -24,6 +25,7 @@ struct Outcome {
     QString document;
     QString error;
     int keyCalls = 0;
+    int version = 0;
 
     bool operator==(const Outcome&) const = default;
 };
@@ -32,10 +34,17 @@ Outcome readNotes(QByteArray text)
 {
     Outcome o;
     try {
-        o.document = decryptNotesFile(std::move(text), [&](const QByteArray& salt) {
-            ++o.keyCalls;
-            return cheapNotesKey(salt);
-        });
+        o.document = decryptNotesFile(
+            std::move(text),
+            [&](const QByteArray& salt) {
+                ++o.keyCalls;
+                return cheapNotesKey(salt);
+            },
+            [&](const QByteArray& salt, int iterations) {
+                ++o.keyCalls;
+                return cheapNotesKeyMaterial(salt, iterations);
+            },
+            &o.version);
         o.ok = true;
     } catch (const NotesFileError& e) {
         o.error = QString::fromUtf8(e.what());
@@ -92,8 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KESTROVA_FUZZ_CHECK(QString::fromUtf8(document.toUtf8()) == document,
                             QStringLiteral("the document is not valid Unicode"));
         const QByteArray salt(CryptoService::kSaltLength, '\x5a');
-        const Outcome again = readNotes(encryptNotesDocument(document, salt, cheapNotesKey(salt)));
-        KESTROVA_FUZZ_CHECK(again.ok && again.document == document, describe(again));
+        const Outcome again = readNotes(
+            handedOver.version == NotesFileV2::kVersion
+                ? encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations,
+                                         cheapNotesKeyMaterial(salt, NotesFileV2::kIterations))
+                : encryptNotesDocument(document, salt, cheapNotesKey(salt)));
+        KESTROVA_FUZZ_CHECK(again.ok && again.document == document && again.version == handedOver.version,
+                            describe(again));
     }
     return 0;
 }

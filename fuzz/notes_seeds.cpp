@@ -31,6 +31,13 @@ QByteArray encrypt(const QString& document, char saltByte)
     return encryptNotesDocument(document, salt, fuzz::cheapNotesKey(salt));
 }
 
+QByteArray encryptV2(const QString& document, char saltByte)
+{
+    const QByteArray salt(CryptoService::kSaltLength, saltByte);
+    return encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations,
+                                  fuzz::cheapNotesKeyMaterial(salt, NotesFileV2::kIterations));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,6 +66,9 @@ int main(int argc, char** argv)
     bool ok = writeSeed(dir, "empty-document", encrypt(QString(), 'a'))
         && writeSeed(dir, "one-block", compact)
         && writeSeed(dir, "two-entries", encrypt(notes, 'c'))
-        && writeSeed(dir, "spaced-members", spaced);
+        && writeSeed(dir, "spaced-members", spaced)
+        && writeSeed(dir, "passphrase-two-entries", encryptV2(notes, 'd'))
+        && writeSeed(dir, "passphrase-spaced", QByteArray(encryptV2(QStringLiteral("<div id=\"y\">z</div>"), 'e'))
+                                                     .replace(",\"iv\":", ",\n  \"iv\" : "));
     return ok ? 0 : 1;
 }

@@ -29,6 +29,8 @@ MainWindow::MainWindow(const Settings& settings, QtPlatform& platform, QWidget* 
     services.urlLauncher = platform.urlLauncher.get();
     services.webViewFactory = platform.webViewFactory.get();
     services.clock = clock_.get();
+    passphrasePrompt_ = std::make_unique<QtPassphrasePrompt>(this);
+    services.passphrasePrompt = passphrasePrompt_.get();
     services.network = network_;
 
     // The message bar lives in the window and needs its central widget as parent;

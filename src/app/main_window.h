@@ -14,6 +14,7 @@ class MessageBarWidget;
 class MyHomePage;
 struct QtPlatform;
 class SystemClock;
+class QtPassphrasePrompt;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
 
 private:
     std::unique_ptr<SystemClock> clock_;
+    std::unique_ptr<QtPassphrasePrompt> passphrasePrompt_;
     QNetworkAccessManager* network_ = nullptr;
     MessageBarWidget* messageBar_ = nullptr;
     MyHomePageState* state_ = nullptr;

@@ -60,6 +60,8 @@ QList<MyHomePage::MenuItem> MyHomePage::menuItems()
             {QStringLiteral("Text speichern / aktualisieren"), QStringLiteral("save")},
             {QStringLiteral("Speichern unter"), QStringLiteral("save_as")},
             {QStringLiteral("Anzeige aktualisieren"), QStringLiteral("update_display")},
+            {QStringLiteral("Passphrase festlegen …"), QStringLiteral("set_passphrase")},
+            {QStringLiteral("Passphrase entfernen"), QStringLiteral("remove_passphrase")},
             {QStringLiteral("Einstellungen …"), QStringLiteral("settings")}};
 }
 

@@ -81,6 +81,10 @@ void MyHomePageState::onHomeMenuSelected(const QString& value)
         loadInitialFileContent(true);
     else if (value == QLatin1String("update_display"))
         updateFileContentDisplay();
+    else if (value == QLatin1String("set_passphrase"))
+        setPassphrase();
+    else if (value == QLatin1String("remove_passphrase"))
+        removePassphrase();
 }
 
 } // namespace kestrova

@@ -39,6 +39,7 @@ struct HomeServices {
     MessageBar* messageBar = nullptr;
     const Clock* clock = nullptr;
     QNetworkAccessManager* network = nullptr;
+    PassphrasePrompt* passphrasePrompt = nullptr;
 };
 
 class MyHomePageState : public QObject {
@@ -95,6 +96,10 @@ public:
     // for a path instead of writing over it.
     bool currentFileUnreadable() const { return currentFilePath && unreadableFile_ == *currentFilePath; }
 
+    // Whether the notes are saved with a passphrase (the current file has
+    // one, or one was set for it); the notes store carries it.
+    bool hasPassphrase() const { return store_->passphrase().has_value(); }
+
     // The allowed extensions of the file dialogs and the proposed file name.
     static QStringList notesFileExtensions() { return {QStringLiteral("ksvn"), QStringLiteral("txt")}; }
     static QString proposedFileName() { return kDefaultNotesFileName; }
@@ -138,6 +143,15 @@ private:
     enum class LoadStatus { loaded, missing, failed, skipped };
     using LoadDone = std::function<void(LoadStatus, const QString& error)>;
     void loadNotes(const QString& path, LoadDone done = {});
+    // asked: the store's passphrase was just entered by the user (a wrong one
+    // is not asked again).
+    void loadNotesWith(const QString& path, bool asked, LoadDone done);
+
+    // Passphrase of the current notes file: set (asked twice) or removed
+    // (after a confirmation); the file is written again at once.
+    void setPassphrase(Done done = {});
+    void removePassphrase(Done done = {});
+    void rewriteWithPassphrase(const std::optional<QString>& passphrase, const QString& doneMessage, Done done);
 
     // Notes tab
     void handleLinkTap(const std::optional<QString>& href, const QMap<QString, QString>& attributes,

@@ -5,6 +5,7 @@
 #include "core/notes_file.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <exception>
 #include <memory>
 
@@ -247,12 +248,47 @@ void MyHomePageState::loadNotes(const QString& path, LoadDone done)
             done(LoadStatus::skipped, QString());
         return;
     }
-    store_->open(path, [this, path, done](const NotesStore::Outcome& o) {
-        if (!o.ok) {
+    // The store tries the passphrase it carries (a reload of the same file
+    // does not ask again); a file that needs another one asks the user.
+    loadNotesWith(path, false, std::move(done));
+}
+
+void MyHomePageState::loadNotesWith(const QString& path, bool asked, LoadDone done)
+{
+    store_->open(path, [this, path, asked, done](const NotesStore::Outcome& o) {
+        auto failed = [this, path, done](const QString& error) {
             debugLog(QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen"));
             unreadableFile_ = path;
             if (done)
-                done(LoadStatus::failed, o.error);
+                done(LoadStatus::failed, error);
+        };
+        if (o.passphraseNeeded || (o.passphraseWrong && !asked)) {
+            if (!services_.passphrasePrompt) {
+                failed(QStringLiteral("no passphrase dialog is available"));
+                return;
+            }
+            try {
+                services_.passphrasePrompt->askPassphrase(
+                    path, [self = QPointer<MyHomePageState>(this), path, done,
+                           failed](const std::optional<QString>& answer) {
+                        if (!self)
+                            return;
+                        if (!answer || answer->isEmpty()) {
+                            failed(QStringLiteral("no passphrase was given"));
+                            return;
+                        }
+                        self->store_->setPassphrase(answer);
+                        self->loadNotesWith(path, true, done);
+                    });
+            } catch (const std::exception& e) {
+                failed(describe(e));
+            }
+            return;
+        }
+        if (o.passphraseWrong)
+            showMessage(QStringLiteral("Passphrase falsch oder Datei verändert."), 4);
+        if (!o.ok) {
+            failed(o.error);
             return;
         }
         if (!o.fileFound) {
@@ -265,6 +301,110 @@ void MyHomePageState::loadNotes(const QString& path, LoadDone done)
         debugLog(QStringLiteral("Notizen erfolgreich entschlüsselt und geladen!"));
         if (done)
             done(LoadStatus::loaded, QString());
+    });
+}
+
+// ---- passphrase of the current file -------------------------------------------------
+
+void MyHomePageState::setPassphrase(Done done)
+{
+    auto finish = [done]() {
+        if (done)
+            done();
+    };
+    if (!currentFilePath || currentFileUnreadable()) {
+        showMessage(QStringLiteral("Keine lesbare Notizdatei geöffnet."), 4);
+        finish();
+        return;
+    }
+    if (!services_.passphrasePrompt) {
+        reportUncaught(QStringLiteral("setPassphrase"), QStringLiteral("no passphrase dialog is available"));
+        finish();
+        return;
+    }
+    const QString path = *currentFilePath;
+    try {
+        services_.passphrasePrompt->askNewPassphrase(
+            path, [self = QPointer<MyHomePageState>(this), path,
+                   finish](const std::optional<PassphrasePrompt::NewPassphrase>& answer) {
+                if (!self)
+                    return;
+                if (!answer || self->currentFilePath != path)
+                    self->showMessage(QStringLiteral("Passphrase nicht geändert."), 4);
+                else if (answer->first.isEmpty())
+                    self->showMessage(QStringLiteral("Die Passphrase darf nicht leer sein."), 4);
+                else if (answer->first != answer->repeated)
+                    self->showMessage(QStringLiteral("Die Passphrasen stimmen nicht überein."), 4);
+                else {
+                    self->rewriteWithPassphrase(answer->first, QStringLiteral("Passphrase festgelegt."), finish);
+                    return;
+                }
+                finish();
+            });
+    } catch (const std::exception& e) {
+        reportUncaught(QStringLiteral("setPassphrase"), describe(e));
+        finish();
+    }
+}
+
+void MyHomePageState::removePassphrase(Done done)
+{
+    auto finish = [done]() {
+        if (done)
+            done();
+    };
+    if (!currentFilePath || currentFileUnreadable()) {
+        showMessage(QStringLiteral("Keine lesbare Notizdatei geöffnet."), 4);
+        finish();
+        return;
+    }
+    if (!store_->passphrase()) {
+        showMessage(QStringLiteral("Diese Notizdatei hat keine Passphrase."), 4);
+        finish();
+        return;
+    }
+    if (!services_.passphrasePrompt) {
+        reportUncaught(QStringLiteral("removePassphrase"), QStringLiteral("no passphrase dialog is available"));
+        finish();
+        return;
+    }
+    const QString path = *currentFilePath;
+    try {
+        services_.passphrasePrompt->confirmRemoval(path, [self = QPointer<MyHomePageState>(this), path,
+                                                          finish](bool confirmed) {
+            if (!self)
+                return;
+            if (!confirmed || self->currentFilePath != path) {
+                self->showMessage(QStringLiteral("Passphrase nicht geändert."), 4);
+                finish();
+                return;
+            }
+            self->rewriteWithPassphrase(std::nullopt, QStringLiteral("Passphrase entfernt."), finish);
+        });
+    } catch (const std::exception& e) {
+        reportUncaught(QStringLiteral("removePassphrase"), describe(e));
+        finish();
+    }
+}
+
+void MyHomePageState::rewriteWithPassphrase(const std::optional<QString>& passphrase, const QString& doneMessage,
+                                            Done done)
+{
+    // The file is written again at once with the notes as they are, so that it
+    // is never left in its old form until some later save.
+    const std::optional<QString> previous = store_->passphrase();
+    store_->setPassphrase(passphrase);
+    const QString path = *currentFilePath;
+    saveNotes(path, false, [this, previous, doneMessage, done](const StorageOutcome& outcome) {
+        if (outcome.ok) {
+            setState([]() {});
+            showMessage(doneMessage, 4);
+        } else {
+            store_->setPassphrase(previous);
+            showMessage(QStringLiteral("Fehler beim Speichern der Datei: ") + outcome.error, 4);
+        }
+        if (done)
+            done();
     });
 }
 

@@ -47,5 +47,6 @@ int cmdRename(CliContext& ctx, const QStringList& args);
 int cmdPosts(CliContext& ctx, const QStringList& args);
 int cmdPublish(CliContext& ctx, const QStringList& args);
 int cmdSearch(CliContext& ctx, const QStringList& args);
+int cmdPassphrase(CliContext& ctx, const QStringList& args);
 
 } // namespace kestrova::cli

@@ -13,7 +13,9 @@ const char* kDecryptUsage =
     "\n"
     "Prints the notes list document of the encrypted notes file FILE on standard\n"
     "output, exactly as stored (no line end is added). The password is FILE's\n"
-    "name (last path component with its extension).\n";
+    "name (last path component with its extension); a file with a passphrase\n"
+    "also needs the passphrase (KESTROVA_NOTES_PASSPHRASE, or asked on the\n"
+    "terminal).\n";
 } // namespace
 
 int cmdDecrypt(CliContext& ctx, const QStringList& args)

@@ -15,7 +15,9 @@ const char* kEncryptUsage =
     "Reads a notes list document (UTF-8) on standard input and writes FILE as an\n"
     "encrypted notes file. The password is FILE's name (last path component with\n"
     "its extension), so the file opens only under that name. FILE is replaced\n"
-    "atomically; on any failure it is left as it was.\n";
+    "atomically; on any failure it is left as it was. When FILE exists and has a\n"
+    "passphrase, the new file gets it too (KESTROVA_NOTES_PASSPHRASE, or asked on\n"
+    "the terminal); it must open the existing file.\n";
 } // namespace
 
 int cmdEncrypt(CliContext& ctx, const QStringList& args)
@@ -40,6 +42,9 @@ int cmdEncrypt(CliContext& ctx, const QStringList& args)
         return fail(ctx, QStringLiteral("standard input is not valid UTF-8"));
 
     NotesStore notes(ctx.settings());
+    // An existing file with a passphrase keeps it: the passphrase must open it.
+    if (loadNotesFile(path, keyText(ctx.settings(), passwordOf(path))).result().status == LoadResult::PassphraseNeeded)
+        notes.setPassphrase(openNotes(ctx, path, IfMissing::Fail)->passphrase());
     notes.adoptDocument(*document);
     saveNotesAs(notes, path);
     return 0;

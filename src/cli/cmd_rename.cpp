@@ -23,7 +23,8 @@ const char* kRenameUsage =
     "Gives the notes file OLD the name NEW. Since a notes file's password is its\n"
     "name, the notes are decrypted with OLD's name and encrypted afresh with\n"
     "NEW's name. NEW is written atomically and read back; OLD is removed only\n"
-    "after NEW has decrypted to the same document.\n"
+    "after NEW has decrypted to the same document. A file with a passphrase keeps\n"
+    "it.\n"
     "\n"
     "Refused: when OLD cannot be read or decrypted, when OLD and NEW are the\n"
     "same file, and when NEW exists (unless --force, which replaces it).\n"
@@ -46,9 +47,10 @@ bool sameFile(const QString& a, const QString& b)
 }
 
 // Whether path decrypts under keyText to exactly document.
-bool readsBackAs(const QString& path, const QString& keyText, const QString& document)
+bool readsBackAs(const QString& path, const QString& keyText, const QString& document,
+                 const std::optional<QString>& passphrase)
 {
-    const LoadResult r = loadNotesFile(path, keyText).result();
+    const LoadResult r = loadNotesFile(path, keyText, passphrase).result();
     return r.status == LoadResult::Loaded && r.document == document;
 }
 
@@ -111,10 +113,10 @@ int cmdRename(CliContext& ctx, const QStringList& args)
     const QString temporaryPath = temporary.fileName();
     temporary.close();
 
-    const SaveResult saved = saveNotesFile(temporaryPath, newKeyText, document).result();
+    const SaveResult saved = saveNotesFile(temporaryPath, newKeyText, document, store->passphrase()).result();
     if (!saved.ok)
         throw CliError(QStringLiteral("%1: %2").arg(newPath, saved.error));
-    if (!readsBackAs(temporaryPath, newKeyText, document))
+    if (!readsBackAs(temporaryPath, newKeyText, document, store->passphrase()))
         throw CliError(QStringLiteral("%1: the re-encrypted notes did not read back; nothing was changed").arg(newPath));
 
     int error = 0;
@@ -123,7 +125,7 @@ int cmdRename(CliContext& ctx, const QStringList& args)
             throw CliError(QStringLiteral("%1 exists already (--force replaces it)").arg(newPath));
         throw CliError(QStringLiteral("%1: cannot write the file: %2").arg(newPath, errnoText(error)));
     }
-    if (!readsBackAs(newPath, newKeyText, document))
+    if (!readsBackAs(newPath, newKeyText, document, store->passphrase()))
         throw CliError(QStringLiteral("%1 does not read back as the notes of %2; %2 was kept").arg(newPath, oldPath));
 
     QFile oldFile(oldPath);

@@ -27,6 +27,8 @@ const char* kUsage =
     "  remove FILE ID     remove the entries with that id\n"
     "  rename [--force] OLD NEW\n"
     "                     re-encrypt the notes of OLD under the name NEW\n"
+    "  passphrase FILE --set|--remove\n"
+    "                     give FILE a passphrase, or remove it\n"
     "  posts              list the site's posts\n"
     "  publish FILE ID --status publish|draft\n"
     "                     send an entry to the site as a post or a draft\n"
@@ -39,7 +41,9 @@ const char* kUsage =
     "  -h, --help         this help; COMMAND --help for a command's help\n"
     "  -v, --version      the version\n"
     "\n"
-    "The password of a notes file is its file name, as in the app.\n";
+    "The password of a notes file is its file name, as in the app. A file with a\n"
+    "passphrase also needs the passphrase: from KESTROVA_NOTES_PASSPHRASE, or\n"
+    "asked on the terminal.\n";
 
 // Without --verbose the debug log (written at info level) is dropped, so that
 // standard error carries only the one line of a failure.
@@ -145,7 +149,7 @@ int main(int argc, char** argv)
         {"encrypt", cmdEncrypt}, {"decrypt", cmdDecrypt}, {"show", cmdShow},
         {"export", cmdExport},   {"add", cmdAdd},         {"remove", cmdRemove},
         {"rename", cmdRename},   {"posts", cmdPosts},     {"publish", cmdPublish},
-        {"search", cmdSearch},
+        {"search", cmdSearch},   {"passphrase", cmdPassphrase},
     };
     for (const auto& [name, fn] : commands) {
         if (command == QLatin1String(name)) {

@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <csignal>
+#include <cstdlib>
+#include <termios.h>
+#include <unistd.h>
+
 namespace kestrova::cli {
 
 ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initializer_list<const char*> valueOptions,
@@ -92,11 +97,86 @@ NotesStore::Outcome run(const std::function<void(NotesStore::Done)>& start)
 
 } // namespace
 
+namespace {
+// The terminal settings to restore when the user interrupts a question.
+termios terminalBeforeQuestion {};
+
+extern "C" void restoreTerminalAndStop(int signal)
+{
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminalBeforeQuestion);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+} // namespace
+
+std::optional<QString> askOnTerminal(CliContext& ctx, const QString& prompt)
+{
+    if (!::isatty(STDIN_FILENO))
+        return std::nullopt;
+    ctx.err << prompt << Qt::flush;
+    termios saved {};
+    const bool canHide = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    using Handler = void (*)(int);
+    Handler previousInt = SIG_DFL, previousTerm = SIG_DFL;
+    if (canHide) {
+        terminalBeforeQuestion = saved;
+        previousInt = std::signal(SIGINT, restoreTerminalAndStop);
+        previousTerm = std::signal(SIGTERM, restoreTerminalAndStop);
+        termios hidden = saved;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        hidden.c_lflag |= ECHONL;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    }
+    // Byte by byte, so that nothing after the line is taken from standard input.
+    QByteArray line;
+    bool ended = false;
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) == 1) {
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        line.append(c);
+    }
+    if (canHide) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::signal(SIGINT, previousInt);
+        std::signal(SIGTERM, previousTerm);
+    }
+    if (!ended && line.isEmpty())
+        return std::nullopt;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QString text = QString::fromUtf8(line);
+    line.fill('\0');
+    return text;
+}
+
+QString passphraseFor(CliContext& ctx, const QString& path)
+{
+    const QString fromEnvironment = qEnvironmentVariable(kPassphraseVariable);
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const std::optional<QString> asked = askOnTerminal(ctx, QStringLiteral("Passphrase for %1: ").arg(path));
+    if (!asked)
+        throw CliError(QStringLiteral("%1 is protected by a passphrase: set %2 or run on a terminal")
+                           .arg(path, QLatin1String(kPassphraseVariable)));
+    if (asked->isEmpty())
+        throw CliError(QStringLiteral("%1: no passphrase given").arg(path));
+    return *asked;
+}
+
 std::unique_ptr<NotesStore> openNotes(CliContext& ctx, const QString& path, IfMissing ifMissing, bool* existed)
 {
     passwordOf(path);
     auto store = std::make_unique<NotesStore>(ctx.settings());
-    const NotesStore::Outcome o = run([&](NotesStore::Done done) { store->open(path, std::move(done)); });
+    NotesStore::Outcome o = run([&](NotesStore::Done done) { store->open(path, std::move(done)); });
+    if (o.passphraseNeeded) {
+        store->setPassphrase(passphraseFor(ctx, path));
+        o = run([&](NotesStore::Done done) { store->open(path, std::move(done)); });
+    }
+    if (o.passphraseWrong)
+        throw CliError(QStringLiteral("%1: wrong passphrase or changed file; nothing was changed").arg(path));
     if (!o.ok)
         throw CliError(QStringLiteral("%1: %2").arg(path, o.error));
     if (!o.fileFound && ifMissing == IfMissing::Fail)

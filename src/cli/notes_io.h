@@ -58,8 +58,25 @@ QString passwordOf(const QString& path);
 
 enum class IfMissing { Fail, StartEmpty };
 
-// Opens the notes file at path in a new store and waits for it. A file that
-// cannot be read, decrypted or decoded is always an error; a missing file is
+// The environment variable that holds the passphrase of notes files.
+inline constexpr char kPassphraseVariable[] = "KESTROVA_NOTES_PASSPHRASE";
+
+// The passphrase for the file at path: KESTROVA_NOTES_PASSPHRASE when it is
+// set and not empty, else asked on the terminal without echo when standard
+// input is one. Otherwise, or when the answer is empty, an error that says
+// how to give it. The passphrase is never written anywhere.
+QString passphraseFor(CliContext& ctx, const QString& path);
+
+// Asks on the terminal (standard input, no echo; the prompt on standard
+// error) and gives the line read, or nullopt when standard input is no
+// terminal or was closed.
+std::optional<QString> askOnTerminal(CliContext& ctx, const QString& prompt);
+
+// Opens the notes file at path in a new store and waits for it. A file with
+// a passphrase is opened with passphraseFor(path), which is only looked up
+// for such a file; the store keeps it, so saves keep the file's version. A
+// file that cannot be read, decrypted or decoded, and a wrong passphrase, are
+// always errors; a missing file is
 // an error or, with StartEmpty, the start document (as the app begins).
 // `existed` tells which.
 std::unique_ptr<NotesStore> openNotes(CliContext& ctx, const QString& path, IfMissing ifMissing,

@@ -3,7 +3,9 @@
 // AES-CBC with PKCS#7 padding. Stateless; every failure is thrown as a
 // CryptoError and nothing is caught here.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace kestrova {
@@ -70,6 +72,12 @@ namespace detail {
 
 // PBKDF2 with HMAC-SHA256.
 QByteArray pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+
+// HMAC-SHA256 under key over the concatenation of parts (32 bytes).
+QByteArray hmacSha256(const QByteArray& key, std::initializer_list<QByteArrayView> parts);
+
+// Whether a and b are equal, in a time that depends only on their lengths.
+bool equalConstantTime(QByteArrayView a, QByteArrayView b);
 
 // AES-CBC without any padding; the data must be a whole number of blocks.
 // Works in place on data (pass an rvalue to avoid a copy).

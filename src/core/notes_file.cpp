@@ -262,6 +262,96 @@ std::optional<CompactMembers> matchCompactForm(std::string_view text)
     return m;
 }
 
+// The members of a version-2 file in the writer's own compact form,
+//   {"v":2,"kdf":"PBKDF2-HMAC-SHA256","iter":N,"salt":"B","iv":"B","data":"B","mac":"B"}
+// with N a whole number of at most 9 digits without a leading zero.
+struct CompactMembersV2 {
+    qint64 iterations = 0;
+    std::string_view salt, iv, data, mac;
+};
+
+constexpr std::string_view kV2Head = R"({"v":2,"kdf":"PBKDF2-HMAC-SHA256","iter":)";
+
+std::optional<CompactMembersV2> matchCompactFormV2(std::string_view text)
+{
+    size_t at = 0;
+    auto literal = [&](std::string_view expected) {
+        if (text.substr(at, expected.size()) != expected)
+            return false;
+        at += expected.size();
+        return true;
+    };
+    auto base64Run = [&](std::string_view& run) {
+        const size_t start = at;
+        while (at < text.size() && isBase64Character(static_cast<unsigned char>(text[at])))
+            ++at;
+        run = text.substr(start, at - start);
+    };
+    CompactMembersV2 m;
+    if (!literal(kV2Head))
+        return std::nullopt;
+    const size_t digitsStart = at;
+    while (at < text.size() && at - digitsStart < 10 && text[at] >= '0' && text[at] <= '9')
+        m.iterations = m.iterations * 10 + (text[at++] - '0');
+    const size_t digits = at - digitsStart;
+    if (digits == 0 || digits > 9 || (digits > 1 && text[digitsStart] == '0'))
+        return std::nullopt;
+    if (!literal(R"(,"salt":")"))
+        return std::nullopt;
+    base64Run(m.salt);
+    if (!literal(R"(","iv":")"))
+        return std::nullopt;
+    base64Run(m.iv);
+    if (!literal(R"(","data":")"))
+        return std::nullopt;
+    base64Run(m.data);
+    if (!literal(R"(","mac":")"))
+        return std::nullopt;
+    base64Run(m.mac);
+    if (!literal(R"("})") || at != text.size())
+        return std::nullopt;
+    return m;
+}
+
+// The version a parsed notes file declares: 1 without "v", 2 for "v":2;
+// anything else throws UnsupportedVersionError.
+int declaredVersion(const nlohmann::json& object)
+{
+    const auto it = object.find("v");
+    if (it == object.end())
+        return 1;
+    if (it->is_number_integer() && it->get<qint64>() == NotesFileV2::kVersion)
+        return NotesFileV2::kVersion;
+    std::string shown = it->dump();
+    if (shown.size() > 20)
+        shown = shown.substr(0, 20) + "…";
+    throw UnsupportedVersionError("notes file version " + shown + " is not supported by this program");
+}
+
+} // namespace
+
+void refuseUnknownNotesFileVersion(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray head = file.peek(qint64(kV2Head.size()));
+    // The writers' own forms: version 1 starts with "data", version 2 with this head.
+    if (head.startsWith(R"({"data":")") || head == QByteArrayView(kV2Head.data(), qsizetype(kV2Head.size())))
+        return;
+    const QByteArray bytes = file.readAll();
+    nlohmann::json json;
+    try {
+        json = parseJsonWithDepthLimit(std::string_view(bytes.constData(), size_t(bytes.size())));
+    } catch (const std::exception&) {
+        return;
+    }
+    if (json.is_object())
+        declaredVersion(json);
+}
+
+namespace {
+
 // The whole file, or nullopt when it does not exist.
 std::optional<QByteArray> readExistingFile(const QString& path)
 {
@@ -366,12 +456,211 @@ QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt,
     return out;
 }
 
+namespace {
+
+QString decodeDocument(const QByteArray& plain)
+{
+    std::optional<QString> document = decodeUtf8Strict(plain);
+    if (!document)
+        fail(QStringLiteral("decrypted text is not valid UTF-8"));
+    return std::move(*document);
+}
+
+void checkCipherText(const EncryptedData& encrypted)
+{
+    if (encrypted.iv.size() != CryptoService::kIvLength)
+        fail(QStringLiteral("iv is not 16 bytes"));
+    if (encrypted.ciphertext.isEmpty())
+        fail(QStringLiteral("data is empty"));
+    if (encrypted.ciphertext.size() % CryptoService::kBlockLength != 0)
+        fail(QStringLiteral("data is not a multiple of 16 bytes"));
+}
+
+[[noreturn]] void invalidBase64(const char* name)
+{
+    fail(QStringLiteral("invalid Base64 in \"%1\"").arg(QLatin1String(name)));
+}
+
+QByteArray base64Of(std::string_view text, const char* name)
+{
+    std::optional<QByteArray> bytes = decodeBase64Strict(text);
+    if (!bytes)
+        invalidBase64(name);
+    return std::move(*bytes);
+}
+
+// Decodes the Base64 run at view (inside fileText) into the front of
+// fileText's own buffer and truncates fileText to the decoded bytes.
+QByteArray decodeInPlace(QByteArray&& fileText, std::string_view view, const char* name)
+{
+    const qsizetype length = decodedBase64Length(view);
+    const qsizetype offset = view.data() - fileText.constData();
+    // data() copies the buffer only if the caller still shares it; the view
+    // then keeps pointing into the caller's copy, which stays alive.
+    char* buffer = fileText.data();
+    if (length < 0 || !decodeBase64Into(std::string_view(buffer + offset, view.size()), buffer))
+        invalidBase64(name);
+    fileText.truncate(length);
+    return std::move(fileText);
+}
+
+QString decryptVersion1(QByteArray fileText, const std::optional<CompactMembers>& compact, nlohmann::json& json,
+                        const KeyForSalt& keyForSalt)
+{
+    const QByteArray key = keyForSalt(base64Of(compact ? compact->salt : stringMember(json, "salt"), "salt"));
+
+    EncryptedData encrypted;
+    if (compact) {
+        const std::string_view data = compact->data;
+        encrypted.iv = base64Of(compact->iv, "iv");
+        encrypted.ciphertext = decodeInPlace(std::move(fileText), data, "data");
+    } else {
+        fileText = QByteArray();
+        encrypted.ciphertext = base64Of(stringMember(json, "data"), "data");
+        encrypted.iv = base64Of(stringMember(json, "iv"), "iv");
+        json = nullptr; // drop the parsed text before decrypting
+    }
+    checkCipherText(encrypted);
+
+    QByteArray plain;
+    try {
+        plain = CryptoService().decrypt(std::move(encrypted), key);
+    } catch (const BadPaddingError&) {
+        fail(QStringLiteral("wrong key or damaged file (bad padding)"));
+    }
+    return decodeDocument(plain);
+}
+
+QString decryptVersion2(QByteArray fileText, const std::optional<CompactMembersV2>& compact, nlohmann::json& json,
+                        const KeyMaterialFor& keyMaterialFor)
+{
+    qint64 iterations = 0;
+    if (compact) {
+        iterations = compact->iterations;
+    } else {
+        if (stringMember(json, "kdf") != "PBKDF2-HMAC-SHA256")
+            fail(QStringLiteral("unknown key derivation in \"kdf\""));
+        const auto it = json.find("iter");
+        if (it == json.end())
+            fail(QStringLiteral("member \"iter\" is missing"));
+        if (!it->is_number_integer())
+            fail(QStringLiteral("member \"iter\" is not a whole number"));
+        iterations = it->is_number_unsigned() ? qint64(std::min<quint64>(it->get<quint64>(), quint64(1) << 62))
+                                              : it->get<qint64>();
+    }
+    if (iterations < NotesFileV2::kMinIterations || iterations > NotesFileV2::kMaxIterations)
+        fail(QStringLiteral("iteration count %1 is outside %2 to %3")
+                 .arg(iterations)
+                 .arg(NotesFileV2::kMinIterations)
+                 .arg(NotesFileV2::kMaxIterations));
+
+    const QByteArray salt = base64Of(compact ? compact->salt : stringMember(json, "salt"), "salt");
+    EncryptedData encrypted;
+    encrypted.iv = base64Of(compact ? compact->iv : stringMember(json, "iv"), "iv");
+    const QByteArray mac = base64Of(compact ? compact->mac : stringMember(json, "mac"), "mac");
+    if (salt.size() != CryptoService::kSaltLength)
+        fail(QStringLiteral("salt is not 16 bytes"));
+    if (mac.size() != NotesFileV2::kMacLength)
+        fail(QStringLiteral("mac is not 32 bytes"));
+    if (compact) {
+        const std::string_view data = compact->data;
+        encrypted.ciphertext = decodeInPlace(std::move(fileText), data, "data");
+    } else {
+        fileText = QByteArray();
+        encrypted.ciphertext = base64Of(stringMember(json, "data"), "data");
+        json = nullptr;
+    }
+    checkCipherText(encrypted);
+
+    const QByteArray keyMaterial = keyMaterialFor(salt, int(iterations));
+    if (keyMaterial.size() != NotesFileV2::kKeyMaterialLength)
+        fail(QStringLiteral("key material is not 64 bytes"));
+    const QByteArray expected = detail::hmacSha256(keyMaterial.sliced(CryptoService::kKeyLength),
+                                                   {encrypted.iv, encrypted.ciphertext});
+    if (!detail::equalConstantTime(expected, mac))
+        throw PassphraseMismatchError("wrong passphrase or changed file");
+
+    QByteArray plain;
+    try {
+        plain = CryptoService().decrypt(std::move(encrypted), keyMaterial.first(CryptoService::kKeyLength));
+    } catch (const BadPaddingError&) {
+        fail(QStringLiteral("damaged file (bad padding)"));
+    }
+    return decodeDocument(plain);
+}
+
+} // namespace
+
+QByteArray deriveNotesKeyV2(const QString& keyText, const QString& passphrase, const QByteArray& salt, int iterations)
+{
+    return detail::pbkdf2HmacSha256((keyText + passphrase).toUtf8(), salt, iterations,
+                                    NotesFileV2::kKeyMaterialLength);
+}
+
+QByteArray formatNotesFileV2(const EncryptedData& data, const QByteArray& salt, int iterations, const QByteArray& mac)
+{
+    QByteArray out;
+    out.reserve(base64Length(data.ciphertext.size()) + 160);
+    out.append(kV2Head.data(), qsizetype(kV2Head.size()));
+    out.append(QByteArray::number(iterations));
+    out.append(",\"salt\":\"");
+    appendBase64(out, salt);
+    out.append("\",\"iv\":\"");
+    appendBase64(out, data.iv);
+    out.append("\",\"data\":\"");
+    appendBase64(out, data.ciphertext);
+    out.append("\",\"mac\":\"");
+    appendBase64(out, mac);
+    out.append("\"}");
+    return out;
+}
+
+QByteArray encryptNotesDocumentV2(const QString& document, const QByteArray& salt, int iterations,
+                                  const QByteArray& keyMaterial)
+{
+    if (keyMaterial.size() != NotesFileV2::kKeyMaterialLength)
+        fail(QStringLiteral("key material is not 64 bytes"));
+    // As in version 1, one buffer carries the UTF-8 bytes, the cipher text and the file text.
+    EncryptedData encrypted =
+        CryptoService().encrypt(document.toUtf8(), keyMaterial.first(CryptoService::kKeyLength));
+    const QByteArray mac =
+        detail::hmacSha256(keyMaterial.sliced(CryptoService::kKeyLength), {encrypted.iv, encrypted.ciphertext});
+
+    QByteArray head(kV2Head.data(), qsizetype(kV2Head.size()));
+    head.append(QByteArray::number(iterations));
+    head.append(",\"salt\":\"");
+    appendBase64(head, salt);
+    head.append("\",\"iv\":\"");
+    appendBase64(head, encrypted.iv);
+    head.append("\",\"data\":\"");
+    QByteArray tail("\",\"mac\":\"");
+    appendBase64(tail, mac);
+    tail.append("\"}");
+
+    QByteArray out = std::move(encrypted.ciphertext);
+    out.reserve(head.size() + base64Length(out.size()) + tail.size());
+    encodeBase64InPlace(out, head.size());
+    std::memcpy(out.data(), head.constData(), size_t(head.size()));
+    out.append(tail);
+    return out;
+}
+
 QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt)
+{
+    return decryptNotesFile(std::move(fileText), keyForSalt, [](const QByteArray&, int) -> QByteArray {
+        throw PassphraseRequiredError("the file is protected by a passphrase");
+    });
+}
+
+QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt, const KeyMaterialFor& keyMaterialFor,
+                         int* version)
 {
     const std::string_view text(fileText.constData(), size_t(fileText.size()));
     const std::optional<CompactMembers> compact = matchCompactForm(text);
+    const std::optional<CompactMembersV2> compactV2 = compact ? std::nullopt : matchCompactFormV2(text);
     nlohmann::json json;
-    if (!compact) {
+    int found = compact ? 1 : compactV2 ? NotesFileV2::kVersion : 0;
+    if (!found) {
         try {
             json = parseJsonWithDepthLimit(text);
         } catch (const nlohmann::json::parse_error& e) {
@@ -383,57 +672,19 @@ QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt)
         }
         if (!json.is_object())
             fail(QStringLiteral("not a JSON object"));
+        try {
+            found = declaredVersion(json);
+        } catch (const UnsupportedVersionError&) {
+            if (version)
+                *version = -1;
+            throw;
+        }
     }
-    auto invalidBase64 = [](const char* name) {
-        fail(QStringLiteral("invalid Base64 in \"%1\"").arg(QLatin1String(name)));
-    };
-    auto base64Member = [&](const char* name, std::string_view CompactMembers::*field) {
-        std::optional<QByteArray> bytes = decodeBase64Strict(compact ? (*compact).*field : stringMember(json, name));
-        if (!bytes)
-            invalidBase64(name);
-        return std::move(*bytes);
-    };
-
-    const QByteArray key = keyForSalt(base64Member("salt", &CompactMembers::salt));
-
-    EncryptedData encrypted;
-    if (compact) {
-        // Decode the cipher text into the front of the file's own buffer.
-        const qsizetype length = decodedBase64Length(compact->data);
-        const qsizetype dataOffset = compact->data.data() - text.data();
-        // data() copies the buffer only if the caller still shares it; the views
-        // then keep pointing into the caller's copy, which stays alive.
-        char* buffer = fileText.data();
-        if (length < 0 || !decodeBase64Into(std::string_view(buffer + dataOffset, compact->data.size()), buffer))
-            invalidBase64("data");
-        encrypted.iv = base64Member("iv", &CompactMembers::iv);
-        fileText.truncate(length);
-        encrypted.ciphertext = std::move(fileText);
-    } else {
-        fileText = QByteArray();
-        encrypted.ciphertext = base64Member("data", &CompactMembers::data);
-        encrypted.iv = base64Member("iv", &CompactMembers::iv);
-        json = nullptr; // drop the parsed text before decrypting
-    }
-
-    if (encrypted.iv.size() != CryptoService::kIvLength)
-        fail(QStringLiteral("iv is not 16 bytes"));
-    if (encrypted.ciphertext.isEmpty())
-        fail(QStringLiteral("data is empty"));
-    if (encrypted.ciphertext.size() % CryptoService::kBlockLength != 0)
-        fail(QStringLiteral("data is not a multiple of 16 bytes"));
-
-    QByteArray plain;
-    try {
-        plain = CryptoService().decrypt(std::move(encrypted), key);
-    } catch (const BadPaddingError&) {
-        fail(QStringLiteral("wrong key or damaged file (bad padding)"));
-    }
-
-    std::optional<QString> document = decodeUtf8Strict(plain);
-    if (!document)
-        fail(QStringLiteral("decrypted text is not valid UTF-8"));
-    return std::move(*document);
+    if (version)
+        *version = found;
+    if (found == 1)
+        return decryptVersion1(std::move(fileText), compact, json, keyForSalt);
+    return decryptVersion2(std::move(fileText), compactV2, json, keyMaterialFor);
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& data)
@@ -460,18 +711,27 @@ void writeFileAtomically(const QString& path, const QByteArray& data)
         fail(QStringLiteral("cannot write the file: %1").arg(file.errorString()));
 }
 
-QFuture<SaveResult> saveNotesFile(const QString& path, const QString& keyText, const QString& document)
+QFuture<SaveResult> saveNotesFile(const QString& path, const QString& keyText, const QString& document,
+                                  const std::optional<QString>& passphrase)
 {
     const PathTurns::Ticket ticket = pathTurns().take(path);
-    return QtConcurrent::run(&storagePool(), [path, keyText, document, ticket]() {
+    return QtConcurrent::run(&storagePool(), [path, keyText, document, passphrase, ticket]() {
         const OpenSslThreadStateRelease release;
         SaveResult result;
         QByteArray fileText;
+        const int version = passphrase ? NotesFileV2::kVersion : 1;
         try {
             const CryptoService crypto;
             const QByteArray salt = crypto.generateSalt();
-            result.key = crypto.deriveKey(keyText, salt);
-            fileText = encryptNotesDocument(document, salt, result.key);
+            if (version == 1) {
+                result.key = crypto.deriveKey(keyText, salt);
+                fileText = encryptNotesDocument(document, salt, result.key);
+            } else {
+                if (passphrase->isEmpty())
+                    fail(QStringLiteral("the passphrase is empty"));
+                result.key = deriveNotesKeyV2(keyText, *passphrase, salt, NotesFileV2::kIterations);
+                fileText = encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations, result.key);
+            }
         } catch (const std::exception& e) {
             result.error = errorText(e);
         }
@@ -479,8 +739,10 @@ QFuture<SaveResult> saveNotesFile(const QString& path, const QString& keyText, c
         pathTurns().waitFor(ticket);
         if (result.error.isEmpty()) {
             try {
+                refuseUnknownNotesFileVersion(path);
                 writeFileAtomically(path, fileText);
                 result.ok = true;
+                result.version = version;
             } catch (const std::exception& e) {
                 result.error = errorText(e);
             }
@@ -490,10 +752,11 @@ QFuture<SaveResult> saveNotesFile(const QString& path, const QString& keyText, c
     });
 }
 
-QFuture<LoadResult> loadNotesFile(const QString& path, const QString& keyText)
+QFuture<LoadResult> loadNotesFile(const QString& path, const QString& keyText,
+                                  const std::optional<QString>& passphrase)
 {
     const PathTurns::Ticket ticket = pathTurns().take(path);
-    return QtConcurrent::run(&storagePool(), [path, keyText, ticket]() {
+    return QtConcurrent::run(&storagePool(), [path, keyText, passphrase, ticket]() {
         const OpenSslThreadStateRelease release;
         LoadResult result;
         std::optional<QByteArray> fileText;
@@ -512,11 +775,26 @@ QFuture<LoadResult> loadNotesFile(const QString& path, const QString& keyText)
         }
 
         try {
-            result.document = decryptNotesFile(std::move(*fileText), [&](const QByteArray& salt) {
-                result.key = CryptoService().deriveKey(keyText, salt);
-                return *result.key;
-            });
+            result.document = decryptNotesFile(
+                std::move(*fileText),
+                [&](const QByteArray& salt) {
+                    result.key = CryptoService().deriveKey(keyText, salt);
+                    return *result.key;
+                },
+                [&](const QByteArray& salt, int iterations) {
+                    if (!passphrase || passphrase->isEmpty())
+                        throw PassphraseRequiredError("the file is protected by a passphrase");
+                    result.key = deriveNotesKeyV2(keyText, *passphrase, salt, iterations);
+                    return *result.key;
+                },
+                &result.version);
             result.status = LoadResult::Loaded;
+        } catch (const PassphraseRequiredError& e) {
+            result.status = LoadResult::PassphraseNeeded;
+            result.error = errorText(e);
+        } catch (const PassphraseMismatchError& e) {
+            result.status = LoadResult::PassphraseWrong;
+            result.error = errorText(e);
         } catch (const std::exception& e) {
             result.status = LoadResult::Failed;
             result.document.clear();

@@ -282,7 +282,8 @@ Parsed parse(QString document)
 }
 
 struct LoadJobResult {
-    enum Status { Loaded, Missing, Failed } status = Failed;
+    enum Status { Loaded, Missing, Failed, PassphraseNeeded, PassphraseWrong } status = Failed;
+    int version = 0;
     Parsed parsed;
     NotesFileIdentity identity;
     std::optional<QByteArray> key;
@@ -292,7 +293,32 @@ struct LoadJobResult {
 
 // Reads and decrypts the file; with `unlessSha`, a file with exactly those
 // bytes is left alone (unchanged).
-LoadJobResult loadJob(const QString& path, const QString& keyText, const QByteArray& unlessSha)
+// The key functions for reading a notes file of either version; without a
+// passphrase a version-2 file gives PassphraseRequiredError.
+QString decryptWith(QByteArray bytes, const QString& keyText, const std::optional<QString>& passphrase,
+                    std::optional<QByteArray>* key, int* version)
+{
+    return decryptNotesFile(
+        std::move(bytes),
+        [&](const QByteArray& salt) {
+            QByteArray k = CryptoService().deriveKey(keyText, salt);
+            if (key)
+                *key = k;
+            return k;
+        },
+        [&](const QByteArray& salt, int iterations) {
+            if (!passphrase)
+                throw PassphraseRequiredError("the file is protected by a passphrase");
+            QByteArray k = deriveNotesKeyV2(keyText, *passphrase, salt, iterations);
+            if (key)
+                *key = k;
+            return k;
+        },
+        version);
+}
+
+LoadJobResult loadJob(const QString& path, const QString& keyText, const std::optional<QString>& passphrase,
+                      const QByteArray& unlessSha)
 {
     const OpenSslThreadStateRelease release;
     LoadJobResult r;
@@ -308,12 +334,15 @@ LoadJobResult loadJob(const QString& path, const QString& keyText, const QByteAr
             r.status = LoadJobResult::Loaded;
             return r;
         }
-        QString document = decryptNotesFile(std::move(disk.bytes), [&](const QByteArray& salt) {
-            r.key = CryptoService().deriveKey(keyText, salt);
-            return *r.key;
-        });
+        QString document = decryptWith(std::move(disk.bytes), keyText, passphrase, &r.key, &r.version);
         r.parsed = parse(std::move(document));
         r.status = LoadJobResult::Loaded;
+    } catch (const PassphraseRequiredError& e) {
+        r.status = LoadJobResult::PassphraseNeeded;
+        r.error = errorText(e);
+    } catch (const PassphraseMismatchError& e) {
+        r.status = LoadJobResult::PassphraseWrong;
+        r.error = errorText(e);
     } catch (const std::exception& e) {
         r.status = LoadJobResult::Failed;
         r.error = errorText(e);
@@ -324,6 +353,8 @@ LoadJobResult loadJob(const QString& path, const QString& keyText, const QByteAr
 struct SaveJob {
     QString path;
     QString keyText;
+    std::optional<QString> passphrase; // writes version 2 when set
+    std::optional<QString> readWith;   // reads the file on disk (its passphrase as last known)
     // The working document: the texts of `front` (newest last, each put in
     // front of the rest) followed by `document`. Joined by the job, so the
     // thread that starts the save copies no document.
@@ -345,6 +376,7 @@ struct SaveJobResult {
     bool unreadable = false;
     QString error;
     QByteArray key;       // the key of the written file, when derived
+    int version = 0;      // of the written file
     bool merged = false;  // result holds the merged list
     bool quick = false;   // merged from the entries added on disk alone,
     NoteEntryList fresh;  // these (result.index is then not set)
@@ -480,9 +512,7 @@ DiskState lockAndRead(QLockFile& lock, const QString& lockPath, const SaveJob& j
         if (!disk.identity.exists || same)
             return d;
         try {
-            d.onDisk = decryptNotesFile(std::move(disk.bytes), [&](const QByteArray& diskSalt) {
-                return CryptoService().deriveKey(job.keyText, diskSalt);
-            });
+            d.onDisk = decryptWith(std::move(disk.bytes), job.keyText, job.readWith, nullptr, nullptr);
         } catch (const std::exception& e) {
             d.unreadable = true;
             fail(QStringLiteral("the file on disk cannot be read (%1); it was neither merged nor overwritten")
@@ -511,7 +541,9 @@ SaveJobResult saveJob(SaveJob job)
     try {
         const CryptoService crypto;
         salt = crypto.generateSalt();
-        r.key = crypto.deriveKey(job.keyText, salt);
+        r.version = job.passphrase ? NotesFileV2::kVersion : 1;
+        r.key = job.passphrase ? deriveNotesKeyV2(job.keyText, *job.passphrase, salt, NotesFileV2::kIterations)
+                               : crypto.deriveKey(job.keyText, salt);
     } catch (const std::exception& e) {
         r.error = errorText(e);
     }
@@ -548,7 +580,10 @@ SaveJobResult saveJob(SaveJob job)
             r.result.entries = std::move(m.entries);
             r.merged = true;
         }
-        const QByteArray bytes = encryptNotesDocument(document, salt, r.key);
+        const QByteArray bytes = job.passphrase
+            ? encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations, r.key)
+            : encryptNotesDocument(document, salt, r.key);
+        refuseUnknownNotesFileVersion(job.path);
         // The new base's hash is taken while the file is written and flushed.
         QFuture<QByteArray> hash = QtConcurrent::run(&lockPool(), [&bytes]() {
             try {
@@ -799,13 +834,21 @@ void NotesStore::reload(Done done)
     open(*path_, std::move(done));
 }
 
+void NotesStore::setPassphrase(const std::optional<QString>& passphrase)
+{
+    passphrase_ = passphrase && !passphrase->isEmpty() ? passphrase : std::nullopt;
+}
+
 void NotesStore::startLoad(const QString& path, Done done)
 {
     const QString key = keyTextFor(path);
+    const std::optional<QString> passphrase = passphrase_;
     // The result travels by pointer so that its document and entries are
     // moved into the store, never copied.
     QtConcurrent::run(&storePool(),
-                      [path, key]() { return std::make_shared<LoadJobResult>(loadJob(path, key, QByteArray())); })
+                      [path, key, passphrase]() {
+                          return std::make_shared<LoadJobResult>(loadJob(path, key, passphrase, QByteArray()));
+                      })
         .then(this, [this, path, done](const std::shared_ptr<LoadJobResult>& result) {
             LoadJobResult& r = *result;
             const bool samePath = path_ == path;
@@ -827,6 +870,10 @@ void NotesStore::startLoad(const QString& path, Done done)
                 tail_ = std::move(r.parsed.document);
                 writeBack_ = false;
                 resetEntries(std::move(r.parsed.entries), std::move(r.parsed.index));
+                version_ = r.version;
+                if (version_ != NotesFileV2::kVersion)
+                    passphrase_.reset();
+                fileOpensWith_ = passphrase_;
                 o.ok = true;
                 Q_EMIT loaded(path, true);
                 break;
@@ -838,7 +885,15 @@ void NotesStore::startLoad(const QString& path, Done done)
                 o.fileFound = false;
                 Q_EMIT loaded(path, false);
                 break;
+            case LoadJobResult::PassphraseNeeded:
+            case LoadJobResult::PassphraseWrong:
+                version_ = NotesFileV2::kVersion;
+                o.passphraseNeeded = r.status == LoadJobResult::PassphraseNeeded;
+                o.passphraseWrong = r.status == LoadJobResult::PassphraseWrong;
+                [[fallthrough]];
             case LoadJobResult::Failed:
+                passphrase_.reset();
+                fileOpensWith_.reset();
                 base_ = {QString(), r.identity, false};
                 markAllUnsaved();
                 o.error = r.error;
@@ -885,6 +940,8 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
     SaveJob job;
     job.path = path;
     job.keyText = keyTextFor(path);
+    job.passphrase = passphrase_;
+    job.readWith = fileOpensWith_ ? fileOpensWith_ : passphrase_;
     if (writeBack_) {
         job.document = document();
     } else {
@@ -904,11 +961,12 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
     const std::size_t frontAt = front_.size();
     const bool wasReplaced = replaced_;
     const CommentIndex indexAtStart = comments_;
+    const std::optional<QString> passphraseWritten = passphrase_;
 
     QtConcurrent::run(&storePool(),
                       [job = std::move(job)]() mutable { return std::make_shared<SaveJobResult>(saveJob(std::move(job))); })
-        .then(this, [this, path, done, applied, frontAt, wasReplaced,
-                     indexAtStart](const std::shared_ptr<SaveJobResult>& result) {
+        .then(this, [this, path, done, applied, frontAt, wasReplaced, indexAtStart,
+                     passphraseWritten](const std::shared_ptr<SaveJobResult>& result) {
             SaveJobResult& r = *result;
             if (!r.key.isEmpty())
                 Q_EMIT keyDerived(r.key);
@@ -929,6 +987,8 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
                 setWatching(true);
             }
             base_ = {r.written, r.identity, true};
+            version_ = r.version;
+            fileOpensWith_ = r.version == NotesFileV2::kVersion ? passphraseWritten : std::nullopt;
             if (wasReplaced)
                 replaced_ = false;
             // The list as written stands; edits made while it was written
@@ -1043,10 +1103,11 @@ void NotesStore::startCheck()
         }
         const QString path = *path_;
         const QString key = keyTextFor(path);
+        const std::optional<QString> passphrase = fileOpensWith_ ? fileOpensWith_ : passphrase_;
         const QByteArray baseSha = base_.identity.exists ? base_.identity.sha256 : QByteArray();
-        QtConcurrent::run(&storePool(), [path, key, baseSha]() {
+        QtConcurrent::run(&storePool(), [path, key, passphrase, baseSha]() {
             // Nothing known of the file yet (no base hash): only its appearance counts.
-            return std::make_shared<LoadJobResult>(loadJob(path, key, baseSha));
+            return std::make_shared<LoadJobResult>(loadJob(path, key, passphrase, baseSha));
         }).then(this, [this, path](const std::shared_ptr<LoadJobResult>& result) {
             LoadJobResult& r = *result;
             if (r.status == LoadJobResult::Loaded && !r.unchanged && path_ == path && !replaced_) {
@@ -1057,6 +1118,7 @@ void NotesStore::startCheck()
                 for (const NoteEntry& e : entries_)
                     ++shown[e.html];
                 base_ = {r.parsed.document, r.identity, true};
+                version_ = r.version;
                 // Unsaved edits stay edits: they are merged on top of the
                 // file's list and still wait for the next save.
                 rebase(std::move(r.parsed.document), std::move(r.parsed.entries), std::move(r.parsed.index), 0);

@@ -28,6 +28,13 @@
 // save fails. The write is atomic; a file the store creates is readable by
 // its owner only, a replaced file keeps its mode.
 //
+// Passphrase: the store carries the passphrase of its file (see notes_file.h
+// for the two versions). An open tries it on a file that has one and reports
+// passphraseNeeded (none set) or passphraseWrong (it does not match, or the
+// file was changed); an open of a file without one clears it. Saves write
+// version 2 with it, version 1 without, and read the file on disk with it for
+// merging. It is never logged.
+//
 // Key derivation, encryption, parsing and file work run off the calling
 // thread; the store's operations run one after another in the order they
 // were started, and their results are applied on the thread the store lives
@@ -85,6 +92,8 @@ public:
         bool ok = false;
         bool fileFound = true;  // open: false when there was no file at the path
         bool unreadable = false; // save: the file on disk could not be read, so it was left alone
+        bool passphraseNeeded = false; // open: the file has a passphrase and none is set
+        bool passphraseWrong = false;  // open: the passphrase set does not match, or the file was changed
         QString error;          // why it failed (empty on success)
     };
     using Done = std::function<void(const Outcome&)>;
@@ -104,6 +113,12 @@ public:
     const QString& savedDocument() const { return base_.document; }
     // Whether the working list differs from the file as last read or written.
     bool hasUnsavedChanges() const { return !edits_.empty() || replaced_; }
+    // The passphrase that opens the file and that saves write with (nullopt:
+    // none, version 1). An empty text counts as none.
+    const std::optional<QString>& passphrase() const { return passphrase_; }
+    void setPassphrase(const std::optional<QString>& passphrase);
+    // The version of the file as last read or written (1 or 2; 0 before any).
+    int fileVersion() const { return version_; }
     // Whether an operation is running or waiting.
     bool busy() const { return running_ || !queue_.empty(); }
     // Whether an entry already carries exactly the comment that `note` would
@@ -200,6 +215,9 @@ private:
 
     Settings settings_;
     std::optional<QString> path_;
+    std::optional<QString> passphrase_;
+    std::optional<QString> fileOpensWith_; // the passphrase of the file as last read or written
+    int version_ = 0;
     Base base_;
     NoteEntryList entries_;
     CommentIndex comments_;

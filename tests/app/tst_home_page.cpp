@@ -42,11 +42,12 @@ void TestHomePage::captionsAndMenu()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(page.tabBar()->tabText(i), MyHomePage::tabCaptions().at(i));
     const QList<QAction*> actions = page.homeMenu()->actions();
-    QCOMPARE(actions.size(), 5);
     const QStringList texts{"Öffnen", "Text speichern / aktualisieren", "Speichern unter", "Anzeige aktualisieren",
-                            "Einstellungen …"};
-    const QStringList values{"open_file", "save", "save_as", "update_display", "settings"};
-    for (int i = 0; i < 5; ++i) {
+                            "Passphrase festlegen …", "Passphrase entfernen", "Einstellungen …"};
+    const QStringList values{"open_file",      "save",           "save_as", "update_display",
+                             "set_passphrase", "remove_passphrase", "settings"};
+    QCOMPARE(actions.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
         QCOMPARE(actions[i]->text(), texts[i]);
         QCOMPARE(actions[i]->data().toString(), values[i]);
     }

@@ -394,3 +394,64 @@ TEST_F(NotesStoreTest, WatcherTakesInOutsideChangesButNotItsOwnWrites)
 }
 
 } // namespace
+
+// ---- Passphrase ---------------------------------------------------------------------
+
+TEST_F(NotesStoreTest, CarriesThePassphraseOfItsFileThroughOpenMergeAndSave)
+{
+    const QString text = keyText(testSettings(), QFileInfo(path).fileName());
+    const QString passphrase = QStringLiteral("Eule im Nebel");
+    ASSERT_TRUE(saveNotesFile(path, text, documentOf({"eins"}), passphrase).result().ok);
+    const QByteArray before = bytesOf(path);
+
+    NotesStore s(testSettings());
+    NotesStore::Outcome o = open(s);
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.passphraseNeeded);
+    // Not open, so not written over.
+    ASSERT_TRUE(s.addEntry(at(9), QStringLiteral("https://h.example/"), QString(), QStringLiteral("verloren")));
+    EXPECT_FALSE(save(s).ok);
+    EXPECT_EQ(bytesOf(path), before);
+
+    s.setPassphrase(QStringLiteral("Eule im Nebe1"));
+    o = open(s);
+    EXPECT_TRUE(o.passphraseWrong);
+    EXPECT_FALSE(s.passphrase().has_value());
+
+    s.setPassphrase(passphrase);
+    ASSERT_TRUE(open(s).ok);
+    EXPECT_EQ(s.fileVersion(), 2);
+    EXPECT_EQ(comments(s.entries()), QStringList{"eins"});
+
+    // Another writer adds meanwhile; the save merges and keeps the passphrase.
+    ASSERT_TRUE(saveNotesFile(path, text, documentOf({"zwei", "eins"}), passphrase).result().ok);
+    ASSERT_TRUE(s.addEntry(at(9), QStringLiteral("https://h.example/"), QString(), QStringLiteral("drei")));
+    ASSERT_TRUE(save(s).ok);
+    LoadResult r = loadNotesFile(path, text, passphrase).result();
+    ASSERT_EQ(r.status, LoadResult::Loaded) << r.error.toStdString();
+    EXPECT_EQ(r.version, 2);
+    EXPECT_EQ(comments(splitNotesDocument(r.document)), (QStringList{"drei", "zwei", "eins"}));
+
+    // Without it the next save writes version 1.
+    s.setPassphrase(std::nullopt);
+    ASSERT_TRUE(save(s).ok);
+    EXPECT_EQ(s.fileVersion(), 1);
+    EXPECT_EQ(commentsOnDisk(path), (QStringList{"drei", "zwei", "eins"}));
+
+    // Opening a file without a passphrase drops one set before.
+    s.setPassphrase(passphrase);
+    ASSERT_TRUE(open(s).ok);
+    EXPECT_FALSE(s.passphrase().has_value());
+    ASSERT_TRUE(save(s).ok);
+    EXPECT_TRUE(bytesOf(path).startsWith("{\"data\":\""));
+
+    // A file of a version this program does not know is not replaced, not even on purpose.
+    const QByteArray future = R"({"v":3,"kdf":"something newer","data":"AAAA"})";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(future);
+    }
+    EXPECT_FALSE(run([&](auto done) { s.saveAs(path, done); }).ok);
+    EXPECT_EQ(bytesOf(path), future);
+}

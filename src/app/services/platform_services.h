@@ -1,6 +1,7 @@
 #pragma once
 // Small interfaces for what the state needs of the desktop: file dialogs, the
-// documents folder, the URL launcher, the message bar and the clock. Each has
+// documents folder, the URL launcher, the message bar, the clock and the
+// passphrase questions. Each has
 // a Qt implementation (qt_services.h) and a fake for tests.
 #include <QDateTime>
 #include <QString>
@@ -40,6 +41,26 @@ public:
     virtual ~MessageBar() = default;
     // Queues a message; messages are shown one after another, each for its own time.
     virtual void show(const QString& text, int seconds) = 0;
+};
+
+// The questions about a notes file's passphrase. Answers come after the call
+// has returned. A passphrase is never logged or shown; an implementation that
+// remembers passphrases (a desktop keyring) may answer askPassphrase itself.
+class PassphrasePrompt {
+public:
+    virtual ~PassphrasePrompt() = default;
+    // The passphrase that opens the file at path, or nullopt when the user cancelled.
+    virtual void askPassphrase(const QString& path, std::function<void(std::optional<QString>)> answer) = 0;
+
+    struct NewPassphrase {
+        QString first;
+        QString repeated;
+    };
+    // A new passphrase for the file at path, entered twice (the caller
+    // compares both), or nullopt when the user cancelled.
+    virtual void askNewPassphrase(const QString& path, std::function<void(std::optional<NewPassphrase>)> answer) = 0;
+    // Whether the passphrase of the file at path is to be removed.
+    virtual void confirmRemoval(const QString& path, std::function<void(bool)> answer) = 0;
 };
 
 class Clock {

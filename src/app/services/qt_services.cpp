@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -79,6 +83,55 @@ void QtUrlLauncher::canLaunchUrl(const QUrl& url, std::function<void(bool)> answ
     });
     process->start(QStringLiteral("xdg-mime"),
                    {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
+}
+
+// ---- passphrase ------------------------------------------------------------------
+
+namespace {
+
+// One hidden line; nullopt when cancelled.
+std::optional<QString> askHidden(QWidget* parent, const QString& label)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, QStringLiteral("Passphrase"), label, QLineEdit::Password,
+                                               QString(), &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+} // namespace
+
+void QtPassphrasePrompt::askPassphrase(const QString& path, std::function<void(std::optional<QString>)> answer)
+{
+    QTimer::singleShot(0, [parent = parent_, path, answer]() {
+        answer(askHidden(parent, QStringLiteral("Passphrase für %1:").arg(QFileInfo(path).fileName())));
+    });
+}
+
+void QtPassphrasePrompt::askNewPassphrase(const QString& path,
+                                          std::function<void(std::optional<NewPassphrase>)> answer)
+{
+    QTimer::singleShot(0, [parent = parent_, path, answer]() {
+        const std::optional<QString> first =
+            askHidden(parent, QStringLiteral("Neue Passphrase für %1:").arg(QFileInfo(path).fileName()));
+        if (!first) {
+            answer(std::nullopt);
+            return;
+        }
+        const std::optional<QString> repeated = askHidden(parent, QStringLiteral("Passphrase wiederholen:"));
+        answer(repeated ? std::optional<NewPassphrase>(NewPassphrase{*first, *repeated}) : std::nullopt);
+    });
+}
+
+void QtPassphrasePrompt::confirmRemoval(const QString& path, std::function<void(bool)> answer)
+{
+    QTimer::singleShot(0, [parent = parent_, path, answer]() {
+        const auto button = QMessageBox::question(
+            parent, QStringLiteral("Passphrase entfernen"),
+            QStringLiteral("Die Passphrase von %1 entfernen? Die Datei ist danach wieder nur mit ihrem Namen "
+                           "verschlüsselt.")
+                .arg(QFileInfo(path).fileName()));
+        answer(button == QMessageBox::Yes);
+    });
 }
 
 } // namespace kestrova

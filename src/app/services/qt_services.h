@@ -32,6 +32,18 @@ public:
     void canLaunchUrl(const QUrl& url, std::function<void(bool)> answer) override;
 };
 
+// The passphrase questions as modal dialogs with hidden input.
+class QtPassphrasePrompt : public PassphrasePrompt {
+public:
+    explicit QtPassphrasePrompt(QWidget* parentWindow = nullptr) : parent_(parentWindow) {}
+    void askPassphrase(const QString& path, std::function<void(std::optional<QString>)> answer) override;
+    void askNewPassphrase(const QString& path, std::function<void(std::optional<NewPassphrase>)> answer) override;
+    void confirmRemoval(const QString& path, std::function<void(bool)> answer) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
 class SystemClock : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }

@@ -174,6 +174,32 @@ public:
     }
 };
 
+// Answers the passphrase questions from its members, at once; records the
+// paths asked about.
+class FakePassphrasePrompt : public PassphrasePrompt {
+public:
+    QList<std::optional<QString>> passphraseAnswers; // taken in turn; empty: cancelled
+    std::optional<NewPassphrase> newPassphrase;       // nullopt: cancelled
+    bool confirm = true;
+    QStringList asked, askedNew, askedRemoval;
+
+    void askPassphrase(const QString& path, std::function<void(std::optional<QString>)> answer) override
+    {
+        asked.append(path);
+        answer(passphraseAnswers.isEmpty() ? std::nullopt : passphraseAnswers.takeFirst());
+    }
+    void askNewPassphrase(const QString& path, std::function<void(std::optional<NewPassphrase>)> answer) override
+    {
+        askedNew.append(path);
+        answer(newPassphrase);
+    }
+    void confirmRemoval(const QString& path, std::function<void(bool)> answer) override
+    {
+        askedRemoval.append(path);
+        answer(confirm);
+    }
+};
+
 class FixedClock : public Clock {
 public:
     QDateTime time = QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7));

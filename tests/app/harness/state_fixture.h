@@ -22,6 +22,7 @@ struct StateFixture {
     FakeWebViewFactory webViews;
     FakeMessageBar messages;
     FixedClock clock;
+    FakePassphrasePrompt passphrases;
     QNetworkAccessManager network;
     DebugLogCapture log;
     std::unique_ptr<MyHomePageState> state;
@@ -47,6 +48,7 @@ struct StateFixture {
         s.messageBar = &messages;
         s.clock = &clock;
         s.network = &network;
+        s.passphrasePrompt = &passphrases;
         return s;
     }
 
