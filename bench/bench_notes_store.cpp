@@ -9,12 +9,14 @@
 #include "core/notes_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <optional>
 
 #include <time.h>
@@ -41,6 +43,16 @@ QString keyTextOf(const QString& path)
     return keyText(benchSettings(), notesPasswordOf(path));
 }
 
+// The folder for a benchmark's file: Arg 1 = 0 puts it on tmpfs (/dev/shm,
+// where the final fsync costs nothing), 1 on the disk.
+std::unique_ptr<QTemporaryDir> benchDir(benchmark::State& state)
+{
+    const bool onDisk = state.range(1) != 0;
+    state.SetLabel(onDisk ? "disk" : "shm");
+    return std::make_unique<QTemporaryDir>((onDisk ? QDir::tempPath() : QStringLiteral("/dev/shm"))
+                                           + QStringLiteral("/kestrova-bench-XXXXXX"));
+}
+
 NotesStore::Outcome run(const std::function<void(NotesStore::Done)>& start)
 {
     QEventLoop loop;
@@ -57,8 +69,8 @@ NotesStore::Outcome run(const std::function<void(NotesStore::Done)>& start)
 // The plain save of today: key derivation, encryption, atomic write.
 void BM_PlainSave(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    const auto dir = benchDir(state);
+    const QString path = dir->filePath(QStringLiteral("notes.ksvn"));
     const QString& doc = document(int(state.range(0)));
     for (auto _ : state) {
         const SaveResult r = saveNotesFile(path, keyTextOf(path), doc).result();
@@ -66,13 +78,13 @@ void BM_PlainSave(benchmark::State& state)
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_PlainSave)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainSave)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The store's save when nobody else wrote the file: read, hash, compare.
 void BM_StoreSaveUnchanged(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    const auto dir = benchDir(state);
+    const QString path = dir->filePath(QStringLiteral("notes.ksvn"));
     saveNotesFile(path, keyTextOf(path), document(int(state.range(0)))).waitForFinished();
     NotesStore store(benchSettings());
     if (!run([&](auto done) { store.open(path, done); }).ok)
@@ -82,7 +94,7 @@ void BM_StoreSaveUnchanged(benchmark::State& state)
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_StoreSaveUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_StoreSaveUnchanged)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The store's save after another writer added one entry in front (as an
 // add does): a second key derivation, the merge, then the write.

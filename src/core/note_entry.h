@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-#include <vector>
+#include <deque>
 
 namespace kestrova {
 
@@ -25,7 +25,9 @@ struct NoteEntry {
     friend bool operator==(const NoteEntry&, const NoteEntry&) = default;
 };
 
-using NoteEntryList = std::vector<NoteEntry>;
+// A deque: the newest entry goes in front, and putting one there must not
+// move every entry behind it.
+using NoteEntryList = std::deque<NoteEntry>;
 
 // Read-only view of an ordered list of entries that changes over time: the
 // list a notes store owns, seen by item models and search indexes. Signals

@@ -433,6 +433,34 @@ QString noteCommentKey(const QString& note)
     return canonicalComment(noteCommentMarkup(note));
 }
 
+std::size_t commentKeyHash(QStringView key)
+{
+    return qHash(key, 0);
+}
+
+std::optional<std::size_t> entryCommentKeyHash(const NoteEntry& entry)
+{
+    // The key is written into a buffer that keeps its capacity, so reading
+    // the comments of a whole list allocates nothing per entry.
+    thread_local QString key;
+    key.clear();
+    int comments = 0;
+    const bool plain = scanPlainEntries(entry.html, [&](QStringView raw) {
+        if (++comments > 1)
+            return false;
+        const Canon result = canonicalize(raw, [&](QStringView chunk) {
+            key += chunk;
+            return true;
+        });
+        return result == Canon::Done;
+    });
+    if (plain && comments == 1)
+        return commentKeyHash(key);
+    if (const std::optional<QString> full = entryCommentKey(entry))
+        return commentKeyHash(*full);
+    return std::nullopt;
+}
+
 std::optional<QString> entryCommentKey(const NoteEntry& entry)
 {
     std::optional<QString> key;

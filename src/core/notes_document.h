@@ -59,6 +59,15 @@ QString noteCommentKey(const QString& note);
 // when entryCommentKey(entry) == noteCommentKey(note).
 std::optional<QString> entryCommentKey(const NoteEntry& entry);
 
+// A hash of a comment key (the form of noteCommentKey and entryCommentKey),
+// for an index that keeps no copy of the keys: equal keys give equal
+// hashes; different keys may, rarely, too.
+std::size_t commentKeyHash(QStringView key);
+
+// commentKeyHash(*entryCommentKey(entry)), read in place without building
+// the key for an entry in the plain form; nullopt when it has no comment.
+std::optional<std::size_t> entryCommentKeyHash(const NoteEntry& entry);
+
 // Adds an entry for `note` in front of `notesContent` unless the note is
 // empty or already present (noteIsPresent). The new entry is written to the
 // debug log. Returns whether an entry was added.

@@ -509,7 +509,6 @@ NoteEntryList splitNotesDocumentWithParser(const QString& document)
 {
     NoteEntryList entries;
     const NoteElements elements = parseHtmlContent(document);
-    entries.reserve(elements.size());
     for (const HtmlElement& e : elements)
         entries.push_back(noteEntryOf(e));
     return entries;

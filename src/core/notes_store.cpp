@@ -91,7 +91,7 @@ CommentIndex indexOf(const NoteEntryList& entries)
     CommentIndex index;
     index.reserve(qsizetype(entries.size()));
     for (const NoteEntry& e : entries) {
-        if (std::optional<QString> key = entryCommentKey(e))
+        if (const std::optional<std::size_t> key = entryCommentKeyHash(e))
             ++index[*key];
     }
     return index;
@@ -99,7 +99,7 @@ CommentIndex indexOf(const NoteEntryList& entries)
 
 void addToIndex(CommentIndex& index, const NoteEntry& e, int delta)
 {
-    if (std::optional<QString> key = entryCommentKey(e)) {
+    if (const std::optional<std::size_t> key = entryCommentKeyHash(e)) {
         auto it = index.find(*key);
         if (it == index.end()) {
             if (delta > 0)
@@ -175,12 +175,12 @@ struct Merged {
 // (newest first), minus the removed ones. Without removals the added texts
 // are put in front of the document as it stands; otherwise the result is
 // the write-back of the entries.
-Merged mergeChanges(const QString& document, const NoteEntryList& entries, const Changes& c)
+Merged mergeChanges(const QString& document, NoteEntryList entries, const Changes& c)
 {
     Merged m;
     if (c.empty()) {
         m.document = document;
-        m.entries = entries;
+        m.entries = std::move(entries);
         return m;
     }
     QHash<QString, int> present;
@@ -214,21 +214,20 @@ Merged mergeChanges(const QString& document, const NoteEntryList& entries, const
         m.document.reserve(front.size() + document.size());
         m.document += front;
         m.document += document;
-        m.entries.reserve(frontEntries.size() + entries.size());
-        m.entries = std::move(frontEntries);
-        m.entries.insert(m.entries.end(), entries.begin(), entries.end());
+        entries.insert(entries.begin(), std::make_move_iterator(frontEntries.begin()),
+                       std::make_move_iterator(frontEntries.end()));
+        m.entries = std::move(entries);
         return m;
     }
     QHash<QString, int> removed = c.removed;
     m.entries = std::move(frontEntries);
-    m.entries.reserve(m.entries.size() + entries.size());
-    for (const NoteEntry& e : entries) {
+    for (NoteEntry& e : entries) {
         auto it = removed.find(e.html);
         if (it != removed.end() && *it > 0) {
             --*it;
             continue;
         }
-        m.entries.push_back(e);
+        m.entries.push_back(std::move(e));
     }
     appendWriteBack(m.document, m.entries.cbegin(), m.entries.cend());
     return m;
@@ -356,7 +355,11 @@ struct SaveJob {
     QString keyText;
     std::optional<QString> passphrase; // writes version 2 when set
     std::optional<QString> readWith;   // reads the file on disk (its passphrase as last known)
-    QString document;     // the working document
+    // The working document: the texts of `front` (newest last, each put in
+    // front of the rest) followed by `document`. Joined by the job, so the
+    // thread that starts the save copies no document.
+    std::vector<QString> front;
+    QString document;
     bool merge = false;
     bool baseReadable = true;
     NotesFileIdentity base;
@@ -429,7 +432,6 @@ bool quickMerge(const SaveJob& job, const QString& onDisk, Merged& m, SaveJobRes
         r.insertOnly = true; // the list: `fresh` behind the added entries
     } else {
         NoteEntryList entries;
-        entries.reserve(job.working.size() + fresh.size());
         entries = added;
         entries.insert(entries.end(), fresh.begin(), fresh.end());
         entries.insert(entries.end(), job.working.begin() + qsizetype(added.size()), job.working.end());
@@ -450,6 +452,43 @@ QThreadPool& lockPool()
     return pool;
 }
 
+// Removing a lock file costs a journal write that the save need not wait
+// for: it runs on this pool once the save's result is out. A lock is taken
+// only after every removal started before it has finished, and the pool's
+// destructor waits for them before the program ends, so no lock file of a
+// finished save stays behind.
+QThreadPool& releasePool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+// The lock of one save; removed in the background once the save is done.
+class HeldLock {
+public:
+    explicit HeldLock(const QString& lockPath)
+        : lock_(std::make_unique<QLockFile>(lockPath))
+    {
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    ~HeldLock()
+    {
+        if (!lock_->isLocked())
+            return;
+        QLockFile* held = lock_.release();
+        releasePool().start([held]() {
+            held->unlock();
+            delete held;
+        });
+    }
+    QLockFile& get() { return *lock_; }
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};
+
 // The file as the save finds it once it holds the lock.
 struct DiskState {
     QString error;          // the save cannot go on
@@ -463,6 +502,7 @@ DiskState lockAndRead(QLockFile& lock, const QString& lockPath, const SaveJob& j
     const OpenSslThreadStateRelease release;
     DiskState d;
     try {
+        releasePool().waitForDone();
         acquire(lock, lockPath);
         if (!job.merge)
             return d;
@@ -490,7 +530,8 @@ SaveJobResult saveJob(SaveJob job)
     const OpenSslThreadStateRelease release;
     SaveJobResult r;
     const QString lockPath = lockPathOf(job.path);
-    QLockFile lock(lockPath); // released when this returns
+    HeldLock held(lockPath); // released once this returns
+    QLockFile& lock = held.get();
     // Taking the lock, reading the file again and, when another writer
     // changed it, deriving its key and decrypting it run beside the
     // derivation of the key for the new file.
@@ -516,11 +557,21 @@ SaveJobResult saveJob(SaveJob job)
     }
     try {
         QString document = std::move(job.document);
+        if (!job.front.empty() && !disk.changed) {
+            qsizetype size = document.size();
+            for (const QString& f : job.front)
+                size += f.size();
+            QString joined;
+            joined.reserve(size);
+            for (auto it = job.front.rbegin(); it != job.front.rend(); ++it)
+                joined += *it;
+            joined += document;
+            document = std::move(joined);
+        }
         if (disk.changed) {
             Merged m;
             if (!quickMerge(job, disk.onDisk, m, r)) {
-                const NoteEntryList diskEntries = splitNotesDocument(disk.onDisk);
-                m = mergeChanges(disk.onDisk, diskEntries, job.changes);
+                m = mergeChanges(disk.onDisk, splitNotesDocument(disk.onDisk), job.changes);
                 r.result.index = indexOf(m.entries);
             }
             disk.onDisk = QString();
@@ -589,7 +640,14 @@ QString NotesStore::document() const
 {
     if (front_.empty() && !writeBack_)
         return tail_;
-    qsizetype size = writeBack_ ? 0 : tail_.size();
+    // One buffer of the final size, written in one pass.
+    qsizetype size = 0;
+    if (writeBack_) {
+        for (auto it = entries_.cbegin() + frontEntries_; it != entries_.cend(); ++it)
+            size += it->html.size() + 1;
+    } else {
+        size = tail_.size();
+    }
     for (const QString& f : front_)
         size += f.size();
     QString out;
@@ -605,7 +663,15 @@ QString NotesStore::document() const
 
 bool NotesStore::containsNote(const QString& note) const
 {
-    return comments_.value(noteCommentKey(note)) > 0;
+    const QString key = noteCommentKey(note);
+    const std::size_t hash = commentKeyHash(key);
+    if (comments_.value(hash) <= 0)
+        return false;
+    // Almost always a real hit; a hash shared by different keys is told
+    // apart by the key itself.
+    return std::any_of(entries_.begin(), entries_.end(), [&](const NoteEntry& e) {
+        return entryCommentKeyHash(e) == hash && entryCommentKey(e) == key;
+    });
 }
 
 // ---- Changing the list ------------------------------------------------------------
@@ -653,7 +719,7 @@ void NotesStore::rebase(const QString& document, NoteEntryList entries, CommentI
     // them to the new document, and keep them as the changes since the base.
     std::vector<Edit> later(edits_.begin() + qsizetype(applied), edits_.end());
     const Changes c = changesOf(later.cbegin(), later.cend());
-    Merged m = mergeChanges(document, entries, c);
+    Merged m = mergeChanges(document, std::move(entries), c);
     if (!c.removed.isEmpty() || m.dropped > 0) {
         // Which entries a removal took, and which added entries stood in
         // `entries` already, only the merged list tells.
@@ -696,9 +762,11 @@ bool NotesStore::addEntry(const QDateTime& now, const QString& address, const st
 
 int NotesStore::removeEntriesWithId(const QString& id)
 {
+    // `id` may be the id of one of the entries, which a removal overwrites.
+    const QString wanted = id;
     int removed = 0;
     for (int i = int(entries_.size()) - 1; i >= 0; --i) {
-        if (entries_[size_t(i)].id == id) {
+        if (entries_[size_t(i)].id == wanted) {
             eraseEntry(i);
             ++removed;
         }
@@ -775,8 +843,14 @@ void NotesStore::startLoad(const QString& path, Done done)
 {
     const QString key = keyTextFor(path);
     const std::optional<QString> passphrase = passphrase_;
-    QtConcurrent::run(&storePool(), [path, key, passphrase]() { return loadJob(path, key, passphrase, QByteArray()); })
-        .then(this, [this, path, done](const LoadJobResult& r) {
+    // The result travels by pointer so that its document and entries are
+    // moved into the store, never copied.
+    QtConcurrent::run(&storePool(),
+                      [path, key, passphrase]() {
+                          return std::make_shared<LoadJobResult>(loadJob(path, key, passphrase, QByteArray()));
+                      })
+        .then(this, [this, path, done](const std::shared_ptr<LoadJobResult>& result) {
+            LoadJobResult& r = *result;
             const bool samePath = path_ == path;
             path_ = path;
             if (!samePath && watcher_) {
@@ -793,9 +867,9 @@ void NotesStore::startLoad(const QString& path, Done done)
                 replaced_ = false;
                 front_.clear();
                 frontEntries_ = 0;
-                tail_ = r.parsed.document;
+                tail_ = std::move(r.parsed.document);
                 writeBack_ = false;
-                resetEntries(r.parsed.entries, r.parsed.index);
+                resetEntries(std::move(r.parsed.entries), std::move(r.parsed.index));
                 version_ = r.version;
                 if (version_ != NotesFileV2::kVersion)
                     passphrase_.reset();
@@ -868,7 +942,12 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
     job.keyText = keyTextFor(path);
     job.passphrase = passphrase_;
     job.readWith = fileOpensWith_ ? fileOpensWith_ : passphrase_;
-    job.document = document();
+    if (writeBack_) {
+        job.document = document();
+    } else {
+        job.front = front_; // shares the texts
+        job.document = tail_;
+    }
     job.merge = toBase;
     job.baseReadable = base_.readable;
     job.base = base_.identity;
@@ -884,9 +963,11 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
     const CommentIndex indexAtStart = comments_;
     const std::optional<QString> passphraseWritten = passphrase_;
 
-    QtConcurrent::run(&storePool(), [job = std::move(job)]() mutable { return saveJob(std::move(job)); })
+    QtConcurrent::run(&storePool(),
+                      [job = std::move(job)]() mutable { return std::make_shared<SaveJobResult>(saveJob(std::move(job))); })
         .then(this, [this, path, done, applied, frontAt, wasReplaced, indexAtStart,
-                     passphraseWritten](const SaveJobResult& r) {
+                     passphraseWritten](const std::shared_ptr<SaveJobResult>& result) {
+            SaveJobResult& r = *result;
             if (!r.key.isEmpty())
                 Q_EMIT keyDerived(r.key);
             Outcome o;
@@ -941,7 +1022,7 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
                 CommentIndex index = indexAtStart;
                 for (const NoteEntry& e : r.fresh)
                     addToIndex(index, e, 1);
-                rebase(r.result.document, r.result.entries, std::move(index), applied);
+                rebase(r.result.document, std::move(r.result.entries), std::move(index), applied);
                 Q_EMIT merged(int(r.fresh.size()));
             } else if (r.merged) {
                 QHash<QString, int> shown;
@@ -956,7 +1037,7 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
                     else
                         ++fresh;
                 }
-                rebase(r.result.document, r.result.entries, r.result.index, applied);
+                rebase(r.result.document, std::move(r.result.entries), std::move(r.result.index), applied);
                 Q_EMIT merged(fresh);
             } else {
                 keepLaterEdits();
@@ -1025,12 +1106,10 @@ void NotesStore::startCheck()
         const std::optional<QString> passphrase = fileOpensWith_ ? fileOpensWith_ : passphrase_;
         const QByteArray baseSha = base_.identity.exists ? base_.identity.sha256 : QByteArray();
         QtConcurrent::run(&storePool(), [path, key, passphrase, baseSha]() {
-            if (baseSha.isEmpty()) {
-                // Nothing known of the file yet: only its appearance counts.
-                return loadJob(path, key, passphrase, QByteArray());
-            }
-            return loadJob(path, key, passphrase, baseSha);
-        }).then(this, [this, path](const LoadJobResult& r) {
+            // Nothing known of the file yet (no base hash): only its appearance counts.
+            return std::make_shared<LoadJobResult>(loadJob(path, key, passphrase, baseSha));
+        }).then(this, [this, path](const std::shared_ptr<LoadJobResult>& result) {
+            LoadJobResult& r = *result;
             if (r.status == LoadJobResult::Loaded && !r.unchanged && path_ == path && !replaced_) {
                 if (r.key)
                     Q_EMIT keyDerived(*r.key);
@@ -1042,7 +1121,7 @@ void NotesStore::startCheck()
                 version_ = r.version;
                 // Unsaved edits stay edits: they are merged on top of the
                 // file's list and still wait for the next save.
-                rebase(r.parsed.document, r.parsed.entries, r.parsed.index, 0);
+                rebase(std::move(r.parsed.document), std::move(r.parsed.entries), std::move(r.parsed.index), 0);
                 int fresh = 0;
                 for (const NoteEntry& e : entries_) {
                     auto it = shown.find(e.html);

@@ -184,7 +184,9 @@ public:
         QString text;          // add: the text put in front of the document
         NoteEntryList entries; // add: its entries; remove: the one entry
     };
-    using CommentIndex = QHash<QString, int>;
+    // How many entries carry a comment, by commentKeyHash of its key (a hit
+    // is confirmed against the entries).
+    using CommentIndex = QHash<std::size_t, int>;
 
 private:
     struct Base {
