@@ -1,6 +1,5 @@
 #include "app/settings_dialog.h"
 
-#include "app/app_theme.h"
 #include "app/my_home_page_state.h"
 #include "core/keyring.h"
 
@@ -72,8 +71,6 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     check_ = buttons->addButton(QStringLiteral("Prüfen"), QDialogButtonBox::ActionRole);
     save_ = buttons->addButton(QStringLiteral("Speichern"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
-    for (QAbstractButton* b : buttons->buttons())
-        AppTheme::markThemed(b);
     layout->addWidget(buttons);
 
     showMethod();

@@ -110,7 +110,6 @@ void WpPostsTab::build()
     messageColumn->addWidget(message_);
     retry_ = new QPushButton(retryText());
     retry_->setObjectName(QStringLiteral("postsRetry"));
-    AppTheme::markThemed(retry_);
     connect(retry_, &QPushButton::clicked, state_, &WpPostsTabState::refreshPosts);
     messageColumn->addWidget(retry_, 0, Qt::AlignHCenter);
     messageColumn->addStretch(1);
