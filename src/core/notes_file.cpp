@@ -232,32 +232,44 @@ struct CompactMembers {
     std::string_view data, iv, salt;
 };
 
-std::optional<CompactMembers> matchCompactForm(std::string_view text)
-{
+// Reads a compact file text from the front: fixed texts and runs of Base64
+// characters.
+struct CompactReader {
+    std::string_view text;
     size_t at = 0;
-    auto literal = [&](std::string_view expected) {
+
+    bool literal(std::string_view expected)
+    {
         if (text.substr(at, expected.size()) != expected)
             return false;
         at += expected.size();
         return true;
-    };
-    auto base64Run = [&](std::string_view& run) {
+    }
+    std::string_view base64Run()
+    {
         const size_t start = at;
         while (at < text.size() && isBase64Character(static_cast<unsigned char>(text[at])))
             ++at;
-        run = text.substr(start, at - start);
-    };
+        return text.substr(start, at - start);
+    }
+    // The closing brace, and nothing after it.
+    bool end() { return literal(R"("})") && at == text.size(); }
+};
+
+std::optional<CompactMembers> matchCompactForm(std::string_view text)
+{
+    CompactReader r{text};
     CompactMembers m;
-    if (!literal(R"({"data":")"))
+    if (!r.literal(R"({"data":")"))
         return std::nullopt;
-    base64Run(m.data);
-    if (!literal(R"(","iv":")"))
+    m.data = r.base64Run();
+    if (!r.literal(R"(","iv":")"))
         return std::nullopt;
-    base64Run(m.iv);
-    if (!literal(R"(","salt":")"))
+    m.iv = r.base64Run();
+    if (!r.literal(R"(","salt":")"))
         return std::nullopt;
-    base64Run(m.salt);
-    if (!literal(R"("})") || at != text.size())
+    m.salt = r.base64Run();
+    if (!r.end())
         return std::nullopt;
     return m;
 }
@@ -274,41 +286,29 @@ constexpr std::string_view kV2Head = R"({"v":2,"kdf":"PBKDF2-HMAC-SHA256","iter"
 
 std::optional<CompactMembersV2> matchCompactFormV2(std::string_view text)
 {
-    size_t at = 0;
-    auto literal = [&](std::string_view expected) {
-        if (text.substr(at, expected.size()) != expected)
-            return false;
-        at += expected.size();
-        return true;
-    };
-    auto base64Run = [&](std::string_view& run) {
-        const size_t start = at;
-        while (at < text.size() && isBase64Character(static_cast<unsigned char>(text[at])))
-            ++at;
-        run = text.substr(start, at - start);
-    };
+    CompactReader r{text};
     CompactMembersV2 m;
-    if (!literal(kV2Head))
+    if (!r.literal(kV2Head))
         return std::nullopt;
-    const size_t digitsStart = at;
-    while (at < text.size() && at - digitsStart < 10 && text[at] >= '0' && text[at] <= '9')
-        m.iterations = m.iterations * 10 + (text[at++] - '0');
-    const size_t digits = at - digitsStart;
+    const size_t digitsStart = r.at;
+    while (r.at < text.size() && r.at - digitsStart < 10 && text[r.at] >= '0' && text[r.at] <= '9')
+        m.iterations = m.iterations * 10 + (text[r.at++] - '0');
+    const size_t digits = r.at - digitsStart;
     if (digits == 0 || digits > 9 || (digits > 1 && text[digitsStart] == '0'))
         return std::nullopt;
-    if (!literal(R"(,"salt":")"))
+    if (!r.literal(R"(,"salt":")"))
         return std::nullopt;
-    base64Run(m.salt);
-    if (!literal(R"(","iv":")"))
+    m.salt = r.base64Run();
+    if (!r.literal(R"(","iv":")"))
         return std::nullopt;
-    base64Run(m.iv);
-    if (!literal(R"(","data":")"))
+    m.iv = r.base64Run();
+    if (!r.literal(R"(","data":")"))
         return std::nullopt;
-    base64Run(m.data);
-    if (!literal(R"(","mac":")"))
+    m.data = r.base64Run();
+    if (!r.literal(R"(","mac":")"))
         return std::nullopt;
-    base64Run(m.mac);
-    if (!literal(R"("})") || at != text.size())
+    m.mac = r.base64Run();
+    if (!r.end())
         return std::nullopt;
     return m;
 }
