@@ -1,5 +1,6 @@
 #include "core/notes_file.h"
 
+#include "core/storage_worker.h"
 #include "core/json_depth.h"
 
 #include <QDir>
@@ -190,22 +191,9 @@ QThreadPool& storagePool()
     return pool;
 }
 
-// Frees OpenSSL's per-thread state (random generator, error queue) when a
-// pool task ends, so that idle pool threads hold none of it at exit, when
-// OpenSSL's clean-up may run before the pool's threads are gone.
-struct OpenSslThreadStateRelease {
-    ~OpenSslThreadStateRelease() { OPENSSL_thread_stop(); }
-};
-
-QString errorText(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-[[noreturn]] void fail(const QString& message)
-{
-    throw NotesFileError(message.toStdString());
-}
+using storage::OpenSslThreadStateRelease;
+using storage::errorText;
+using storage::fail;
 
 std::string_view stringMember(const nlohmann::json& object, const char* name)
 {

@@ -1,5 +1,6 @@
 #include "core/notes_store.h"
 
+#include "core/storage_worker.h"
 #include "core/crypto_service.h"
 #include "core/debug_log.h"
 #include "core/notes_document.h"
@@ -36,20 +37,9 @@ QThreadPool& storePool()
     return pool;
 }
 
-// Frees OpenSSL's per-thread state when a pool task ends (see notes_file.cpp).
-struct OpenSslThreadStateRelease {
-    ~OpenSslThreadStateRelease() { OPENSSL_thread_stop(); }
-};
-
-QString errorText(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-[[noreturn]] void fail(const QString& message)
-{
-    throw NotesFileError(message.toStdString());
-}
+using storage::OpenSslThreadStateRelease;
+using storage::errorText;
+using storage::fail;
 
 QByteArray sha256(const QByteArray& bytes)
 {
