@@ -65,42 +65,53 @@ void MyHomePage::createActions()
 {
     // Every command of the screen, with its shortcut. Window-wide shortcuts
     // must not clash with the tabs' own (the notes tab: Ctrl+F, and Escape,
-    // Delete and Return in its list; the posts tab: F5).
-    auto make = [this](const QString& name, const QString& text, const QKeySequence& key, auto slot) {
+    // Delete and Return in its list; the posts tab: F5). Each action goes
+    // straight to the part of the state that owns the command.
+    auto make = [this](const QString& name, const QString& text, const QKeySequence& key) {
         auto* a = new QAction(text, this);
         a->setObjectName(name);
         a->setShortcut(key);
         a->setShortcutVisibleInContextMenu(true);
-        connect(a, &QAction::triggered, this, slot);
         addAction(a);
         return a;
     };
-    openAction_ = make(QStringLiteral("open_file"), QStringLiteral("Öffnen"), QKeySequence(Qt::CTRL | Qt::Key_O),
-                       [this]() { state_->loadInitialFileContent(true); });
+    NotesSession* notes = state_->notes();
+    BrowserState* browser = state_->browser();
+    openAction_ = make(QStringLiteral("open_file"), QStringLiteral("Öffnen"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(openAction_, &QAction::triggered, notes, [notes]() { notes->loadInitialFileContent(true); });
     saveAction_ = make(QStringLiteral("save"), QStringLiteral("Text speichern / aktualisieren"),
-                       QKeySequence(Qt::CTRL | Qt::Key_S), [this]() { state_->saveTextToFile(); });
+                       QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(saveAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(); });
     saveAsAction_ = make(QStringLiteral("save_as"), QStringLiteral("Speichern unter"),
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this]() { state_->saveTextToFile(true); });
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(saveAsAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(true); });
     updateAction_ = make(QStringLiteral("update_display"), QStringLiteral("Anzeige aktualisieren"),
-                         QKeySequence(Qt::CTRL | Qt::Key_R), [this]() { state_->updateFileContentDisplay(); });
-    setPassphraseAction_ = make(QStringLiteral("set_passphrase"), QStringLiteral("Passphrase festlegen …"),
-                                QKeySequence(), [this]() { state_->setPassphrase(); });
-    removePassphraseAction_ = make(QStringLiteral("remove_passphrase"), QStringLiteral("Passphrase entfernen"),
-                                   QKeySequence(), [this]() { state_->removePassphrase(); });
+                         QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(updateAction_, &QAction::triggered, notes, &NotesSession::updateFileContentDisplay);
+    setPassphraseAction_ =
+        make(QStringLiteral("set_passphrase"), QStringLiteral("Passphrase festlegen …"), QKeySequence());
+    connect(setPassphraseAction_, &QAction::triggered, notes, &NotesSession::setPassphrase);
+    removePassphraseAction_ =
+        make(QStringLiteral("remove_passphrase"), QStringLiteral("Passphrase entfernen"), QKeySequence());
+    connect(removePassphraseAction_, &QAction::triggered, notes, &NotesSession::removePassphrase);
     settingsAction_ = make(QStringLiteral("settings"), QStringLiteral("Einstellungen …"),
-                           QKeySequence(Qt::CTRL | Qt::Key_Comma), [this]() { openSettingsDialog(this, *state_); });
-    loadAction_ = make(QStringLiteral("load"), QStringLiteral("Laden"), QKeySequence(), [this]() { state_->loadUrl(); });
-    backAction_ = make(QStringLiteral("back"), QStringLiteral("Zurück"), QKeySequence(Qt::ALT | Qt::Key_Left),
-                       [this]() { state_->goBack(); });
+                           QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(settingsAction_, &QAction::triggered, this, [this]() { openSettingsDialog(this, *state_); });
+    loadAction_ = make(QStringLiteral("load"), QStringLiteral("Laden"), QKeySequence());
+    connect(loadAction_, &QAction::triggered, browser, &BrowserState::loadUrl);
+    backAction_ = make(QStringLiteral("back"), QStringLiteral("Zurück"), QKeySequence(Qt::ALT | Qt::Key_Left));
+    connect(backAction_, &QAction::triggered, browser, &BrowserState::goBack);
     focusAddressAction_ = make(QStringLiteral("focus_address"), QStringLiteral("Web-Adresse eingeben"),
-                               QKeySequence(Qt::CTRL | Qt::Key_L), [this]() {
-                                   tabBar_->setCurrentIndex(BrowserTab);
-                                   addressField_->setFocus(Qt::ShortcutFocusReason);
-                                   addressField_->selectAll();
-                               });
+                               QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(focusAddressAction_, &QAction::triggered, this, [this]() {
+        tabBar_->setCurrentIndex(BrowserTab);
+        addressField_->setFocus(Qt::ShortcutFocusReason);
+        addressField_->selectAll();
+    });
     // Only in the note field (and on its button): elsewhere Ctrl+Return is free.
     saveNoteAction_ = make(QStringLiteral("save_note"), QStringLiteral("Save to my Notes"),
-                           QKeySequence(Qt::CTRL | Qt::Key_Return), [this]() { state_->saveTextToFile(); });
+                           QKeySequence(Qt::CTRL | Qt::Key_Return));
+    connect(saveNoteAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(); });
     removeAction(saveNoteAction_);
     saveNoteAction_->setShortcutContext(Qt::WidgetShortcut);
 }
@@ -264,12 +275,12 @@ QWidget* MyHomePage::buildBrowserTab()
             viewLayout->addWidget(view);
             viewWidget_ = view;
         }
-        connect(c, &WebViewController::loadProgress, this, [this](int percent) {
-            progress_->setValue(percent);
-            progress_->setVisible(percent < 100);
-        });
-        connect(c, &WebViewController::titleChanged, this, &MyHomePage::pageTitleChanged);
     }
+    connect(state_->browser(), &BrowserState::loadProgress, this, [this](int percent) {
+        progress_->setValue(percent);
+        progress_->setVisible(percent < 100);
+    });
+    connect(state_->browser(), &BrowserState::titleChanged, this, &MyHomePage::pageTitleChanged);
     // Height the window lacks is taken from the note row first.
     viewHolder->setMinimumHeight(160);
     column->addWidget(viewHolder, 8);
@@ -335,7 +346,7 @@ void MyHomePage::showTab(int index)
         WpPostsTab::Deps deps;
         deps.addressController = &state_->addressController;
         deps.noteTextController = &state_->noteTextController;
-        deps.onOpenInBrowser = [this](const QString& address) { return state_->onOpenInBrowser(address); };
+        deps.onOpenInBrowser = [browser = state_->browser()](const QString& address) { return browser->onOpenInBrowser(address); };
         deps.moveToTab = [this](int tab) { animateToTab(tab); };
         deps.network = state_->services().network;
         deps.siteBaseUrl = state_->settings().siteBaseUrl;

@@ -1,19 +1,30 @@
 #include "app/my_home_page_state.h"
 
-#include "core/debug_log.h"
-
-#include <QUrl>
-
 namespace kestrova {
 
 MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& services, QObject* parent)
     : QObject(parent)
     , settings_(settings)
     , services_(services)
-    , store_(new NotesStore(settings, this))
 {
-    connect(store_, &NotesStore::keyDerived, this, [this](const QByteArray& key) { encryptionKey = key; });
-    connect(store_, &NotesStore::merged, this, &MyHomePageState::takeOverFromFile);
+    browser_ = new BrowserState(settings_, services_.webViewFactory, &addressController, &noteTextController, this);
+
+    NotesSessionDeps deps;
+    deps.noteTextController = &noteTextController;
+    deps.addressController = &addressController;
+    deps.browser = browser_;
+    deps.fileDialogs = services_.fileDialogs;
+    deps.documentsDirectory = services_.documentsDirectory;
+    deps.urlLauncher = services_.urlLauncher;
+    deps.passphrasePrompt = services_.passphrasePrompt;
+    deps.clock = services_.clock;
+    notes_ = new NotesSession(settings_, deps, this);
+
+    publisher_ = new Publisher(settings_, services_.network, notes_->store(), this);
+
+    connect(browser_, &BrowserState::message, this, &MyHomePageState::showMessage);
+    connect(notes_, &NotesSession::message, this, &MyHomePageState::showMessage);
+    connect(publisher_, &Publisher::message, this, &MyHomePageState::showMessage);
 }
 
 MyHomePageState::~MyHomePageState() = default;
@@ -23,29 +34,17 @@ void MyHomePageState::initState()
     Q_ASSERT(!initialised_);
     initialised_ = true;
     // The start-up load returns at its first wait (the documents folder), so
-    // the parse and the browser set-up always run before any file is read.
-    loadInitialFileContent();
-    setUpBrowser();
-    store_->setWatching(true);
+    // the browser set-up always runs before any file is read.
+    notes_->loadInitialFileContent();
+    browser_->setUp();
+    notes_->startWatching();
 }
 
-void MyHomePageState::setState(const std::function<void()>& change)
+void MyHomePageState::applySettings(const Settings& settings)
 {
-    change();
-    Q_EMIT stateUpdated();
-}
-
-void MyHomePageState::reportUncaught(const QString& operation, const QString& error)
-{
-    debugLog(QStringLiteral("Uncaught error in %1: %2").arg(operation, error));
-}
-
-void MyHomePageState::setFileLoadError(const QString& error)
-{
-    if (error == fileLoadError_)
-        return;
-    fileLoadError_ = error;
-    Q_EMIT fileLoadErrorChanged(fileLoadError_);
+    settings_ = settings;
+    browser_->setSettings(settings);
+    publisher_->setSettings(settings);
 }
 
 void MyHomePageState::showMessage(const QString& text, int seconds)
@@ -54,45 +53,20 @@ void MyHomePageState::showMessage(const QString& text, int seconds)
         services_.messageBar->show(text, seconds);
 }
 
-bool MyHomePageState::onOpenInBrowser(const QString& address)
-{
-    const QString operation = QStringLiteral("onOpenInBrowser");
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid()) {
-        reportUncaught(operation, QStringLiteral("invalid URL \"%1\": %2").arg(address, url.errorString()));
-        return false;
-    }
-    const QString scheme = url.scheme();
-    if (scheme.isEmpty()) {
-        reportUncaught(operation, QStringLiteral("URL \"%1\" has no scheme").arg(address));
-        return false;
-    }
-    // An address from outside must not run script in the page on show
-    // (javascript:) or hand the view to another handler.
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file")) {
-        reportUncaught(operation, QStringLiteral("URL \"%1\" has the unsupported scheme \"%2\"").arg(address, scheme));
-        return false;
-    }
-    if (!requireWebView(operation))
-        return false;
-    webViewController_->loadRequest(url);
-    return true;
-}
-
 void MyHomePageState::onHomeMenuSelected(const QString& value)
 {
     if (value == QLatin1String("save"))
-        saveTextToFile();
+        notes_->saveTextToFile();
     else if (value == QLatin1String("save_as"))
-        saveTextToFile(true);
+        notes_->saveTextToFile(true);
     else if (value == QLatin1String("open_file"))
-        loadInitialFileContent(true);
+        notes_->loadInitialFileContent(true);
     else if (value == QLatin1String("update_display"))
-        updateFileContentDisplay();
+        notes_->updateFileContentDisplay();
     else if (value == QLatin1String("set_passphrase"))
-        setPassphrase();
+        notes_->setPassphrase();
     else if (value == QLatin1String("remove_passphrase"))
-        removePassphrase();
+        notes_->removePassphrase();
 }
 
 } // namespace kestrova

@@ -28,7 +28,7 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     setObjectName(QStringLiteral("notesTab"));
 
     // The search must see a change before the models do.
-    source_ = state_->notesStore();
+    source_ = state_->notes()->store();
     search_ = new NoteSearch(source_, this);
     model_ = new NotesListModel(source_, this);
     shown_ = new NotesFilterModel(model_, search_, this);
@@ -87,7 +87,7 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     connect(source_, &NoteEntrySource::entriesRemoved, this, &NotesTab::entriesChanged);
     connect(source_, &NoteEntrySource::entriesReset, this, &NotesTab::entriesChanged);
 
-    connect(state_, &MyHomePageState::fileLoadErrorChanged, this, &NotesTab::entriesChanged);
+    connect(state_->notes(), &NotesSession::fileLoadErrorChanged, this, &NotesTab::entriesChanged);
     empty_->setWordWrap(true);
     empty_->setTextFormat(Qt::PlainText);
 
@@ -99,7 +99,7 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     });
     connect(list_, &NotesListView::publishRequested, this, [this](const QModelIndex& index, const QString& status) {
         if (const NoteEntry* e = shown_->entryAt(index.row()))
-            state_->sendePost(e->id, status);
+            state_->publisher()->sendePost(e->id, status);
     });
 
     entriesChanged();
@@ -110,7 +110,7 @@ NotesTab::~NotesTab() = default;
 void NotesTab::entriesChanged()
 {
     // A file that could not be read shows why, not the cards of the one before.
-    const QString error = state_->fileLoadError();
+    const QString error = state_->notes()->fileLoadError();
     empty_->setText(error.isEmpty() ? QStringLiteral("Liste der Notizen ist leer.") : error);
     const bool any = !source_->entries().empty() && error.isEmpty();
     stack_->setCurrentWidget(any ? listPage_ : emptyPage_);
@@ -169,7 +169,7 @@ void NotesTab::tapLink(const QModelIndex& index, int link)
     QMap<QString, QString> attributes;
     for (const HtmlAttribute& a : element.attributes())
         attributes.insert(a.name, a.value);
-    state_->handleLinkTap(element.attribute(u"href"), attributes, element);
+    state_->notes()->handleLinkTap(element.attribute(u"href"), attributes, element);
 }
 
 void NotesTab::showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos)
@@ -204,7 +204,7 @@ void NotesTab::removeEntry(const NoteEntry& entry, int row)
             return;
         row = int(it - entries.begin());
     }
-    state_->removeEntryAt(row);
+    state_->notes()->removeEntryAt(row);
 }
 
 } // namespace kestrova

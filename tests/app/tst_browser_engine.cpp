@@ -85,7 +85,7 @@ void TestBrowserEngine::httpErrorIsLogged()
     QTRY_VERIFY_WITH_TIMEOUT(e.logged(QStringLiteral("Page finished loading: ") + e.url(QStringLiteral("/welcome"))),
                              30000);
     e.state->addressController.setText(e.url(QStringLiteral("/does-not-exist")));
-    StateProbe(*e.state).loadUrl();
+    e.state->browser()->loadUrl();
     QTRY_VERIFY_WITH_TIMEOUT(e.logged(QStringLiteral("HTTP error: 404")), 30000);
     QVERIFY(e.logged(QStringLiteral("Page started loading: ") + e.url(QStringLiteral("/does-not-exist"))));
 }
@@ -107,7 +107,7 @@ void TestBrowserEngine::blockedPrefixIsRefusedForLinksAndFrames()
 
     // A frame whose address lies in the prefix: refused as well.
     e.state->addressController.setText(e.url(QStringLiteral("/embed")));
-    StateProbe(*e.state).loadUrl();
+    e.state->browser()->loadUrl();
     QTRY_VERIFY_WITH_TIMEOUT(e.logged(QStringLiteral("blocking navigation to ") + kBlocked + QStringLiteral("/embed/demo")),
                              15000);
     QTRY_VERIFY_WITH_TIMEOUT(e.logged(QStringLiteral("Page finished loading: ") + e.url(QStringLiteral("/embed"))), 15000);
@@ -121,14 +121,15 @@ void TestBrowserEngine::backReturnsToThePreviousPage()
     const QString list = e.url(QStringLiteral("/list/"));
     QTRY_VERIFY_WITH_TIMEOUT(e.logged(QStringLiteral("Page finished loading: ") + welcome), 30000);
     e.state->addressController.setText(list);
-    StateProbe(*e.state).loadUrl();
+    e.state->browser()->loadUrl();
     QTRY_VERIFY_WITH_TIMEOUT(e.logged(QStringLiteral("Page finished loading: ") + list), 30000);
     QCOMPARE(e.state->addressHistory(), (QStringList{welcome, list}));
 
     e.state->noteTextController.setText(QStringLiteral("note"));
-    bool done = false;
-    StateProbe(*e.state).goBack([&]() { done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QSignalSpy backs(e.state->browser(), &BrowserState::backFinished);
+    e.state->browser()->goBack();
+    QTRY_COMPARE_WITH_TIMEOUT(backs.count(), 1, 10000);
+    QCOMPARE(backs.first().first().toBool(), true);
     QCOMPARE(e.state->historyIndex(), 0);
     QCOMPARE(e.state->addressController.text(), welcome);
     QCOMPARE(e.state->noteTextController.text(), QString());

@@ -2,6 +2,7 @@
 // history, and the load and back operations, against a fake web view.
 #include "harness/state_fixture.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace kestrova;
@@ -148,13 +149,12 @@ void TestBrowserState::historyRule()
     StateFixture f;
     f.state->initState();
     FakeWebView& web = f.web();
-    StateProbe p = f.probe();
     for (const QString& step : steps) {
         if (step.startsWith(QLatin1String("S:"))) {
             web.pageStarted(step.mid(2));
         } else {
             web.canGoBackAnswer = step == QLatin1String("B");
-            p.goBack();
+            f.browser().goBack();
         }
     }
     QCOMPARE(f.state->addressHistory(), history);
@@ -189,7 +189,7 @@ void TestBrowserState::loadUrl()
     web.loads.clear();
     f.state->noteTextController.setText(QStringLiteral("a note"));
     f.state->addressController.setText(typed);
-    f.probe().loadUrl();
+    f.browser().loadUrl();
     QCOMPARE(web.loads.size(), 1);
     QCOMPARE(web.loads.first(), QUrl(loaded, QUrl::StrictMode));
     QCOMPARE(f.state->addressController.text(), field);
@@ -216,7 +216,7 @@ void TestBrowserState::loadUrlRejectedAddress()
     f.log.clear();
     f.state->noteTextController.setText(QStringLiteral("keep me"));
     f.state->addressController.setText(typed);
-    f.probe().loadUrl();
+    f.browser().loadUrl();
     QVERIFY(web.loads.isEmpty());
     QCOMPARE(f.state->addressController.text(), field);
     QCOMPARE(f.state->noteTextController.text(), QStringLiteral("keep me"));
@@ -249,9 +249,8 @@ void TestBrowserState::loadUrlInternal()
     web.loads.clear();
     f.state->addressController.setText(QStringLiteral("unchanged"));
     f.state->noteTextController.setText(QStringLiteral("note"));
-    bool done = false;
-    f.probe().loadUrlInternal(address, [&]() { done = true; });
-    QVERIFY(done);
+    // Done on return: the view has accepted the request, if any.
+    QCOMPARE(f.browser().loadUrlInternal(address), !loaded.isEmpty());
     if (loaded.isEmpty())
         QVERIFY(web.loads.isEmpty());
     else
@@ -273,7 +272,10 @@ void TestBrowserState::goBackWithoutEarlierPage()
     web.pageStarted(QStringLiteral("B"));
     f.state->noteTextController.setText(QStringLiteral("note"));
     web.canGoBackAnswer = false;
-    f.probe().goBack();
+    QSignalSpy backs(&f.browser(), &BrowserState::backFinished);
+    f.browser().goBack();
+    QCOMPARE(backs.count(), 1);
+    QCOMPARE(backs.first().first().toBool(), false);
     QCOMPARE(web.goBackCalls, 0);
     QCOMPARE(f.messages.shown,
              (QList<FakeMessageBar::Message>{{QStringLiteral("Keine weitere Seite in der Historie zurück."), 4}}));
@@ -289,7 +291,7 @@ void TestBrowserState::goBackAtPositionZero()
     web.pageStarted(QStringLiteral("A"));
     f.state->noteTextController.setText(QStringLiteral("note"));
     web.canGoBackAnswer = true;
-    f.probe().goBack();
+    f.browser().goBack();
     QCOMPARE(web.goBackCalls, 1);
     QCOMPARE(f.state->historyIndex(), 0);
     QCOMPARE(f.state->noteTextController.text(), QStringLiteral("note"));
@@ -305,14 +307,18 @@ void TestBrowserState::goBackWaitsForTheView()
     web.pageStarted(QStringLiteral("B"));
     web.canGoBackAnswer = true;
     web.holdAnswers = true;
-    bool done = false;
-    f.probe().goBack([&]() { done = true; });
+    QSignalSpy backs(&f.browser(), &BrowserState::backFinished);
+    QSignalSpy history(&f.browser(), &BrowserState::historyChanged);
+    f.browser().goBack();
     QCOMPARE(web.goBackCalls, 0);          // still waiting for the answer to "can go back"
     web.releaseOne();
     QCOMPARE(web.goBackCalls, 1);
     QCOMPARE(f.state->historyIndex(), 1);  // not accepted yet
+    QCOMPARE(backs.count(), 0);
     web.releaseOne();
-    QVERIFY(done);
+    QCOMPARE(backs.count(), 1);
+    QCOMPARE(backs.first().first().toBool(), true);
+    QCOMPARE(history.count(), 1);
     QCOMPARE(f.state->historyIndex(), 0);
     QCOMPARE(f.state->addressController.text(), QStringLiteral("A"));
 }

@@ -243,7 +243,7 @@ void TestHomePage::homeScreenWithoutWebView()
     MyHomePage page(&state);
     QCOMPARE(page.tabBar()->count(), 4);
     f.log.clear();
-    StateProbe(state).loadUrl();
+    state.browser()->loadUrl();
     QCOMPARE(f.log.lines().size(), 1);
     QVERIFY(f.log.lines().first().startsWith(QLatin1String("Uncaught error in loadUrl")));
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -43,58 +44,74 @@ void writeAll(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Starts the state with its documents folder in place and waits until the
-// start-up load has ended.
 bool startUp(StateFixture& f)
 {
-    QDir().mkpath(f.documents.path);
-    f.state->initState();
-    return QTest::qWaitFor(
-        [&]() {
-            for (const QString& line : f.log.lines())
-                if (line.startsWith(QLatin1String("Datei existiert NICHT unter diesem Pfad: "))
-                    || line.startsWith(QLatin1String("Datei erfolgreich geladen: "))
-                    || line.startsWith(QLatin1String("Fehler beim Laden der Datei: ")))
-                    return true;
-            return false;
-        },
-        kWait);
+    return f.startUp(kWait);
 }
 
-// Runs one save to its end (its message shown).
 bool save(StateFixture& f, bool saveAs = false)
 {
-    auto done = std::make_shared<bool>(false);
-    f.probe().saveTextToFile(saveAs, [done]() { *done = true; });
-    return QTest::qWaitFor([done]() { return *done; }, kWait);
+    return f.saveNote(saveAs, kWait);
 }
 
 bool open(StateFixture& f, const std::optional<QString>& answer)
 {
-    f.dialogs.openAnswer = answer;
-    auto done = std::make_shared<bool>(false);
-    f.probe().loadInitialFileContent(true, [done]() { *done = true; });
-    return QTest::qWaitFor([done]() { return *done; }, kWait);
+    return f.open(answer, kWait);
 }
+
+using LoadStatus = NotesSession::LoadStatus;
 
 struct LoadOutcome {
     bool finished = false;
-    StateProbe::LoadStatus status = StateProbe::LoadStatus::skipped;
+    LoadStatus status = LoadStatus::none;
     QString error;
 };
 
 bool loadNotes(StateFixture& f, const QString& path, LoadOutcome& out)
 {
-    auto result = std::make_shared<LoadOutcome>();
-    f.probe().loadNotes(path, [result](StateProbe::LoadStatus s, const QString& e) {
-        result->finished = true;
-        result->status = s;
-        result->error = e;
-    });
-    const bool ok = QTest::qWaitFor([result]() { return result->finished; }, kWait);
-    out = *result;
-    return ok;
+    QFuture<NotesSession::LoadOutcome> future = f.notes().loadNotes(path);
+    const bool ok = QTest::qWaitFor([&future]() { return future.isFinished(); }, kWait);
+    out = {};
+    if (ok && future.resultCount() == 1) {
+        out.finished = true;
+        out.status = future.result().status;
+        out.error = future.result().error;
+    }
+    return out.finished;
 }
+
+// Writes the working document to a file of its own, so that the state holds
+// a key derived by a real save; returns that key. The log is cleared after.
+QByteArray keyOfAnEarlierSave(StateFixture& f)
+{
+    QFuture<NotesSession::StorageOutcome> written =
+        f.notes().saveNotes(f.home.path() + QStringLiteral("/vorher.ksvn"), true);
+    if (!QTest::qWaitFor([&written]() { return written.isFinished(); }, kWait) || !written.result().ok)
+        return QByteArray();
+    f.log.clear();
+    return f.state->encryptionKey().value_or(QByteArray());
+}
+
+// Counts every signal the parts of the state emit.
+struct AllSignals {
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    explicit AllSignals(const QList<QObject*>& objects)
+    {
+        for (QObject* o : objects) {
+            const QMetaObject* meta = o->metaObject();
+            for (int i = 0; i < meta->methodCount(); ++i)
+                if (meta->method(i).methodType() == QMetaMethod::Signal)
+                    spies.push_back(std::make_unique<QSignalSpy>(o, meta->method(i)));
+        }
+    }
+    int count() const
+    {
+        int n = 0;
+        for (const auto& s : spies)
+            n += int(s->count());
+        return n;
+    }
+};
 
 // The document a notes file holds, read with the fixture's key texts.
 QString documentIn(const StateFixture& f, const QString& path)
@@ -143,8 +160,8 @@ void TestNotesFiles::initialRecord()
     const MyHomePageState& s = *f.state;
     QCOMPARE(s.fileContent(), QStringLiteral(" "));
     QCOMPARE(s.notesContent(), QStringLiteral(" "));
-    QVERIFY(!s.currentFilePath);
-    QVERIFY(!s.encryptionKey);
+    QVERIFY(!s.currentFilePath());
+    QVERIFY(!s.encryptionKey());
     QVERIFY(s.noteElements().empty());
 }
 
@@ -154,13 +171,13 @@ void TestNotesFiles::startUpThenFirstSave()
     QVERIFY(startUp(f));
     const QString path = defaultFile(f);
     QVERIFY(f.log.contains(QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + path));
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(path));
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(path));
     QVERIFY(!QFile::exists(path));
 
     const QString address = QStringLiteral("https://example.org/a");   // 21 characters
     f.state->addressController.setText(address);
     f.state->noteTextController.setText(QStringLiteral("Gute Quelle\nsiehe unten"));
-    QSignalSpy updates(f.state.get(), &MyHomePageState::stateUpdated);
+    QSignalSpy saved(&f.notes(), &NotesSession::notesSaved);
     QVERIFY(save(f));
 
     QVERIFY(f.dialogs.saveCalls.isEmpty());
@@ -168,7 +185,8 @@ void TestNotesFiles::startUpThenFirstSave()
     QCOMPARE(f.messages.shown,
              (QList<FakeMessageBar::Message>{{QStringLiteral("Text erfolgreich gespeichert in: ") + path, 4}}));
     QVERIFY(f.log.contains(QStringLiteral("Notizen erfolgreich verschlüsselt und gespeichert!")));
-    QVERIFY(updates.count() >= 1);
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.first().first().toString(), path);
 
     const QString entry = QStringLiteral(
         "<div id=\"14.03.2024.09.05.07.21\"><a href=\"https://example.org/a\">https://example.org/a</a> "
@@ -178,8 +196,8 @@ void TestNotesFiles::startUpThenFirstSave()
     QCOMPARE(f.state->noteElements().size(), size_t(1));
     QCOMPARE(f.state->noteElements().front().id, QStringLiteral("14.03.2024.09.05.07.21"));
     QCOMPARE(documentIn(f, path), f.state->notesContent());
-    QVERIFY(f.state->encryptionKey);
-    QCOMPARE(f.state->encryptionKey->size(), 32);
+    QVERIFY(f.state->encryptionKey());
+    QCOMPARE(f.state->encryptionKey()->size(), 32);
     // The fields keep their text.
     QCOMPARE(f.state->noteTextController.text(), QStringLiteral("Gute Quelle\nsiehe unten"));
     QCOMPARE(f.state->addressController.text(), address);
@@ -235,7 +253,7 @@ void TestNotesFiles::saveAs()
              (QList<FakeMessageBar::Message>{{QStringLiteral("nicht gespeichert / Speichern abgebrochen."), 4}}));
     QCOMPARE(readAll(path), saved);
     QCOMPARE(f.state->notesContent(), document);
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(path));
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(path));
 
     // A picked path is written and becomes the current file; the password is
     // its base name only.
@@ -244,7 +262,7 @@ void TestNotesFiles::saveAs()
     f.messages.shown.clear();
     QVERIFY(save(f, true));
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + other});
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(other));
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(other));
     QCOMPARE(readAll(path), saved);
     QCOMPARE(documentIn(f, other), f.state->notesContent());
     QVERIFY(f.state->notesContent().startsWith(QStringLiteral("<div id=")));
@@ -291,14 +309,14 @@ void TestNotesFiles::saveThenReopen()
 
     StateFixture g;
     g.documents.path = f.documents.path;
-    QSignalSpy updates(g.state.get(), &MyHomePageState::stateUpdated);
+    QSignalSpy loads(&g.notes(), &NotesSession::loadFinished);
     QVERIFY(startUp(g));
     const QStringList lines = g.log.lines();
     const qsizetype decrypted = lines.indexOf(QStringLiteral("Notizen erfolgreich entschlüsselt und geladen!"));
     const qsizetype loaded = lines.indexOf(QStringLiteral("Datei erfolgreich geladen: ") + path);
     QVERIFY(decrypted >= 0);
     QVERIFY(loaded > decrypted);
-    QCOMPARE(g.state->currentFilePath, std::optional<QString>(path));
+    QCOMPARE(g.state->currentFilePath(), std::optional<QString>(path));
     QCOMPARE(g.state->fileContent(), f.state->fileContent());
     QCOMPARE(g.state->notesContent(), g.state->fileContent());
     QVERIFY(g.state->fileContent().contains(QStringLiteral("Grüße aus Köln – Maß und Öl")));
@@ -307,8 +325,9 @@ void TestNotesFiles::saveThenReopen()
     const NoteEntry& fields = g.state->noteElements().front();
     QCOMPARE(fields.comment, QStringLiteral("Grüße aus Köln – Maß und Öl"));
     QCOMPARE(fields.title, QStringLiteral("\"Über uns & <mehr>\""));
-    QVERIFY(g.state->encryptionKey);
-    QVERIFY(updates.count() >= 1);
+    QVERIFY(g.state->encryptionKey());
+    QCOMPARE(loads.count(), 1);
+    QCOMPARE(loads.first(), (QList<QVariant>{path, QVariant::fromValue(LoadStatus::loaded)}));
 
     // The reopened state saves over the same file without a dialog.
     g.state->noteTextController.setText(QStringLiteral("noch eine"));
@@ -329,7 +348,7 @@ void TestNotesFiles::openDialog()
     QVERIFY(open(f, std::nullopt));
     QCOMPARE(f.dialogs.openCalls, (QList<QStringList>{{QStringLiteral("ksvn"), QStringLiteral("txt")}}));
     QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Keine Datei ausgewählt oder Vorgang abgebrochen.")});
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(start));
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(start));
 
     // The dialog fails: an uncaught error, nothing else.
     f.log.clear();
@@ -338,7 +357,7 @@ void TestNotesFiles::openDialog()
     f.dialogs.throwOnOpen = false;
     QCOMPARE(f.log.lines().size(), 1);
     QVERIFY(f.log.lines()[0].contains(QStringLiteral("open dialog failed")));
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(start));
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(start));
     QVERIFY(f.messages.shown.isEmpty());
 
     // A file that does not exist becomes current; the next plain save creates it.
@@ -346,7 +365,7 @@ void TestNotesFiles::openDialog()
     f.log.clear();
     QVERIFY(open(f, missing));
     QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + missing});
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(missing));
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(missing));
     f.state->noteTextController.setText(QStringLiteral("in neu"));
     QVERIFY(save(f));
     QVERIFY(f.dialogs.saveCalls.isEmpty());
@@ -359,7 +378,7 @@ void TestNotesFiles::openDialog()
     QVERIFY(save(g));
     f.log.clear();
     QVERIFY(open(f, defaultFile(g)));
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(defaultFile(g)));
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(defaultFile(g)));
     QCOMPARE(f.state->notesContent(), g.state->notesContent());
     QCOMPARE(f.state->fileContent(), g.state->notesContent());
     QCOMPARE(f.state->noteElements().size(), size_t(1));
@@ -389,13 +408,13 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     // The list shown before stays, and so does the working document it lists.
     QCOMPARE(f.state->notesContent(), shown);
     QCOMPARE(f.state->noteElements().size(), size_t(1));
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(renamed));
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(renamed));
     // The user is told why, for 4 seconds, and the notes tab shows it
     // instead of the cards of the file before.
     const QString why = QStringLiteral("Datei konnte nicht gelesen werden: ")
                         + lines[1].mid(QStringLiteral("Fehler beim Laden der Datei: ").size());
     QCOMPARE(f.messages.shown, (QList<FakeMessageBar::Message>{{why, 4}}));
-    QCOMPARE(f.state->fileLoadError(), why);
+    QCOMPARE(f.notes().fileLoadError(), why);
     {
         NotesTab tab(f.state.get());
         QVERIFY(tab.emptyLabel()->isVisibleTo(&tab));
@@ -409,7 +428,7 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     QCOMPARE(f.dialogs.saveCalls[0].title, QStringLiteral("Datei nicht lesbar – neu speichern unter"));
     QCOMPARE(f.messages.shown.last().text, QStringLiteral("nicht gespeichert / Speichern abgebrochen."));
     QCOMPARE(readAll(renamed), bytes);
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(renamed));
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(renamed));
 
     // Another file made current by the open dialog is saved without asking.
     const QString fresh = f.home.path() + QStringLiteral("/frisch.ksvn");
@@ -418,7 +437,7 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     QCOMPARE(f.dialogs.saveCalls.size(), 1);
     QCOMPARE(f.messages.shown.last().text, QStringLiteral("Text erfolgreich gespeichert in: ") + fresh);
     QCOMPARE(readAll(renamed), bytes);
-    QCOMPARE(f.state->fileLoadError(), QString());
+    QCOMPARE(f.notes().fileLoadError(), QString());
 
     // Picking the unreadable file in the dialog on purpose replaces it.
     QVERIFY(open(f, renamed));
@@ -440,10 +459,11 @@ void TestNotesFiles::refreshBringsBackRemovedEntries()
 
     // No file on disk yet: only a rebuild.
     {
-        QSignalSpy updates(f.state.get(), &MyHomePageState::stateUpdated);
+        QSignalSpy loads(&f.notes(), &NotesSession::loadFinished);
         f.log.clear();
-        f.probe().updateFileContentDisplay();
-        QCOMPARE(updates.count(), 1);
+        f.notes().updateFileContentDisplay();
+        QCOMPARE(loads.count(), 1);
+        QCOMPARE(loads.first(), (QList<QVariant>{defaultFile(f), QVariant::fromValue(LoadStatus::missing)}));
         QVERIFY(f.log.lines().isEmpty());
         QCOMPARE(f.state->fileContent(), QStringLiteral(" "));
     }
@@ -457,15 +477,14 @@ void TestNotesFiles::refreshBringsBackRemovedEntries()
     QCOMPARE(f.state->noteElements().size(), size_t(2));
     const QString saved = f.state->notesContent();
 
-    f.probe().removeDiv(f.state->noteElements().front().id);
+    f.notes().removeDiv(f.state->noteElements().front().id);
     QCOMPARE(f.state->noteElements().size(), size_t(1));
     QVERIFY(!f.state->notesContent().contains(QStringLiteral("zwei")));
 
-    QSignalSpy updates(f.state.get(), &MyHomePageState::stateUpdated);
-    auto done = std::make_shared<bool>(false);
-    f.probe().updateFileContentDisplay([done]() { *done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(*done, kWait);
-    QVERIFY(updates.count() >= 1);
+    QSignalSpy loads(&f.notes(), &NotesSession::loadFinished);
+    f.notes().updateFileContentDisplay();
+    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, kWait);
+    QCOMPARE(loads.first(), (QList<QVariant>{defaultFile(f), QVariant::fromValue(LoadStatus::loaded)}));
     QCOMPARE(f.state->noteElements().size(), size_t(2));
     QCOMPARE(f.state->notesContent(), saved);
     QCOMPARE(f.state->fileContent(), saved);
@@ -485,7 +504,7 @@ void TestNotesFiles::titleRequestFails()
                  {QStringLiteral("Fehler beim Speichern der Datei: page title unavailable"), 4}}));
     QVERIFY(!QFile::exists(other));
     QCOMPARE(f.state->notesContent(), QStringLiteral(" "));
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(other));   // the picked path stays
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(other));   // the picked path stays
 }
 
 void TestNotesFiles::failingWrite_data()
@@ -527,7 +546,7 @@ void TestNotesFiles::failingWrite()
     QVERIFY(!f.log.contains(QStringLiteral("Notizen erfolgreich verschlüsselt und gespeichert!")));
     QCOMPARE(readAll(path), before);
     // The chosen path stays current, as after any save.
-    QCOMPARE(f.state->currentFilePath, std::optional<QString>(bad));
+    QCOMPARE(f.state->currentFilePath(), std::optional<QString>(bad));
     if (setUp == QLatin1String("dir"))
         QVERIFY(QFileInfo(bad).isDir());
 
@@ -582,15 +601,15 @@ void TestNotesFiles::malformedFiles()
     QFETCH(QByteArray, salt);
     StateFixture f;
     const QString document = QStringLiteral("<div id=\"alt\">alter Eintrag</div>");
-    f.probe().adoptDocument(document);
-    const QByteArray oldKey(32, '\x01');
-    f.state->encryptionKey = oldKey;
+    f.state->notesStore()->adoptDocument(document);
+    const QByteArray oldKey = keyOfAnEarlierSave(f);
+    QCOMPARE(oldKey.size(), 32);
 
     const QString path = f.home.path() + QStringLiteral("/kaputt.ksvn");
     writeAll(path, file);
     LoadOutcome out;
     QVERIFY(loadNotes(f, path, out));
-    QVERIFY(out.status == StateProbe::LoadStatus::failed);
+    QVERIFY(out.status == LoadStatus::failed);
     QVERIFY(!out.error.isEmpty());
     QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen")});
     QCOMPARE(f.state->fileContent(), QString());
@@ -598,7 +617,7 @@ void TestNotesFiles::malformedFiles()
     QCOMPARE(f.state->noteElements().size(), size_t(1));
     const QByteArray expectedKey =
         salt.isEmpty() ? oldKey : CryptoService().deriveKey(keyText(f.settings, QStringLiteral("kaputt.ksvn")), salt);
-    QCOMPARE(f.state->encryptionKey, std::optional<QByteArray>(expectedKey));
+    QCOMPARE(f.state->encryptionKey(), std::optional<QByteArray>(expectedKey));
     QCOMPARE(readAll(path), file);
 }
 
@@ -606,23 +625,24 @@ void TestNotesFiles::loadNotesWithoutWork()
 {
     StateFixture f;
     const QString path = f.home.path() + QStringLiteral("/fehlt.ksvn");
-    f.state->encryptionKey = QByteArray(32, '\x07');
+    const QByteArray key = keyOfAnEarlierSave(f);
+    QCOMPARE(key.size(), 32);
 
     // A path without a file name (an empty password): nothing at all.
     LoadOutcome out;
     QVERIFY(loadNotes(f, f.home.path() + QLatin1Char('/'), out));
-    QVERIFY(out.status == StateProbe::LoadStatus::skipped);
+    QVERIFY(out.status == LoadStatus::skipped);
     QCOMPARE(f.state->fileContent(), QStringLiteral(" "));
     QCOMPARE(f.state->notesContent(), QStringLiteral(" "));
-    QCOMPARE(f.state->encryptionKey, std::optional<QByteArray>(QByteArray(32, '\x07')));
+    QCOMPARE(f.state->encryptionKey(), std::optional<QByteArray>(key));
     QVERIFY(f.log.lines().isEmpty());
 
     // A missing file: nothing read, silently; the documents stay.
     QVERIFY(loadNotes(f, path, out));
-    QVERIFY(out.status == StateProbe::LoadStatus::missing);
+    QVERIFY(out.status == LoadStatus::missing);
     QCOMPARE(f.state->fileContent(), QStringLiteral(" "));
     QCOMPARE(f.state->notesContent(), QStringLiteral(" "));
-    QCOMPARE(f.state->encryptionKey, std::optional<QByteArray>(QByteArray(32, '\x07')));
+    QCOMPARE(f.state->encryptionKey(), std::optional<QByteArray>(key));
     QVERIFY(f.log.lines().isEmpty());
 }
 
@@ -643,11 +663,11 @@ void TestNotesFiles::loadNotesAcceptsLooseLayout()
                        + b64(good.iv) + "\" , \"data\" :\"" + b64(good.ciphertext) + "\"\n}\n");
     LoadOutcome out;
     QVERIFY(loadNotes(f, path, out));
-    QVERIFY(out.status == StateProbe::LoadStatus::loaded);
+    QVERIFY(out.status == LoadStatus::loaded);
     QCOMPARE(f.state->fileContent(), document);
     QCOMPARE(f.state->notesContent(), document);
     QCOMPARE(f.state->noteElements().size(), size_t(1));
-    QCOMPARE(f.state->encryptionKey, std::optional<QByteArray>(key));
+    QCOMPARE(f.state->encryptionKey(), std::optional<QByteArray>(key));
     QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Notizen erfolgreich entschlüsselt und geladen!")});
 
     struct Case {
@@ -663,12 +683,12 @@ void TestNotesFiles::loadNotesAcceptsLooseLayout()
         f.log.clear();
         writeAll(path, formatNotesFile(c.encrypted, salt));
         QVERIFY(loadNotes(f, path, out));
-        QVERIFY2(out.status == StateProbe::LoadStatus::failed, c.what);
+        QVERIFY2(out.status == LoadStatus::failed, c.what);
         QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen")});
         QCOMPARE(f.state->fileContent(), QString());
         QCOMPARE(f.state->notesContent(), document);
         QCOMPARE(f.state->noteElements().size(), size_t(1));
-        QCOMPARE(f.state->encryptionKey, std::optional<QByteArray>(key));
+        QCOMPARE(f.state->encryptionKey(), std::optional<QByteArray>(key));
     }
 }
 
@@ -678,16 +698,15 @@ void TestNotesFiles::savesInQuickSuccession()
     QVERIFY(startUp(f));
     const QString path = defaultFile(f);
     // A document of some size, so that the first write takes a moment.
-    f.probe().adoptDocument(QStringLiteral("<div id=\"x\">%1</div>").arg(QString(200000, QLatin1Char('x'))));
+    f.state->notesStore()->adoptDocument(QStringLiteral("<div id=\"x\">%1</div>").arg(QString(200000, QLatin1Char('x'))));
 
-    auto first = std::make_shared<bool>(false);
-    auto second = std::make_shared<bool>(false);
+    QSignalSpy saved(&f.notes(), &NotesSession::notesSaved);
     f.state->noteTextController.setText(QStringLiteral("erste"));
-    f.probe().saveTextToFile(false, [first]() { *first = true; });
-    QVERIFY(!*first);   // its write is still under way
+    f.notes().saveTextToFile();
+    QCOMPARE(saved.count(), 0);   // its write is still under way
     f.state->noteTextController.setText(QStringLiteral("zweite"));
-    f.probe().saveTextToFile(false, [second]() { *second = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(*first && *second, kWait);
+    f.notes().saveTextToFile();
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, kWait);
 
     QCOMPARE(f.messages.texts(), (QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + path,
                                               QStringLiteral("Text erfolgreich gespeichert in: ") + path}));
@@ -704,7 +723,7 @@ void TestNotesFiles::homeMenuDispatch()
     QVERIFY(save(f));
     f.messages.shown.clear();
     f.log.clear();
-    QSignalSpy updates(f.state.get(), &MyHomePageState::stateUpdated);
+    AllSignals signalsOfState({f.state.get(), &f.notes(), &f.browser(), f.state->publisher(), f.state->notesStore()});
 
     // Values that are not exactly one of the four do nothing.
     for (const QString& value : {QStringLiteral("Save"), QString(), QStringLiteral("save "),
@@ -715,7 +734,7 @@ void TestNotesFiles::homeMenuDispatch()
     QVERIFY(f.dialogs.openCalls.isEmpty());
     QVERIFY(f.messages.shown.isEmpty());
     QVERIFY(f.log.lines().isEmpty());
-    QCOMPARE(updates.count(), 0);
+    QCOMPARE(signalsOfState.count(), 0);
 
     f.state->onHomeMenuSelected(QStringLiteral("open_file"));
     QCOMPARE(f.dialogs.openCalls.size(), 1);
@@ -731,7 +750,7 @@ void TestNotesFiles::homeMenuDispatch()
                               QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + path}, kWait);
     QCOMPARE(f.dialogs.saveCalls.size(), 1);
 
-    f.probe().removeDiv(f.state->noteElements().front().id);
+    f.notes().removeDiv(f.state->noteElements().front().id);
     QVERIFY(f.state->noteElements().empty());
     f.state->onHomeMenuSelected(QStringLiteral("update_display"));
     QTRY_COMPARE_WITH_TIMEOUT(f.state->noteElements().size(), size_t(1), kWait);
@@ -762,7 +781,7 @@ void TestNotesFiles::entriesFollowTheSavedDocument()
     }
     QCOMPARE(f.state->noteElements().size(), size_t(4));
     // Remove one, then save a new note: the removed one stays gone.
-    f.probe().removeDiv(f.state->noteElements().at(1).id);
+    f.notes().removeDiv(f.state->noteElements().at(1).id);
     f.state->noteTextController.setText(QStringLiteral("sechs"));
     QVERIFY(save(f));
     check();

@@ -35,8 +35,7 @@ QDateTime at(int minute, int second = 0)
 // Puts `document` in as the last saved or loaded document and rebuilds.
 void show(StateFixture& f, const QString& document)
 {
-    f.probe().adoptDocument(document);
-    f.probe().update();
+    f.state->notesStore()->adoptDocument(document);
 }
 
 // The lines of a card's text (paragraphs and <br> breaks).

@@ -36,29 +36,15 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Starts the state and waits until the start-up load has ended.
 bool startUp(StateFixture& f)
 {
-    QDir().mkpath(f.documents.path);
-    f.state->initState();
-    return QTest::qWaitFor(
-        [&]() {
-            for (const QString& line : f.log.lines())
-                if (line.startsWith(QLatin1String("Datei existiert NICHT unter diesem Pfad: "))
-                    || line.startsWith(QLatin1String("Datei erfolgreich geladen: "))
-                    || line.startsWith(QLatin1String("Fehler beim Laden der Datei: ")))
-                    return true;
-            return false;
-        },
-        kWait);
+    return f.startUp(kWait);
 }
 
 bool save(StateFixture& f, const QString& note)
 {
     f.state->noteTextController.setText(note);
-    auto done = std::make_shared<bool>(false);
-    f.probe().saveTextToFile(false, [done]() { *done = true; });
-    return QTest::qWaitFor([done]() { return *done; }, kWait);
+    return f.saveNote(false, kWait);
 }
 
 // Chooses a home menu entry and waits for the message it ends with.
@@ -123,7 +109,7 @@ void TestPassphrase::setAskedTwiceThenSavesKeepItAndReopenAsks()
         QVERIFY(menu(f, "set_passphrase"));
         QCOMPARE(f.messages.texts().last(), a.message);
         QCOMPARE(readAll(path), v1);
-        QVERIFY(!f.state->hasPassphrase());
+        QVERIFY(!f.state->notes()->hasPassphrase());
     }
 
     f.passphrases.newPassphrase = PassphrasePrompt::NewPassphrase{kPassphrase, kPassphrase};
@@ -140,9 +126,10 @@ void TestPassphrase::setAskedTwiceThenSavesKeepItAndReopenAsks()
     QCOMPARE(r.status, LoadResult::Loaded);
     QCOMPARE(r.version, 2);
     QVERIFY(r.document.contains(QStringLiteral("zweite")));
-    auto refreshed = std::make_shared<bool>(false);
-    f.probe().updateFileContentDisplay([refreshed]() { *refreshed = true; });
-    QVERIFY(QTest::qWaitFor([refreshed]() { return *refreshed; }, kWait));
+    QSignalSpy refreshed(&f.notes(), &NotesSession::loadFinished);
+    f.notes().updateFileContentDisplay();
+    QVERIFY(QTest::qWaitFor([&refreshed]() { return refreshed.count() == 1; }, kWait));
+    QCOMPARE(refreshed.first().at(1).value<NotesSession::LoadStatus>(), NotesSession::LoadStatus::loaded);
     QVERIFY(f.passphrases.asked.isEmpty());
     QCOMPARE(f.state->noteElements().size(), size_t(2));
     expectSecretKept(f);
@@ -155,7 +142,7 @@ void TestPassphrase::setAskedTwiceThenSavesKeepItAndReopenAsks()
     QCOMPARE(g.passphrases.asked, QStringList{path});
     QVERIFY(g.log.contains(QStringLiteral("Datei erfolgreich geladen: ") + path));
     QCOMPARE(g.state->noteElements().size(), size_t(2));
-    QVERIFY(g.state->hasPassphrase());
+    QVERIFY(g.state->notes()->hasPassphrase());
     expectSecretKept(g);
 }
 
@@ -199,7 +186,7 @@ void TestPassphrase::wrongCancelledOrChangedOverwritesNothing()
     QCOMPARE(f.messages.texts().contains(kWrongOrChanged), saysWrong);
     // A passphrase that did not open the file is not offered from the keyring again.
     QCOMPARE(f.passphrases.forgotten, saysWrong ? QStringList{path} : QStringList{});
-    QVERIFY(f.state->currentFileUnreadable());
+    QVERIFY(f.state->notes()->currentFileUnreadable());
     QVERIFY(f.state->noteElements().empty());
 
     // A save does not write over the file: it asks for a path, here cancelled.
@@ -223,7 +210,7 @@ void TestPassphrase::removeAfterConfirmation()
                 .ok);
     f.passphrases.passphraseAnswers = {kPassphrase};
     QVERIFY(startUp(f));
-    QVERIFY(f.state->hasPassphrase());
+    QVERIFY(f.state->notes()->hasPassphrase());
     const QByteArray v2 = readAll(path);
 
     f.passphrases.confirm = false;
@@ -239,7 +226,7 @@ void TestPassphrase::removeAfterConfirmation()
     QCOMPARE(r.status, LoadResult::Loaded);
     QCOMPARE(r.version, 1);
     QCOMPARE(r.document, QStringLiteral("<div id=\"a\">x</div> "));
-    QVERIFY(!f.state->hasPassphrase());
+    QVERIFY(!f.state->notes()->hasPassphrase());
 
     QVERIFY(menu(f, "remove_passphrase"));
     QCOMPARE(f.messages.texts().last(), QStringLiteral("Diese Notizdatei hat keine Passphrase."));

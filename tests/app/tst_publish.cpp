@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace kestrova;
@@ -30,15 +31,17 @@ std::unique_ptr<StateFixture> stateFor(const Settings& settings)
 
 void loadDocument(StateFixture& f, const QString& document)
 {
-    f.probe().adoptDocument(document);
+    f.state->notesStore()->adoptDocument(document);
 }
 
-// Presses the button once and waits until the operation has ended.
+// Presses the button once and waits until the operation has ended (sent
+// with an answer, or failed).
 bool send(StateFixture& f, const QString& id, const QString& status)
 {
-    bool done = false;
-    f.probe().sendePost(id, status, [&done]() { done = true; });
-    return QTest::qWaitFor([&done]() { return done; }, 15000);
+    QSignalSpy sent(f.state->publisher(), &Publisher::postSent);
+    QSignalSpy failed(f.state->publisher(), &Publisher::postFailed);
+    f.state->publisher()->sendePost(id, status);
+    return QTest::qWaitFor([&]() { return sent.count() + failed.count() == 1; }, 15000);
 }
 
 bool mentionsKey(const StateFixture& f, const QString& key)
@@ -234,10 +237,11 @@ void TestPublish::twoQuickPressesSendTwoRequests()
     auto f = stateFor(site.settings());
     loadDocument(*f, buildNoteEntry(kNow, QStringLiteral("https://a.de/"), QStringLiteral("A"), QStringLiteral("a")));
     const QString id = noteEntryId(kNow, QStringLiteral("https://a.de/"));
-    int done = 0;
-    f->probe().sendePost(id, QStringLiteral("publish"), [&done]() { ++done; });
-    f->probe().sendePost(id, QStringLiteral("publish"), [&done]() { ++done; });
-    QVERIFY(QTest::qWaitFor([&done]() { return done == 2; }, 15000));
+    QSignalSpy sent(f->state->publisher(), &Publisher::postSent);
+    f->state->publisher()->sendePost(id, QStringLiteral("publish"));
+    f->state->publisher()->sendePost(id, QStringLiteral("publish"));
+    QVERIFY(QTest::qWaitFor([&sent]() { return sent.count() == 2; }, 15000));
+    QCOMPARE(sent.at(1), (QList<QVariant>{id, 200}));
 
     const auto req = site.lastSubmission();
     QVERIFY(req);
@@ -289,10 +293,13 @@ void TestPublish::failuresAreLoggedAndTransportFailuresShown()
     loadDocument(*f, buildNoteEntry(kNow, QStringLiteral("https://a.de/"), QStringLiteral("A"), QStringLiteral("a")));
     const QString id = unknownId ? QStringLiteral("14.03.2024.09.05.07.99") : noteEntryId(kNow, QStringLiteral("https://a.de/"));
 
+    QSignalSpy failed(f->state->publisher(), &Publisher::postFailed);
     QVERIFY(send(*f, id, QStringLiteral("publish")));
+    QCOMPARE(failed.count(), 1);
 
     const QStringList lines = f->log.lines();
     QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0], QStringLiteral("Uncaught error in sendePost: ") + failed.first().at(1).toString());
     QVERIFY2(lines[0].startsWith(QLatin1String("Uncaught error in sendePost: ")), qPrintable(lines[0]));
     if (shown) {
         QCOMPARE(f->messages.shown.size(), 1);

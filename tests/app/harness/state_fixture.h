@@ -2,12 +2,14 @@
 // A MyHomePageState wired to fakes, with a captured debug log.
 #include "support/debug_log_capture.h"
 #include "harness/fakes.h"
-#include "harness/state_probe.h"
 
 #include "app/my_home_page_state.h"
 #include "core/settings.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -53,7 +55,40 @@ struct StateFixture {
     }
 
     FakeWebView& web() { return *static_cast<FakeWebView*>(state->webViewController()); }
-    StateProbe probe() { return StateProbe(*state); }
+    NotesSession& notes() { return *state->notes(); }
+    BrowserState& browser() { return *state->browser(); }
+
+    // Starts the state with its documents folder in place and waits until
+    // the start-up load has ended.
+    bool startUp(int timeoutMs = 20000)
+    {
+        QDir().mkpath(documents.path);
+        QSignalSpy loads(state->notes(), &NotesSession::loadFinished);
+        state->initState();
+        return QTest::qWaitFor([&]() { return loads.count() > 0; }, timeoutMs);
+    }
+
+    // Runs one "Save to my Notes" (saveAs: "Speichern unter") to its end:
+    // saved, cancelled or failed, each after its message.
+    bool saveNote(bool saveAs = false, int timeoutMs = 20000)
+    {
+        QSignalSpy saved(state->notes(), &NotesSession::notesSaved);
+        QSignalSpy cancelled(state->notes(), &NotesSession::saveCancelled);
+        QSignalSpy failed(state->notes(), &NotesSession::saveFailed);
+        state->notes()->saveTextToFile(saveAs);
+        return QTest::qWaitFor([&]() { return saved.count() + cancelled.count() + failed.count() == 1; },
+                               timeoutMs);
+    }
+
+    // Opens a file as the home menu's "Öffnen" does, the open dialog
+    // answering `answer`, and waits until the load has ended.
+    bool open(const std::optional<QString>& answer, int timeoutMs = 20000)
+    {
+        dialogs.openAnswer = answer;
+        QSignalSpy loads(state->notes(), &NotesSession::loadFinished);
+        state->notes()->loadInitialFileContent(true);
+        return QTest::qWaitFor([&]() { return loads.count() > 0; }, timeoutMs);
+    }
 };
 
 } // namespace kestrova::test
