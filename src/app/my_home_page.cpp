@@ -346,7 +346,9 @@ void MyHomePage::showTab(int index)
         WpPostsTab::Deps deps;
         deps.addressController = &state_->addressController;
         deps.noteTextController = &state_->noteTextController;
-        deps.onOpenInBrowser = [browser = state_->browser()](const QString& address) { return browser->onOpenInBrowser(address); };
+        deps.onOpenInBrowser = [browser = state_->browser()](const QString& address) {
+            return browser->onOpenInBrowser(address);
+        };
         deps.moveToTab = [this](int tab) { animateToTab(tab); };
         deps.network = state_->services().network;
         deps.siteBaseUrl = state_->settings().siteBaseUrl;

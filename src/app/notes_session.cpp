@@ -66,6 +66,8 @@ void NotesSession::setFileLoadError(const QString& error)
 
 void NotesSession::saveTextToFile(bool saveAs)
 {
+    // Each step runs on this thread once the one before has its answer; a
+    // cancelled dialog or a failure in any step skips to its handler.
     pickSavePath(saveAs)
         .then(this, [this](SaveTarget target) { return withPageTitle(std::move(target)); })
         .unwrap()
@@ -173,7 +175,9 @@ QFuture<NotesSession::StorageOutcome> NotesSession::saveNotes(const QString& pat
                else
                    store_->saveTo(path, done);
            })
-        .then(this, [logged](const NotesStore::Outcome& o) { return logged({.ok = o.ok, .error = o.error, .unreadable = o.unreadable}); });
+        .then(this, [logged](const NotesStore::Outcome& o) {
+            return logged({.ok = o.ok, .error = o.error, .unreadable = o.unreadable});
+        });
 }
 
 // ---- open, start-up load and reload ------------------------------------------------

@@ -745,15 +745,18 @@ void TestNotesFiles::homeMenuDispatch()
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("nicht gespeichert / Speichern abgebrochen.")});
 
     f.messages.shown.clear();
+    QSignalSpy saved(&f.notes(), &NotesSession::notesSaved);
     f.state->onHomeMenuSelected(QStringLiteral("save"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.messages.texts(),
-                              QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + path}, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWait);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + path});
     QCOMPARE(f.dialogs.saveCalls.size(), 1);
 
     f.notes().removeDiv(f.state->noteElements().front().id);
     QVERIFY(f.state->noteElements().empty());
+    QSignalSpy loads(&f.notes(), &NotesSession::loadFinished);
     f.state->onHomeMenuSelected(QStringLiteral("update_display"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.state->noteElements().size(), size_t(1), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, kWait);
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
 }
 
 // After every save the listed entries are those of the saved document, also
@@ -811,13 +814,16 @@ void TestNotesFiles::outsideChangeIsTakenOver()
     QTest::qWait(1000);
     const QString message = QStringLiteral("Notizen aus der Datei übernommen: 1");
     QVERIFY(!f.messages.texts().join(u'\n').contains(QStringLiteral("übernommen")));
+    QSignalSpy takenOver(&f.notes(), &NotesSession::notesTakenOver);
 
     const QString outside = buildNoteEntry(f.clock.time.addSecs(60), QStringLiteral("https://cli.example/"),
                                            std::nullopt, QStringLiteral("von außen"));
     const SaveResult written =
         saveNotesFile(path, keyText(f.settings, kDefaultName), outside + documentIn(f, path)).result();
     QVERIFY(written.ok);
-    QTRY_VERIFY_WITH_TIMEOUT(f.messages.shown.contains(FakeMessageBar::Message{message, 3}), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(takenOver.count(), 1, kWait);
+    QCOMPARE(takenOver.first().first().toInt(), 1);
+    QVERIFY(f.messages.shown.contains(FakeMessageBar::Message{message, 3}));
     QVERIFY(f.log.contains(message));
     QCOMPARE(f.state->noteElements().size(), size_t(3));
     QCOMPARE(f.state->noteElements().front().comment, QStringLiteral("von außen"));
