@@ -192,7 +192,7 @@ void BrowserState::goBack()
     WebViewController* view = webViewController_.get();
     answerOf<bool>([view](auto answer) { view->canGoBack(answer); })
         .then(this,
-              [this, view](bool can) {
+              [view](bool can) {
                   if (!can)
                       return readyFuture(false);
                   return answerOf<void>([view](auto accepted) { view->goBack(accepted); }).then([]() { return true; });
