@@ -6,6 +6,7 @@
 #include "core/debug_log.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 #include <exception>
 #include <stdexcept>
@@ -39,7 +40,23 @@ NotesSession::NotesSession(const Settings& settings, const NotesSessionDeps& dep
     connect(store_, &NotesStore::merged, this, &NotesSession::takeOverFromFile);
 }
 
-NotesSession::~NotesSession() = default;
+NotesSession::~NotesSession()
+{
+    // A store operation still under way on a worker thread reports to the
+    // store when it ends, and the store must outlive that report: a busy
+    // store is left to delete itself once it is idle (its answers then find
+    // no session and end there).
+    if (!store_->busy())
+        return;
+    store_->setWatching(false);
+    store_->setParent(nullptr);
+    auto* idleCheck = new QTimer(store_);
+    connect(idleCheck, &QTimer::timeout, store_, [store = store_]() {
+        if (!store->busy())
+            store->deleteLater();
+    });
+    idleCheck->start(20);
+}
 
 void NotesSession::startWatching()
 {

@@ -37,7 +37,8 @@
 //     NoteEntrySource signals; outside changes taken in by the store's watch
 //     are told as notesTakenOver, with the message "Notizen aus der Datei
 //     übernommen: " + count (3 s).
-//   - All work on the store happens on the thread the session lives on.
+//   - All work on the store happens on the thread the session lives on. A
+//     store still busy when the session goes is deleted once it is idle.
 #include "app/services/platform_services.h"
 #include "app/services/text_controller.h"
 #include "core/notes_document.h"

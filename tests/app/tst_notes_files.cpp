@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -152,6 +153,7 @@ private Q_SLOTS:
     void homeMenuDispatch();
     void entriesFollowTheSavedDocument();
     void outsideChangeIsTakenOver();
+    void stateGoesDuringASave();
 };
 
 void TestNotesFiles::initialRecord()
@@ -841,6 +843,26 @@ void TestNotesFiles::outsideChangeIsTakenOver()
                                 QStringLiteral("noch von außen"), QStringLiteral("und hier")})
         QVERIFY2(onDisk.contains(QStringLiteral("<div id=\"comment\">") + note + u'<'), qPrintable(note));
     QTRY_COMPARE_WITH_TIMEOUT(f.state->notesContent(), onDisk, kWait);
+}
+
+// The state goes while its notes are being written: the store stays until
+// its write has reported, the file is complete, and nothing reports to the
+// state that is gone.
+void TestNotesFiles::stateGoesDuringASave()
+{
+    StateFixture f;
+    QVERIFY(startUp(f));
+    const QString path = defaultFile(f);
+    f.state->notesStore()->adoptDocument(QStringLiteral("<div id=\"x\">%1</div>").arg(QString(200000, u'x')));
+    f.state->noteTextController.setText(QStringLiteral("zuletzt"));
+    QPointer<NotesStore> store = f.state->notesStore();
+    f.notes().saveTextToFile();
+    QVERIFY(store->busy());
+    f.state.reset();
+    QVERIFY(store);
+    QTRY_VERIFY_WITH_TIMEOUT(!store, kWait);
+    QVERIFY(documentIn(f, path).contains(QStringLiteral("<div id=\"comment\">zuletzt</div>")));
+    QVERIFY(f.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TestNotesFiles)
