@@ -1,6 +1,9 @@
 #include "app/notes_list_view.h"
 
 #include "app/note_card.h"
+#include "app/notes_list_accessible.h"
+
+#include <QAccessible>
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -15,6 +18,11 @@ NotesListView::NotesListView(QWidget* parent)
     : QListView(parent)
     , delegate_(new NoteCardDelegate(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(notesListAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("notesList"));
     setAccessibleName(QStringLiteral("Notizen"));
     setFrameShape(QFrame::NoFrame);
@@ -203,14 +211,37 @@ void NotesListView::mouseReleaseEvent(QMouseEvent* event)
     const NoteCard* c = delegate_->card(index);
     if (!c || !c->entryId())
         return;   // a card without an id is inert
-    const QPersistentModelIndex target = index;   // the reaction may change the list
     if (hit.kind == Hit::Kind::Link) {
-        Q_EMIT linkTapped(target, hit.index);
+        Q_EMIT linkTapped(QPersistentModelIndex(index), hit.index);
         return;
     }
-    if (hit.kind != Hit::Kind::Button)
+    if (hit.kind == Hit::Kind::Button)
+        activateButton(index, Button(hit.index));
+}
+
+QRect NotesListView::cardRectAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model())
+        return {};
+    return delegate_->cardRect(visualRect(index), index);
+}
+
+QRect NotesListView::buttonRectAt(const QModelIndex& index, Button button) const
+{
+    if (!index.isValid() || index.model() != model())
+        return {};
+    return delegate_->buttonRect(visualRect(index), index, button);
+}
+
+void NotesListView::activateButton(const QModelIndex& index, Button button)
+{
+    if (!index.isValid() || index.model() != model())
         return;
-    switch (Button(hit.index)) {
+    const NoteCard* c = delegate_->card(index);
+    if (!c || !c->entryId())
+        return;   // a card without an id is inert
+    const QPersistentModelIndex target = index;   // the reaction may change the list
+    switch (button) {
     case Button::Remove:
         Q_EMIT removeRequested(target);
         break;

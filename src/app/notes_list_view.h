@@ -6,6 +6,10 @@
 // Keys: Up/Down, Page Up/Down, Home/End move the current card; Return opens
 // its first link as a click does; Delete removes it as "Entfernen" does; the
 // context menu key asks for its "Löschen" menu.
+//
+// Accessibility: the list, each card and each of its three buttons are
+// accessible objects (notes_list_accessible.h); a button's press action
+// does what clicking it does.
 #include "app/note_card_delegate.h"
 
 #include <QListView>
@@ -40,6 +44,15 @@ public:
     int firstVisibleRow() const;
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+    // Geometry of a row where it stands now, in viewport coordinates,
+    // without scrolling (the rectangles the delegate paints).
+    QRect cardRectAt(const QModelIndex& index) const;
+    QRect buttonRectAt(const QModelIndex& index, Button button) const;
+    // Does what a click on the button of a row does: asks to remove the
+    // entry, or to send it as "publish" / "draft". Nothing for a card
+    // without an entry id. The row may be gone when this returns.
+    void activateButton(const QModelIndex& index, Button button);
 
 Q_SIGNALS:
     void linkTapped(const QModelIndex& index, int link);

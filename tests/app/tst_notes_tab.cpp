@@ -11,6 +11,8 @@
 #include "core/note_search.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QJsonObject>
@@ -138,6 +140,7 @@ private Q_SLOTS:
     void rightClickMenuRemovesTheEntry();
     void removeTakesOnlyTheCardsOwnEntry();
     void publishButtonsSendTheCardsEntry();
+    void cardsAndTheirButtonsAreAccessible();
     void cardsFarDownALongListAreHitCorrectly();
     void modelRowsFollowTheSource();
     void keyboardMovesAndActsOnTheCurrentCard();
@@ -411,6 +414,58 @@ void TestNotesTab::publishButtonsSendTheCardsEntry()
         QCOMPARE(body.value("slug").toString(), QStringLiteral("http://bb.example/"));
     }
     QCOMPARE(t.list()->cardCount(), 2);
+}
+
+void TestNotesTab::cardsAndTheirButtonsAreAccessible()
+{
+    StateFixture f;
+    Tab t(f);
+    const QString a = buildNoteEntry(at(5), "http://a.example/", QStringLiteral("A"), "erste");
+    const QString b = buildNoteEntry(at(4), "http://bb.example/", QStringLiteral("B"), "zweite");
+    show(f, a + b);
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(t.list());
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), 2);
+    QAccessibleInterface* card = list->child(1);
+    QVERIFY(card);
+    QCOMPARE(card->role(), QAccessible::ListItem);
+    QCOMPARE(card->parent(), list);
+    QCOMPARE(list->indexOfChild(card), 1);
+    QCOMPARE(card->text(QAccessible::Name), QStringLiteral("\"B\", 14.03.2024, zweite"));
+    QCOMPARE(card->text(QAccessible::Description), QStringLiteral("http://bb.example/"));
+    const QPoint origin = t.viewport()->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(card->rect(), t.list()->cardRect(1).translated(origin));
+
+    // The three buttons, by their function, where the delegate paints them.
+    QCOMPARE(card->childCount(), 3);
+    const Button buttons[] = {Button::Remove, Button::Publish, Button::Unpublish};
+    const char* names[] = {"Entfernen", "Publish", "un-Publish"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* button = card->child(i);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QString::fromUtf8(names[i]));
+        QCOMPARE(button->parent(), card);
+        QCOMPARE(card->indexOfChild(button), i);
+        const QRect painted = t.list()->buttonRect(1, buttons[i]).translated(origin);
+        QCOMPARE(button->rect(), painted);
+        QVERIFY(card->rect().contains(painted));
+        QCOMPARE(list->childAt(painted.center().x(), painted.center().y()), button);
+        QVERIFY(button->actionInterface());
+        QCOMPARE(button->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    }
+
+    // Pressing "Entfernen" removes that card, as a click does.
+    QSignalSpy removed(t.list()->model(), &QAbstractItemModel::rowsRemoved);
+    card->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed[0][1].toInt(), 1);
+    QCOMPARE(f.state->notesContent(), a);
+    QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
+    QCOMPARE(list->childCount(), 1);
+    QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("\"A\", 14.03.2024, erste"));
 }
 
 void TestNotesTab::cardsFarDownALongListAreHitCorrectly()
