@@ -24,6 +24,7 @@ struct TextStyle {
 struct ThemeData {
     bool dark = false;
     QColor primary;                     // from the primary swatch, shade 500
+    QColor selection;                   // the swatch's shade 700: selected text and menu items (white text)
     QColor screenBackground;
     QColor appBarBackground;
     QColor appBarForeground;
@@ -54,6 +55,9 @@ struct FixedColors {
     static QColor removeButton() { return QColor::fromRgba(0xFFF44336); }
     static QColor publishButton() { return QColor::fromRgba(0x820000FF); }
     static QColor unpublishButton() { return QColor::fromRgba(0xFFE91E63); }
+    // The text of the notes tab's cards (the cards are nearly white in both
+    // themes).
+    static QColor cardText() { return QColor::fromRgba(0xDE000000); }
 };
 
 class AppTheme {
