@@ -63,6 +63,9 @@ struct FixedColors {
 class AppTheme {
 public:
     AppTheme() = delete;
+    // The size of body text the theme's styles leave open (the notes tab's
+    // cards), in pixels.
+    static constexpr int kBodyTextPixelSize = 14;
     static const ThemeData& lightTheme();
     static const ThemeData& darkTheme();
 

@@ -1,5 +1,6 @@
 #include "app/notes_list_view.h"
 
+#include "app/app_theme.h"
 #include "app/note_card.h"
 #include "app/notes_list_accessible.h"
 
@@ -38,6 +39,29 @@ NotesListView::NotesListView(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    // The cards' text in the theme's body size.
+    QFont body = font();
+    body.setPixelSize(AppTheme::kBodyTextPixelSize);
+    setFont(body);
+    connect(delegate_, &NoteCardDelegate::rowsMeasured, this, [this](bool changed) {
+        if (changed)
+            relayoutKeepingPlace();
+    });
+}
+
+void NotesListView::relayoutKeepingPlace()
+{
+    const int first = firstVisibleRow();
+    if (first < 0) {
+        doItemsLayout();
+        return;
+    }
+    const QModelIndex anchor = model()->index(first, 0);
+    const int before = visualRect(anchor).top();
+    doItemsLayout();
+    const int after = visualRect(anchor).top();
+    if (after != before)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + after - before);
 }
 
 NotesListView::~NotesListView() = default;

@@ -1,6 +1,6 @@
 #pragma once
 // The scrolling list of note cards: a QListView with the card delegate,
-// scrolled per pixel. Clicks on a card's links and buttons and the keys of
+// scrolled per pixel, its text in the theme's body size. Clicks on a card's links and buttons and the keys of
 // the current card are reported as signals with the row's model index.
 //
 // Keys: Up/Down, Page Up/Down, Home/End move the current card; Return opens
@@ -77,6 +77,9 @@ private:
     // heights, lays the list out again, keeping the first row's bottom edge
     // where it was. Repeats until the rows on screen are settled.
     void settleVisibleRows();
+    // Lays the rows out again (after the delegate measured rows), keeping
+    // the first row on screen where it is.
+    void relayoutKeepingPlace();
     Hit hitAt(const QPoint& pos, QModelIndex* index = nullptr) const;
     void setHover(const QModelIndex& index, const Hit& hit);
 

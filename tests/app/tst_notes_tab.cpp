@@ -11,6 +11,7 @@
 #include "core/note_search.h"
 
 #include <QAbstractItemModelTester>
+#include <QFontInfo>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QJsonDocument>
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void longListCanBeReadToItsEnd();
     void searchNarrowsTheListAsTheUserTypes();
     void searchStaysAppliedAcrossChanges();
+    void scrollBarStaysPutWhileScrolling();
 };
 
 void TestNotesTab::emptyText_data()
@@ -738,6 +740,68 @@ void TestNotesTab::searchStaysAppliedAcrossChanges()
     QCOMPARE(t.list()->cardCount(), 0);
     QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("0 von 2 Notizen"));
     QCOMPARE(t.tab.searchField()->text(), QStringLiteral("köln"));
+}
+
+void TestNotesTab::scrollBarStaysPutWhileScrolling()
+{
+    // Cards of mixed heights: short ones, several lines, and comments and
+    // titles long enough to wrap at the list's width.
+    QString doc;
+    for (int i = 0; i < 400; ++i) {
+        QString note = QStringLiteral("note %1").arg(i);
+        for (int l = 0; l < i % 4; ++l)
+            note += QStringLiteral("\nline %1 with some more words").arg(l);
+        if (i % 7 == 3)
+            note += QStringLiteral(" and a long sentence that goes on").repeated(1 + i % 5);
+        const QString title = i % 11 == 5 ? QStringLiteral("A title of many words ").repeated(6) : QStringLiteral("T%1").arg(i);
+        doc += buildNoteEntry(at(i / 60, i % 60), QStringLiteral("http://n%1.example/").arg(i), title, note);
+    }
+    StateFixture f;
+    Tab t(f);
+    NotesListView* list = t.list();
+    NoteCardDelegate* delegate = list->cardDelegate();
+    QCOMPARE(QFontInfo(list->font()).pixelSize(), AppTheme::kBodyTextPixelSize);
+    QSignalSpy measured(delegate, &NoteCardDelegate::rowsMeasured);
+    show(f, doc);
+    const QAbstractItemModel* model = list->model();
+    const QStyleOptionViewItem option;
+    auto heights = [&]() {
+        QList<int> out;
+        for (int row = 0; row < model->rowCount(); ++row)
+            out << delegate->sizeHint(option, model->index(row, 0)).height();
+        return out;
+    };
+    // The first estimates: exact for every card whose lines fit the width.
+    const QList<int> estimated = heights();
+    QTRY_VERIFY(!measured.isEmpty() && !delegate->isMeasuring());
+    const QList<int> exact = heights();
+    int wrapping = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const bool fits = row % 7 != 3 && row % 11 != 5;
+        if (fits)
+            QCOMPARE(estimated[row], exact[row]);
+        else
+            wrapping += estimated[row] != exact[row];
+    }
+    QVERIFY(wrapping > 0);   // the fixture has cards whose estimate was off
+
+    // From top to bottom by pages: the range never changes, no card changes
+    // its height once painted.
+    QScrollBar* bar = list->verticalScrollBar();
+    const int maximum = bar->maximum();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    int steps = 0;
+    while (bar->value() < bar->maximum() && steps++ < 400) {
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QVERIFY(!t.viewport()->grab().isNull());
+        QCOMPARE(bar->maximum(), maximum);
+    }
+    QCOMPARE(bar->value(), maximum);
+    QTest::keyClick(list, Qt::Key_End);
+    QVERIFY(!t.viewport()->grab().isNull());
+    QCOMPARE(bar->maximum(), maximum);
+    QCOMPARE(heights(), exact);
 }
 
 QTEST_MAIN(TestNotesTab)
