@@ -119,6 +119,7 @@ void NoteCardDelegate::checkWidth() const
         return;
     width_ = width;
     textHeights_.clear();
+    measureRow_ = 0;   // a pass under way starts again
     const QFontMetrics fm(view_->font());
     averageCharWidth_ = std::max(1, fm.averageCharWidth());
     // A line of the card's text as the card lays it out (the font's line
