@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/icons.h"
 #include "app/note_card.h"
+#include "app/note_card_metrics.h"
 #include "app/notes_list_model.h"
 
 #include <QAbstractItemView>
@@ -94,6 +95,7 @@ void NoteCardDelegate::updateButtonMetrics()
 void NoteCardDelegate::clearLayouts()
 {
     cards_.clear();
+    metrics_.reset();
     textHeights_.clear();
     width_ = -1;
     updateButtonMetrics();
@@ -129,6 +131,8 @@ void NoteCardDelegate::checkWidth() const
     NoteCard line(entryElementOf(sample), view_->font());
     line.setTextWidth(width_);
     lineHeight_ = std::max(1, line.textHeight());
+    if (!metrics_)
+        metrics_ = std::make_unique<NoteCardMetrics>(view_->font());
 }
 
 const NoteCard* NoteCardDelegate::card(const QModelIndex& index) const
@@ -187,6 +191,8 @@ int NoteCardDelegate::exactTextHeight(const QModelIndex& index) const
     }
     NoteEntry entry;
     entry.html = index.data(NotesListModel::HtmlRole).toString();
+    if (const std::optional<int> height = metrics_->textHeight(entry.html, width_))
+        return *height;
     NoteCard card(entryElementOf(entry), view_->font());
     card.setTextWidth(width_);
     return card.textHeight();

@@ -20,12 +20,14 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 class QAbstractItemView;
 
 namespace kestrova {
 
 class NoteCard;
+class NoteCardMetrics;
 
 class NoteCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -112,6 +114,7 @@ private:
     mutable QHash<quint64, TextHeight> textHeights_;
     mutable int averageCharWidth_ = 1;
     mutable int lineHeight_ = 1;   // of one laid-out line of the cards' font
+    mutable std::unique_ptr<NoteCardMetrics> metrics_;   // for the cards' font
     QTimer* measureTimer_;
     mutable int measureRow_ = 0;
     mutable bool rescan_ = false;   // estimates were handed out during a pass
