@@ -40,6 +40,9 @@ bool readText(QStringView& s, QString& out)
     static constexpr Entity entities[] = {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}};
     while (!s.isEmpty() && s.front() != u'<') {
         if (s.front() != u'&') {
+            // Other white space collapses or breaks lines in the document.
+            if (s.front().isSpace() && s.front() != u' ')
+                return false;
             out += s.front();
             s = s.sliced(1);
             continue;

@@ -217,6 +217,9 @@ void TestNoteCardMetrics::noHeightWithoutTheCard_data()
     QTest::newRow("tab") << head + QStringLiteral("a\tb") + tail;
     QTest::newRow("run of spaces") << head + QStringLiteral("a  b") + tail;
     QTest::newRow("no-break space") << head + QStringLiteral("a\u00a0b") + tail;
+    QTest::newRow("line separator character") << head + QStringLiteral("a\u2028b") + tail;
+    QTest::newRow("line break in the title")
+        << entryHtml(address, QStringLiteral("zwei\nZeilen"), QStringLiteral("x"));
     QTest::newRow("soft hyphen") << head + QStringLiteral("Silben\u00adtrennung") + tail;
     QTest::newRow("combining mark") << head + QStringLiteral("Ko\u0308ln") + tail;
     QTest::newRow("other script") << head + QStringLiteral("\u041c\u043e\u0441\u043a\u0432\u0430") + tail;
