@@ -6,9 +6,11 @@
 // the average character width, each exactly as tall as a laid-out line), so a
 // list of any length is laid out at the cost of a few arithmetic steps a row;
 // then, in slices of a few milliseconds between the events, every estimated
-// row is laid out and its exact height kept, and rowsMeasured() tells the view
-// to lay its rows out once more. From then on the heights, and the scroll
-// bar's range, stay as they are while the list is scrolled.
+// row gets its exact height (from NoteCardMetrics, a few microseconds, for
+// entries as saves write them; by laying the card out for others), and
+// rowsMeasured() tells the view to lay its rows out once more. From then on
+// the heights, and the scroll bar's range, stay as they are while the list
+// is scrolled. A change of width measures every row again the same way.
 #include "core/notes_document.h"
 
 #include <QCache>
