@@ -100,9 +100,10 @@ bool NoteCardMetrics::readBlocks(QStringView s, Block (&blocks)[3]) const
     QString title;
     if (!readText(s, title) || !consume(s, u"</div><div id=\"comment\">"))
         return false;
-    // Blocks and lines start without white space (a space there is dropped
-    // by the rich text import: taken as dropped once after a line break,
-    // refused elsewhere); runs of spaces are refused (they collapse).
+    // Blocks and lines start without white space: the rich text import drops
+    // a space there (one space at the start of a line of the comment is
+    // taken as dropped; the first two blocks must start and end without).
+    // Runs of spaces collapse: refused.
     for (const QString* text : {&first, &title}) {
         if (text->isEmpty() || text->front() == u' ' || text->back() == u' ' || hasDoubleSpace(*text))
             return false;
