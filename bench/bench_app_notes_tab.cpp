@@ -178,6 +178,40 @@ void BM_ScrollPage(benchmark::State& bench)
     bench.counters["pages"] = pages;
 }
 
+// The exact heights of all cards after a change of the list's width (as
+// after a load, the card delegate measures every row between the events):
+// the UI-thread time from the resize until the delegate reports every row
+// measured and the list is laid out again. The tab alternates between the
+// width given and 20 pixels less: at 900 the lines of the cards fit, at 420
+// addresses and long comment lines wrap.
+void BM_MeasureAllCards(benchmark::State& bench)
+{
+    const int count = int(bench.range(0));
+    const int wide = int(bench.range(1));
+    Screen screen;
+    screen.tab->resize(wide, 700);
+    screen.load(count);
+    NotesListView* view = screen.tab->listView();
+    NoteCardDelegate* delegate = view->cardDelegate();
+    QEventLoop loop;
+    QObject::connect(delegate, &NoteCardDelegate::rowsMeasured, &loop, &QEventLoop::quit);
+    auto waitForMeasuring = [&] {
+        while (delegate->isMeasuring())
+            loop.exec();
+    };
+    waitForMeasuring();
+    int width = wide;
+    for (auto _ : bench) {
+        width = width == wide ? wide - 20 : wide;
+        screen.tab->resize(width, 700);
+        screen.paint();
+        QCoreApplication::processEvents();   // the delayed layout, which asks for the heights
+        waitForMeasuring();
+    }
+    bench.counters["per_card"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Dragging the scroll bar: jumps to far places of the list.
 void BM_ScrollJump(benchmark::State& bench)
 {
@@ -229,6 +263,11 @@ BENCHMARK(BM_ShowAfterLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_AddEntryAfterSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ParseEntries)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollPage)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureAllCards)
+    ->Args({10000, 900})
+    ->Args({10000, 420})
+    ->Args({100000, 900})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollJump)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -67,6 +67,7 @@ const ThemeData& AppTheme::lightTheme()
         ThemeData t;
         t.dark = false;
         t.primary = QColor::fromRgba(0xFF2196F3);
+        t.selection = QColor::fromRgba(0xFF1976D2);   // Material blue 700
         t.screenBackground = QColor::fromRgba(0xD4FFFFFF);
         t.appBarBackground = QColor::fromRgba(0x00FFFFFF);
         t.appBarForeground = QColor::fromRgba(0xFF7F02D8);
@@ -90,6 +91,7 @@ const ThemeData& AppTheme::darkTheme()
         ThemeData t;
         t.dark = true;
         t.primary = QColor::fromRgba(0xFFF44336);
+        t.selection = QColor::fromRgba(0xFFD32F2F);   // Material red 700
         t.screenBackground = QColor::fromRgba(0xD3FFFFFF);
         t.appBarBackground = QColor::fromRgba(0x00FFFFFF);
         t.appBarForeground = QColor::fromRgba(0xFF7F02D8);
@@ -195,7 +197,7 @@ void AppTheme::apply(QApplication& app, const ThemeData& t)
     p.setColor(QPalette::AlternateBase, QColor(0xf5, 0xf5, 0xf5));
     p.setColor(QPalette::Button, t.dark ? QColor(0x42, 0x42, 0x42) : QColor(0xee, 0xee, 0xee));
     p.setColor(QPalette::ButtonText, t.dark ? Qt::white : QColor::fromRgba(0xDD000000));
-    p.setColor(QPalette::Highlight, t.primary);
+    p.setColor(QPalette::Highlight, t.selection);
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, FixedColors::link());
     p.setColor(QPalette::ToolTipBase, QColor(0x61, 0x61, 0x61));

@@ -24,6 +24,7 @@ struct TextStyle {
 struct ThemeData {
     bool dark = false;
     QColor primary;                     // from the primary swatch, shade 500
+    QColor selection;                   // the swatch's shade 700: selected text and menu items (white text)
     QColor screenBackground;
     QColor appBarBackground;
     QColor appBarForeground;
@@ -54,11 +55,17 @@ struct FixedColors {
     static QColor removeButton() { return QColor::fromRgba(0xFFF44336); }
     static QColor publishButton() { return QColor::fromRgba(0x820000FF); }
     static QColor unpublishButton() { return QColor::fromRgba(0xFFE91E63); }
+    // The text of the notes tab's cards (the cards are nearly white in both
+    // themes).
+    static QColor cardText() { return QColor::fromRgba(0xDE000000); }
 };
 
 class AppTheme {
 public:
     AppTheme() = delete;
+    // The size of body text the theme's styles leave open (the notes tab's
+    // cards), in pixels.
+    static constexpr int kBodyTextPixelSize = 14;
     static const ThemeData& lightTheme();
     static const ThemeData& darkTheme();
 

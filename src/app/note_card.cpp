@@ -142,7 +142,7 @@ void NoteCard::paintText(QPainter& painter, const QRectF& clip) const
 {
     QAbstractTextDocumentLayout::PaintContext context;
     // The card is nearly white in both themes, so its text is dark.
-    context.palette.setColor(QPalette::Text, QColor(0, 0, 0, 222));
+    context.palette.setColor(QPalette::Text, FixedColors::cardText());
     context.clip = clip;
     document_->documentLayout()->draw(&painter, context);
 }

@@ -3,14 +3,17 @@
 #include "app/app_theme.h"
 #include "app/icons.h"
 #include "app/note_card.h"
+#include "app/note_card_metrics.h"
 #include "app/notes_list_model.h"
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrova {
 
@@ -33,6 +36,7 @@ constexpr int kButtonIconGap = 8;
 constexpr int kButtonPadEnd = 16;
 
 constexpr int kCardCache = 96;    // cards kept laid out
+constexpr int kMeasureSliceMs = 6; // measuring between the events, per turn
 
 int cardHeightFor(int textHeight)
 {
@@ -55,7 +59,11 @@ NoteCardDelegate::NoteCardDelegate(QAbstractItemView* view)
     : QStyledItemDelegate(view)
     , view_(view)
     , cards_(kCardCache)
+    , measureTimer_(new QTimer(this))
 {
+    measureTimer_->setSingleShot(true);
+    measureTimer_->setInterval(0);
+    connect(measureTimer_, &QTimer::timeout, this, &NoteCardDelegate::measureSlice);
     colors_ = {FixedColors::removeButton(), FixedColors::publishButton(), FixedColors::unpublishButton()};
     icons_ = {icons::remove(colors_[0]), icons::send(colors_[1]), icons::send(colors_[2])};
     updateButtonMetrics();
@@ -87,6 +95,7 @@ void NoteCardDelegate::updateButtonMetrics()
 void NoteCardDelegate::clearLayouts()
 {
     cards_.clear();
+    metrics_.reset();
     textHeights_.clear();
     width_ = -1;
     updateButtonMetrics();
@@ -112,9 +121,18 @@ void NoteCardDelegate::checkWidth() const
         return;
     width_ = width;
     textHeights_.clear();
+    measureRow_ = 0;   // a pass under way starts again
     const QFontMetrics fm(view_->font());
     averageCharWidth_ = std::max(1, fm.averageCharWidth());
-    lineSpacing_ = std::max(1, fm.lineSpacing());
+    // A line of the card's text as the card lays it out (the font's line
+    // spacing can be a pixel less than a laid-out line).
+    NoteEntry sample;
+    sample.html = QStringLiteral("<div>Xg</div>");
+    NoteCard line(entryElementOf(sample), view_->font());
+    line.setTextWidth(width_);
+    lineHeight_ = std::max(1, line.textHeight());
+    if (!metrics_)
+        metrics_ = std::make_unique<NoteCardMetrics>(view_->font());
 }
 
 const NoteCard* NoteCardDelegate::card(const QModelIndex& index) const
@@ -161,7 +179,73 @@ int NoteCardDelegate::estimateTextHeight(const QModelIndex& index) const
     qint64 count = lines(index.data(NotesListModel::AddressRole).toString().size() + 13)
         + lines(index.data(NotesListModel::TitleRole).toString().size());
     count += breaks > 0 ? (breaks + 1) * lines(comment / (breaks + 1)) : lines(comment);
-    return int(count) * lineSpacing_;
+    return int(count) * lineHeight_;
+}
+
+int NoteCardDelegate::exactTextHeight(const QModelIndex& index) const
+{
+    const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
+    if (NoteCard* cached = cards_.object(key)) {
+        cached->setTextWidth(width_);
+        return cached->textHeight();
+    }
+    NoteEntry entry;
+    entry.html = index.data(NotesListModel::HtmlRole).toString();
+    if (const std::optional<int> height = metrics_->textHeight(entry.html, width_))
+        return *height;
+    NoteCard card(entryElementOf(entry), view_->font());
+    card.setTextWidth(width_);
+    return card.textHeight();
+}
+
+bool NoteCardDelegate::isMeasuring() const
+{
+    return measureTimer_->isActive();
+}
+
+void NoteCardDelegate::scheduleMeasuring() const
+{
+    if (measureTimer_->isActive()) {
+        rescan_ = true;
+        return;
+    }
+    measureRow_ = 0;
+    rescan_ = false;
+    measureTimer_->start();
+}
+
+void NoteCardDelegate::measureSlice()
+{
+    const QAbstractItemModel* model = view_->model();
+    if (!model)
+        return;
+    checkWidth();
+    QElapsedTimer clock;
+    clock.start();
+    const int rows = model->rowCount();
+    while (measureRow_ < rows) {
+        const QModelIndex index = model->index(measureRow_++, 0);
+        const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
+        const auto it = textHeights_.constFind(key);
+        if (it != textHeights_.constEnd() && it->exact)
+            continue;
+        const int exact = exactTextHeight(index);
+        if (it != textHeights_.constEnd() && it->value != exact)
+            measuredChanges_ = true;
+        textHeights_.insert(key, {exact, true});
+        if (clock.elapsed() >= kMeasureSliceMs)
+            break;
+    }
+    if (measureRow_ < rows || rescan_) {
+        if (measureRow_ >= rows) {
+            measureRow_ = 0;
+            rescan_ = false;
+        }
+        measureTimer_->start();
+        return;
+    }
+    const bool changed = std::exchange(measuredChanges_, false);
+    Q_EMIT rowsMeasured(changed);
 }
 
 int NoteCardDelegate::textHeightFor(const QModelIndex& index) const
@@ -173,6 +257,7 @@ int NoteCardDelegate::textHeightFor(const QModelIndex& index) const
         return it->value;
     const int estimate = estimateTextHeight(index);
     textHeights_.insert(key, {estimate, false});
+    scheduleMeasuring();
     return estimate;
 }
 

@@ -1,9 +1,16 @@
 #pragma once
 // Paints one row of the notes list as a card: the entry's markup as rich
 // text with its links, the search matches highlighted, and the three buttons
-// at the end. A card is as tall as its text at the view's width; until a row
-// has been laid out (on screen) its height is estimated from its texts, so a
-// list of any length is laid out at the cost of a few arithmetic steps a row.
+// at the end. A card is as tall as its text at the view's width. A row that
+// has not been laid out yet gets a height estimated from its texts (lines of
+// the average character width, each exactly as tall as a laid-out line), so a
+// list of any length is laid out at the cost of a few arithmetic steps a row;
+// then, in slices of a few milliseconds between the events, every estimated
+// row gets its exact height (from NoteCardMetrics, a few microseconds, for
+// entries as saves write them; by laying the card out for others), and
+// rowsMeasured() tells the view to lay its rows out once more. From then on
+// the heights, and the scroll bar's range, stay as they are while the list
+// is scrolled. A change of width measures every row again the same way.
 #include "core/notes_document.h"
 
 #include <QCache>
@@ -12,14 +19,17 @@
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <array>
+#include <memory>
 
 class QAbstractItemView;
 
 namespace kestrova {
 
 class NoteCard;
+class NoteCardMetrics;
 
 class NoteCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -74,12 +84,24 @@ public:
     // Forgets every layout (after a change of font).
     void clearLayouts();
 
+    // True while rows with an estimated height wait to be measured.
+    bool isMeasuring() const;
+
+Q_SIGNALS:
+    // Every row of the view's model now has its exact height at the current
+    // width; `changed` when some differ from the estimates handed out before
+    // (the view must lay its rows out again).
+    void rowsMeasured(bool changed);
+
 private:
     int textWidth() const;
     int estimateTextHeight(const QModelIndex& index) const;
     int textHeightFor(const QModelIndex& index) const;
     void checkWidth() const;
     void updateButtonMetrics();
+    int exactTextHeight(const QModelIndex& index) const;
+    void scheduleMeasuring() const;
+    void measureSlice();
     QRect buttonRectInCard(const QRect& card, Button button) const;
 
     QAbstractItemView* view_;
@@ -93,7 +115,12 @@ private:
     };
     mutable QHash<quint64, TextHeight> textHeights_;
     mutable int averageCharWidth_ = 1;
-    mutable int lineSpacing_ = 1;
+    mutable int lineHeight_ = 1;   // of one laid-out line of the cards' font
+    mutable std::unique_ptr<NoteCardMetrics> metrics_;   // for the cards' font
+    QTimer* measureTimer_;
+    mutable int measureRow_ = 0;
+    mutable bool rescan_ = false;   // estimates were handed out during a pass
+    bool measuredChanges_ = false;
     mutable int width_ = -1;
     std::array<QIcon, 3> icons_;
     std::array<QColor, 3> colors_;

@@ -1,6 +1,10 @@
 #include "app/notes_list_view.h"
 
+#include "app/app_theme.h"
 #include "app/note_card.h"
+#include "app/notes_list_accessible.h"
+
+#include <QAccessible>
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -15,6 +19,11 @@ NotesListView::NotesListView(QWidget* parent)
     : QListView(parent)
     , delegate_(new NoteCardDelegate(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(notesListAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("notesList"));
     setAccessibleName(QStringLiteral("Notizen"));
     setFrameShape(QFrame::NoFrame);
@@ -30,6 +39,29 @@ NotesListView::NotesListView(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    // The cards' text in the theme's body size.
+    QFont body = font();
+    body.setPixelSize(AppTheme::kBodyTextPixelSize);
+    setFont(body);
+    connect(delegate_, &NoteCardDelegate::rowsMeasured, this, [this](bool changed) {
+        if (changed)
+            relayoutKeepingPlace();
+    });
+}
+
+void NotesListView::relayoutKeepingPlace()
+{
+    const int first = firstVisibleRow();
+    if (first < 0) {
+        doItemsLayout();
+        return;
+    }
+    const QModelIndex anchor = model()->index(first, 0);
+    const int before = visualRect(anchor).top();
+    doItemsLayout();
+    const int after = visualRect(anchor).top();
+    if (after != before)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + after - before);
 }
 
 NotesListView::~NotesListView() = default;
@@ -203,14 +235,37 @@ void NotesListView::mouseReleaseEvent(QMouseEvent* event)
     const NoteCard* c = delegate_->card(index);
     if (!c || !c->entryId())
         return;   // a card without an id is inert
-    const QPersistentModelIndex target = index;   // the reaction may change the list
     if (hit.kind == Hit::Kind::Link) {
-        Q_EMIT linkTapped(target, hit.index);
+        Q_EMIT linkTapped(QPersistentModelIndex(index), hit.index);
         return;
     }
-    if (hit.kind != Hit::Kind::Button)
+    if (hit.kind == Hit::Kind::Button)
+        activateButton(index, Button(hit.index));
+}
+
+QRect NotesListView::cardRectAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model())
+        return {};
+    return delegate_->cardRect(visualRect(index), index);
+}
+
+QRect NotesListView::buttonRectAt(const QModelIndex& index, Button button) const
+{
+    if (!index.isValid() || index.model() != model())
+        return {};
+    return delegate_->buttonRect(visualRect(index), index, button);
+}
+
+void NotesListView::activateButton(const QModelIndex& index, Button button)
+{
+    if (!index.isValid() || index.model() != model())
         return;
-    switch (Button(hit.index)) {
+    const NoteCard* c = delegate_->card(index);
+    if (!c || !c->entryId())
+        return;   // a card without an id is inert
+    const QPersistentModelIndex target = index;   // the reaction may change the list
+    switch (button) {
     case Button::Remove:
         Q_EMIT removeRequested(target);
         break;

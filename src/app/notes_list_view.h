@@ -1,11 +1,15 @@
 #pragma once
 // The scrolling list of note cards: a QListView with the card delegate,
-// scrolled per pixel. Clicks on a card's links and buttons and the keys of
+// scrolled per pixel, its text in the theme's body size. Clicks on a card's links and buttons and the keys of
 // the current card are reported as signals with the row's model index.
 //
 // Keys: Up/Down, Page Up/Down, Home/End move the current card; Return opens
 // its first link as a click does; Delete removes it as "Entfernen" does; the
 // context menu key asks for its "Löschen" menu.
+//
+// Accessibility: the list, each card and each of its three buttons are
+// accessible objects (notes_list_accessible.h); a button's press action
+// does what clicking it does.
 #include "app/note_card_delegate.h"
 
 #include <QListView>
@@ -41,6 +45,15 @@ public:
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+    // Geometry of a row where it stands now, in viewport coordinates,
+    // without scrolling (the rectangles the delegate paints).
+    QRect cardRectAt(const QModelIndex& index) const;
+    QRect buttonRectAt(const QModelIndex& index, Button button) const;
+    // Does what a click on the button of a row does: asks to remove the
+    // entry, or to send it as "publish" / "draft". Nothing for a card
+    // without an entry id. The row may be gone when this returns.
+    void activateButton(const QModelIndex& index, Button button);
+
 Q_SIGNALS:
     void linkTapped(const QModelIndex& index, int link);
     void linkMenuRequested(const QModelIndex& index, const QPoint& globalPos);
@@ -64,6 +77,9 @@ private:
     // heights, lays the list out again, keeping the first row's bottom edge
     // where it was. Repeats until the rows on screen are settled.
     void settleVisibleRows();
+    // Lays the rows out again (after the delegate measured rows), keeping
+    // the first row on screen where it is.
+    void relayoutKeepingPlace();
     Hit hitAt(const QPoint& pos, QModelIndex* index = nullptr) const;
     void setHover(const QModelIndex& index, const Hit& hit);
 

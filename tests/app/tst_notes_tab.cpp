@@ -11,6 +11,9 @@
 #include "core/note_search.h"
 
 #include <QAbstractItemModelTester>
+#include <QFontInfo>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QJsonObject>
@@ -137,12 +140,14 @@ private Q_SLOTS:
     void rightClickMenuRemovesTheEntry();
     void removeTakesOnlyTheCardsOwnEntry();
     void publishButtonsSendTheCardsEntry();
+    void cardsAndTheirButtonsAreAccessible();
     void cardsFarDownALongListAreHitCorrectly();
     void modelRowsFollowTheSource();
     void keyboardMovesAndActsOnTheCurrentCard();
     void longListCanBeReadToItsEnd();
     void searchNarrowsTheListAsTheUserTypes();
     void searchStaysAppliedAcrossChanges();
+    void scrollBarStaysPutWhileScrolling();
 };
 
 void TestNotesTab::emptyText_data()
@@ -410,6 +415,58 @@ void TestNotesTab::publishButtonsSendTheCardsEntry()
         QCOMPARE(body.value("slug").toString(), QStringLiteral("http://bb.example/"));
     }
     QCOMPARE(t.list()->cardCount(), 2);
+}
+
+void TestNotesTab::cardsAndTheirButtonsAreAccessible()
+{
+    StateFixture f;
+    Tab t(f);
+    const QString a = buildNoteEntry(at(5), "http://a.example/", QStringLiteral("A"), "erste");
+    const QString b = buildNoteEntry(at(4), "http://bb.example/", QStringLiteral("B"), "zweite");
+    show(f, a + b);
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(t.list());
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), 2);
+    QAccessibleInterface* card = list->child(1);
+    QVERIFY(card);
+    QCOMPARE(card->role(), QAccessible::ListItem);
+    QCOMPARE(card->parent(), list);
+    QCOMPARE(list->indexOfChild(card), 1);
+    QCOMPARE(card->text(QAccessible::Name), QStringLiteral("\"B\", 14.03.2024, zweite"));
+    QCOMPARE(card->text(QAccessible::Description), QStringLiteral("http://bb.example/"));
+    const QPoint origin = t.viewport()->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(card->rect(), t.list()->cardRect(1).translated(origin));
+
+    // The three buttons, by their function, where the delegate paints them.
+    QCOMPARE(card->childCount(), 3);
+    const Button buttons[] = {Button::Remove, Button::Publish, Button::Unpublish};
+    const char* names[] = {"Entfernen", "Publish", "un-Publish"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* button = card->child(i);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QString::fromUtf8(names[i]));
+        QCOMPARE(button->parent(), card);
+        QCOMPARE(card->indexOfChild(button), i);
+        const QRect painted = t.list()->buttonRect(1, buttons[i]).translated(origin);
+        QCOMPARE(button->rect(), painted);
+        QVERIFY(card->rect().contains(painted));
+        QCOMPARE(list->childAt(painted.center().x(), painted.center().y()), button);
+        QVERIFY(button->actionInterface());
+        QCOMPARE(button->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    }
+
+    // Pressing "Entfernen" removes that card, as a click does.
+    QSignalSpy removed(t.list()->model(), &QAbstractItemModel::rowsRemoved);
+    card->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed[0][1].toInt(), 1);
+    QCOMPARE(f.state->notesContent(), a);
+    QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
+    QCOMPARE(list->childCount(), 1);
+    QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("\"A\", 14.03.2024, erste"));
 }
 
 void TestNotesTab::cardsFarDownALongListAreHitCorrectly()
@@ -682,6 +739,68 @@ void TestNotesTab::searchStaysAppliedAcrossChanges()
     QCOMPARE(t.list()->cardCount(), 0);
     QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("0 von 2 Notizen"));
     QCOMPARE(t.tab.searchField()->text(), QStringLiteral("köln"));
+}
+
+void TestNotesTab::scrollBarStaysPutWhileScrolling()
+{
+    // Cards of mixed heights: short ones, several lines, and comments and
+    // titles long enough to wrap at the list's width.
+    QString doc;
+    for (int i = 0; i < 400; ++i) {
+        QString note = QStringLiteral("note %1").arg(i);
+        for (int l = 0; l < i % 4; ++l)
+            note += QStringLiteral("\nline %1 with some more words").arg(l);
+        if (i % 7 == 3)
+            note += QStringLiteral(" and a long sentence that goes on").repeated(1 + i % 5);
+        const QString title = i % 11 == 5 ? QStringLiteral("A title of many words ").repeated(6) : QStringLiteral("T%1").arg(i);
+        doc += buildNoteEntry(at(i / 60, i % 60), QStringLiteral("http://n%1.example/").arg(i), title, note);
+    }
+    StateFixture f;
+    Tab t(f);
+    NotesListView* list = t.list();
+    NoteCardDelegate* delegate = list->cardDelegate();
+    QCOMPARE(QFontInfo(list->font()).pixelSize(), AppTheme::kBodyTextPixelSize);
+    QSignalSpy measured(delegate, &NoteCardDelegate::rowsMeasured);
+    show(f, doc);
+    const QAbstractItemModel* model = list->model();
+    const QStyleOptionViewItem option;
+    auto heights = [&]() {
+        QList<int> out;
+        for (int row = 0; row < model->rowCount(); ++row)
+            out << delegate->sizeHint(option, model->index(row, 0)).height();
+        return out;
+    };
+    // The first estimates: exact for every card whose lines fit the width.
+    const QList<int> estimated = heights();
+    QTRY_VERIFY(!measured.isEmpty() && !delegate->isMeasuring());
+    const QList<int> exact = heights();
+    int wrapping = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const bool fits = row % 7 != 3 && row % 11 != 5;
+        if (fits)
+            QCOMPARE(estimated[row], exact[row]);
+        else
+            wrapping += estimated[row] != exact[row];
+    }
+    QVERIFY(wrapping > 0);   // the fixture has cards whose estimate was off
+
+    // From top to bottom by pages: the range never changes, no card changes
+    // its height once painted.
+    QScrollBar* bar = list->verticalScrollBar();
+    const int maximum = bar->maximum();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    int steps = 0;
+    while (bar->value() < bar->maximum() && steps++ < 400) {
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QVERIFY(!t.viewport()->grab().isNull());
+        QCOMPARE(bar->maximum(), maximum);
+    }
+    QCOMPARE(bar->value(), maximum);
+    QTest::keyClick(list, Qt::Key_End);
+    QVERIFY(!t.viewport()->grab().isNull());
+    QCOMPARE(bar->maximum(), maximum);
+    QCOMPARE(heights(), exact);
 }
 
 QTEST_MAIN(TestNotesTab)

@@ -3,6 +3,7 @@
 
 #include "app/app_theme.h"
 #include "app/my_home_page.h"
+#include "app/note_card.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -16,6 +17,8 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace kestrova;
 using namespace kestrova::test;
 
@@ -28,7 +31,41 @@ private Q_SLOTS:
     void bundledFontLoads();
     void qtDialogsKeepThePlatformLook_data();
     void qtDialogsKeepThePlatformLook();
+    void textIsReadableOnItsBackground_data();
+    void textIsReadableOnItsBackground();
 };
+
+namespace {
+
+// WCAG 2: relative luminance of an opaque colour, and the contrast ratio.
+double luminance(const QColor& c)
+{
+    auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// `top` drawn over the opaque `bottom`.
+QColor over(const QColor& top, const QColor& bottom)
+{
+    const double a = top.alphaF();
+    auto mix = [a](int t, int b) { return int(std::lround(a * t + (1 - a) * b)); };
+    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()), mix(top.blue(), bottom.blue()));
+}
+
+// Text of colour `text` on `background`, both possibly translucent, over the
+// white window.
+double contrast(const QColor& text, const QColor& background)
+{
+    const QColor bg = over(background, FixedColors::windowBackground());
+    const double a = luminance(over(text, bg));
+    const double b = luminance(bg);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace
 
 void TestTheme::themeValues()
 {
@@ -138,6 +175,63 @@ void TestTheme::qtDialogsKeepThePlatformLook()
         QCOMPARE(own->palette().color(QPalette::ButtonText), theme.primary);
         QVERIFY(dialogButtons.first()->palette().color(QPalette::ButtonText) != theme.primary);
     }
+}
+
+void TestTheme::textIsReadableOnItsBackground_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("fixedByScheme");
+    for (const ThemeData* t : {&AppTheme::lightTheme(), &AppTheme::darkTheme()}) {
+        AppTheme::apply(*qApp, *t);
+        const QPalette p = qApp->palette();
+        // The home frame's translucent white over the white window.
+        const QColor screen = over(t->screenBackground, FixedColors::windowBackground());
+        const QColor appBar = over(t->appBarBackground, screen);
+        auto row = [t](const char* what, const QColor& text, const QColor& background, bool fixed = false) {
+            QTest::addRow("%s: %s", t->dark ? "dark" : "light", what) << text << background << fixed;
+        };
+        // Colours the app chooses: they must reach 4.5:1.
+        row("window text", p.color(QPalette::WindowText), p.color(QPalette::Window));
+        row("labels on the screen", p.color(QPalette::WindowText), screen);
+        row("field text", p.color(QPalette::Text), p.color(QPalette::Base));
+        row("placeholder", p.color(QPalette::PlaceholderText), p.color(QPalette::Base));
+        row("button text", p.color(QPalette::ButtonText), p.color(QPalette::Button));
+        row("selected text and menu items", p.color(QPalette::HighlightedText), p.color(QPalette::Highlight));
+        row("tooltip", p.color(QPalette::ToolTipText), p.color(QPalette::ToolTipBase));
+        row("link in text", p.color(QPalette::Link), p.color(QPalette::Base));
+        row("card text", FixedColors::cardText(), FixedColors::card());
+        row("search match in a card", FixedColors::cardText(), over(NoteCard::highlightColor(), FixedColors::card()));
+        // Pairs whose colours are both fixed by the product's colour scheme:
+        // kept exactly as they are, readable or not.
+        row("card link", FixedColors::link(), FixedColors::card(), true);
+        row("card button Entfernen", FixedColors::removeButton(), FixedColors::card(), true);
+        row("card button Publish", FixedColors::publishButton(), FixedColors::card(), true);
+        row("card button un-Publish", FixedColors::unpublishButton(), FixedColors::card(), true);
+        row("Save to my Notes", FixedColors::saveButton(), screen, true);
+        row("app bar", t->appBarForeground, appBar, true);
+        row("fields and posts (body medium) on a card", t->bodyMedium.color, FixedColors::card(), true);
+        row("posts message (body medium)", t->bodyMedium.color, screen, true);
+        if (t->tabLabelSelected)
+            row("selected tab", *t->tabLabelSelected, screen, true);
+        if (t->tabLabelUnselected)
+            row("other tabs", *t->tabLabelUnselected, screen, true);
+        if (t->buttonColor)
+            row("themed classic button", t->primary, *t->buttonColor, true);
+    }
+}
+
+// Every text the app colours itself reaches 4.5:1 against its background.
+void TestTheme::textIsReadableOnItsBackground()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QFETCH(bool, fixedByScheme);
+    const double ratio = contrast(text, background);
+    qInfo("%s on %s: %.2f:1", qPrintable(text.name(QColor::HexArgb)), qPrintable(background.name(QColor::HexArgb)), ratio);
+    if (fixedByScheme)
+        return;   // fixed by the product's colour scheme
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("contrast %1:1").arg(ratio, 0, 'f', 2)));
 }
 
 void TestTheme::bundledFontLoads()
