@@ -247,11 +247,11 @@ void TestPassphrase::dialogsHideTheInput()
             return;
         QTimer::singleShot(0, [&, texts]() mutable {
             QInputDialog* dialog = nullptr;
-            QTest::qWaitFor([&]() {
+            const bool open = QTest::qWaitFor([&]() {
                 dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
                 return dialog != nullptr && dialog->isVisible();
             });
-            if (!dialog)
+            if (!open)
                 return;
             hidden.append(dialog->textEchoMode() == QLineEdit::Password);
             const std::optional<QString> text = texts.takeFirst();
@@ -301,11 +301,10 @@ void TestPassphrase::keyringRemembersUntilForgotten()
     auto answerDialog = [&](const QString& text, bool remember, bool* hidden) {
         QTimer::singleShot(0, [&, text, remember, hidden]() {
             QDialog* dialog = nullptr;
-            QTest::qWaitFor([&]() {
+            QVERIFY(QTest::qWaitFor([&]() {
                 dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 return dialog != nullptr && dialog->isVisible();
-            });
-            QVERIFY(dialog);
+            }));
             auto* field = dialog->findChild<QLineEdit*>();
             auto* box = dialog->findChild<QCheckBox*>();
             QVERIFY(field && box);

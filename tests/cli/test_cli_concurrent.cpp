@@ -52,7 +52,7 @@ TEST_F(CliConcurrentTest, TwoAddLoopsKeepEveryNote)
 
     const QStringList notes = comments(file);
     EXPECT_EQ(notes.size(), 2 * kEach);
-    for (const QString who : {QStringLiteral("a"), QStringLiteral("b")}) {
+    for (const QString& who : {QStringLiteral("a"), QStringLiteral("b")}) {
         // Every note of one writer, newest first.
         QStringList mine;
         for (const QString& n : notes)

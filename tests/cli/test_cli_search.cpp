@@ -78,8 +78,9 @@ TEST_F(CliSearchTest, ExitCodesAreGreps)
     for (const auto& c : cases) {
         const CliRun r = cli(QStringList{QStringLiteral("search"), file} + c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString() << "\n" << r.text();
-        if (c.code == 1)
+        if (c.code == 1) {
             EXPECT_TRUE(r.out.isEmpty() || r.out == "[]\n") << r.text();
+        }
     }
     // A file that cannot be read is an error, not "no match" (2, as grep).
     const CliRun missing = cli({QStringLiteral("search"), path(QStringLiteral("fehlt.ksvn")), QStringLiteral("x")});
