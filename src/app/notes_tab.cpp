@@ -1,4 +1,5 @@
 #include "app/notes_tab.h"
+#include "app/app_theme.h"
 
 #include "app/my_home_page_state.h"
 #include "app/note_card.h"
@@ -59,6 +60,11 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     count_ = new QLabel();
     count_->setObjectName(QStringLiteral("notesCount"));
     count_->hide();
+    // The search row in the cards' body size.
+    QFont body = searchField_->font();
+    body.setPixelSize(AppTheme::kBodyTextPixelSize);
+    searchField_->setFont(body);
+    count_->setFont(body);
     auto* searchRow = new QVBoxLayout();
     searchRow->setContentsMargins(margin, 0, margin, 0);
     searchRow->setSpacing(4);
