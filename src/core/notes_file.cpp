@@ -554,9 +554,45 @@ QByteArray formatNotesFile(const EncryptedData& data, const QByteArray& salt)
     return out;
 }
 
+QByteArray notesDocumentUtf8(QStringView document)
+{
+    // Room for the padding and the Base64 text that the file is made of in
+    // the same buffer (see encryptNotesUtf8).
+    auto roomFor = [](qsizetype bytes) { return base64Length(bytes + CryptoService::kBlockLength) + 256; };
+    constexpr qsizetype kSplitFrom = 2 << 20;
+    qsizetype split = document.size() / 2;
+    if (split > 0 && QChar::isHighSurrogate(document[split - 1].unicode()))
+        ++split; // a surrogate pair stays in one half
+    if (document.size() < kSplitFrom) {
+        QByteArray utf8 = document.toUtf8();
+        utf8.reserve(roomFor(utf8.size()));
+        return utf8;
+    }
+    QByteArray second;
+    {
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        QRunnable* task = QRunnable::create([&]() {
+            second = document.sliced(split).toUtf8();
+            done.set_value();
+        });
+        task->setAutoDelete(false);
+        derivationPool().start(task);
+        QByteArray first = document.first(split).toUtf8();
+        if (derivationPool().tryTake(task))
+            task->run();
+        finished.wait();
+        delete task;
+        first.reserve(roomFor(first.size() + second.size()));
+        first.append(second);
+        second = std::move(first);
+    }
+    return second;
+}
+
 QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key)
 {
-    return encryptNotesUtf8(document.toUtf8(), salt, key);
+    return encryptNotesUtf8(notesDocumentUtf8(document), salt, key);
 }
 
 QByteArray encryptNotesUtf8(QByteArray utf8, const QByteArray& salt, const QByteArray& key)
@@ -809,7 +845,7 @@ QByteArray formatNotesFileV2(const EncryptedData& data, const QByteArray& salt, 
 QByteArray encryptNotesDocumentV2(const QString& document, const QByteArray& salt, int iterations,
                                   const QByteArray& keyMaterial)
 {
-    return encryptNotesUtf8V2(document.toUtf8(), salt, iterations, keyMaterial);
+    return encryptNotesUtf8V2(notesDocumentUtf8(document), salt, iterations, keyMaterial);
 }
 
 QByteArray encryptNotesUtf8V2(QByteArray utf8, const QByteArray& salt, int iterations, const QByteArray& keyMaterial)

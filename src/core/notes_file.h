@@ -131,6 +131,11 @@ QByteArray formatNotesFile(const EncryptedData& data, const QByteArray& salt);
 // file text with salt, the salt from which key was derived.
 QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key);
 
+// The UTF-8 bytes of document, exactly as QString::toUtf8 gives them (a
+// long text is converted in two halves at once), in a buffer with room for
+// the file text that encryptNotesUtf8 makes of them.
+QByteArray notesDocumentUtf8(QStringView document);
+
 // encryptNotesDocument and encryptNotesDocumentV2 for the document's UTF-8
 // bytes, already made (the file text is made in their buffer).
 QByteArray encryptNotesUtf8(QByteArray utf8, const QByteArray& salt, const QByteArray& key);

@@ -631,7 +631,7 @@ SaveJobResult saveJob(SaveJob job)
         joined += document;
         document = std::move(joined);
     }
-    QByteArray utf8 = document.toUtf8();
+    QByteArray utf8 = notesDocumentUtf8(document);
     if (deriving) {
         Derived d = derived.result();
         r.key = std::move(d.key);
@@ -655,7 +655,7 @@ SaveJobResult saveJob(SaveJob job)
             }
             disk.onDisk = QString();
             document = m.document;
-            utf8 = document.toUtf8();
+            utf8 = notesDocumentUtf8(document);
             r.result.document = std::move(m.document);
             r.result.entries = std::move(m.entries);
             r.merged = true;

@@ -133,6 +133,14 @@ TEST(NotesFileCodecs, Utf8DecodingIsStrict)
         ASSERT_TRUE(decoded.has_value()) << shift;
         EXPECT_EQ(*decoded, QString::fromUtf8(bytes)) << shift;
     }
+    // Encoding a long text in two halves gives QString::toUtf8's bytes, a
+    // surrogate pair across the middle and lone surrogates included.
+    for (qsizetype shift = 0; shift < 12; ++shift) { // the middle moves along a piece
+        QString text = QString(shift, u'x') + longText;
+        text[100] = QChar(0xD800);
+        text[text.size() - 100] = QChar(0xDC00);
+        EXPECT_EQ(notesDocumentUtf8(text), text.toUtf8()) << shift;
+    }
     for (const qsizetype at : {qsizetype(100), longUtf8.size() / 2, longUtf8.size() / 2 + 1, longUtf8.size() - 3}) {
         QByteArray broken = longUtf8;
         broken[at] = '\xff';
