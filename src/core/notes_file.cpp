@@ -15,7 +15,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 #include <openssl/crypto.h>
 
 #include <array>

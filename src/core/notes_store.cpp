@@ -305,7 +305,15 @@ Parsed parse(QString document)
     return p;
 }
 
-QThreadPool& lockPool();
+// Threads for work beside a load or a save (key derivation, hashing) that
+// never waits for anything, so it always gets to run, also while every
+// lock thread waits for a lock.
+QThreadPool& computePool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    return pool;
+}
 
 struct LoadJobResult {
     enum Status { Loaded, Missing, Failed, PassphraseNeeded, PassphraseWrong } status = Failed;
@@ -365,7 +373,7 @@ LoadJobResult loadJob(const QString& path, const QString& keyText, const std::op
         }
         QFuture<QByteArray> hash;
         if (!hashFirst) {
-            hash = QtConcurrent::run(&lockPool(), [bytes = disk.bytes]() {
+            hash = QtConcurrent::run(&computePool(), [bytes = disk.bytes]() {
                 const OpenSslThreadStateRelease release;
                 try {
                     return sha256(bytes);
@@ -494,8 +502,8 @@ bool quickMerge(const SaveJob& job, const QString& onDisk, Merged& m, SaveJobRes
     return true;
 }
 
-// Threads that take the lock and read the file while the save's own thread
-// derives the key; they mostly wait, so there are more of them.
+// Threads that take the lock and read the file while the key is derived;
+// they mostly wait, so there are more of them.
 QThreadPool& lockPool()
 {
     static QThreadPool pool;
@@ -603,7 +611,7 @@ SaveJobResult saveJob(SaveJob job)
     try {
         salt = CryptoService().generateSalt();
         r.version = job.passphrase ? NotesFileV2::kVersion : 1;
-        derived = QtConcurrent::run(&lockPool(), [&job, salt]() {
+        derived = QtConcurrent::run(&computePool(), [&job, salt]() {
             const OpenSslThreadStateRelease release;
             Derived d;
             try {
@@ -665,7 +673,7 @@ SaveJobResult saveJob(SaveJob job)
             : encryptNotesUtf8(std::move(utf8), salt, r.key);
         refuseUnknownNotesFileVersion(job.path);
         // The new base's hash is taken while the file is written and flushed.
-        QFuture<QByteArray> hash = QtConcurrent::run(&lockPool(), [&bytes]() {
+        QFuture<QByteArray> hash = QtConcurrent::run(&computePool(), [&bytes]() {
             const OpenSslThreadStateRelease release;
             try {
                 return sha256(bytes);
