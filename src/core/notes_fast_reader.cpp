@@ -1,6 +1,7 @@
 #include "core/notes_fast_reader.h"
 
 #include "core/notes_document.h"
+#include "core/storage_worker.h"
 
 #include <QArrayData>
 #include <QRunnable>
@@ -14,9 +15,6 @@
 #include <future>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -560,25 +558,6 @@ void runBeside(const std::function<void()>& here, const std::function<void()>& t
     delete task;
 }
 
-// A text of tens of megabytes is a fresh mapping of memory, and faulting it
-// in page by page costs more than writing it: ask for huge pages for the
-// part not yet touched. Only a hint; nothing changes when it is refused.
-void adviseHugePages(void* data, std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = 2u << 20;
-    if (bytes < 4 * kHuge)
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
-
 } // namespace
 
 namespace {
@@ -660,7 +639,7 @@ QString writeBackNoteEntries(const NoteEntryList& entries)
         total += e.html.size();
     QString text(total, Qt::Uninitialized);
     QChar* out = text.data();
-    adviseHugePages(out, std::size_t(total) * sizeof(QChar));
+    storage::adviseHugePages(out, std::size_t(total) * sizeof(QChar));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0)
             *out++ = u'\n';
