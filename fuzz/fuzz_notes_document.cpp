@@ -103,6 +103,24 @@ void checkOwnReader(const QString& text)
                             QStringLiteral("document:\n") + text);
     }
     KESTROVA_FUZZ_CHECK(splitNotesDocument(text) == parsed, QStringLiteral("document:\n") + text);
+
+    // Read into entries that share the document's memory, with their comment
+    // keys: the same entries, the keys as entryCommentKeyHash gives them, and
+    // the entries outlive the document they share.
+    std::optional<OwnNotesDocument> shared;
+    {
+        QString document(text.constData(), text.size()); // a block of its own
+        shared = readOwnNotesDocumentWithKeys(document);
+    }
+    KESTROVA_FUZZ_CHECK(shared.has_value() == own.has_value(), QStringLiteral("document:\n") + text);
+    if (shared) {
+        KESTROVA_FUZZ_CHECK(shared->entries == parsed, QStringLiteral("document:\n") + text + u'\n'
+                                                           + showEntries(QStringLiteral("shared"), shared->entries));
+        KESTROVA_FUZZ_CHECK(shared->commentKeyHashes.size() == parsed.size(), QStringLiteral("document:\n") + text);
+        for (std::size_t i = 0; i < parsed.size() && i < shared->commentKeyHashes.size(); ++i)
+            KESTROVA_FUZZ_CHECK(shared->commentKeyHashes[i] == entryCommentKeyHash(parsed[i]),
+                                QStringLiteral("comment key of entry %1, document:\n").arg(i) + text);
+    }
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // write-back spells it, and the texts read from it once, when the list was
 // split. An entry does not point into any parsed document, so a list of
 // entries can be kept, copied between threads and edited without the
-// document it came from.
+// document it came from. Its strings may share the memory of the text they
+// were read from (implicitly shared, as QStrings are: changing one copies
+// it); such a string is read by its size and need not end in a NUL.
 //
 // Identity: two entries are the same entry when their outer HTML is the same
 // (ids repeat within one second, so the id alone does not identify one).

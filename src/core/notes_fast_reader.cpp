@@ -1,18 +1,20 @@
 #include "core/notes_fast_reader.h"
 
 #include "core/notes_document.h"
+#include "core/storage_worker.h"
 
 #include <QArrayData>
+#include <QRunnable>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -268,6 +270,8 @@ class EntryStrings {
 public:
     explicit EntryStrings(qsizetype capacity)
     {
+        if (capacity == 0)
+            return; // every string lies elsewhere
         auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity);
         Q_CHECK_PTR(header);
         header_ = header;
@@ -276,7 +280,7 @@ public:
     }
     ~EntryStrings()
     {
-        if (!header_->deref())
+        if (header_ && !header_->deref())
             QTypedArrayData<char16_t>::deallocate(header_);
     }
     EntryStrings(const EntryStrings&) = delete;
@@ -378,8 +382,26 @@ bool scanEntry(const char16_t*& p, const char16_t* end, EntryParts& e)
     return true;
 }
 
-// The entry value of the parts that scanEntry read.
-void buildEntry(const EntryParts& parts, NoteEntry& entry)
+// The document's block of memory, when its entries may share it: a string
+// of characters that stand in the document as they are is then a stretch
+// of the document's block holding one reference to it, like the strings of
+// an EntryStrings block (but not followed by a NUL: it is read by its size).
+using SharedBlock = QTypedArrayData<char16_t>;
+
+QString sharedSlice(SharedBlock* block, const char16_t* from, const char16_t* to)
+{
+    if (from == to)
+        return QString();
+    block->ref();
+    return QString(QString::DataPointer(block, const_cast<char16_t*>(from), to - from));
+}
+
+// The entry value of the parts that scanEntry read; returns the entry's
+// comment key hash (entryCommentKeyHash). With `shared`, the block of the
+// document that the parts lie in, every string whose characters stand in
+// the document as they are shares that block; the others are written into
+// one block of the entry's own.
+std::optional<std::size_t> buildEntry(const EntryParts& parts, NoteEntry& entry, SharedBlock* shared)
 {
     const char16_t* const start = parts.start;
     const char16_t* const p = parts.end;
@@ -390,12 +412,14 @@ void buildEntry(const EntryParts& parts, NoteEntry& entry)
     const Region& title = parts.title;
     const std::vector<Region>& lines = parts.lines;
 
-    bool canonical = id.canonical && href.canonical && link.canonical && date.canonical && title.canonical;
+    bool canonicalComment = true;
     qsizetype commentSize = 0;
     for (const Region& r : lines) {
-        canonical = canonical && r.canonical;
+        canonicalComment = canonicalComment && r.canonical;
         commentSize += r.end - r.begin;
     }
+    const bool canonical =
+        canonicalComment && id.canonical && href.canonical && link.canonical && date.canonical && title.canonical;
 
     QString serialized; // the outer HTML when the source does not spell it as the serializer does
     if (!canonical) {
@@ -420,63 +444,125 @@ void buildEntry(const EntryParts& parts, NoteEntry& entry)
     }
     const QStringView html = canonical ? QStringView(start, p) : QStringView(serialized);
 
+    // Which strings stand in the document as they are.
+    const bool htmlShared = shared && canonical;
+    auto asIs = [&](const Region& r) { return shared && !r.hasReferences; };
+    const bool commentShared = shared && lines.size() == 1 && !lines.front().hasReferences;
+
     // Characters never grow when references are resolved, so the source
-    // sizes bound every field.
+    // sizes bound every field written here; each string takes one more
+    // place for its NUL.
     const qsizetype idSize = id.end - id.begin;
     const qsizetype dateSize = date.end - date.begin;
-    EntryStrings strings(html.size() + idSize + (href.end - href.begin) + std::max(dateSize, idSize)
-                         + (title.end - title.begin) + commentSize + 6);
-    entry.html = strings.copy(html);
+    qsizetype capacity = 0;
+    if (!htmlShared)
+        capacity += html.size() + 1;
+    if (!asIs(id))
+        capacity += idSize + 1;
+    if (!asIs(href))
+        capacity += (href.end - href.begin) + 1;
+    capacity += std::max(asIs(date) ? 0 : dateSize, asIs(id) ? 0 : idSize) + 1;
+    if (!asIs(title))
+        capacity += (title.end - title.begin) + 1;
+    if (!commentShared)
+        capacity += commentSize + 1;
+    EntryStrings strings(capacity);
+
+    // A string of the characters `text`: a slice of the document when they
+    // stand there, else taken from (or, when already taken, copied into)
+    // the entry's block.
+    auto inDocument = [&](QStringView text) {
+        return shared && text.utf16() >= parts.start && text.utf16() + text.size() <= parts.end;
+    };
+
+    entry.html = htmlShared ? sharedSlice(shared, start, p) : strings.copy(html);
 
     char16_t* at = strings.cursor();
-    entry.id = strings.take(at, writeCharacters(at, id));
-    const QStringView idText(entry.id);
+    QStringView idText;
+    if (asIs(id)) {
+        entry.id = sharedSlice(shared, id.begin, id.end);
+        idText = QStringView(id.begin, id.end);
+    } else {
+        entry.id = strings.take(at, writeCharacters(at, id));
+        idText = QStringView(entry.id);
+    }
 
-    at = strings.cursor();
-    entry.address = strings.take(at, writeCharacters(at, href));
+    if (asIs(href)) {
+        entry.address = sharedSlice(shared, href.begin, href.end);
+    } else {
+        at = strings.cursor();
+        entry.address = strings.take(at, writeCharacters(at, href));
+    }
 
-    at = strings.cursor();
-    const QStringView afterLink(at, writeCharacters(at, date));
+    QStringView afterLink;
+    if (asIs(date)) {
+        afterLink = QStringView(date.begin, date.end);
+    } else {
+        at = strings.cursor();
+        afterLink = QStringView(at, writeCharacters(at, date));
+    }
     const QStringView shown = entryDate(afterLink, idText);
     if (shown.isEmpty())
         entry.date = QString();
+    else if (inDocument(shown))
+        entry.date = sharedSlice(shared, shown.utf16(), shown.utf16() + shown.size());
     else if (shown.utf16() >= afterLink.utf16() && shown.utf16() < afterLink.utf16() + afterLink.size())
         entry.date = strings.take(shown);
     else
         entry.date = strings.copy(shown);
 
-    at = strings.cursor();
-    entry.title = strings.take(QStringView(at, writeCharacters(at, title)).trimmed());
+    if (asIs(title)) {
+        const QStringView t = QStringView(title.begin, title.end).trimmed();
+        entry.title = sharedSlice(shared, t.utf16(), t.utf16() + t.size());
+    } else {
+        at = strings.cursor();
+        entry.title = strings.take(QStringView(at, writeCharacters(at, title)).trimmed());
+    }
 
-    at = strings.cursor();
-    char16_t* commentEnd = at;
-    for (const Region& r : lines)
-        commentEnd = writeCharacters(commentEnd, r);
-    entry.comment = strings.take(QStringView(at, commentEnd).trimmed());
+    if (commentShared) {
+        const QStringView c = QStringView(lines.front().begin, lines.front().end).trimmed();
+        entry.comment = sharedSlice(shared, c.utf16(), c.utf16() + c.size());
+    } else {
+        at = strings.cursor();
+        char16_t* commentEnd = at;
+        for (const Region& r : lines)
+            commentEnd = writeCharacters(commentEnd, r);
+        entry.comment = strings.take(QStringView(at, commentEnd).trimmed());
+    }
+
+    // A comment that the serializer writes as it stands is its own key: its
+    // markup holds nothing that the key's canonical form would rewrite.
+    if (canonicalComment)
+        return commentKeyHash(QStringView(lines.front().begin, lines.back().end));
+    return entryCommentKeyHash(entry);
 }
 
-// A text of tens of megabytes is a fresh mapping of memory, and faulting it
-// in page by page costs more than writing it: ask for huge pages for the
-// part not yet touched. Only a hint; nothing changes when it is refused.
-void adviseHugePages(void* data, std::size_t bytes)
+// Runs `here` on this thread and `there` beside it on a pool thread; when
+// no pool thread has taken `there` by the time `here` is done, it runs here
+// as well. Returns once both have run.
+void runBeside(const std::function<void()>& here, const std::function<void()>& there)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = 2u << 20;
-    if (bytes < 4 * kHuge)
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
+    static QThreadPool pool;
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    QRunnable* task = QRunnable::create([&]() {
+        there();
+        done.set_value();
+    });
+    task->setAutoDelete(false);
+    pool.start(task);
+    here();
+    if (pool.tryTake(task))
+        task->run();
+    finished.wait();
+    delete task;
 }
 
 } // namespace
 
-std::optional<NoteEntryList> readOwnNotesDocument(QStringView document)
+namespace {
+
+std::optional<OwnNotesDocument> readOwn(QStringView document, SharedBlock* shared)
 {
     const char16_t* const begin = document.utf16();
     const char16_t* const end = begin + document.size();
@@ -484,25 +570,55 @@ std::optional<NoteEntryList> readOwnNotesDocument(QStringView document)
     // Text between entries (no markup) becomes text of the body; it does not
     // change how the entries parse.
     //
-    // The first pass only checks the form and counts the entries, so that a
+    // The first pass only checks the form and finds the entries, so that a
     // document that leaves the form, even at its very end, costs one quick
     // read and no entry built in vain before the parser takes over.
-    std::size_t count = 0;
+    std::vector<const char16_t*> starts;
     for (const char16_t* p = findOpenAngle(begin, end); p != end; p = findOpenAngle(p, end)) {
+        starts.push_back(p);
         if (!scanEntry(p, end, parts))
             return std::nullopt;
-        ++count;
     }
-    NoteEntryList entries(count);
-    const char16_t* p = begin;
-    for (NoteEntry& entry : entries) {
-        p = findOpenAngle(p, end);
-        const bool inForm = scanEntry(p, end, parts);
-        Q_ASSERT(inForm);
-        Q_UNUSED(inForm);
-        buildEntry(parts, entry);
+    OwnNotesDocument own;
+    own.entries.resize(starts.size());
+    own.commentKeyHashes.resize(starts.size());
+    auto build = [&](std::size_t first, std::size_t last) {
+        EntryParts e;
+        for (std::size_t i = first; i < last; ++i) {
+            const char16_t* p = starts[i];
+            const bool inForm = scanEntry(p, end, e);
+            Q_ASSERT(inForm);
+            Q_UNUSED(inForm);
+            own.commentKeyHashes[i] = buildEntry(e, own.entries[i], shared);
+        }
+    };
+    // Each entry is built on its own, so a long list is built in two halves
+    // at once.
+    constexpr std::size_t kSplitFrom = 4000;
+    const std::size_t n = starts.size();
+    if (n < kSplitFrom) {
+        build(0, n);
+    } else {
+        const std::size_t half = n / 2;
+        runBeside([&]() { build(0, half); }, [&]() { build(half, n); });
     }
-    return entries;
+    return own;
+}
+
+} // namespace
+
+std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document)
+{
+    // A text without a block of its own (a literal, raw data) is not shared.
+    return readOwn(document, const_cast<QString&>(document).data_ptr().d_ptr());
+}
+
+std::optional<NoteEntryList> readOwnNotesDocument(QStringView document)
+{
+    std::optional<OwnNotesDocument> own = readOwn(document, nullptr);
+    if (!own)
+        return std::nullopt;
+    return std::move(own->entries);
 }
 
 NoteEntryList splitNotesDocumentWithParser(const QString& document)
@@ -523,7 +639,7 @@ QString writeBackNoteEntries(const NoteEntryList& entries)
         total += e.html.size();
     QString text(total, Qt::Uninitialized);
     QChar* out = text.data();
-    adviseHugePages(out, std::size_t(total) * sizeof(QChar));
+    storage::adviseHugePages(out, std::size_t(total) * sizeof(QChar));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0)
             *out++ = u'\n';

@@ -20,13 +20,29 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
 // The entries of `document` when it is entirely in the form above; nullopt
 // as soon as any character is outside it (then only the parser can tell).
 std::optional<NoteEntryList> readOwnNotesDocument(QStringView document);
+
+// The entries of readOwnNotesDocument, and for each the hash of its comment
+// key as entryCommentKeyHash gives it (read while the entry is built).
+// The entries share the memory of `document`: each string whose characters
+// stand in the document as they are (the outer HTML of an entry written as
+// the serializer writes it, a field without character references) is a
+// part of the document's text, not a copy, and keeps that text alive while
+// it lives. Such a string is not followed by a NUL in memory; like any
+// QString it is read by its size (and utf16() may not end in a NUL).
+struct OwnNotesDocument {
+    NoteEntryList entries;
+    std::vector<std::optional<std::size_t>> commentKeyHashes;
+};
+std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document);
 
 // The entries of `document` as the HTML parser finds them, for any text
 // (parseHtmlContent and noteEntryOf). splitNotesDocument gives the same

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QThread>
+#include <QRunnable>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -16,10 +18,16 @@
 #include <openssl/crypto.h>
 
 #include <array>
+#include <exception>
+#include <future>
 #include <cstring>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kestrova {
 namespace {
@@ -54,6 +62,25 @@ qsizetype decodedBase64Length(std::string_view text)
     return qsizetype(text.size() / 4 * 3 - padding);
 }
 
+// The value of each Base64 character shifted into its place in a group of
+// four (18, 12, 6, 0 bits); every other byte has the high bit set, so one
+// test of the OR of a group finds any of them.
+struct Base64Shifted {
+    std::array<quint32, 256> at[4];
+};
+constexpr Base64Shifted makeBase64Shifted()
+{
+    Base64Shifted t{};
+    for (int k = 0; k < 4; ++k) {
+        for (int c = 0; c < 256; ++c) {
+            const int v = kBase64Values[std::size_t(c)];
+            t.at[k][std::size_t(c)] = v < 0 ? 0x80000000u : quint32(v) << (18 - 6 * k);
+        }
+    }
+    return t;
+}
+constexpr Base64Shifted kBase64Shifted = makeBase64Shifted();
+
 // Decodes canonical Base64 into out (decodedBase64Length bytes). out may be
 // the very buffer of text, at or before its start: every write lands behind
 // the read position.
@@ -67,12 +94,26 @@ bool decodeBase64Into(std::string_view text, char* out)
     auto* o = reinterpret_cast<unsigned char*>(out);
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const size_t wholeQuads = text.size() - (padding ? 4 : 0);
-    for (size_t i = 0; i < wholeQuads; i += 4) {
-        const int a = kBase64Values[in[i]], b = kBase64Values[in[i + 1]], c = kBase64Values[in[i + 2]],
-                  d = kBase64Values[in[i + 3]];
-        if ((a | b | c | d) < 0)
+    const auto& t = kBase64Shifted.at;
+    size_t i = 0;
+    // Two groups (six bytes) at a time.
+    for (; i + 8 <= wholeQuads; i += 8) {
+        const quint32 v = t[0][in[i]] | t[1][in[i + 1]] | t[2][in[i + 2]] | t[3][in[i + 3]];
+        const quint32 w = t[0][in[i + 4]] | t[1][in[i + 5]] | t[2][in[i + 6]] | t[3][in[i + 7]];
+        if ((v | w) & 0x80000000u)
             return false;
-        const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+        o[0] = static_cast<unsigned char>(v >> 16);
+        o[1] = static_cast<unsigned char>(v >> 8);
+        o[2] = static_cast<unsigned char>(v);
+        o[3] = static_cast<unsigned char>(w >> 16);
+        o[4] = static_cast<unsigned char>(w >> 8);
+        o[5] = static_cast<unsigned char>(w);
+        o += 6;
+    }
+    for (; i < wholeQuads; i += 4) {
+        const quint32 v = t[0][in[i]] | t[1][in[i + 1]] | t[2][in[i + 2]] | t[3][in[i + 3]];
+        if (v & 0x80000000u)
+            return false;
         *o++ = static_cast<unsigned char>(v >> 16);
         *o++ = static_cast<unsigned char>(v >> 8);
         *o++ = static_cast<unsigned char>(v);
@@ -94,6 +135,20 @@ bool decodeBase64Into(std::string_view text, char* out)
     return true;
 }
 
+// The two Base64 characters of every 12-bit value, so that three bytes are
+// written with two look-ups.
+struct Base64Pairs {
+    std::array<std::array<char, 2>, 4096> pair;
+};
+constexpr Base64Pairs makeBase64Pairs()
+{
+    Base64Pairs t{};
+    for (int v = 0; v < 4096; ++v)
+        t.pair[std::size_t(v)] = {kBase64Alphabet[v >> 6], kBase64Alphabet[v & 63]};
+    return t;
+}
+constexpr Base64Pairs kBase64Pairs = makeBase64Pairs();
+
 // Turns buf's bytes into Base64 text that starts at offset, in the same
 // buffer, growing it as needed. Works from the end backwards, so that no byte
 // is overwritten before it is read.
@@ -112,14 +167,13 @@ void encodeBase64InPlace(QByteArray& buf, qsizetype offset)
         o[2] = rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
         o[3] = '=';
     }
+    const auto& pairs = kBase64Pairs.pair;
     for (qsizetype i = whole; i > 0;) {
         i -= 3;
         o -= 4;
         const quint32 v = (quint32(p[i]) << 16) | (quint32(p[i + 1]) << 8) | p[i + 2];
-        o[0] = kBase64Alphabet[v >> 18];
-        o[1] = kBase64Alphabet[(v >> 12) & 63];
-        o[2] = kBase64Alphabet[(v >> 6) & 63];
-        o[3] = kBase64Alphabet[v & 63];
+        std::memcpy(o, pairs[v >> 12].data(), 2);
+        std::memcpy(o + 2, pairs[v & 0xFFF].data(), 2);
     }
 }
 
@@ -236,6 +290,24 @@ struct CompactReader {
     std::string_view base64Run()
     {
         const size_t start = at;
+#ifdef __SSE2__
+        // Sixteen at a time: A-Z, a-z, 0-9, '+', '/' (0x2B-0x2F minus ',', '-', '.') and '='.
+        const auto inRange = [](__m128i v, char lo, char hi) {
+            return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(lo - 1))),
+                                 _mm_cmplt_epi8(v, _mm_set1_epi8(char(hi + 1))));
+        };
+        while (text.size() - at >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            __m128i ok = _mm_or_si128(inRange(v, 'A', 'Z'), inRange(v, 'a', 'z'));
+            ok = _mm_or_si128(ok, inRange(v, '0', '9'));
+            ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, _mm_set1_epi8('+')));
+            ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+            ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+            if (_mm_movemask_epi8(ok) != 0xFFFF)
+                break;
+            at += 16;
+        }
+#endif
         while (at < text.size() && isBase64Character(static_cast<unsigned char>(text[at])))
             ++at;
         return text.substr(start, at - start);
@@ -371,12 +443,12 @@ void appendBase64(QByteArray& out, QByteArrayView bytes)
     char* o = out.data() + start;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype whole = bytes.size() / 3 * 3;
+    const auto& pairs = kBase64Pairs.pair;
     for (qsizetype i = 0; i < whole; i += 3) {
         const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
-        *o++ = kBase64Alphabet[v >> 18];
-        *o++ = kBase64Alphabet[(v >> 12) & 63];
-        *o++ = kBase64Alphabet[(v >> 6) & 63];
-        *o++ = kBase64Alphabet[v & 63];
+        std::memcpy(o, pairs[v >> 12].data(), 2);
+        std::memcpy(o + 2, pairs[v & 0xFFF].data(), 2);
+        o += 4;
     }
     const qsizetype rest = bytes.size() - whole;
     if (rest > 0) {
@@ -399,13 +471,72 @@ std::optional<QByteArray> decodeBase64Strict(std::string_view text)
     return out;
 }
 
-std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
+namespace {
+
+QThreadPool& derivationPool();
+
+// Decodes strict UTF-8 into `out`, which has room for bytes.size() units;
+// returns the end, or null on an error.
+QChar* decodeUtf8Into(QChar* out, QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    QChar* const end = decoder.appendToBuffer(out, bytes);
+    return decoder.hasError() ? nullptr : end;
+}
+
+} // namespace
+
+std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
+{
+    // A long text is decoded in two halves at once, split before a byte that
+    // starts a character (a character is never split; a malformed one stays
+    // malformed in its half). A byte order mark is kept wherever it stands.
+    constexpr qsizetype kSplitFrom = 4 << 20;
+    qsizetype split = -1;
+    if (bytes.size() >= kSplitFrom) {
+        for (qsizetype i = bytes.size() / 2, stop = i + 4; i < stop; ++i) {
+            if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+                split = i;
+                break;
+            }
+        }
+    }
+    // UTF-8 never takes fewer bytes than UTF-16 takes units.
+    QString text(bytes.size(), Qt::Uninitialized);
+    storage::adviseHugePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    if (split < 0) {
+        QChar* const end = decodeUtf8Into(text.data(), bytes);
+        if (!end)
+            return std::nullopt;
+        text.truncate(end - text.constData());
+        return text;
+    }
+    // The second half is decoded behind the place that the first half can
+    // fill at most, then moved down to where the first half ended.
+    QChar* const secondStart = text.data() + split;
+    QChar* secondEnd = nullptr;
+    QChar* firstEnd = nullptr;
+    {
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        QRunnable* task = QRunnable::create([&]() {
+            secondEnd = decodeUtf8Into(secondStart, bytes.sliced(split));
+            done.set_value();
+        });
+        task->setAutoDelete(false);
+        derivationPool().start(task);
+        firstEnd = decodeUtf8Into(text.data(), bytes.first(split));
+        if (derivationPool().tryTake(task))
+            task->run();
+        finished.wait();
+        delete task;
+    }
+    if (!firstEnd || !secondEnd)
         return std::nullopt;
+    const qsizetype secondSize = secondEnd - secondStart;
+    std::memmove(firstEnd, secondStart, std::size_t(secondSize) * sizeof(QChar));
+    text.truncate((firstEnd - text.constData()) + secondSize);
     return text;
 }
 
@@ -423,11 +554,52 @@ QByteArray formatNotesFile(const EncryptedData& data, const QByteArray& salt)
     return out;
 }
 
+QByteArray notesDocumentUtf8(QStringView document)
+{
+    // Room for the padding and the Base64 text that the file is made of in
+    // the same buffer (see encryptNotesUtf8).
+    auto roomFor = [](qsizetype bytes) { return base64Length(bytes + CryptoService::kBlockLength) + 256; };
+    constexpr qsizetype kSplitFrom = 2 << 20;
+    qsizetype split = document.size() / 2;
+    if (split > 0 && QChar::isHighSurrogate(document[split - 1].unicode()))
+        ++split; // a surrogate pair stays in one half
+    if (document.size() < kSplitFrom) {
+        QByteArray utf8 = document.toUtf8();
+        utf8.reserve(roomFor(utf8.size()));
+        return utf8;
+    }
+    QByteArray second;
+    {
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        QRunnable* task = QRunnable::create([&]() {
+            second = document.sliced(split).toUtf8();
+            done.set_value();
+        });
+        task->setAutoDelete(false);
+        derivationPool().start(task);
+        QByteArray first = document.first(split).toUtf8();
+        if (derivationPool().tryTake(task))
+            task->run();
+        finished.wait();
+        delete task;
+        first.reserve(roomFor(first.size() + second.size()));
+        first.append(second);
+        second = std::move(first);
+    }
+    return second;
+}
+
 QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key)
+{
+    return encryptNotesUtf8(notesDocumentUtf8(document), salt, key);
+}
+
+QByteArray encryptNotesUtf8(QByteArray utf8, const QByteArray& salt, const QByteArray& key)
 {
     // One buffer carries the UTF-8 bytes, the padded cipher text and then the
     // file text, so that only it and the document are alive at once.
-    EncryptedData encrypted = CryptoService().encrypt(document.toUtf8(), key);
+    EncryptedData encrypted = CryptoService().encrypt(std::move(utf8), key);
     QByteArray tail("\",\"iv\":\"");
     appendBase64(tail, encrypted.iv);
     tail.append("\",\"salt\":\"");
@@ -477,38 +649,106 @@ QByteArray base64Of(std::string_view text, const char* name)
     return std::move(*bytes);
 }
 
-// Decodes the Base64 run at view (inside fileText) into the front of
-// fileText's own buffer and truncates fileText to the decoded bytes.
-QByteArray decodeInPlace(QByteArray&& fileText, std::string_view view, const char* name)
+// Decodes the Base64 run at view (inside fileText) and gives its bytes,
+// leaving fileText empty. When fileText is the only owner of its buffer the
+// bytes are decoded into the front of that buffer; when another owner still
+// reads it (a hash of the file taken beside the decryption), into a new
+// buffer of the final size, so that the shared one is never copied.
+QByteArray decodeMember(QByteArray&& fileText, std::string_view view, const char* name)
 {
     const qsizetype length = decodedBase64Length(view);
+    if (length < 0)
+        invalidBase64(name);
+    if (!fileText.isDetached()) {
+        QByteArray out(length, Qt::Uninitialized);
+        storage::adviseHugePages(out.data(), std::size_t(out.size()));
+        if (!decodeBase64Into(view, out.data()))
+            invalidBase64(name);
+        fileText = QByteArray();
+        return out;
+    }
     const qsizetype offset = view.data() - fileText.constData();
-    // data() copies the buffer only if the caller still shares it; the view
-    // then keeps pointing into the caller's copy, which stays alive.
     char* buffer = fileText.data();
-    if (length < 0 || !decodeBase64Into(std::string_view(buffer + offset, view.size()), buffer))
+    if (!decodeBase64Into(std::string_view(buffer + offset, view.size()), buffer))
         invalidBase64(name);
     fileText.truncate(length);
     return std::move(fileText);
 }
 
+// Threads that derive a key while the thread that asked for it decodes the
+// file; they never wait for anything, so nesting cannot block them.
+QThreadPool& derivationPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    return pool;
+}
+
+// A key derived on derivationPool(); key() waits for it and throws what the
+// derivation threw. It is always waited for, also when the caller fails
+// first, since the derivation uses the caller's functions.
+class BackgroundKey {
+public:
+    explicit BackgroundKey(std::function<QByteArray()> derive)
+    {
+        auto promise = std::make_shared<std::promise<QByteArray>>();
+        result_ = promise->get_future();
+        derivationPool().start([derive = std::move(derive), promise]() {
+            const OpenSslThreadStateRelease release;
+            try {
+                promise->set_value(derive());
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    }
+    ~BackgroundKey()
+    {
+        if (result_.valid())
+            result_.wait();
+    }
+    BackgroundKey(const BackgroundKey&) = delete;
+    BackgroundKey& operator=(const BackgroundKey&) = delete;
+
+    QByteArray key() { return result_.get(); }
+    // Throws the derivation's error, if any (waits for it).
+    void rethrowError()
+    {
+        result_.wait();
+        QByteArray ignored = result_.get();
+        Q_UNUSED(ignored);
+    }
+
+private:
+    std::future<QByteArray> result_;
+};
+
 QString decryptVersion1(QByteArray fileText, const std::optional<CompactMembers>& compact, nlohmann::json& json,
                         const KeyForSalt& keyForSalt)
 {
-    const QByteArray key = keyForSalt(base64Of(compact ? compact->salt : stringMember(json, "salt"), "salt"));
+    const QByteArray salt = base64Of(compact ? compact->salt : stringMember(json, "salt"), "salt");
+    // The key is derived beside the decoding of the other members; an error
+    // of the derivation comes first, as if it had run before them.
+    BackgroundKey derivation([&keyForSalt, salt]() { return keyForSalt(salt); });
 
     EncryptedData encrypted;
-    if (compact) {
-        const std::string_view data = compact->data;
-        encrypted.iv = base64Of(compact->iv, "iv");
-        encrypted.ciphertext = decodeInPlace(std::move(fileText), data, "data");
-    } else {
-        fileText = QByteArray();
-        encrypted.ciphertext = base64Of(stringMember(json, "data"), "data");
-        encrypted.iv = base64Of(stringMember(json, "iv"), "iv");
-        json = nullptr; // drop the parsed text before decrypting
+    try {
+        if (compact) {
+            const std::string_view data = compact->data;
+            encrypted.iv = base64Of(compact->iv, "iv");
+            encrypted.ciphertext = decodeMember(std::move(fileText), data, "data");
+        } else {
+            fileText = QByteArray();
+            encrypted.ciphertext = base64Of(stringMember(json, "data"), "data");
+            encrypted.iv = base64Of(stringMember(json, "iv"), "iv");
+            json = nullptr; // drop the parsed text before decrypting
+        }
+        checkCipherText(encrypted);
+    } catch (...) {
+        derivation.rethrowError();
+        throw;
     }
-    checkCipherText(encrypted);
+    const QByteArray key = derivation.key();
 
     QByteArray plain;
     try {
@@ -552,7 +792,7 @@ QString decryptVersion2(QByteArray fileText, const std::optional<CompactMembersV
         fail(QStringLiteral("mac is not 32 bytes"));
     if (compact) {
         const std::string_view data = compact->data;
-        encrypted.ciphertext = decodeInPlace(std::move(fileText), data, "data");
+        encrypted.ciphertext = decodeMember(std::move(fileText), data, "data");
     } else {
         fileText = QByteArray();
         encrypted.ciphertext = base64Of(stringMember(json, "data"), "data");
@@ -606,11 +846,16 @@ QByteArray formatNotesFileV2(const EncryptedData& data, const QByteArray& salt, 
 QByteArray encryptNotesDocumentV2(const QString& document, const QByteArray& salt, int iterations,
                                   const QByteArray& keyMaterial)
 {
+    return encryptNotesUtf8V2(notesDocumentUtf8(document), salt, iterations, keyMaterial);
+}
+
+QByteArray encryptNotesUtf8V2(QByteArray utf8, const QByteArray& salt, int iterations, const QByteArray& keyMaterial)
+{
     if (keyMaterial.size() != NotesFileV2::kKeyMaterialLength)
         fail(QStringLiteral("key material is not 64 bytes"));
     // As in version 1, one buffer carries the UTF-8 bytes, the cipher text and the file text.
     EncryptedData encrypted =
-        CryptoService().encrypt(document.toUtf8(), keyMaterial.first(CryptoService::kKeyLength));
+        CryptoService().encrypt(std::move(utf8), keyMaterial.first(CryptoService::kKeyLength));
     const QByteArray mac =
         detail::hmacSha256(keyMaterial.sliced(CryptoService::kKeyLength), {encrypted.iv, encrypted.ciphertext});
 

@@ -131,6 +131,16 @@ QByteArray formatNotesFile(const EncryptedData& data, const QByteArray& salt);
 // file text with salt, the salt from which key was derived.
 QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key);
 
+// The UTF-8 bytes of document, exactly as QString::toUtf8 gives them (a
+// long text is converted in two halves at once), in a buffer with room for
+// the file text that encryptNotesUtf8 makes of them.
+QByteArray notesDocumentUtf8(QStringView document);
+
+// encryptNotesDocument and encryptNotesDocumentV2 for the document's UTF-8
+// bytes, already made (the file text is made in their buffer).
+QByteArray encryptNotesUtf8(QByteArray utf8, const QByteArray& salt, const QByteArray& key);
+QByteArray encryptNotesUtf8V2(QByteArray utf8, const QByteArray& salt, int iterations, const QByteArray& keyMaterial);
+
 // The version-2 file text for a cipher text, its IV and salt, the iteration
 // count and the MAC, members in the written order, compact.
 QByteArray formatNotesFileV2(const EncryptedData& data, const QByteArray& salt, int iterations, const QByteArray& mac);
@@ -150,10 +160,13 @@ using KeyMaterialFor = std::function<QByteArray(const QByteArray& salt, int iter
 
 // Parses a notes file text and decrypts its document. Accepts the members in
 // any order, with white space, and ignores further members. keyForSalt runs
-// once the salt has been read, before the other members are examined.
+// once the salt has been read, on another thread while the other members
+// are examined; an error it throws comes before any error of theirs, and it
+// has always finished when this returns or throws.
 // Throws NotesFileError (or an error of keyForSalt) on any failure; a
 // version-2 file gives PassphraseRequiredError.
-// Works in the buffer of fileText when it is handed over (std::move).
+// Works in the buffer of fileText when it is handed over (std::move) and not
+// shared; a shared buffer is only read.
 QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt);
 
 // The same for both versions. A version-2 file's "kdf", "iter" (within the

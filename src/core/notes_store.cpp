@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace kestrova {
 
 namespace {
@@ -58,7 +60,9 @@ struct DiskBytes {
     NotesFileIdentity identity; // exists false: no file at the path
 };
 
-DiskBytes readDisk(const QString& path)
+// The file's bytes and identity; without `hash` the identity's sha256 is
+// left empty for the caller to fill in.
+DiskBytes readDisk(const QString& path, bool hash = true)
 {
     DiskBytes disk;
     const QFileInfo info(path);
@@ -72,8 +76,28 @@ DiskBytes readDisk(const QString& path)
     disk.bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
-    disk.identity = {true, disk.bytes.size(), info.lastModified(), sha256(disk.bytes)};
+    disk.identity = {true, disk.bytes.size(), info.lastModified(), hash ? sha256(disk.bytes) : QByteArray(), std::nullopt};
     return disk;
+}
+
+// The stamp of the file at path, if the file system gives sub-second times
+// for it (a whole-second clock would leave a second for unseen writes).
+std::optional<NotesFileStamp> stampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0)
+        return std::nullopt;
+    NotesFileStamp s;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.modifiedSec = qint64(st.st_mtim.tv_sec);
+    s.modifiedNsec = qint64(st.st_mtim.tv_nsec);
+    s.changedSec = qint64(st.st_ctim.tv_sec);
+    s.changedNsec = qint64(st.st_ctim.tv_nsec);
+    return s;
 }
 
 CommentIndex indexOf(const NoteEntryList& entries)
@@ -265,10 +289,30 @@ struct Parsed {
 Parsed parse(QString document)
 {
     Parsed p;
-    p.entries = splitNotesDocument(document);
-    p.index = indexOf(p.entries);
+    if (std::optional<OwnNotesDocument> own = readOwnNotesDocumentWithKeys(document)) {
+        // The comment keys were read with the entries.
+        p.index.reserve(qsizetype(own->commentKeyHashes.size()));
+        for (const std::optional<std::size_t>& key : own->commentKeyHashes) {
+            if (key)
+                ++p.index[*key];
+        }
+        p.entries = std::move(own->entries);
+    } else {
+        p.entries = splitNotesDocumentWithParser(document);
+        p.index = indexOf(p.entries);
+    }
     p.document = std::move(document);
     return p;
+}
+
+// Threads for work beside a load or a save (key derivation, hashing) that
+// never waits for anything, so it always gets to run, also while every
+// lock thread waits for a lock.
+QThreadPool& computePool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    return pool;
 }
 
 struct LoadJobResult {
@@ -313,19 +357,44 @@ LoadJobResult loadJob(const QString& path, const QString& keyText, const std::op
     const OpenSslThreadStateRelease release;
     LoadJobResult r;
     try {
-        DiskBytes disk = readDisk(path);
+        // Without a hash to compare, the bytes are hashed beside their
+        // decryption (which then only reads them).
+        const bool hashFirst = !unlessSha.isEmpty();
+        DiskBytes disk = readDisk(path, hashFirst);
         if (!disk.identity.exists) {
             r.status = LoadJobResult::Missing;
             return r;
         }
         r.identity = disk.identity;
-        if (!unlessSha.isEmpty() && disk.identity.sha256 == unlessSha) {
+        if (hashFirst && disk.identity.sha256 == unlessSha) {
             r.unchanged = true;
             r.status = LoadJobResult::Loaded;
             return r;
         }
-        QString document = decryptWith(std::move(disk.bytes), keyText, passphrase, &r.key, &r.version);
-        r.parsed = parse(std::move(document));
+        QFuture<QByteArray> hash;
+        if (!hashFirst) {
+            hash = QtConcurrent::run(&computePool(), [bytes = disk.bytes]() {
+                const OpenSslThreadStateRelease release;
+                try {
+                    return sha256(bytes);
+                } catch (const std::exception&) {
+                    return QByteArray();
+                }
+            });
+        }
+        std::optional<QString> document;
+        try {
+            document = decryptWith(std::move(disk.bytes), keyText, passphrase, &r.key, &r.version);
+        } catch (...) {
+            hash.waitForFinished();
+            throw;
+        }
+        r.parsed = parse(std::move(*document));
+        if (!hashFirst) {
+            r.identity.sha256 = hash.result();
+            if (r.identity.sha256.isEmpty())
+                fail(QStringLiteral("SHA-256 failed"));
+        }
         r.status = LoadJobResult::Loaded;
     } catch (const PassphraseRequiredError& e) {
         r.status = LoadJobResult::PassphraseNeeded;
@@ -433,8 +502,8 @@ bool quickMerge(const SaveJob& job, const QString& onDisk, Merged& m, SaveJobRes
     return true;
 }
 
-// Threads that take the lock and read the file while the save's own thread
-// derives the key; they mostly wait, so there are more of them.
+// Threads that take the lock and read the file while the key is derived;
+// they mostly wait, so there are more of them.
 QThreadPool& lockPool()
 {
     static QThreadPool pool;
@@ -496,6 +565,9 @@ DiskState lockAndRead(QLockFile& lock, const QString& lockPath, const SaveJob& j
         acquire(lock, lockPath);
         if (!job.merge)
             return d;
+        // The file as this store wrote it last: nothing to read.
+        if (job.baseReadable && job.base.exists && job.base.stamp && stampOf(job.path) == job.base.stamp)
+            return d;
         DiskBytes disk = readDisk(job.path);
         const bool same = job.baseReadable && job.base.exists && disk.identity.exists
             && disk.identity.sha256 == job.base.sha256;
@@ -527,15 +599,53 @@ SaveJobResult saveJob(SaveJob job)
     // derivation of the key for the new file.
     QFuture<DiskState> pending =
         QtConcurrent::run(&lockPool(), [&lock, &lockPath, &job]() { return lockAndRead(lock, lockPath, job); });
+    // The key is derived on a third thread, while this one makes the
+    // document's bytes (in vain only when another writer changed the file).
+    struct Derived {
+        QByteArray key;
+        QString error;
+    };
     QByteArray salt;
+    QFuture<Derived> derived;
+    bool deriving = false;
     try {
-        const CryptoService crypto;
-        salt = crypto.generateSalt();
+        salt = CryptoService().generateSalt();
         r.version = job.passphrase ? NotesFileV2::kVersion : 1;
-        r.key = job.passphrase ? deriveNotesKeyV2(job.keyText, *job.passphrase, salt, NotesFileV2::kIterations)
-                               : crypto.deriveKey(job.keyText, salt);
+        derived = QtConcurrent::run(&computePool(), [&job, salt]() {
+            const OpenSslThreadStateRelease release;
+            Derived d;
+            try {
+                d.key = job.passphrase
+                    ? deriveNotesKeyV2(job.keyText, *job.passphrase, salt, NotesFileV2::kIterations)
+                    : CryptoService().deriveKey(job.keyText, salt);
+            } catch (const std::exception& e) {
+                d.error = errorText(e);
+            }
+            return d;
+        });
+        deriving = true;
     } catch (const std::exception& e) {
         r.error = errorText(e);
+    }
+    QString document = std::move(job.document);
+    if (!job.front.empty()) {
+        qsizetype size = document.size();
+        for (const QString& f : job.front)
+            size += f.size();
+        QString joined;
+        joined.reserve(size);
+        storage::adviseHugePages(joined.data(), std::size_t(size) * sizeof(QChar));
+        for (auto it = job.front.rbegin(); it != job.front.rend(); ++it)
+            joined += *it;
+        joined += document;
+        document = std::move(joined);
+    }
+    QByteArray utf8 = notesDocumentUtf8(document);
+    if (deriving) {
+        Derived d = derived.result();
+        r.key = std::move(d.key);
+        if (r.error.isEmpty())
+            r.error = d.error;
     }
     DiskState disk = pending.result();
     if (!r.error.isEmpty())
@@ -546,18 +656,6 @@ SaveJobResult saveJob(SaveJob job)
         return r;
     }
     try {
-        QString document = std::move(job.document);
-        if (!job.front.empty() && !disk.changed) {
-            qsizetype size = document.size();
-            for (const QString& f : job.front)
-                size += f.size();
-            QString joined;
-            joined.reserve(size);
-            for (auto it = job.front.rbegin(); it != job.front.rend(); ++it)
-                joined += *it;
-            joined += document;
-            document = std::move(joined);
-        }
         if (disk.changed) {
             Merged m;
             if (!quickMerge(job, disk.onDisk, m, r)) {
@@ -566,16 +664,18 @@ SaveJobResult saveJob(SaveJob job)
             }
             disk.onDisk = QString();
             document = m.document;
+            utf8 = notesDocumentUtf8(document);
             r.result.document = std::move(m.document);
             r.result.entries = std::move(m.entries);
             r.merged = true;
         }
         const QByteArray bytes = job.passphrase
-            ? encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations, r.key)
-            : encryptNotesDocument(document, salt, r.key);
+            ? encryptNotesUtf8V2(std::move(utf8), salt, NotesFileV2::kIterations, r.key)
+            : encryptNotesUtf8(std::move(utf8), salt, r.key);
         refuseUnknownNotesFileVersion(job.path);
         // The new base's hash is taken while the file is written and flushed.
-        QFuture<QByteArray> hash = QtConcurrent::run(&lockPool(), [&bytes]() {
+        QFuture<QByteArray> hash = QtConcurrent::run(&computePool(), [&bytes]() {
+            const OpenSslThreadStateRelease release;
             try {
                 return sha256(bytes);
             } catch (const std::exception&) {
@@ -588,7 +688,11 @@ SaveJobResult saveJob(SaveJob job)
             hash.waitForFinished();
             throw;
         }
-        r.identity = {true, bytes.size(), QFileInfo(job.path).lastModified(), hash.result()};
+        // The stamp is taken under the lock, right after the write.
+        const std::optional<NotesFileStamp> stamp = stampOf(job.path);
+        r.identity = {true, bytes.size(), QFileInfo(job.path).lastModified(), hash.result(), std::nullopt};
+        if (stamp && stamp->size == bytes.size() && !r.identity.sha256.isEmpty())
+            r.identity.stamp = stamp;
         r.written = std::move(document);
         r.ok = true;
     } catch (const std::exception& e) {

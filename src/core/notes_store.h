@@ -72,12 +72,32 @@ QString notesPasswordOf(const QString& path);
 // The default notes file in the documents folder `documentsDir`.
 QString defaultNotesFilePath(const QString& documentsDir);
 
+// The file system's record of one version of a file: device, inode, size,
+// and the modification and change times to the nanosecond.
+struct NotesFileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSec = 0, modifiedNsec = 0;
+    qint64 changedSec = 0, changedNsec = 0;
+    friend bool operator==(const NotesFileStamp&, const NotesFileStamp&) = default;
+};
+
 // What identifies the bytes of a file as read or written.
 struct NotesFileIdentity {
     bool exists = false;
     qint64 size = 0;
     QDateTime modified;
     QByteArray sha256; // of the whole file
+    // Set only for a file this store has just written itself, on a file
+    // system with sub-second times: while the file shows exactly this stamp
+    // it still holds the bytes written, so a save need not read it again.
+    // Any writer that replaces the file (a new inode), or changes its size,
+    // or writes to it one clock tick or more after this store did, changes
+    // the stamp; only a writer that ignores the lock and rewrites the file
+    // in place with the same size within that tick would go unseen, and the
+    // watcher still compares such a change by SHA-256.
+    std::optional<NotesFileStamp> stamp;
 };
 
 class NotesStore : public NoteEntrySource {

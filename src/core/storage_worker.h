@@ -5,8 +5,14 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <openssl/crypto.h>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace kestrova::storage {
 
@@ -25,6 +31,25 @@ inline QString errorText(const std::exception& e)
 [[noreturn]] inline void fail(const QString& message)
 {
     throw NotesFileError(message.toStdString());
+}
+
+// A buffer of tens of megabytes is a fresh mapping of memory, and faulting
+// it in page by page costs more than writing it: ask for huge pages for the
+// part not yet touched. Only a hint; nothing changes when it is refused.
+inline void adviseHugePages(void* data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    if (bytes < 4 * kHuge)
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 } // namespace kestrova::storage

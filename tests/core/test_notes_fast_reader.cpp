@@ -211,3 +211,45 @@ TEST(NotesFastReader, EntriesOutliveTheirDocumentAndChangeIndependently)
     for (const QString* t : {&copy.html, &copy.id, &copy.address, &copy.date, &copy.title, &copy.comment})
         EXPECT_EQ(t->utf16()[t->size()], u'\0') << s(*t);
 }
+
+// Reading into entries that share the document's memory (as the notes store
+// reads a file): a list long enough to be built in two halves at once reads
+// as the parser reads it, with every comment key as entryCommentKeyHash
+// gives it, and the entries outlive the document.
+TEST(NotesFastReader, EntriesSharingTheDocumentReadAsTheParserReads)
+{
+    QString doc;
+    for (int i = 0; i < 4500; ++i) {
+        // Fields with and without character references, comments of one and
+        // of several lines, and one that the serializer rewrites ('>').
+        const QString note = i % 3 == 0 ? QStringLiteral("Zeile %1\nzweite & dritte").arg(i)
+            : i % 3 == 1                ? QStringLiteral("  Notiz %1  ").arg(i)
+                                        : QStringLiteral("a > b %1").arg(i);
+        doc += buildNoteEntry(kNow.addSecs(i), i % 2 ? QStringLiteral("https://a.org/?x=1&y=2") : QStringLiteral("https://b.org"),
+                              i % 4 ? QStringLiteral("Titel %1").arg(i) : QStringLiteral("<T> & %1").arg(i), note);
+        doc += i % 5 ? QStringLiteral("\n") : QStringLiteral(" zwischen ");
+    }
+    const NoteEntryList parsed = splitNotesDocumentWithParser(doc);
+    ASSERT_EQ(parsed.size(), 4500u);
+    std::optional<OwnNotesDocument> own;
+    {
+        QString copy(doc.constData(), doc.size());
+        own = readOwnNotesDocumentWithKeys(copy);
+        copy.fill(u'x'); // detaches: the entries keep the text they were read from
+    }
+    ASSERT_TRUE(own);
+    ASSERT_EQ(own->entries.size(), parsed.size());
+    ASSERT_EQ(own->commentKeyHashes.size(), parsed.size());
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        ASSERT_EQ(own->entries[i], parsed[i]) << i << describe({own->entries[i], parsed[i]});
+        ASSERT_EQ(own->commentKeyHashes[i], entryCommentKeyHash(parsed[i])) << i;
+    }
+    // A shared string changed on its own changes no other.
+    NoteEntry first = own->entries[0];
+    first.html.append(u'!');
+    first.comment.prepend(u'>');
+    EXPECT_EQ(own->entries[0], parsed[0]);
+    EXPECT_EQ(first.html, parsed[0].html + u'!');
+    own.reset();
+    EXPECT_EQ(first.comment, u'>' + parsed[0].comment);
+}

@@ -119,6 +119,33 @@ TEST(NotesFileCodecs, Utf8DecodingIsStrict)
     };
     for (const char* text : bad)
         EXPECT_FALSE(decodeUtf8Strict(QByteArray(text)).has_value()) << QByteArray(text).toHex().toStdString();
+
+    // A long text is decoded in two halves: characters of every length
+    // around the middle, a byte order mark inside, and a fault in either half.
+    const QString piece = QStringLiteral("aä€😀﻿");
+    QString longText;
+    while (longText.toUtf8().size() < (5 << 20))
+        longText += piece.repeated(4096);
+    const QByteArray longUtf8 = longText.toUtf8();
+    for (qsizetype shift = 0; shift < 13; ++shift) {
+        const QByteArray bytes = QByteArray(shift, 'x') + longUtf8; // moves the middle along a piece
+        const std::optional<QString> decoded = decodeUtf8Strict(bytes);
+        ASSERT_TRUE(decoded.has_value()) << shift;
+        EXPECT_EQ(*decoded, QString::fromUtf8(bytes)) << shift;
+    }
+    // Encoding a long text in two halves gives QString::toUtf8's bytes, a
+    // surrogate pair across the middle and lone surrogates included.
+    for (qsizetype shift = 0; shift < 12; ++shift) { // the middle moves along a piece
+        QString text = QString(shift, u'x') + longText;
+        text[100] = QChar(0xD800);
+        text[text.size() - 100] = QChar(0xDC00);
+        EXPECT_EQ(notesDocumentUtf8(text), text.toUtf8()) << shift;
+    }
+    for (const qsizetype at : {qsizetype(100), longUtf8.size() / 2, longUtf8.size() / 2 + 1, longUtf8.size() - 3}) {
+        QByteArray broken = longUtf8;
+        broken[at] = '\xff';
+        EXPECT_FALSE(decodeUtf8Strict(broken).has_value()) << at;
+    }
 }
 
 // ---- Format and round trips ---------------------------------------------------

@@ -1,5 +1,6 @@
 // The notes store: its list and working document, saving with a merge of
 // what another writer put into the file, and watching the file.
+#include "core/crypto_service.h"
 #include "core/notes_document.h"
 #include "core/notes_file.h"
 #include "core/notes_store.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -217,6 +219,31 @@ TEST_F(NotesStoreTest, MergedDocumentKeepsTheTextsAsWritten)
     writeAsOtherWriter(path, theirs);
     ASSERT_TRUE(save(store).ok);
     EXPECT_EQ(documentOnDisk(path), mine + theirs);
+}
+
+TEST_F(NotesStoreTest, SaveSeesAnInPlaceRewriteOfItsOwnFileWithTheSameSize)
+{
+    // Right after its own save the store knows the file's stamp; a writer
+    // that rewrites that very file (same inode, same size) later must still
+    // be merged.
+    NotesStore store(testSettings());
+    ASSERT_TRUE(open(store).ok);
+    ASSERT_TRUE(store.addEntry(at(9), QStringLiteral("https://h.example/"), QString(), "A"));
+    ASSERT_TRUE(save(store).ok);
+    const QString theirs = buildNoteEntry(at(9), QStringLiteral("https://h.example/"), QString(), "B") + kStartDocument;
+    ASSERT_EQ(theirs.toUtf8().size(), store.savedDocument().toUtf8().size());
+    const CryptoService crypto;
+    const QByteArray salt = crypto.generateSalt();
+    const QByteArray bytes = encryptNotesDocument(theirs, salt, crypto.deriveKey(keyText(testSettings(), "notes.ksvn"), salt));
+    ASSERT_EQ(bytes.size(), bytesOf(path).size());
+    QThread::msleep(30); // a clock tick or more after the store's write
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)); // in place: no new inode, no truncation
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    ASSERT_TRUE(store.addEntry(at(10), QStringLiteral("https://h.example/"), QString(), "C"));
+    ASSERT_TRUE(save(store).ok);
+    EXPECT_EQ(commentsOnDisk(path), (QStringList{"C", "B"}));
 }
 
 TEST_F(NotesStoreTest, UnreadableFileOnDiskIsNeitherMergedNorOverwritten)
