@@ -4,7 +4,6 @@
 #include "core/storage_worker.h"
 
 #include <QArrayData>
-#include <QRunnable>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -537,25 +536,11 @@ std::optional<std::size_t> buildEntry(const EntryParts& parts, NoteEntry& entry,
     return entryCommentKeyHash(entry);
 }
 
-// Runs `here` on this thread and `there` beside it on a pool thread; when
-// no pool thread has taken `there` by the time `here` is done, it runs here
-// as well. Returns once both have run.
-void runBeside(const std::function<void()>& here, const std::function<void()>& there)
+// The pool that builds the second half of a long list.
+QThreadPool& buildPool()
 {
     static QThreadPool pool;
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    QRunnable* task = QRunnable::create([&]() {
-        there();
-        done.set_value();
-    });
-    task->setAutoDelete(false);
-    pool.start(task);
-    here();
-    if (pool.tryTake(task))
-        task->run();
-    finished.wait();
-    delete task;
+    return pool;
 }
 
 } // namespace
@@ -600,7 +585,7 @@ std::optional<OwnNotesDocument> readOwn(QStringView document, SharedBlock* share
         build(0, n);
     } else {
         const std::size_t half = n / 2;
-        runBeside([&]() { build(0, half); }, [&]() { build(half, n); });
+        storage::runBeside(buildPool(), [&]() { build(0, half); }, [&]() { build(half, n); });
     }
     return own;
 }

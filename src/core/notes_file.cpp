@@ -517,21 +517,9 @@ std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
     QChar* const secondStart = text.data() + split;
     QChar* secondEnd = nullptr;
     QChar* firstEnd = nullptr;
-    {
-        std::promise<void> done;
-        std::future<void> finished = done.get_future();
-        QRunnable* task = QRunnable::create([&]() {
-            secondEnd = decodeUtf8Into(secondStart, bytes.sliced(split));
-            done.set_value();
-        });
-        task->setAutoDelete(false);
-        derivationPool().start(task);
-        firstEnd = decodeUtf8Into(text.data(), bytes.first(split));
-        if (derivationPool().tryTake(task))
-            task->run();
-        finished.wait();
-        delete task;
-    }
+    storage::runBeside(
+        derivationPool(), [&]() { firstEnd = decodeUtf8Into(text.data(), bytes.first(split)); },
+        [&]() { secondEnd = decodeUtf8Into(secondStart, bytes.sliced(split)); });
     if (!firstEnd || !secondEnd)
         return std::nullopt;
     const qsizetype secondSize = secondEnd - secondStart;
@@ -568,26 +556,14 @@ QByteArray notesDocumentUtf8(QStringView document)
         utf8.reserve(roomFor(utf8.size()));
         return utf8;
     }
+    QByteArray first;
     QByteArray second;
-    {
-        std::promise<void> done;
-        std::future<void> finished = done.get_future();
-        QRunnable* task = QRunnable::create([&]() {
-            second = document.sliced(split).toUtf8();
-            done.set_value();
-        });
-        task->setAutoDelete(false);
-        derivationPool().start(task);
-        QByteArray first = document.first(split).toUtf8();
-        if (derivationPool().tryTake(task))
-            task->run();
-        finished.wait();
-        delete task;
-        first.reserve(roomFor(first.size() + second.size()));
-        first.append(second);
-        second = std::move(first);
-    }
-    return second;
+    storage::runBeside(
+        derivationPool(), [&]() { first = document.first(split).toUtf8(); },
+        [&]() { second = document.sliced(split).toUtf8(); });
+    first.reserve(roomFor(first.size() + second.size()));
+    first.append(second);
+    return first;
 }
 
 QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key)

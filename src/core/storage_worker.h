@@ -3,11 +3,15 @@
 // threads (notes_file.cpp, notes_store.cpp). Not part of any public contract.
 #include "core/notes_file.h"
 
+#include <QRunnable>
 #include <QString>
+#include <QThreadPool>
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <future>
 #include <openssl/crypto.h>
 
 #ifdef __linux__
@@ -50,6 +54,26 @@ inline void adviseHugePages(void* data, std::size_t bytes)
     (void)data;
     (void)bytes;
 #endif
+}
+
+// Runs `here` on this thread and `there` beside it on a thread of `pool`;
+// when no pool thread has taken `there` by the time `here` is done, it runs
+// here as well. Returns once both have run.
+inline void runBeside(QThreadPool& pool, const std::function<void()>& here, const std::function<void()>& there)
+{
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    QRunnable* task = QRunnable::create([&]() {
+        there();
+        done.set_value();
+    });
+    task->setAutoDelete(false);
+    pool.start(task);
+    here();
+    if (pool.tryTake(task))
+        task->run();
+    finished.wait();
+    delete task;
 }
 
 } // namespace kestrova::storage
