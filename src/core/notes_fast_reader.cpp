@@ -624,7 +624,6 @@ QString writeBackNoteEntries(const NoteEntryList& entries)
         total += e.html.size();
     QString text(total, Qt::Uninitialized);
     QChar* out = text.data();
-    storage::adviseHugePages(out, std::size_t(total) * sizeof(QChar));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0)
             *out++ = u'\n';

@@ -504,7 +504,6 @@ std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
     }
     // UTF-8 never takes fewer bytes than UTF-16 takes units.
     QString text(bytes.size(), Qt::Uninitialized);
-    storage::adviseHugePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
     if (split < 0) {
         QChar* const end = decodeUtf8Into(text.data(), bytes);
         if (!end)
@@ -637,7 +636,6 @@ QByteArray decodeMember(QByteArray&& fileText, std::string_view view, const char
         invalidBase64(name);
     if (!fileText.isDetached()) {
         QByteArray out(length, Qt::Uninitialized);
-        storage::adviseHugePages(out.data(), std::size_t(out.size()));
         if (!decodeBase64Into(view, out.data()))
             invalidBase64(name);
         fileText = QByteArray();

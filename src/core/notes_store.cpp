@@ -634,7 +634,6 @@ SaveJobResult saveJob(SaveJob job)
             size += f.size();
         QString joined;
         joined.reserve(size);
-        storage::adviseHugePages(joined.data(), std::size_t(size) * sizeof(QChar));
         for (auto it = job.front.rbegin(); it != job.front.rend(); ++it)
             joined += *it;
         joined += document;

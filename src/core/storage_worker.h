@@ -1,22 +1,17 @@
 #pragma once
 // Small pieces shared by the code that reads and writes notes files on pool
-// threads (notes_file.cpp, notes_store.cpp). Not part of any public contract.
+// threads (notes_file.cpp, notes_store.cpp, notes_fast_reader.cpp). Not part
+// of any public contract.
 #include "core/notes_file.h"
 
 #include <QRunnable>
 #include <QString>
 #include <QThreadPool>
 
-#include <cstddef>
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <future>
 #include <openssl/crypto.h>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace kestrova::storage {
 
@@ -35,25 +30,6 @@ inline QString errorText(const std::exception& e)
 [[noreturn]] inline void fail(const QString& message)
 {
     throw NotesFileError(message.toStdString());
-}
-
-// A buffer of tens of megabytes is a fresh mapping of memory, and faulting
-// it in page by page costs more than writing it: ask for huge pages for the
-// part not yet touched. Only a hint; nothing changes when it is refused.
-inline void adviseHugePages(void* data, std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = 2u << 20;
-    if (bytes < 4 * kHuge)
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
 
 // Runs `here` on this thread and `there` beside it on a thread of `pool`;
