@@ -668,12 +668,23 @@ public:
         auto promise = std::make_shared<std::promise<QByteArray>>();
         result_ = promise->get_future();
         derivationPool().start([derive = std::move(derive), promise]() {
-            const OpenSslThreadStateRelease release;
-            try {
-                promise->set_value(derive());
-            } catch (...) {
-                promise->set_exception(std::current_exception());
+            // The thread's OpenSSL state is freed before the waiting thread
+            // hears of the key: that thread may go on to end the process, and
+            // a state freed after OpenSSL's clean-up at exit would leak.
+            QByteArray key;
+            std::exception_ptr error;
+            {
+                const OpenSslThreadStateRelease release;
+                try {
+                    key = derive();
+                } catch (...) {
+                    error = std::current_exception();
+                }
             }
+            if (error)
+                promise->set_exception(error);
+            else
+                promise->set_value(std::move(key));
         });
     }
     ~BackgroundKey()
