@@ -44,18 +44,6 @@ QFuture<T> answerOf(Ask&& ask)
     return future;
 }
 
-// A future that is already finished with `value`.
-template <typename T>
-QFuture<T> readyFuture(T value)
-{
-    QPromise<T> promise;
-    QFuture<T> future = promise.future();
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return future;
-}
-
 // A future that has already failed with `error`.
 template <typename T, typename E>
 QFuture<T> failedFuture(E error)

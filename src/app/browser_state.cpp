@@ -194,7 +194,7 @@ void BrowserState::goBack()
         .then(this,
               [view](bool can) {
                   if (!can)
-                      return readyFuture(false);
+                      return QtFuture::makeReadyFuture(false);
                   return answerOf<void>([view](auto accepted) { view->goBack(accepted); }).then([]() { return true; });
               })
         .unwrap()

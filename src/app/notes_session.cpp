@@ -101,7 +101,7 @@ void NotesSession::saveTextToFile(bool saveAs)
 QFuture<NotesSession::SaveTarget> NotesSession::pickSavePath(bool saveAs)
 {
     if (!saveAs && currentFilePath_ && !currentFileUnreadable())
-        return readyFuture(SaveTarget(*currentFilePath_));
+        return QtFuture::makeReadyFuture(SaveTarget(*currentFilePath_));
     if (!deps_.fileDialogs)
         return failedFuture<SaveTarget>(failure(QStringLiteral("no file dialog is available")));
     const QString title = !saveAs && currentFileUnreadable() ? unreadableSaveTitle() : QStringLiteral("Save File As");
@@ -182,7 +182,7 @@ QFuture<NotesSession::StorageOutcome> NotesSession::saveNotes(const QString& pat
         return outcome;
     };
     if (notesPasswordOf(path).isEmpty())
-        return readyFuture(logged({.ok = false, .error = QStringLiteral("the path names no file")}));
+        return QtFuture::makeReadyFuture(logged({.ok = false, .error = QStringLiteral("the path names no file")}));
     // Key derivation, encryption and the write run off the UI thread on the
     // working document as it is when the store's turn comes; the store's
     // operations keep their start order.
@@ -235,7 +235,7 @@ QFuture<QString> NotesSession::pickOpenPath(bool open)
             });
     }
     if (currentFilePath_)
-        return readyFuture(*currentFilePath_);
+        return QtFuture::makeReadyFuture(*currentFilePath_);
     if (!deps_.documentsDirectory)
         return failedFuture<QString>(failure(QStringLiteral("no documents folder service is available")));
     DocumentsDirectory* documents = deps_.documentsDirectory;
@@ -283,7 +283,7 @@ void NotesSession::updateFileContentDisplay()
 QFuture<NotesSession::LoadOutcome> NotesSession::loadNotes(const QString& path)
 {
     if (notesPasswordOf(path).isEmpty())
-        return readyFuture(LoadOutcome(LoadStatus::skipped));
+        return QtFuture::makeReadyFuture(LoadOutcome(LoadStatus::skipped));
     // The store tries the passphrase it carries (a reload of the same file
     // does not ask again); a file that needs another one asks the user.
     return openWith(path, false);
@@ -305,13 +305,13 @@ QFuture<NotesSession::LoadOutcome> NotesSession::openWith(const QString& path, b
                       Q_EMIT message(QStringLiteral("Passphrase falsch oder Datei verändert."), 4);
                   }
                   if (!o.ok)
-                      return readyFuture(loadFailed(path, o.error));
+                      return QtFuture::makeReadyFuture(loadFailed(path, o.error));
                   if (!o.fileFound)
-                      return readyFuture(LoadOutcome(LoadStatus::missing));
+                      return QtFuture::makeReadyFuture(LoadOutcome(LoadStatus::missing));
                   if (unreadableFile_ == path)
                       unreadableFile_.reset();
                   debugLog(QStringLiteral("Notizen erfolgreich entschlüsselt und geladen!"));
-                  return readyFuture(LoadOutcome(LoadStatus::loaded));
+                  return QtFuture::makeReadyFuture(LoadOutcome(LoadStatus::loaded));
               })
         .unwrap();
 }
@@ -320,12 +320,12 @@ QFuture<NotesSession::LoadOutcome> NotesSession::askPassphraseAndOpen(const QStr
 {
     PassphrasePrompt* prompt = deps_.passphrasePrompt;
     if (!prompt)
-        return readyFuture(loadFailed(path, QStringLiteral("no passphrase dialog is available")));
+        return QtFuture::makeReadyFuture(loadFailed(path, QStringLiteral("no passphrase dialog is available")));
     return answerOf<std::optional<QString>>([&](auto answer) { prompt->askPassphrase(path, answer); })
         .then(this,
               [this, path](const std::optional<QString>& answer) {
                   if (!answer || answer->isEmpty())
-                      return readyFuture(loadFailed(path, QStringLiteral("no passphrase was given")));
+                      return QtFuture::makeReadyFuture(loadFailed(path, QStringLiteral("no passphrase was given")));
                   store_->setPassphrase(answer);
                   return openWith(path, true);
               })

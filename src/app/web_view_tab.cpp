@@ -1,6 +1,6 @@
 #include "app/web_view_tab.h"
 
-#include "core/debug_log.h"
+#include "app/uncaught_error.h"
 
 #include <QUrl>
 #include <QVBoxLayout>
@@ -15,7 +15,7 @@ WebViewTab::WebViewTab(const QString& url, WebViewFactory* factory, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!factory) {
-        debugLog(QStringLiteral("Uncaught error in WebViewTab: no web view component is available"));
+        reportUncaught(QStringLiteral("WebViewTab"), QStringLiteral("no web view component is available"));
         return;
     }
     controller_ = factory->create(WebViewCreationParams{});
@@ -23,7 +23,7 @@ WebViewTab::WebViewTab(const QString& url, WebViewFactory* factory, QWidget* par
     if (parsed.isValid())
         controller_->loadRequest(parsed);
     else
-        debugLog(QStringLiteral("Uncaught error in WebViewTab: invalid URL \"%1\"").arg(url_));
+        reportUncaught(QStringLiteral("WebViewTab"), QStringLiteral("invalid URL \"%1\"").arg(url_));
     if (QWidget* view = controller_->view())
         layout->addWidget(view);
 }
