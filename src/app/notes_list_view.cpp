@@ -135,8 +135,7 @@ QRect NotesListView::cardRect(int row)
     if (!model() || row < 0 || row >= cardCount())
         return {};
     scrollToCard(row);
-    const QModelIndex index = model()->index(row, 0);
-    return delegate_->cardRect(visualRect(index), index);
+    return cardRectAt(model()->index(row, 0));
 }
 
 QRect NotesListView::buttonRect(int row, Button button)
@@ -144,8 +143,7 @@ QRect NotesListView::buttonRect(int row, Button button)
     if (!model() || row < 0 || row >= cardCount())
         return {};
     scrollToCard(row);
-    const QModelIndex index = model()->index(row, 0);
-    return delegate_->buttonRect(visualRect(index), index, button);
+    return buttonRectAt(model()->index(row, 0), button);
 }
 
 QPoint NotesListView::linkPoint(int row, int link)
