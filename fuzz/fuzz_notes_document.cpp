@@ -94,7 +94,7 @@ QString showEntries(const QString& label, const NoteEntryList& list)
 void checkOwnReader(const QString& text)
 {
     const NoteEntryList parsed = splitNotesDocumentWithParser(text);
-    const std::optional<NoteEntryList> own = readOwnNotesDocument(text);
+    const std::optional<NoteEntryList> own = readOwnNotesDocument(QStringView(text)); // strings of their own
     if (own) {
         KESTROVA_FUZZ_CHECK(*own == parsed, QStringLiteral("document:\n") + text + u'\n'
                                                 + showEntries(QStringLiteral("fast"), *own) + u'\n'

@@ -258,32 +258,35 @@ QStringView entryDate(QStringView afterLink, QStringView id)
     return {};
 }
 
-// The strings of one entry in one block of memory: each string is a stretch
-// of the block ended by its own NUL, and holds one reference to the block
-// (a QString's data may start anywhere inside its block). A string that is
+// The strings that entries do not share with the document, written into
+// blocks of memory that many entries share: each string is a stretch of a
+// block ended by its own NUL, and holds one reference to the block (a
+// QString's data may start anywhere inside its block). A string that is
 // changed while the block is shared gets a copy of its own, as any shared
-// string does; the block goes when the last of them goes. One allocation per
-// entry instead of one per string keeps reading and dropping large lists
-// cheap.
+// string does; a block goes when the last string in it goes. A few large
+// allocations instead of one or more per entry keep reading and dropping
+// large lists cheap (and their cost in proportion to the list).
 class EntryStrings {
 public:
-    explicit EntryStrings(qsizetype capacity)
+    EntryStrings() = default;
+    ~EntryStrings() { release(); }
+    EntryStrings(const EntryStrings&) = delete;
+    EntryStrings& operator=(const EntryStrings&) = delete;
+
+    // Room for `capacity` more characters (NULs included) from the cursor
+    // on, for the strings of one entry.
+    void reserve(qsizetype capacity)
     {
-        if (capacity == 0)
-            return; // every string lies elsewhere
-        auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity);
+        if (capacity == 0 || end_ - next_ >= capacity)
+            return;
+        release();
+        const qsizetype size = std::max(capacity, kBlockCharacters);
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(size);
         Q_CHECK_PTR(header);
         header_ = header;
         next_ = data;
-        end_ = data + capacity;
+        end_ = data + size;
     }
-    ~EntryStrings()
-    {
-        if (header_ && !header_->deref())
-            QTypedArrayData<char16_t>::deallocate(header_);
-    }
-    EntryStrings(const EntryStrings&) = delete;
-    EntryStrings& operator=(const EntryStrings&) = delete;
 
     // Where the next string may be written.
     char16_t* cursor() const { return next_; }
@@ -313,6 +316,17 @@ public:
     }
 
 private:
+    // 64 KiB: below the allocator's threshold for a mapping of its own.
+    static constexpr qsizetype kBlockCharacters = 32 * 1024 - 64;
+
+    void release()
+    {
+        if (header_ && !header_->deref())
+            QTypedArrayData<char16_t>::deallocate(header_);
+        header_ = nullptr;
+        next_ = end_ = nullptr;
+    }
+
     QTypedArrayData<char16_t>* header_ = nullptr;
     char16_t* next_ = nullptr;
     char16_t* end_ = nullptr;
@@ -399,8 +413,9 @@ QString sharedSlice(SharedBlock* block, const char16_t* from, const char16_t* to
 // comment key hash (entryCommentKeyHash). With `shared`, the block of the
 // document that the parts lie in, every string whose characters stand in
 // the document as they are shares that block; the others are written into
-// one block of the entry's own.
-std::optional<std::size_t> buildEntry(const EntryParts& parts, NoteEntry& entry, SharedBlock* shared)
+// the blocks of `strings`.
+std::optional<std::size_t> buildEntry(const EntryParts& parts, NoteEntry& entry, SharedBlock* shared,
+                                      EntryStrings& strings, bool withKey)
 {
     const char16_t* const start = parts.start;
     const char16_t* const p = parts.end;
@@ -465,11 +480,11 @@ std::optional<std::size_t> buildEntry(const EntryParts& parts, NoteEntry& entry,
         capacity += (title.end - title.begin) + 1;
     if (!commentShared)
         capacity += commentSize + 1;
-    EntryStrings strings(capacity);
+    strings.reserve(capacity);
 
     // A string of the characters `text`: a slice of the document when they
     // stand there, else taken from (or, when already taken, copied into)
-    // the entry's block.
+    // the blocks of `strings`.
     auto inDocument = [&](QStringView text) {
         return shared && text.utf16() >= parts.start && text.utf16() + text.size() <= parts.end;
     };
@@ -529,6 +544,8 @@ std::optional<std::size_t> buildEntry(const EntryParts& parts, NoteEntry& entry,
         entry.comment = strings.take(QStringView(at, commentEnd).trimmed());
     }
 
+    if (!withKey)
+        return std::nullopt;
     // A comment that the serializer writes as it stands is its own key: its
     // markup holds nothing that the key's canonical form would rewrite.
     if (canonicalComment)
@@ -547,7 +564,7 @@ QThreadPool& buildPool()
 
 namespace {
 
-std::optional<OwnNotesDocument> readOwn(QStringView document, SharedBlock* shared)
+std::optional<OwnNotesDocument> readOwn(QStringView document, SharedBlock* shared, bool withKeys)
 {
     const char16_t* const begin = document.utf16();
     const char16_t* const end = begin + document.size();
@@ -566,15 +583,19 @@ std::optional<OwnNotesDocument> readOwn(QStringView document, SharedBlock* share
     }
     OwnNotesDocument own;
     own.entries.resize(starts.size());
-    own.commentKeyHashes.resize(starts.size());
+    if (withKeys)
+        own.commentKeyHashes.resize(starts.size());
     auto build = [&](std::size_t first, std::size_t last) {
         EntryParts e;
+        EntryStrings strings;
         for (std::size_t i = first; i < last; ++i) {
             const char16_t* p = starts[i];
             const bool inForm = scanEntry(p, end, e);
             Q_ASSERT(inForm);
             Q_UNUSED(inForm);
-            own.commentKeyHashes[i] = buildEntry(e, own.entries[i], shared);
+            const std::optional<std::size_t> key = buildEntry(e, own.entries[i], shared, strings, withKeys);
+            if (withKeys)
+                own.commentKeyHashes[i] = key;
         }
     };
     // Each entry is built on its own, so a long list is built in two halves
@@ -595,12 +616,21 @@ std::optional<OwnNotesDocument> readOwn(QStringView document, SharedBlock* share
 std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document)
 {
     // A text without a block of its own (a literal, raw data) is not shared.
-    return readOwn(document, const_cast<QString&>(document).data_ptr().d_ptr());
+    return readOwn(document, const_cast<QString&>(document).data_ptr().d_ptr(), true);
+}
+
+std::optional<NoteEntryList> readOwnNotesDocument(const QString& document)
+{
+    std::optional<OwnNotesDocument> own =
+        readOwn(document, const_cast<QString&>(document).data_ptr().d_ptr(), false);
+    if (!own)
+        return std::nullopt;
+    return std::move(own->entries);
 }
 
 std::optional<NoteEntryList> readOwnNotesDocument(QStringView document)
 {
-    std::optional<OwnNotesDocument> own = readOwn(document, nullptr);
+    std::optional<OwnNotesDocument> own = readOwn(document, nullptr, false);
     if (!own)
         return std::nullopt;
     return std::move(own->entries);

@@ -29,6 +29,9 @@ namespace kestrova {
 // The entries of `document` when it is entirely in the form above; nullopt
 // as soon as any character is outside it (then only the parser can tell).
 std::optional<NoteEntryList> readOwnNotesDocument(QStringView document);
+// The same entries sharing the memory of `document` as
+// readOwnNotesDocumentWithKeys describes (without the keys).
+std::optional<NoteEntryList> readOwnNotesDocument(const QString& document);
 
 // The entries of readOwnNotesDocument, and for each the hash of its comment
 // key as entryCommentKeyHash gives it (read while the entry is built).

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QThread>
 #include <QRunnable>
 #include <QThreadPool>
@@ -18,6 +19,7 @@
 #include <openssl/crypto.h>
 
 #include <array>
+#include <bit>
 #include <exception>
 #include <future>
 #include <cstring>
@@ -541,28 +543,125 @@ QByteArray formatNotesFile(const EncryptedData& data, const QByteArray& salt)
     return out;
 }
 
+namespace {
+
+// The length of text in UTF-8, or nullopt when it holds a lone surrogate
+// (which toUtf8 writes as a replacement of its own).
+std::optional<qsizetype> utf8Length(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    // Bytes beyond one per character: one from U+0080 on, one more from
+    // U+0800 on, one less for each half of a surrogate pair (a pair is four).
+    qsizetype extra = 0;
+    bool surrogates = false;
+    const __m128i flip = _mm_set1_epi16(short(0x8000)); // unsigned order in signed compares
+    const __m128i above7F = _mm_set1_epi16(short(0x007F ^ 0x8000));
+    const __m128i above7FF = _mm_set1_epi16(short(0x07FF ^ 0x8000));
+    const __m128i surrogateBits = _mm_set1_epi16(short(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+    for (; end - p >= 8; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i s = _mm_xor_si128(v, flip);
+        const int wide = _mm_movemask_epi8(_mm_cmpgt_epi16(s, above7F));
+        if (!wide)
+            continue;
+        const int wider = _mm_movemask_epi8(_mm_cmpgt_epi16(s, above7FF));
+        const int halves = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
+        // Two mask bits per character.
+        extra += (std::popcount(unsigned(wide)) + std::popcount(unsigned(wider)) - std::popcount(unsigned(halves))) / 2;
+        surrogates |= halves != 0;
+    }
+    for (; p < end; ++p) {
+        const char16_t c = *p;
+        const bool half = c >= 0xD800 && c <= 0xDFFF;
+        extra += qsizetype(c >= 0x80) + qsizetype(c >= 0x800) - qsizetype(half);
+        surrogates |= half;
+    }
+    if (surrogates) {
+        const char16_t* const q = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (q[i] < 0xD800 || q[i] > 0xDFFF)
+                continue;
+            if (q[i] >= 0xDC00 || i + 1 == n || q[i + 1] < 0xDC00 || q[i + 1] > 0xDFFF)
+                return std::nullopt;
+            ++i;
+        }
+    }
+    return text.size() + extra;
+}
+
+// Writes text as UTF-8 at out (room for three bytes per character) and
+// returns the end; the bytes of QString::toUtf8.
+char* writeUtf8(char* out, QStringView text)
+{
+    if (!utf8Length(text)) {
+        const QByteArray bytes = text.toUtf8();
+        std::memcpy(out, bytes.constData(), std::size_t(bytes.size()));
+        return out + bytes.size();
+    }
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    return encoder.appendToBuffer(out, text);
+}
+
+} // namespace
+
 QByteArray notesDocumentUtf8(QStringView document)
 {
-    // Room for the padding and the Base64 text that the file is made of in
-    // the same buffer (see encryptNotesUtf8).
-    auto roomFor = [](qsizetype bytes) { return base64Length(bytes + CryptoService::kBlockLength) + 256; };
+    return notesDocumentUtf8(std::span<const QStringView>(&document, 1));
+}
+
+QByteArray notesDocumentUtf8(std::span<const QStringView> parts)
+{
+    // One buffer for the bytes, with room for the padding and the Base64
+    // text that the file is made of in the same buffer (see
+    // encryptNotesUtf8): its pages are touched only as far as they are
+    // written.
+    qsizetype total = 0;
+    for (const QStringView part : parts)
+        total += part.size();
+    const qsizetype worst = 3 * total;
+    QByteArray out(base64Length(worst + CryptoService::kBlockLength) + 256, Qt::Uninitialized);
+    char* at = out.data();
+    // A long part is written in two halves at once: the second half starts
+    // where the first one's bytes end.
     constexpr qsizetype kSplitFrom = 2 << 20;
-    qsizetype split = document.size() / 2;
-    if (split > 0 && QChar::isHighSurrogate(document[split - 1].unicode()))
-        ++split; // a surrogate pair stays in one half
-    if (document.size() < kSplitFrom) {
-        QByteArray utf8 = document.toUtf8();
-        utf8.reserve(roomFor(utf8.size()));
-        return utf8;
+    for (const QStringView part : parts) {
+        if (part.size() < kSplitFrom) {
+            at = writeUtf8(at, part);
+            continue;
+        }
+        qsizetype split = part.size() / 2;
+        if (QChar::isHighSurrogate(part[split - 1].unicode()))
+            ++split; // a surrogate pair stays in one half
+        const QStringView first = part.first(split);
+        const QStringView second = part.sliced(split);
+        std::optional<qsizetype> firstLength;
+        char* firstEnd = nullptr;
+        char* secondEnd = nullptr;
+        storage::runBeside(
+            derivationPool(),
+            [&]() {
+                firstLength = utf8Length(first);
+                if (firstLength)
+                    firstEnd = writeUtf8(at, first);
+            },
+            [&]() {
+                // Lone surrogates (rare) leave the first half's length
+                // unknown: then both halves are written after this.
+                if (std::optional<qsizetype> n = utf8Length(first))
+                    secondEnd = writeUtf8(at + *n, second);
+            });
+        if (!firstLength) {
+            at = writeUtf8(writeUtf8(at, first), second);
+            continue;
+        }
+        Q_ASSERT(firstEnd == at + *firstLength);
+        at = secondEnd;
     }
-    QByteArray first;
-    QByteArray second;
-    storage::runBeside(
-        derivationPool(), [&]() { first = document.first(split).toUtf8(); },
-        [&]() { second = document.sliced(split).toUtf8(); });
-    first.reserve(roomFor(first.size() + second.size()));
-    first.append(second);
-    return first;
+    out.resize(at - out.constData());
+    return out;
 }
 
 QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key)

@@ -27,6 +27,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -135,6 +136,10 @@ QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt,
 // long text is converted in two halves at once), in a buffer with room for
 // the file text that encryptNotesUtf8 makes of them.
 QByteArray notesDocumentUtf8(QStringView document);
+// The bytes of `parts` one after the other, each part's as notesDocumentUtf8
+// gives them (a surrogate pair split between two parts counts as two lone
+// halves), written into one buffer without joining the parts first.
+QByteArray notesDocumentUtf8(std::span<const QStringView> parts);
 
 // encryptNotesDocument and encryptNotesDocumentV2 for the document's UTF-8
 // bytes, already made (the file text is made in their buffer).

@@ -424,8 +424,10 @@ struct SaveJob {
     NotesFileIdentity base;
     Changes changes;      // since the base
     // For a file that another writer only added to in front: the base
-    // document and the working entries (the added ones in front of those of
-    // the base that are left).
+    // document (baseFront, newest last, in front of baseDocument) and the
+    // working entries (the added ones in front of those of the base that
+    // are left).
+    std::vector<QString> baseFront;
     QString baseDocument;
     NoteEntryList working;
 };
@@ -441,7 +443,10 @@ struct SaveJobResult {
     NoteEntryList fresh;  // these (result.index is then not set)
     bool insertOnly = false; // result.entries not set: the list gets `fresh` behind the added entries
     Parsed result;        // merged: document, entries and index
-    QString written;      // the document written
+    // The document written: writtenFront (newest last, each in front of the
+    // rest) followed by written; the job's own texts unless merged.
+    std::vector<QString> writtenFront;
+    QString written;
     NotesFileIdentity identity;
 };
 
@@ -449,10 +454,21 @@ struct SaveJobResult {
 // document (what every add does): only those are parsed.
 bool quickMerge(const SaveJob& job, const QString& onDisk, Merged& m, SaveJobResult& r)
 {
-    if (!job.baseReadable || !job.base.exists || onDisk.size() < job.baseDocument.size()
-        || !QStringView(onDisk).endsWith(job.baseDocument))
+    if (!job.baseReadable || !job.base.exists)
         return false;
-    const QStringView prefix = QStringView(onDisk).first(onDisk.size() - job.baseDocument.size());
+    // The base document stands at the end of the file's document.
+    QStringView prefix(onDisk);
+    auto takeFromEnd = [&prefix](QStringView part) {
+        if (!prefix.endsWith(part))
+            return false;
+        prefix.chop(part.size());
+        return true;
+    };
+    if (!takeFromEnd(job.baseDocument))
+        return false;
+    for (const QString& f : job.baseFront)
+        if (!takeFromEnd(f))
+            return false;
     if (!isPlainEntrySequence(prefix))
         return false;
     NoteEntryList added; // newest first, as they stand in front of the list
@@ -627,19 +643,14 @@ SaveJobResult saveJob(SaveJob job)
     } catch (const std::exception& e) {
         r.error = errorText(e);
     }
+    // The document's bytes are made from its parts, never joined as text.
     QString document = std::move(job.document);
-    if (!job.front.empty()) {
-        qsizetype size = document.size();
-        for (const QString& f : job.front)
-            size += f.size();
-        QString joined;
-        joined.reserve(size);
-        for (auto it = job.front.rbegin(); it != job.front.rend(); ++it)
-            joined += *it;
-        joined += document;
-        document = std::move(joined);
-    }
-    QByteArray utf8 = notesDocumentUtf8(document);
+    std::vector<QStringView> parts;
+    parts.reserve(job.front.size() + 1);
+    for (auto it = job.front.rbegin(); it != job.front.rend(); ++it)
+        parts.emplace_back(*it);
+    parts.emplace_back(document);
+    QByteArray utf8 = notesDocumentUtf8(parts);
     if (deriving) {
         Derived d = derived.result();
         r.key = std::move(d.key);
@@ -663,6 +674,7 @@ SaveJobResult saveJob(SaveJob job)
             }
             disk.onDisk = QString();
             document = m.document;
+            job.front.clear();
             utf8 = notesDocumentUtf8(document);
             r.result.document = std::move(m.document);
             r.result.entries = std::move(m.entries);
@@ -692,6 +704,7 @@ SaveJobResult saveJob(SaveJob job)
         r.identity = {true, bytes.size(), QFileInfo(job.path).lastModified(), hash.result(), std::nullopt};
         if (stamp && stamp->size == bytes.size() && !r.identity.sha256.isEmpty())
             r.identity.stamp = stamp;
+        r.writtenFront = std::move(job.front);
         r.written = std::move(document);
         r.ok = true;
     } catch (const std::exception& e) {
@@ -751,6 +764,21 @@ QString NotesStore::document() const
         appendWriteBack(out, entries_.cbegin() + frontEntries_, entries_.cend());
     else
         out += tail_;
+    return out;
+}
+
+QString NotesStore::savedDocument() const
+{
+    if (base_.front.empty())
+        return base_.document;
+    qsizetype size = base_.document.size();
+    for (const QString& f : base_.front)
+        size += f.size();
+    QString out;
+    out.reserve(size);
+    for (auto it = base_.front.rbegin(); it != base_.front.rend(); ++it)
+        out += *it;
+    out += base_.document;
     return out;
 }
 
@@ -879,6 +907,7 @@ void NotesStore::adoptDocument(const QString& document)
 {
     Parsed p = parse(document);
     base_.document = document;
+    base_.front.clear();
     front_.clear();
     frontEntries_ = 0;
     tail_ = document;
@@ -955,7 +984,7 @@ void NotesStore::startLoad(const QString& path, Done done)
             Outcome o;
             switch (r.status) {
             case LoadJobResult::Loaded:
-                base_ = {r.parsed.document, r.identity, true};
+                base_ = {r.parsed.document, r.identity, true, {}};
                 edits_.clear();
                 replaced_ = false;
                 front_.clear();
@@ -987,7 +1016,7 @@ void NotesStore::startLoad(const QString& path, Done done)
             case LoadJobResult::Failed:
                 passphrase_.reset();
                 fileOpensWith_.reset();
-                base_ = {QString(), r.identity, false};
+                base_ = {QString(), r.identity, false, {}};
                 markAllUnsaved();
                 o.error = r.error;
                 Q_EMIT loadFailed(path, r.error);
@@ -1046,19 +1075,21 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
     job.base = base_.identity;
     if (toBase) {
         job.changes = changesOf(edits_.cbegin(), edits_.cend());
+        job.baseFront = base_.front;
         job.baseDocument = base_.document;
         if (!job.changes.removed.isEmpty())
             job.working = entries_;
     }
     const std::size_t applied = edits_.size();
     const std::size_t frontAt = front_.size();
+    const int frontEntriesAt = frontEntries_;
     const bool wasReplaced = replaced_;
     const CommentIndex indexAtStart = comments_;
     const std::optional<QString> passphraseWritten = passphrase_;
 
     QtConcurrent::run(&storePool(),
                       [job = std::move(job)]() mutable { return std::make_shared<SaveJobResult>(saveJob(std::move(job))); })
-        .then(this, [this, path, done, applied, frontAt, wasReplaced, indexAtStart,
+        .then(this, [this, path, done, applied, frontAt, frontEntriesAt, wasReplaced, indexAtStart,
                      passphraseWritten](const std::shared_ptr<SaveJobResult>& result) {
             SaveJobResult& r = *result;
             if (!r.key.isEmpty())
@@ -1079,7 +1110,7 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
                 setWatching(false);
                 setWatching(true);
             }
-            base_ = {r.written, r.identity, true};
+            base_ = {r.written, r.identity, true, r.writtenFront};
             version_ = r.version;
             fileOpensWith_ = r.version == NotesFileV2::kVersion ? passphraseWritten : std::nullopt;
             if (wasReplaced)
@@ -1090,13 +1121,16 @@ void NotesStore::startSave(const QString& path, bool merge, Done done)
                 const bool removedSince = std::any_of(edits_.begin() + qsizetype(applied), edits_.end(),
                                                       [](const Edit& e) { return !e.add; });
                 if (!removedSince) {
+                    // The working document: the written one with the later
+                    // texts in front, kept in parts as it was written.
                     const std::size_t n = std::min(frontAt, front_.size());
-                    std::vector<QString> later(front_.begin() + qsizetype(n), front_.end());
-                    int laterEntries = 0;
+                    std::vector<QString> parts = r.writtenFront;
+                    parts.insert(parts.end(), front_.begin() + qsizetype(n), front_.end());
+                    int entries = r.writtenFront.empty() ? 0 : frontEntriesAt;
                     for (auto it = edits_.begin() + qsizetype(applied); it != edits_.end(); ++it)
-                        laterEntries += int(it->entries.size());
-                    front_ = std::move(later);
-                    frontEntries_ = laterEntries;
+                        entries += int(it->entries.size());
+                    front_ = std::move(parts);
+                    frontEntries_ = entries;
                     tail_ = r.written;
                     writeBack_ = false;
                 }
@@ -1210,7 +1244,7 @@ void NotesStore::startCheck()
                 shown.reserve(qsizetype(entries_.size()));
                 for (const NoteEntry& e : entries_)
                     ++shown[e.html];
-                base_ = {r.parsed.document, r.identity, true};
+                base_ = {r.parsed.document, r.identity, true, {}};
                 version_ = r.version;
                 // Unsaved edits stay edits: they are merged on top of the
                 // file's list and still wait for the next save.

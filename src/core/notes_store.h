@@ -129,8 +129,8 @@ public:
     QString document() const;
     // The document as last read from or written to disk; kStartDocument
     // before any; the empty text after a load that failed. A missing file
-    // leaves it as it was.
-    const QString& savedDocument() const { return base_.document; }
+    // leaves it as it was. Written out in one pass when it is kept in parts.
+    QString savedDocument() const;
     // Whether the working list differs from the file as last read or written.
     bool hasUnsavedChanges() const { return !edits_.empty() || replaced_; }
     // The passphrase that opens the file and that saves write with (nullopt:
@@ -209,10 +209,13 @@ public:
     using CommentIndex = QHash<std::size_t, int>;
 
 private:
+    // The file as last read or written: its document is `front` (newest
+    // last, each put in front of the rest) followed by `document`.
     struct Base {
         QString document = kStartDocument;
         NotesFileIdentity identity;
         bool readable = true;
+        std::vector<QString> front;
     };
 
     void enqueue(std::function<void()> op);

@@ -173,7 +173,7 @@ TEST(NotesFastReader, EntriesOutliveTheirDocumentAndChangeIndependently)
         QString doc = buildNoteEntry(kNow, QStringLiteral("https://a.org"), QStringLiteral("A"),
                                      QStringLiteral("Notiz")) + u'\n'
             + buildNoteEntry(kNow, QStringLiteral("https://b.org"), QStringLiteral("B"), QStringLiteral("zwei"));
-        std::optional<NoteEntryList> own = readOwnNotesDocument(doc);
+        std::optional<NoteEntryList> own = readOwnNotesDocument(QStringView(doc)); // strings in blocks of their own
         ASSERT_TRUE(own);
         ASSERT_EQ(own->size(), 2u);
         kept = (*own)[1];

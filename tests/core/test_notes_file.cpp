@@ -141,6 +141,28 @@ TEST(NotesFileCodecs, Utf8DecodingIsStrict)
         text[text.size() - 100] = QChar(0xDC00);
         EXPECT_EQ(notesDocumentUtf8(text), text.toUtf8()) << shift;
     }
+    // A text in parts gives the bytes of its parts one after the other:
+    // short and long parts, pairs, and lone surrogates at the ends of parts
+    // (each written as toUtf8 writes it, never joined with the next part).
+    const QString lone = QString(QChar(0xD800));
+    const QString pair = QStringLiteral("😀");
+    const std::vector<std::vector<QString>> partsCases = {
+        {},
+        {QString()},
+        {QStringLiteral("a"), QString(), QStringLiteral("ä€")},
+        {QStringLiteral("x") + lone, QString(QChar(0xDC00)) + QStringLiteral("y")},
+        {pair, longText, pair},
+        {QStringLiteral("<div>") + lone, longText + lone, QString(QChar(0xDC00))},
+        {longText, longText},
+    };
+    for (std::size_t i = 0; i < partsCases.size(); ++i) {
+        const std::vector<QString>& parts = partsCases[i];
+        std::vector<QStringView> views(parts.begin(), parts.end());
+        QByteArray expected;
+        for (const QString& p : parts)
+            expected += p.toUtf8();
+        EXPECT_EQ(notesDocumentUtf8(views), expected) << i;
+    }
     for (const qsizetype at : {qsizetype(100), longUtf8.size() / 2, longUtf8.size() / 2 + 1, longUtf8.size() - 3}) {
         QByteArray broken = longUtf8;
         broken[at] = '\xff';

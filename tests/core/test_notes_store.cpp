@@ -221,6 +221,55 @@ TEST_F(NotesStoreTest, MergedDocumentKeepsTheTextsAsWritten)
     EXPECT_EQ(documentOnDisk(path), mine + theirs);
 }
 
+// Saves after adds keep the saved document in parts (the added texts in
+// front of the file's document); what another writer puts in front of it
+// then is merged on top of those parts, and a change inside them is merged
+// as any other.
+TEST_F(NotesStoreTest, MergesOnTopOfADocumentSavedInParts)
+{
+    auto addNote = [](NotesStore& s, const QString& note, int minute) {
+        ASSERT_TRUE(s.addEntry(at(minute), QStringLiteral("https://h.example/"), QString(), note));
+    };
+    auto mine = [](const QString& note, int minute) {
+        return buildNoteEntry(at(minute), QStringLiteral("https://h.example/"), QString(), note);
+    };
+    writeAsOtherWriter(path, entry("A"));
+    NotesStore store(testSettings());
+    ASSERT_TRUE(open(store).ok);
+    addNote(store, "eins", 10);
+    addNote(store, "zwei", 11);
+    ASSERT_TRUE(save(store).ok);
+    const QString first = documentOnDisk(path);
+    EXPECT_EQ(first, mine("zwei", 11) + mine("eins", 10) + entry("A"));
+    EXPECT_EQ(store.savedDocument(), first);
+    EXPECT_EQ(store.document(), first);
+
+    // Added in front there, and here: the texts stand as written.
+    QSignalSpy merged(&store, &NotesStore::merged);
+    writeAsOtherWriter(path, entry("dort", 20) + first);
+    addNote(store, "drei", 12);
+    ASSERT_TRUE(save(store).ok);
+    const QString second = documentOnDisk(path);
+    EXPECT_EQ(second, mine("drei", 12) + entry("dort", 20) + first);
+    EXPECT_EQ(comments(store.entries()), (QStringList{"drei", "dort", "zwei", "eins", "A"}));
+    EXPECT_EQ(merged.count(), 1);
+    EXPECT_EQ(store.savedDocument(), second);
+    EXPECT_EQ(store.document(), second);
+
+    // Another save on top, then the other writer drops an entry that was
+    // saved here as a part: the general merge.
+    addNote(store, "vier", 13);
+    ASSERT_TRUE(save(store).ok);
+    EXPECT_EQ(documentOnDisk(path), mine("vier", 13) + second);
+    writeAsOtherWriter(path, mine("vier", 13) + mine("drei", 12) + entry("dort", 20) + mine("eins", 10) + entry("A"));
+    addNote(store, "fünf", 14);
+    ASSERT_TRUE(save(store).ok);
+    EXPECT_EQ(commentsOnDisk(path), (QStringList{"fünf", "vier", "drei", "dort", "eins", "A"}));
+    EXPECT_EQ(comments(store.entries()), commentsOnDisk(path));
+    EXPECT_EQ(store.savedDocument(), documentOnDisk(path));
+    EXPECT_FALSE(store.hasUnsavedChanges());
+}
+
 TEST_F(NotesStoreTest, SaveSeesAnInPlaceRewriteOfItsOwnFileWithTheSameSize)
 {
     // Right after its own save the store knows the file's stamp; a writer
