@@ -107,6 +107,92 @@ QByteArray hmacSha256(const QByteArray& key, std::initializer_list<QByteArrayVie
     return out;
 }
 
+CbcEncryptor::CbcEncryptor(const QByteArray& key, const QByteArray& iv)
+{
+    if (iv.size() != CryptoService::kIvLength)
+        throw CryptoError("IV must be 16 bytes long, not " + std::to_string(iv.size()));
+    const EVP_CIPHER* cipher = cbcCipherFor(key);
+    ctx_ = EVP_CIPHER_CTX_new();
+    if (!ctx_
+        || EVP_EncryptInit_ex(ctx_, cipher, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
+                              reinterpret_cast<const unsigned char*>(iv.constData()))
+            != 1) {
+        EVP_CIPHER_CTX_free(ctx_);
+        throw CryptoError("cannot set up the AES cipher");
+    }
+}
+
+CbcEncryptor::~CbcEncryptor()
+{
+    EVP_CIPHER_CTX_free(ctx_);
+}
+
+qsizetype CbcEncryptor::update(QByteArrayView in, char* out)
+{
+    // OpenSSL takes int lengths.
+    constexpr qsizetype kChunk = qsizetype(1) << 30;
+    qsizetype written = 0;
+    for (qsizetype done = 0; done < in.size();) {
+        const int n = int(std::min(kChunk, in.size() - done));
+        int outLen = 0;
+        if (EVP_EncryptUpdate(ctx_, reinterpret_cast<unsigned char*>(out + written), &outLen,
+                              reinterpret_cast<const unsigned char*>(in.data() + done), n)
+            != 1)
+            throw CryptoError("AES encryption failed");
+        written += outLen;
+        done += n;
+    }
+    return written;
+}
+
+qsizetype CbcEncryptor::finish(char* out)
+{
+    int outLen = 0;
+    if (EVP_EncryptFinal_ex(ctx_, reinterpret_cast<unsigned char*>(out), &outLen) != 1)
+        throw CryptoError("AES encryption failed");
+    return outLen;
+}
+
+HmacSha256::HmacSha256(const QByteArray& key)
+{
+    mac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    if (!mac_)
+        throw CryptoError("HMAC is not available");
+    ctx_ = EVP_MAC_CTX_new(mac_);
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    if (!ctx_
+        || EVP_MAC_init(ctx_, reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()), params)
+            != 1) {
+        EVP_MAC_CTX_free(ctx_);
+        EVP_MAC_free(mac_);
+        throw CryptoError("cannot set up HMAC-SHA256");
+    }
+}
+
+HmacSha256::~HmacSha256()
+{
+    EVP_MAC_CTX_free(ctx_);
+    EVP_MAC_free(mac_);
+}
+
+void HmacSha256::update(QByteArrayView data)
+{
+    if (EVP_MAC_update(ctx_, reinterpret_cast<const unsigned char*>(data.data()), size_t(data.size())) != 1)
+        throw CryptoError("HMAC-SHA256 failed");
+}
+
+QByteArray HmacSha256::final()
+{
+    QByteArray out(32, Qt::Uninitialized);
+    size_t outLength = 0;
+    if (EVP_MAC_final(ctx_, reinterpret_cast<unsigned char*>(out.data()), &outLength, size_t(out.size())) != 1
+        || outLength != size_t(out.size()))
+        throw CryptoError("HMAC-SHA256 failed");
+    return out;
+}
+
 bool equalConstantTime(QByteArrayView a, QByteArrayView b)
 {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), size_t(a.size())) == 0;
@@ -134,6 +220,11 @@ QByteArray CryptoService::generateSalt() const
     return randomBytes(kSaltLength);
 }
 
+QByteArray CryptoService::generateIv() const
+{
+    return randomBytes(kIvLength);
+}
+
 EncryptedData CryptoService::encrypt(const QByteArray& plain, const QByteArray& key) const
 {
     return encrypt(QByteArray(plain), key); // shares plain; padding detaches into a new buffer
@@ -142,7 +233,7 @@ EncryptedData CryptoService::encrypt(const QByteArray& plain, const QByteArray& 
 EncryptedData CryptoService::encrypt(QByteArray&& plain, const QByteArray& key) const
 {
     cbcCipherFor(key); // reject a bad key before any work
-    QByteArray iv = randomBytes(kIvLength);
+    QByteArray iv = generateIv();
     QByteArray ciphertext = detail::aesCbcEncrypt(pad(std::move(plain)), key, iv);
     return {std::move(ciphertext), std::move(iv)};
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <openssl/types.h>
+
 #include <initializer_list>
 #include <stdexcept>
 
@@ -40,6 +42,8 @@ public:
 
     // 16 bytes from the operating system's secure random source.
     QByteArray generateSalt() const;
+    // A fresh IV: 16 bytes from the same source.
+    QByteArray generateIv() const;
 
     // Pads plain (PKCS#7) and encrypts it with AES-CBC under a fresh random IV.
     // A key of 16, 24 or 32 bytes selects AES-128, -192 or -256; any other
@@ -83,6 +87,44 @@ bool equalConstantTime(QByteArrayView a, QByteArrayView b);
 // Works in place on data (pass an rvalue to avoid a copy).
 QByteArray aesCbcEncrypt(QByteArray data, const QByteArray& key, const QByteArray& iv);
 QByteArray aesCbcDecrypt(QByteArray data, const QByteArray& key, const QByteArray& iv);
+
+// AES-CBC encryption with PKCS#7 padding of data that comes in pieces: the
+// cipher text of all pieces is that of CryptoService::encrypt of their
+// concatenation under the same IV. A key of 16, 24 or 32 bytes; anything
+// else, or an IV that is not 16 bytes, throws.
+class CbcEncryptor {
+public:
+    CbcEncryptor(const QByteArray& key, const QByteArray& iv);
+    ~CbcEncryptor();
+    CbcEncryptor(const CbcEncryptor&) = delete;
+    CbcEncryptor& operator=(const CbcEncryptor&) = delete;
+
+    // The whole blocks that `in` completes, written at out (room for
+    // in.size() + 15 bytes); returns their length.
+    qsizetype update(QByteArrayView in, char* out);
+    // The last block with the padding, written at out (room for 16 bytes);
+    // returns its length (16).
+    qsizetype finish(char* out);
+
+private:
+    EVP_CIPHER_CTX* ctx_ = nullptr;
+};
+
+// HMAC-SHA256 of data that comes in pieces.
+class HmacSha256 {
+public:
+    explicit HmacSha256(const QByteArray& key);
+    ~HmacSha256();
+    HmacSha256(const HmacSha256&) = delete;
+    HmacSha256& operator=(const HmacSha256&) = delete;
+
+    void update(QByteArrayView data);
+    QByteArray final(); // 32 bytes
+
+private:
+    EVP_MAC* mac_ = nullptr;
+    EVP_MAC_CTX* ctx_ = nullptr;
+};
 
 } // namespace detail
 

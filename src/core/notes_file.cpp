@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <openssl/evp.h>
 #include <QThread>
 #include <QRunnable>
 #include <QThreadPool>
@@ -19,6 +20,7 @@
 #include <openssl/crypto.h>
 
 #include <array>
+#include <deque>
 #include <bit>
 #include <exception>
 #include <future>
@@ -151,33 +153,6 @@ constexpr Base64Pairs makeBase64Pairs()
 }
 constexpr Base64Pairs kBase64Pairs = makeBase64Pairs();
 
-// Turns buf's bytes into Base64 text that starts at offset, in the same
-// buffer, growing it as needed. Works from the end backwards, so that no byte
-// is overwritten before it is read.
-void encodeBase64InPlace(QByteArray& buf, qsizetype offset)
-{
-    const qsizetype n = buf.size();
-    buf.resize(offset + base64Length(n)); // keeps [0, n); grows within the capacity when it can
-    auto* p = reinterpret_cast<unsigned char*>(buf.data());
-    const qsizetype whole = n / 3 * 3;
-    unsigned char* o = p + offset + whole / 3 * 4;
-    if (n > whole) {
-        const qsizetype rest = n - whole;
-        const quint32 v = (quint32(p[whole]) << 16) | (rest == 2 ? quint32(p[whole + 1]) << 8 : 0);
-        o[0] = kBase64Alphabet[v >> 18];
-        o[1] = kBase64Alphabet[(v >> 12) & 63];
-        o[2] = rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
-        o[3] = '=';
-    }
-    const auto& pairs = kBase64Pairs.pair;
-    for (qsizetype i = whole; i > 0;) {
-        i -= 3;
-        o -= 4;
-        const quint32 v = (quint32(p[i]) << 16) | (quint32(p[i + 1]) << 8) | p[i + 2];
-        std::memcpy(o, pairs[v >> 12].data(), 2);
-        std::memcpy(o + 2, pairs[v & 0xFFF].data(), 2);
-    }
-}
 
 // ---- Start order of file access per path -------------------------------------
 //
@@ -545,149 +520,345 @@ QByteArray formatNotesFile(const EncryptedData& data, const QByteArray& salt)
 
 namespace {
 
-// The length of text in UTF-8, or nullopt when it holds a lone surrogate
-// (which toUtf8 writes as a replacement of its own).
-std::optional<qsizetype> utf8Length(QStringView text)
+// Whether text holds a surrogate that is not half of a pair (QString::toUtf8
+// writes '?' for it, an encoder a replacement character).
+bool hasLoneSurrogate(QStringView text)
 {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
-    // Bytes beyond one per character: one from U+0080 on, one more from
-    // U+0800 on, one less for each half of a surrogate pair (a pair is four).
-    qsizetype extra = 0;
-    bool surrogates = false;
-    const __m128i flip = _mm_set1_epi16(short(0x8000)); // unsigned order in signed compares
-    const __m128i above7F = _mm_set1_epi16(short(0x007F ^ 0x8000));
-    const __m128i above7FF = _mm_set1_epi16(short(0x07FF ^ 0x8000));
-    const __m128i surrogateBits = _mm_set1_epi16(short(0xF800));
+    const __m128i bits = _mm_set1_epi16(short(0xF800));
     const __m128i surrogate = _mm_set1_epi16(short(0xD800));
-    for (; end - p >= 8; p += 8) {
+    while (end - p >= 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i s = _mm_xor_si128(v, flip);
-        const int wide = _mm_movemask_epi8(_mm_cmpgt_epi16(s, above7F));
-        if (!wide)
-            continue;
-        const int wider = _mm_movemask_epi8(_mm_cmpgt_epi16(s, above7FF));
-        const int halves = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate));
-        // Two mask bits per character.
-        extra += (std::popcount(unsigned(wide)) + std::popcount(unsigned(wider)) - std::popcount(unsigned(halves))) / 2;
-        surrogates |= halves != 0;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, bits), surrogate)))
+            break;
+        p += 8;
     }
     for (; p < end; ++p) {
-        const char16_t c = *p;
-        const bool half = c >= 0xD800 && c <= 0xDFFF;
-        extra += qsizetype(c >= 0x80) + qsizetype(c >= 0x800) - qsizetype(half);
-        surrogates |= half;
+        if (*p < 0xD800 || *p > 0xDFFF)
+            continue;
+        if (*p >= 0xDC00 || end - p < 2 || p[1] < 0xDC00 || p[1] > 0xDFFF)
+            return true;
+        ++p;
     }
-    if (surrogates) {
-        const char16_t* const q = text.utf16();
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (q[i] < 0xD800 || q[i] > 0xDFFF)
-                continue;
-            if (q[i] >= 0xDC00 || i + 1 == n || q[i + 1] < 0xDC00 || q[i + 1] > 0xDFFF)
-                return std::nullopt;
-            ++i;
-        }
-    }
-    return text.size() + extra;
+    return false;
 }
 
-// Writes text as UTF-8 at out (room for three bytes per character) and
-// returns the end; the bytes of QString::toUtf8.
-char* writeUtf8(char* out, QStringView text)
-{
-    if (!utf8Length(text)) {
-        const QByteArray bytes = text.toUtf8();
-        std::memcpy(out, bytes.constData(), std::size_t(bytes.size()));
-        return out + bytes.size();
+// SHA-256 of data that comes in pieces.
+class Sha256 {
+public:
+    Sha256()
+        : ctx_(EVP_MD_CTX_new())
+    {
+        if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) {
+            EVP_MD_CTX_free(ctx_);
+            fail(QStringLiteral("SHA-256 failed"));
+        }
     }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void update(QByteArrayView data)
+    {
+        if (EVP_DigestUpdate(ctx_, data.data(), std::size_t(data.size())) != 1)
+            fail(QStringLiteral("SHA-256 failed"));
+    }
+    QByteArray final()
+    {
+        QByteArray digest(32, Qt::Uninitialized);
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(ctx_, reinterpret_cast<unsigned char*>(digest.data()), &length) != 1 || length != 32)
+            fail(QStringLiteral("SHA-256 failed"));
+        return digest;
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+};
+
+// A file replaced atomically: written to a temporary file beside it, which
+// takes its place on commit() and is removed when it is not committed. A
+// new file is readable by its owner only; a replaced file keeps its mode
+// (QSaveFile carries it over).
+class AtomicFileWrite {
+public:
+    explicit AtomicFileWrite(const QString& path)
+        : file_(path)
+    {
+        const bool created = !QFileInfo::exists(path);
+        if (!file_.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("cannot write the file: %1").arg(file_.errorString()));
+        if (created && !file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            file_.cancelWriting();
+            fail(QStringLiteral("cannot write the file: cannot make it private: %1").arg(file_.errorString()));
+        }
+    }
+
+    void write(QByteArrayView data)
+    {
+        if (file_.write(data.data(), data.size()) != data.size()) {
+            // A short write (file size limit, full disk) may leave no error
+            // on the device; errno still tells why.
+            const int code = errno;
+            const QString why = file_.error() != QFileDevice::NoError ? file_.errorString() : qt_error_string(code);
+            file_.cancelWriting();
+            fail(QStringLiteral("cannot write the file: %1").arg(why));
+        }
+    }
+
+    void commit()
+    {
+        if (!file_.commit())
+            fail(QStringLiteral("cannot write the file: %1").arg(file_.errorString()));
+    }
+
+private:
+    QSaveFile file_;
+};
+
+} // namespace
+
+struct NotesFileEncoder::State {
+    int version = 1;
+    QByteArray salt;
+    QByteArray iv;
+    Sink sink;
+    std::optional<detail::CbcEncryptor> cipher;
+    std::optional<detail::HmacSha256> mac;
+    QByteArray utf8;       // one slice of a text as UTF-8
+    QByteArray cipherText; // the cipher text of one slice
+    QByteArray text;       // its Base64
+    unsigned char carry[3] = {};
+    int carried = 0;       // cipher bytes not yet in the Base64 (fewer than three)
+    bool finished = false;
+};
+
+namespace {
+
+// Bytes taken at once: the buffers stay small enough for the caches.
+constexpr qsizetype kPlainSlice = 64 * 1024;
+constexpr qsizetype kTextSlice = 32 * 1024; // UTF-16 code units, at most three bytes each
+
+} // namespace
+
+NotesFileEncoder::NotesFileEncoder(int version, const QByteArray& salt, int iterations, const QByteArray& key,
+                                   const QByteArray& iv, Sink sink)
+    : d_(std::make_unique<State>())
+{
+    d_->version = version;
+    d_->salt = salt;
+    d_->iv = iv;
+    d_->sink = std::move(sink);
+    QByteArray head;
+    if (version == NotesFileV2::kVersion) {
+        if (key.size() != NotesFileV2::kKeyMaterialLength)
+            fail(QStringLiteral("key material is not 64 bytes"));
+        d_->cipher.emplace(key.first(CryptoService::kKeyLength), iv);
+        d_->mac.emplace(key.sliced(CryptoService::kKeyLength));
+        d_->mac->update(iv);
+        head.append(kV2Head.data(), qsizetype(kV2Head.size()));
+        head.append(QByteArray::number(iterations));
+        head.append(",\"salt\":\"");
+        appendBase64(head, salt);
+        head.append("\",\"iv\":\"");
+        appendBase64(head, iv);
+        head.append("\",\"data\":\"");
+    } else {
+        d_->cipher.emplace(key, iv);
+        head.append("{\"data\":\"");
+    }
+    d_->utf8.resize(3 * kTextSlice);
+    d_->cipherText.resize(3 * kTextSlice + CryptoService::kBlockLength);
+    d_->text.reserve(base64Length(d_->cipherText.size() + 3));
+    d_->sink(head);
+}
+
+NotesFileEncoder::~NotesFileEncoder() = default;
+
+void NotesFileEncoder::addUtf8(QByteArrayView bytes)
+{
+    Q_ASSERT(!d_->finished);
+    while (!bytes.isEmpty()) {
+        const QByteArrayView slice = bytes.first(std::min(bytes.size(), kPlainSlice));
+        bytes = bytes.sliced(slice.size());
+        const qsizetype n = d_->cipher->update(slice, d_->cipherText.data());
+        addCipherText(QByteArrayView(d_->cipherText.constData(), n));
+    }
+}
+
+void NotesFileEncoder::addText(QStringView text)
+{
+    if (hasLoneSurrogate(text)) {
+        addUtf8(text.toUtf8()); // rare: toUtf8's own replacement
+        return;
+    }
+    // Slices end between two characters, so each one converts on its own.
     QStringEncoder encoder(QStringEncoder::Utf8);
-    return encoder.appendToBuffer(out, text);
+    while (!text.isEmpty()) {
+        qsizetype n = std::min(text.size(), kTextSlice);
+        if (n < text.size() && QChar::isHighSurrogate(text[n - 1].unicode()))
+            --n;
+        char* const end = encoder.appendToBuffer(d_->utf8.data(), text.first(n));
+        addUtf8(QByteArrayView(d_->utf8.constData(), end - d_->utf8.constData()));
+        text = text.sliced(n);
+    }
+}
+
+void NotesFileEncoder::addCipherText(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (d_->mac)
+        d_->mac->update(bytes);
+    QByteArray& text = d_->text;
+    text.clear();
+    // A group of three begun by the last piece is completed first.
+    if (d_->carried > 0) {
+        while (d_->carried < 3 && !bytes.isEmpty()) {
+            d_->carry[d_->carried++] = static_cast<unsigned char>(bytes.front());
+            bytes = bytes.sliced(1);
+        }
+        if (d_->carried < 3)
+            return;
+        appendBase64(text, QByteArrayView(reinterpret_cast<const char*>(d_->carry), 3));
+        d_->carried = 0;
+    }
+    const qsizetype whole = bytes.size() / 3 * 3;
+    appendBase64(text, bytes.first(whole));
+    for (qsizetype i = whole; i < bytes.size(); ++i)
+        d_->carry[d_->carried++] = static_cast<unsigned char>(bytes[i]);
+    d_->sink(text);
+}
+
+void NotesFileEncoder::finish()
+{
+    Q_ASSERT(!d_->finished);
+    d_->finished = true;
+    const qsizetype n = d_->cipher->finish(d_->cipherText.data());
+    addCipherText(QByteArrayView(d_->cipherText.constData(), n));
+    QByteArray tail;
+    appendBase64(tail, QByteArrayView(reinterpret_cast<const char*>(d_->carry), d_->carried));
+    if (d_->mac) {
+        tail.append("\",\"mac\":\"");
+        appendBase64(tail, d_->mac->final());
+    } else {
+        tail.append("\",\"iv\":\"");
+        appendBase64(tail, d_->iv);
+        tail.append("\",\"salt\":\"");
+        appendBase64(tail, d_->salt);
+    }
+    tail.append("\"}");
+    d_->sink(tail);
+}
+
+WrittenNotesFile writeNotesFileFromParts(const QString& path, std::span<const QStringView> parts,
+                                         const QByteArray& salt, const QByteArray& key,
+                                         std::optional<int> v2Iterations)
+{
+    AtomicFileWrite file(path);
+    // This thread makes the text (UTF-8, cipher, Base64); the text is hashed
+    // and written beside it as it comes. The queue does not bound the
+    // maker: when no thread is free to write beside it, the writing runs
+    // here after the making.
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::deque<QByteArray> pieces;
+        bool made = false;
+    } queue;
+    std::exception_ptr makeError;
+    std::exception_ptr writeError;
+    WrittenNotesFile written;
+    auto make = [&]() {
+        try {
+            NotesFileEncoder encoder(v2Iterations ? NotesFileV2::kVersion : 1, salt, v2Iterations.value_or(0), key,
+                                     CryptoService().generateIv(), [&queue](QByteArrayView text) {
+                                         QByteArray piece(text.data(), text.size());
+                                         {
+                                             const std::lock_guard lock(queue.mutex);
+                                             queue.pieces.push_back(std::move(piece));
+                                         }
+                                         queue.ready.notify_one();
+                                     });
+            for (const QStringView part : parts)
+                encoder.addText(part);
+            encoder.finish();
+        } catch (...) {
+            makeError = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(queue.mutex);
+            queue.made = true;
+        }
+        queue.ready.notify_one();
+    };
+    auto write = [&]() {
+        const OpenSslThreadStateRelease release;
+        try {
+            Sha256 sha;
+            for (;;) {
+                std::unique_lock lock(queue.mutex);
+                queue.ready.wait(lock, [&queue]() { return !queue.pieces.empty() || queue.made; });
+                if (queue.pieces.empty())
+                    break;
+                const QByteArray piece = std::move(queue.pieces.front());
+                queue.pieces.pop_front();
+                lock.unlock();
+                sha.update(piece);
+                file.write(piece);
+                written.size += piece.size();
+            }
+            written.sha256 = sha.final();
+        } catch (...) {
+            writeError = std::current_exception();
+            // The file is not committed; what the maker still makes is dropped.
+            for (;;) {
+                std::unique_lock lock(queue.mutex);
+                queue.ready.wait(lock, [&queue]() { return !queue.pieces.empty() || queue.made; });
+                if (queue.pieces.empty())
+                    break;
+                queue.pieces.pop_front();
+            }
+        }
+    };
+    storage::runBeside(derivationPool(), make, write);
+    if (makeError)
+        std::rethrow_exception(makeError);
+    if (writeError)
+        std::rethrow_exception(writeError);
+    file.commit();
+    return written;
+}
+
+namespace {
+
+// The file text that an encoder writes, in one buffer of its final size.
+QByteArray encodeNotesFile(int version, const QByteArray& salt, int iterations, const QByteArray& key,
+                           qsizetype plainSize, const std::function<void(NotesFileEncoder&)>& add)
+{
+    QByteArray out;
+    const qsizetype padded = (plainSize / CryptoService::kBlockLength + 1) * CryptoService::kBlockLength;
+    out.reserve(base64Length(padded) + 256);
+    NotesFileEncoder encoder(version, salt, iterations, key, CryptoService().generateIv(),
+                             [&out](QByteArrayView text) { out.append(text); });
+    add(encoder);
+    encoder.finish();
+    return out;
 }
 
 } // namespace
 
-QByteArray notesDocumentUtf8(QStringView document)
-{
-    return notesDocumentUtf8(std::span<const QStringView>(&document, 1));
-}
-
-QByteArray notesDocumentUtf8(std::span<const QStringView> parts)
-{
-    // One buffer for the bytes, with room for the padding and the Base64
-    // text that the file is made of in the same buffer (see
-    // encryptNotesUtf8): its pages are touched only as far as they are
-    // written.
-    qsizetype total = 0;
-    for (const QStringView part : parts)
-        total += part.size();
-    const qsizetype worst = 3 * total;
-    QByteArray out(base64Length(worst + CryptoService::kBlockLength) + 256, Qt::Uninitialized);
-    char* at = out.data();
-    // A long part is written in two halves at once: the second half starts
-    // where the first one's bytes end.
-    constexpr qsizetype kSplitFrom = 2 << 20;
-    for (const QStringView part : parts) {
-        if (part.size() < kSplitFrom) {
-            at = writeUtf8(at, part);
-            continue;
-        }
-        qsizetype split = part.size() / 2;
-        if (QChar::isHighSurrogate(part[split - 1].unicode()))
-            ++split; // a surrogate pair stays in one half
-        const QStringView first = part.first(split);
-        const QStringView second = part.sliced(split);
-        std::optional<qsizetype> firstLength;
-        char* firstEnd = nullptr;
-        char* secondEnd = nullptr;
-        storage::runBeside(
-            derivationPool(),
-            [&]() {
-                firstLength = utf8Length(first);
-                if (firstLength)
-                    firstEnd = writeUtf8(at, first);
-            },
-            [&]() {
-                // Lone surrogates (rare) leave the first half's length
-                // unknown: then both halves are written after this.
-                if (std::optional<qsizetype> n = utf8Length(first))
-                    secondEnd = writeUtf8(at + *n, second);
-            });
-        if (!firstLength) {
-            at = writeUtf8(writeUtf8(at, first), second);
-            continue;
-        }
-        Q_ASSERT(firstEnd == at + *firstLength);
-        at = secondEnd;
-    }
-    out.resize(at - out.constData());
-    return out;
-}
-
 QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key)
 {
-    return encryptNotesUtf8(notesDocumentUtf8(document), salt, key);
+    // Bytes of UTF-8 for the buffer's size: one per character as a rule.
+    return encodeNotesFile(1, salt, 0, key, document.size(),
+                           [&](NotesFileEncoder& e) { e.addText(document); });
 }
 
 QByteArray encryptNotesUtf8(QByteArray utf8, const QByteArray& salt, const QByteArray& key)
 {
-    // One buffer carries the UTF-8 bytes, the padded cipher text and then the
-    // file text, so that only it and the document are alive at once.
-    EncryptedData encrypted = CryptoService().encrypt(std::move(utf8), key);
-    QByteArray tail("\",\"iv\":\"");
-    appendBase64(tail, encrypted.iv);
-    tail.append("\",\"salt\":\"");
-    appendBase64(tail, salt);
-    tail.append("\"}");
-
-    static constexpr char kHead[] = "{\"data\":\"";
-    constexpr qsizetype kHeadLength = sizeof(kHead) - 1;
-    QByteArray out = std::move(encrypted.ciphertext);
-    out.reserve(kHeadLength + base64Length(out.size()) + tail.size());
-    encodeBase64InPlace(out, kHeadLength);
-    std::memcpy(out.data(), kHead, kHeadLength);
-    out.append(tail);
-    return out;
+    return encodeNotesFile(1, salt, 0, key, utf8.size(), [&](NotesFileEncoder& e) { e.addUtf8(utf8); });
 }
 
 namespace {
@@ -930,36 +1101,14 @@ QByteArray formatNotesFileV2(const EncryptedData& data, const QByteArray& salt, 
 QByteArray encryptNotesDocumentV2(const QString& document, const QByteArray& salt, int iterations,
                                   const QByteArray& keyMaterial)
 {
-    return encryptNotesUtf8V2(notesDocumentUtf8(document), salt, iterations, keyMaterial);
+    return encodeNotesFile(NotesFileV2::kVersion, salt, iterations, keyMaterial, document.size(),
+                           [&](NotesFileEncoder& e) { e.addText(document); });
 }
 
 QByteArray encryptNotesUtf8V2(QByteArray utf8, const QByteArray& salt, int iterations, const QByteArray& keyMaterial)
 {
-    if (keyMaterial.size() != NotesFileV2::kKeyMaterialLength)
-        fail(QStringLiteral("key material is not 64 bytes"));
-    // As in version 1, one buffer carries the UTF-8 bytes, the cipher text and the file text.
-    EncryptedData encrypted =
-        CryptoService().encrypt(std::move(utf8), keyMaterial.first(CryptoService::kKeyLength));
-    const QByteArray mac =
-        detail::hmacSha256(keyMaterial.sliced(CryptoService::kKeyLength), {encrypted.iv, encrypted.ciphertext});
-
-    QByteArray head(kV2Head.data(), qsizetype(kV2Head.size()));
-    head.append(QByteArray::number(iterations));
-    head.append(",\"salt\":\"");
-    appendBase64(head, salt);
-    head.append("\",\"iv\":\"");
-    appendBase64(head, encrypted.iv);
-    head.append("\",\"data\":\"");
-    QByteArray tail("\",\"mac\":\"");
-    appendBase64(tail, mac);
-    tail.append("\"}");
-
-    QByteArray out = std::move(encrypted.ciphertext);
-    out.reserve(head.size() + base64Length(out.size()) + tail.size());
-    encodeBase64InPlace(out, head.size());
-    std::memcpy(out.data(), head.constData(), size_t(head.size()));
-    out.append(tail);
-    return out;
+    return encodeNotesFile(NotesFileV2::kVersion, salt, iterations, keyMaterial, utf8.size(),
+                           [&](NotesFileEncoder& e) { e.addUtf8(utf8); });
 }
 
 QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt)
@@ -1006,26 +1155,9 @@ QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt, cons
 
 void writeFileAtomically(const QString& path, const QByteArray& data)
 {
-    // A new file is readable by its owner only; a replaced file keeps its mode
-    // (QSaveFile carries it over).
-    const bool created = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("cannot write the file: %1").arg(file.errorString()));
-    if (created && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        fail(QStringLiteral("cannot write the file: cannot make it private: %1").arg(file.errorString()));
-    }
-    if (file.write(data) != data.size()) {
-        // A short write (file size limit, full disk) may leave no error on
-        // the device; errno still tells why.
-        const int code = errno;
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(code);
-        file.cancelWriting();
-        fail(QStringLiteral("cannot write the file: %1").arg(why));
-    }
-    if (!file.commit())
-        fail(QStringLiteral("cannot write the file: %1").arg(file.errorString()));
+    AtomicFileWrite file(path);
+    file.write(data);
+    file.commit();
 }
 
 QFuture<SaveResult> saveNotesFile(const QString& path, const QString& keyText, const QString& document,

@@ -26,6 +26,7 @@
 #include <QFuture>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -132,17 +133,8 @@ QByteArray formatNotesFile(const EncryptedData& data, const QByteArray& salt);
 // file text with salt, the salt from which key was derived.
 QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key);
 
-// The UTF-8 bytes of document, exactly as QString::toUtf8 gives them (a
-// long text is converted in two halves at once), in a buffer with room for
-// the file text that encryptNotesUtf8 makes of them.
-QByteArray notesDocumentUtf8(QStringView document);
-// The bytes of `parts` one after the other, each part's as notesDocumentUtf8
-// gives them (a surrogate pair split between two parts counts as two lone
-// halves), written into one buffer without joining the parts first.
-QByteArray notesDocumentUtf8(std::span<const QStringView> parts);
-
 // encryptNotesDocument and encryptNotesDocumentV2 for the document's UTF-8
-// bytes, already made (the file text is made in their buffer).
+// bytes, already made.
 QByteArray encryptNotesUtf8(QByteArray utf8, const QByteArray& salt, const QByteArray& key);
 QByteArray encryptNotesUtf8V2(QByteArray utf8, const QByteArray& salt, int iterations, const QByteArray& keyMaterial);
 
@@ -154,6 +146,53 @@ QByteArray formatNotesFileV2(const EncryptedData& data, const QByteArray& salt, 
 // bytes, derived from salt with iterations; fresh IV) and formats the file text.
 QByteArray encryptNotesDocumentV2(const QString& document, const QByteArray& salt, int iterations,
                                   const QByteArray& keyMaterial);
+
+// The text of a notes file made piece by piece while the document comes,
+// never held whole: the head at once, the Base64 of the cipher text as it
+// is made, the tail on finish(). Each piece of text goes to the sink in
+// order. For the same bytes, IV and salt the text is exactly what
+// encryptNotesUtf8 (version 1: `key` is the AES key) or encryptNotesUtf8V2
+// (version 2: `key` is the key material, derived with `iterations`) give.
+// Throws on a bad key or key material, as they do.
+class NotesFileEncoder {
+public:
+    using Sink = std::function<void(QByteArrayView text)>;
+    NotesFileEncoder(int version, const QByteArray& salt, int iterations, const QByteArray& key, const QByteArray& iv,
+                     Sink sink);
+    ~NotesFileEncoder();
+    NotesFileEncoder(const NotesFileEncoder&) = delete;
+    NotesFileEncoder& operator=(const NotesFileEncoder&) = delete;
+
+    // More of the document's UTF-8 bytes.
+    void addUtf8(QByteArrayView bytes);
+    // More of the document, as the bytes that QString::toUtf8 gives for
+    // `text` on its own.
+    void addText(QStringView text);
+    // The last block of cipher text and the tail; nothing may follow.
+    void finish();
+
+private:
+    void addCipherText(QByteArrayView bytes);
+
+    struct State;
+    std::unique_ptr<State> d_;
+};
+
+// What writeNotesFileFromParts wrote.
+struct WrittenNotesFile {
+    qsizetype size = 0;  // bytes of the file
+    QByteArray sha256;   // of the file's text
+};
+
+// Writes the notes file of the document made of `parts` (each as
+// NotesFileEncoder::addText takes it) at path, replacing it atomically, under
+// a fresh IV: version 1 with `key`, or version 2 with `v2Iterations` and the
+// key material. The file's text is hashed as it is written and is never
+// held in memory whole. Throws on failure; the file at path is then as it
+// was. Does not take the path's turn: the caller holds the file's lock.
+WrittenNotesFile writeNotesFileFromParts(const QString& path, std::span<const QStringView> parts,
+                                         const QByteArray& salt, const QByteArray& key,
+                                         std::optional<int> v2Iterations);
 
 // Gives the key for the salt read from a file (normally CryptoService::deriveKey
 // of the key text).

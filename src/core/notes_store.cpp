@@ -615,48 +615,18 @@ SaveJobResult saveJob(SaveJob job)
     // derivation of the key for the new file.
     QFuture<DiskState> pending =
         QtConcurrent::run(&lockPool(), [&lock, &lockPath, &job]() { return lockAndRead(lock, lockPath, job); });
-    // The key is derived on a third thread, while this one makes the
-    // document's bytes (in vain only when another writer changed the file).
-    struct Derived {
-        QByteArray key;
-        QString error;
-    };
+    // The key is derived here meanwhile (in vain only when the file turns
+    // out unreadable).
     QByteArray salt;
-    QFuture<Derived> derived;
-    bool deriving = false;
     try {
         salt = CryptoService().generateSalt();
         r.version = job.passphrase ? NotesFileV2::kVersion : 1;
-        derived = QtConcurrent::run(&computePool(), [&job, salt]() {
-            const OpenSslThreadStateRelease release;
-            Derived d;
-            try {
-                d.key = job.passphrase
-                    ? deriveNotesKeyV2(job.keyText, *job.passphrase, salt, NotesFileV2::kIterations)
-                    : CryptoService().deriveKey(job.keyText, salt);
-            } catch (const std::exception& e) {
-                d.error = errorText(e);
-            }
-            return d;
-        });
-        deriving = true;
+        r.key = job.passphrase ? deriveNotesKeyV2(job.keyText, *job.passphrase, salt, NotesFileV2::kIterations)
+                               : CryptoService().deriveKey(job.keyText, salt);
     } catch (const std::exception& e) {
         r.error = errorText(e);
     }
-    // The document's bytes are made from its parts, never joined as text.
     QString document = std::move(job.document);
-    std::vector<QStringView> parts;
-    parts.reserve(job.front.size() + 1);
-    for (auto it = job.front.rbegin(); it != job.front.rend(); ++it)
-        parts.emplace_back(*it);
-    parts.emplace_back(document);
-    QByteArray utf8 = notesDocumentUtf8(parts);
-    if (deriving) {
-        Derived d = derived.result();
-        r.key = std::move(d.key);
-        if (r.error.isEmpty())
-            r.error = d.error;
-    }
     DiskState disk = pending.result();
     if (!r.error.isEmpty())
         return r;
@@ -675,34 +645,25 @@ SaveJobResult saveJob(SaveJob job)
             disk.onDisk = QString();
             document = m.document;
             job.front.clear();
-            utf8 = notesDocumentUtf8(document);
             r.result.document = std::move(m.document);
             r.result.entries = std::move(m.entries);
             r.merged = true;
         }
-        const QByteArray bytes = job.passphrase
-            ? encryptNotesUtf8V2(std::move(utf8), salt, NotesFileV2::kIterations, r.key)
-            : encryptNotesUtf8(std::move(utf8), salt, r.key);
         refuseUnknownNotesFileVersion(job.path);
-        // The new base's hash is taken while the file is written and flushed.
-        QFuture<QByteArray> hash = QtConcurrent::run(&computePool(), [&bytes]() {
-            const OpenSslThreadStateRelease release;
-            try {
-                return sha256(bytes);
-            } catch (const std::exception&) {
-                return QByteArray();
-            }
-        });
-        try {
-            writeFileAtomically(job.path, bytes);
-        } catch (...) {
-            hash.waitForFinished();
-            throw;
-        }
+        // The file is written from the document's parts as they stand,
+        // never joined: its bytes and its text are made and hashed piece by
+        // piece on the way to the disk.
+        std::vector<QStringView> parts;
+        parts.reserve(job.front.size() + 1);
+        for (auto it = job.front.rbegin(); it != job.front.rend(); ++it)
+            parts.emplace_back(*it);
+        parts.emplace_back(document);
+        const WrittenNotesFile written = writeNotesFileFromParts(
+            job.path, parts, salt, r.key, job.passphrase ? std::optional<int>(NotesFileV2::kIterations) : std::nullopt);
         // The stamp is taken under the lock, right after the write.
         const std::optional<NotesFileStamp> stamp = stampOf(job.path);
-        r.identity = {true, bytes.size(), QFileInfo(job.path).lastModified(), hash.result(), std::nullopt};
-        if (stamp && stamp->size == bytes.size() && !r.identity.sha256.isEmpty())
+        r.identity = {true, written.size, QFileInfo(job.path).lastModified(), written.sha256, std::nullopt};
+        if (stamp && stamp->size == written.size)
             r.identity.stamp = stamp;
         r.writtenFront = std::move(job.front);
         r.written = std::move(document);

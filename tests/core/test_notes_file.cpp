@@ -1,5 +1,7 @@
 #include "core/notes_file.h"
 
+#include "core/crypto_service.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <functional>
 
 using namespace kestrova;
 
@@ -133,36 +137,6 @@ TEST(NotesFileCodecs, Utf8DecodingIsStrict)
         ASSERT_TRUE(decoded.has_value()) << shift;
         EXPECT_EQ(*decoded, QString::fromUtf8(bytes)) << shift;
     }
-    // Encoding a long text in two halves gives QString::toUtf8's bytes, a
-    // surrogate pair across the middle and lone surrogates included.
-    for (qsizetype shift = 0; shift < 12; ++shift) { // the middle moves along a piece
-        QString text = QString(shift, u'x') + longText;
-        text[100] = QChar(0xD800);
-        text[text.size() - 100] = QChar(0xDC00);
-        EXPECT_EQ(notesDocumentUtf8(text), text.toUtf8()) << shift;
-    }
-    // A text in parts gives the bytes of its parts one after the other:
-    // short and long parts, pairs, and lone surrogates at the ends of parts
-    // (each written as toUtf8 writes it, never joined with the next part).
-    const QString lone = QString(QChar(0xD800));
-    const QString pair = QStringLiteral("😀");
-    const std::vector<std::vector<QString>> partsCases = {
-        {},
-        {QString()},
-        {QStringLiteral("a"), QString(), QStringLiteral("ä€")},
-        {QStringLiteral("x") + lone, QString(QChar(0xDC00)) + QStringLiteral("y")},
-        {pair, longText, pair},
-        {QStringLiteral("<div>") + lone, longText + lone, QString(QChar(0xDC00))},
-        {longText, longText},
-    };
-    for (std::size_t i = 0; i < partsCases.size(); ++i) {
-        const std::vector<QString>& parts = partsCases[i];
-        std::vector<QStringView> views(parts.begin(), parts.end());
-        QByteArray expected;
-        for (const QString& p : parts)
-            expected += p.toUtf8();
-        EXPECT_EQ(notesDocumentUtf8(views), expected) << i;
-    }
     for (const qsizetype at : {qsizetype(100), longUtf8.size() / 2, longUtf8.size() / 2 + 1, longUtf8.size() - 3}) {
         QByteArray broken = longUtf8;
         broken[at] = '\xff';
@@ -212,6 +186,80 @@ TEST_F(NotesFileTest, EmptyDocumentIsOneBlockAndSameDocumentGivesNewFiles)
     EXPECT_EQ(loadNotesFile(path("a.ksvn"), kKeyText).result().document, document);
     writeFile(path("a.ksvn"), first);
     EXPECT_EQ(loadNotesFile(path("a.ksvn"), kKeyText).result().document, document);
+}
+
+// The file text that an encoder writes, piece by piece, is exactly the one
+// made from the whole cipher text at once (the raw primitives and the
+// formatters): both versions, the document given as texts in parts (each
+// part's bytes as toUtf8 gives them, lone surrogates included) or as UTF-8
+// bytes in pieces of every size around the block and Base64 group lengths.
+TEST(NotesFileBlocks, EncoderWritesTheTextOfTheWholeCipherText)
+{
+    const CryptoService crypto;
+    const QByteArray salt = crypto.generateSalt();
+    const QByteArray iv = crypto.generateIv();
+    const QByteArray keyMaterial = crypto.generateSalt() + crypto.generateSalt() + crypto.generateSalt()
+        + crypto.generateSalt();
+    const QByteArray key = keyMaterial.first(CryptoService::kKeyLength);
+    constexpr int kIterations = 7;
+    auto expected = [&](int version, QByteArray utf8) {
+        const int pad = 16 - int(utf8.size() % 16);
+        utf8.append(pad, char(pad));
+        const QByteArray cipher = detail::aesCbcEncrypt(utf8, key, iv);
+        if (version == 1)
+            return formatNotesFile({cipher, iv}, salt);
+        const QByteArray mac = detail::hmacSha256(keyMaterial.sliced(CryptoService::kKeyLength), {iv, cipher});
+        return formatNotesFileV2({cipher, iv}, salt, kIterations, mac);
+    };
+    auto encode = [&](int version, const std::function<void(NotesFileEncoder&)>& add) {
+        QByteArray out;
+        NotesFileEncoder encoder(version, salt, kIterations, version == 1 ? key : keyMaterial, iv,
+                                 [&out](QByteArrayView text) { out.append(text); });
+        add(encoder);
+        encoder.finish();
+        return out;
+    };
+
+    QString longText;
+    while (longText.size() < 300'000)
+        longText += QStringLiteral("aä€😀﻿<div>");
+    const QString lone = QString(QChar(0xD800));
+    const std::vector<std::vector<QString>> partsCases = {
+        {},
+        {QString()},
+        {QStringLiteral("a"), QString(), QStringLiteral("ä€")},
+        {QStringLiteral("x") + lone, QString(QChar(0xDC00)) + QStringLiteral("y")}, // two lone halves
+        {QStringLiteral("😀"), longText, QStringLiteral("😀")},
+        {QStringLiteral("<div>") + lone, longText + lone, QString(QChar(0xDC00))},
+        {QString(32 * 1024 - 1, u'x') + QStringLiteral("😀") + longText}, // a pair across two slices
+    };
+    for (const int version : {1, NotesFileV2::kVersion}) {
+        for (std::size_t i = 0; i < partsCases.size(); ++i) {
+            const std::vector<QString>& parts = partsCases[i];
+            QByteArray utf8;
+            for (const QString& part : parts)
+                utf8 += part.toUtf8();
+            EXPECT_EQ(encode(version, [&](NotesFileEncoder& e) {
+                          for (const QString& part : parts)
+                              e.addText(part);
+                      }),
+                      expected(version, utf8))
+                << version << " " << i;
+        }
+        const QByteArray utf8 = longText.toUtf8();
+        for (const qsizetype piece : {1, 2, 3, 15, 16, 17, 65537}) {
+            EXPECT_EQ(encode(version,
+                             [&](NotesFileEncoder& e) {
+                                 for (qsizetype at = 0; at < utf8.size(); at += piece)
+                                     e.addUtf8(QByteArrayView(utf8).sliced(at, std::min(piece, utf8.size() - at)));
+                             }),
+                      expected(version, utf8))
+                << version << " " << piece;
+        }
+    }
+    EXPECT_THROW(NotesFileEncoder(1, salt, 0, key.first(20), iv, [](QByteArrayView) {}), CryptoError);
+    EXPECT_THROW(NotesFileEncoder(NotesFileV2::kVersion, salt, kIterations, key, iv, [](QByteArrayView) {}),
+                 std::exception);
 }
 
 TEST(NotesFileBlocks, RoundTripsEveryShortLengthAndLargeDocuments)
