@@ -712,7 +712,7 @@ void NotesFileEncoder::addCipherText(QByteArrayView bytes)
     if (d_->mac)
         d_->mac->update(bytes);
     QByteArray& text = d_->text;
-    text.clear();
+    text.resize(0); // keeps the buffer
     // A group of three begun by the last piece is completed first.
     if (d_->carried > 0) {
         while (d_->carried < 3 && !bytes.isEmpty()) {
