@@ -84,27 +84,10 @@ QByteArray pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt, 
 
 QByteArray hmacSha256(const QByteArray& key, std::initializer_list<QByteArrayView> parts)
 {
-    std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr), &EVP_MAC_free);
-    if (!mac)
-        throw CryptoError("HMAC is not available");
-    std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> ctx(EVP_MAC_CTX_new(mac.get()), &EVP_MAC_CTX_free);
-    char digest[] = "SHA256";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                 OSSL_PARAM_construct_end()};
-    if (!ctx
-        || EVP_MAC_init(ctx.get(), reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()), params)
-            != 1)
-        throw CryptoError("cannot set up HMAC-SHA256");
-    for (const QByteArrayView part : parts) {
-        if (EVP_MAC_update(ctx.get(), reinterpret_cast<const unsigned char*>(part.data()), size_t(part.size())) != 1)
-            throw CryptoError("HMAC-SHA256 failed");
-    }
-    QByteArray out(32, Qt::Uninitialized);
-    size_t outLength = 0;
-    if (EVP_MAC_final(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &outLength, size_t(out.size())) != 1
-        || outLength != size_t(out.size()))
-        throw CryptoError("HMAC-SHA256 failed");
-    return out;
+    HmacSha256 mac(key);
+    for (const QByteArrayView part : parts)
+        mac.update(part);
+    return mac.final();
 }
 
 CbcEncryptor::CbcEncryptor(const QByteArray& key, const QByteArray& iv)

@@ -752,6 +752,13 @@ void NotesFileEncoder::finish()
     d_->sink(tail);
 }
 
+QByteArray sha256Of(QByteArrayView bytes)
+{
+    Sha256 sha;
+    sha.update(bytes);
+    return sha.final();
+}
+
 WrittenNotesFile writeNotesFileFromParts(const QString& path, std::span<const QStringView> parts,
                                          const QByteArray& salt, const QByteArray& key,
                                          std::optional<int> v2Iterations)

@@ -178,6 +178,9 @@ private:
     std::unique_ptr<State> d_;
 };
 
+// SHA-256 of bytes (32 bytes); throws if it fails.
+QByteArray sha256Of(QByteArrayView bytes);
+
 // What writeNotesFileFromParts wrote.
 struct WrittenNotesFile {
     qsizetype size = 0;  // bytes of the file

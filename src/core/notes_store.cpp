@@ -20,7 +20,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 
@@ -43,18 +42,6 @@ using storage::OpenSslThreadStateRelease;
 using storage::errorText;
 using storage::fail;
 
-QByteArray sha256(const QByteArray& bytes)
-{
-    QByteArray digest(32, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()), &length,
-                   EVP_sha256(), nullptr)
-            != 1
-        || length != 32)
-        fail(QStringLiteral("SHA-256 failed"));
-    return digest;
-}
-
 struct DiskBytes {
     QByteArray bytes;
     NotesFileIdentity identity; // exists false: no file at the path
@@ -76,7 +63,7 @@ DiskBytes readDisk(const QString& path, bool hash = true)
     disk.bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
-    disk.identity = {true, disk.bytes.size(), info.lastModified(), hash ? sha256(disk.bytes) : QByteArray(), std::nullopt};
+    disk.identity = {true, disk.bytes.size(), info.lastModified(), hash ? sha256Of(disk.bytes) : QByteArray(), std::nullopt};
     return disk;
 }
 
@@ -376,7 +363,7 @@ LoadJobResult loadJob(const QString& path, const QString& keyText, const std::op
             hash = QtConcurrent::run(&computePool(), [bytes = disk.bytes]() {
                 const OpenSslThreadStateRelease release;
                 try {
-                    return sha256(bytes);
+                    return sha256Of(bytes);
                 } catch (const std::exception&) {
                     return QByteArray();
                 }
