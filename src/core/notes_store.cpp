@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <openssl/crypto.h>
 
 #include <algorithm>
 
