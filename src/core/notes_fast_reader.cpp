@@ -613,16 +613,26 @@ std::optional<OwnNotesDocument> readOwn(QStringView document, SharedBlock* share
 
 } // namespace
 
+namespace {
+
+// The block of memory that document's characters lie in, for entries to
+// share; null for a text without a block of its own (a literal, raw data),
+// which is not shared.
+SharedBlock* sharedBlockOf(const QString& document)
+{
+    return const_cast<QString&>(document).data_ptr().d_ptr();
+}
+
+} // namespace
+
 std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document)
 {
-    // A text without a block of its own (a literal, raw data) is not shared.
-    return readOwn(document, const_cast<QString&>(document).data_ptr().d_ptr(), true);
+    return readOwn(document, sharedBlockOf(document), true);
 }
 
 std::optional<NoteEntryList> readOwnNotesDocument(const QString& document)
 {
-    std::optional<OwnNotesDocument> own =
-        readOwn(document, const_cast<QString&>(document).data_ptr().d_ptr(), false);
+    std::optional<OwnNotesDocument> own = readOwn(document, sharedBlockOf(document), false);
     if (!own)
         return std::nullopt;
     return std::move(own->entries);

@@ -21,7 +21,6 @@
 
 #include <array>
 #include <deque>
-#include <bit>
 #include <exception>
 #include <future>
 #include <cstring>
@@ -620,7 +619,6 @@ private:
 } // namespace
 
 struct NotesFileEncoder::State {
-    int version = 1;
     QByteArray salt;
     QByteArray iv;
     Sink sink;
@@ -646,7 +644,6 @@ NotesFileEncoder::NotesFileEncoder(int version, const QByteArray& salt, int iter
                                    const QByteArray& iv, Sink sink)
     : d_(std::make_unique<State>())
 {
-    d_->version = version;
     d_->salt = salt;
     d_->iv = iv;
     d_->sink = std::move(sink);
@@ -777,6 +774,7 @@ WrittenNotesFile writeNotesFileFromParts(const QString& path, std::span<const QS
     std::exception_ptr makeError;
     std::exception_ptr writeError;
     WrittenNotesFile written;
+    Sha256 sha;
     auto make = [&]() {
         try {
             NotesFileEncoder encoder(v2Iterations ? NotesFileV2::kVersion : 1, salt, v2Iterations.value_or(0), key,
@@ -802,32 +800,30 @@ WrittenNotesFile writeNotesFileFromParts(const QString& path, std::span<const QS
     };
     auto write = [&]() {
         const OpenSslThreadStateRelease release;
-        try {
-            Sha256 sha;
-            for (;;) {
-                std::unique_lock lock(queue.mutex);
-                queue.ready.wait(lock, [&queue]() { return !queue.pieces.empty() || queue.made; });
-                if (queue.pieces.empty())
-                    break;
-                const QByteArray piece = std::move(queue.pieces.front());
-                queue.pieces.pop_front();
-                lock.unlock();
+        auto step = [&](auto&& work) {
+            if (writeError)
+                return; // the file is not committed; what the maker still makes is dropped
+            try {
+                work();
+            } catch (...) {
+                writeError = std::current_exception();
+            }
+        };
+        for (;;) {
+            std::unique_lock lock(queue.mutex);
+            queue.ready.wait(lock, [&queue]() { return !queue.pieces.empty() || queue.made; });
+            if (queue.pieces.empty())
+                break;
+            const QByteArray piece = std::move(queue.pieces.front());
+            queue.pieces.pop_front();
+            lock.unlock();
+            step([&]() {
                 sha.update(piece);
                 file.write(piece);
                 written.size += piece.size();
-            }
-            written.sha256 = sha.final();
-        } catch (...) {
-            writeError = std::current_exception();
-            // The file is not committed; what the maker still makes is dropped.
-            for (;;) {
-                std::unique_lock lock(queue.mutex);
-                queue.ready.wait(lock, [&queue]() { return !queue.pieces.empty() || queue.made; });
-                if (queue.pieces.empty())
-                    break;
-                queue.pieces.pop_front();
-            }
+            });
         }
+        step([&]() { written.sha256 = sha.final(); });
     };
     storage::runBeside(derivationPool(), make, write);
     if (makeError)
@@ -842,14 +838,15 @@ namespace {
 
 // The file text that an encoder writes, in one buffer of its final size.
 QByteArray encodeNotesFile(int version, const QByteArray& salt, int iterations, const QByteArray& key,
-                           qsizetype plainSize, const std::function<void(NotesFileEncoder&)>& add)
+                           const QString& document)
 {
+    // Room for one byte of UTF-8 per character, as a rule; more grows it.
     QByteArray out;
-    const qsizetype padded = (plainSize / CryptoService::kBlockLength + 1) * CryptoService::kBlockLength;
+    const qsizetype padded = (document.size() / CryptoService::kBlockLength + 1) * CryptoService::kBlockLength;
     out.reserve(base64Length(padded) + 256);
     NotesFileEncoder encoder(version, salt, iterations, key, CryptoService().generateIv(),
                              [&out](QByteArrayView text) { out.append(text); });
-    add(encoder);
+    encoder.addText(document);
     encoder.finish();
     return out;
 }
@@ -858,14 +855,7 @@ QByteArray encodeNotesFile(int version, const QByteArray& salt, int iterations, 
 
 QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key)
 {
-    // Bytes of UTF-8 for the buffer's size: one per character as a rule.
-    return encodeNotesFile(1, salt, 0, key, document.size(),
-                           [&](NotesFileEncoder& e) { e.addText(document); });
-}
-
-QByteArray encryptNotesUtf8(QByteArray utf8, const QByteArray& salt, const QByteArray& key)
-{
-    return encodeNotesFile(1, salt, 0, key, utf8.size(), [&](NotesFileEncoder& e) { e.addUtf8(utf8); });
+    return encodeNotesFile(1, salt, 0, key, document);
 }
 
 namespace {
@@ -1108,14 +1098,7 @@ QByteArray formatNotesFileV2(const EncryptedData& data, const QByteArray& salt, 
 QByteArray encryptNotesDocumentV2(const QString& document, const QByteArray& salt, int iterations,
                                   const QByteArray& keyMaterial)
 {
-    return encodeNotesFile(NotesFileV2::kVersion, salt, iterations, keyMaterial, document.size(),
-                           [&](NotesFileEncoder& e) { e.addText(document); });
-}
-
-QByteArray encryptNotesUtf8V2(QByteArray utf8, const QByteArray& salt, int iterations, const QByteArray& keyMaterial)
-{
-    return encodeNotesFile(NotesFileV2::kVersion, salt, iterations, keyMaterial, utf8.size(),
-                           [&](NotesFileEncoder& e) { e.addUtf8(utf8); });
+    return encodeNotesFile(NotesFileV2::kVersion, salt, iterations, keyMaterial, document);
 }
 
 QString decryptNotesFile(QByteArray fileText, const KeyForSalt& keyForSalt)

@@ -133,11 +133,6 @@ QByteArray formatNotesFile(const EncryptedData& data, const QByteArray& salt);
 // file text with salt, the salt from which key was derived.
 QByteArray encryptNotesDocument(const QString& document, const QByteArray& salt, const QByteArray& key);
 
-// encryptNotesDocument and encryptNotesDocumentV2 for the document's UTF-8
-// bytes, already made.
-QByteArray encryptNotesUtf8(QByteArray utf8, const QByteArray& salt, const QByteArray& key);
-QByteArray encryptNotesUtf8V2(QByteArray utf8, const QByteArray& salt, int iterations, const QByteArray& keyMaterial);
-
 // The version-2 file text for a cipher text, its IV and salt, the iteration
 // count and the MAC, members in the written order, compact.
 QByteArray formatNotesFileV2(const EncryptedData& data, const QByteArray& salt, int iterations, const QByteArray& mac);
@@ -150,10 +145,11 @@ QByteArray encryptNotesDocumentV2(const QString& document, const QByteArray& sal
 // The text of a notes file made piece by piece while the document comes,
 // never held whole: the head at once, the Base64 of the cipher text as it
 // is made, the tail on finish(). Each piece of text goes to the sink in
-// order. For the same bytes, IV and salt the text is exactly what
-// encryptNotesUtf8 (version 1: `key` is the AES key) or encryptNotesUtf8V2
-// (version 2: `key` is the key material, derived with `iterations`) give.
-// Throws on a bad key or key material, as they do.
+// order. The text is that of formatNotesFile (version 1: `key` is the AES
+// key) or formatNotesFileV2 (version 2: `key` is the key material, derived
+// with `iterations`) for the whole cipher text of the bytes under `iv`.
+// Throws on a bad key or key material. encryptNotesDocument and
+// encryptNotesDocumentV2 make their text with it.
 class NotesFileEncoder {
 public:
     using Sink = std::function<void(QByteArrayView text)>;

@@ -112,6 +112,34 @@ void addToIndex(CommentIndex& index, const NoteEntry& e, int delta)
     }
 }
 
+// A document kept in parts: `front` (newest last, each put in front of the
+// rest) followed by `tail`; the parts in document order.
+std::vector<QStringView> documentParts(const std::vector<QString>& front, const QString& tail)
+{
+    std::vector<QStringView> parts;
+    parts.reserve(front.size() + 1);
+    for (auto it = front.rbegin(); it != front.rend(); ++it)
+        parts.emplace_back(*it);
+    parts.emplace_back(tail);
+    return parts;
+}
+
+// The document of documentParts written out, in one pass into one buffer.
+QString joinDocument(const std::vector<QString>& front, const QString& tail)
+{
+    if (front.empty())
+        return tail;
+    const std::vector<QStringView> parts = documentParts(front, tail);
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    QString out;
+    out.reserve(size);
+    for (const QStringView part : parts)
+        out += part;
+    return out;
+}
+
 // The outer HTML of each entry joined with "\n", appended to out.
 void appendWriteBack(QString& out, NoteEntryList::const_iterator first, NoteEntryList::const_iterator last)
 {
@@ -639,11 +667,7 @@ SaveJobResult saveJob(SaveJob job)
         // The file is written from the document's parts as they stand,
         // never joined: its bytes and its text are made and hashed piece by
         // piece on the way to the disk.
-        std::vector<QStringView> parts;
-        parts.reserve(job.front.size() + 1);
-        for (auto it = job.front.rbegin(); it != job.front.rend(); ++it)
-            parts.emplace_back(*it);
-        parts.emplace_back(document);
+        const std::vector<QStringView> parts = documentParts(job.front, document);
         const WrittenNotesFile written = writeNotesFileFromParts(
             job.path, parts, salt, r.key, job.passphrase ? std::optional<int>(NotesFileV2::kIterations) : std::nullopt);
         // The stamp is taken under the lock, right after the write.
@@ -691,42 +715,25 @@ QString NotesStore::keyTextFor(const QString& path) const
 
 QString NotesStore::document() const
 {
-    if (front_.empty() && !writeBack_)
-        return tail_;
+    if (!writeBack_)
+        return joinDocument(front_, tail_);
     // One buffer of the final size, written in one pass.
     qsizetype size = 0;
-    if (writeBack_) {
-        for (auto it = entries_.cbegin() + frontEntries_; it != entries_.cend(); ++it)
-            size += it->html.size() + 1;
-    } else {
-        size = tail_.size();
-    }
+    for (auto it = entries_.cbegin() + frontEntries_; it != entries_.cend(); ++it)
+        size += it->html.size() + 1;
     for (const QString& f : front_)
         size += f.size();
     QString out;
     out.reserve(size);
     for (auto it = front_.rbegin(); it != front_.rend(); ++it)
         out += *it;
-    if (writeBack_)
-        appendWriteBack(out, entries_.cbegin() + frontEntries_, entries_.cend());
-    else
-        out += tail_;
+    appendWriteBack(out, entries_.cbegin() + frontEntries_, entries_.cend());
     return out;
 }
 
 QString NotesStore::savedDocument() const
 {
-    if (base_.front.empty())
-        return base_.document;
-    qsizetype size = base_.document.size();
-    for (const QString& f : base_.front)
-        size += f.size();
-    QString out;
-    out.reserve(size);
-    for (auto it = base_.front.rbegin(); it != base_.front.rend(); ++it)
-        out += *it;
-    out += base_.document;
-    return out;
+    return joinDocument(base_.front, base_.document);
 }
 
 bool NotesStore::containsNote(const QString& note) const
