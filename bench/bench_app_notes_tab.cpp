@@ -2,13 +2,13 @@
 // save to the first paint of the cards, the time per page when scrolling,
 // and the time of a keystroke in the search field. Runs on the offscreen
 // platform.
-#include "app/my_home_page_state.h"
-#include "app/notes_list_view.h"
-#include "app/notes_tab.h"
+#include "app/home/my_home_page_state.h"
+#include "app/notes/notes_list_view.h"
+#include "app/notes/notes_tab.h"
 #include "bench_documents.h"
-#include "core/note_search.h"
-#include "core/notes_file.h"
-#include "core/notes_store.h"
+#include "core/notes/note_search.h"
+#include "core/notesfile/notes_file.h"
+#include "core/store/notes_store.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 // Notes list documents for the benchmarks, built as saves build them.
-#include "core/notes_document.h"
+#include "core/notes/notes_document.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Finding notes: building the search index when entries arrive, and the
 // answer to one keystroke of a query typed into the search field.
 #include "bench_documents.h"
-#include "core/note_search.h"
+#include "core/notes/note_search.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // gumbo's bare parse of the same text.
 #include "bench_documents.h"
 
-#include "core/notes_fast_reader.h"
+#include "core/notes/notes_fast_reader.h"
 
 #include <QCoreApplication>
 #include <gumbo.h>

@@ -18,9 +18,9 @@
 // run beside it).
 #include "bench_documents.h"
 
-#include "core/crypto_service.h"
-#include "core/notes_file.h"
-#include "core/notes_store.h"
+#include "core/crypto/crypto_service.h"
+#include "core/notesfile/notes_file.h"
+#include "core/store/notes_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,9 +4,9 @@
 // derivation, merge), and taking in an outside change (UI-thread part).
 #include "bench_documents.h"
 
-#include "core/crypto_service.h"
-#include "core/notes_file.h"
-#include "core/notes_store.h"
+#include "core/crypto/crypto_service.h"
+#include "core/notesfile/notes_file.h"
+#include "core/store/notes_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

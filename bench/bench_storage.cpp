@@ -5,9 +5,9 @@
 // fdatasync of the atomic write (set TMPDIR to a tmpfs to leave the disk out).
 // The same for files with a passphrase, and the peak memory of opening a
 // file, measured in a fresh child process of this program.
-#include "core/crypto_service.h"
-#include "core/notes_file.h"
-#include "core/notes_store.h"
+#include "core/crypto/crypto_service.h"
+#include "core/notesfile/notes_file.h"
+#include "core/store/notes_store.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

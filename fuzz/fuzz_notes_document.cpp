@@ -32,8 +32,8 @@
 // character that came from a reference (&#13; &#1;) is written as it is and
 // read like a raw one; a frameset or a noscript element at the start of a
 // document parses differently once an entry stands in front of it.
-#include "core/notes_document.h"
-#include "core/notes_fast_reader.h"
+#include "core/notes/notes_document.h"
+#include "core/notes/notes_fast_reader.h"
 #include "fuzz_support.h"
 
 using namespace kestrova;

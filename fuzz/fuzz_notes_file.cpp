@@ -11,7 +11,7 @@
 //    outcome;
 //  - a document that was read is valid Unicode and survives encryption and
 //    reading again unchanged, in the version it was read from.
-#include "core/notes_file.h"
+#include "core/notesfile/notes_file.h"
 #include "fuzz_notes_key.h"
 #include "fuzz_support.h"
 

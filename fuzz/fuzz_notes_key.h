@@ -3,8 +3,8 @@
 // PBKDF2 round instead of 100000, so that an input that reaches the
 // decryption costs microseconds, not a tenth of a second. The key still
 // depends on the salt read from the file, as in the application.
-#include "core/crypto_service.h"
-#include "core/notes_file.h"
+#include "core/crypto/crypto_service.h"
+#include "core/notesfile/notes_file.h"
 
 #include <QByteArray>
 

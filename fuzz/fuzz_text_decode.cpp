@@ -3,7 +3,7 @@
 //
 // Checks beyond "no crash": decodeAdress leaves a text that holds "://"
 // unchanged, and decodeHtmlEntities leaves no line feed behind.
-#include "core/wp_posts_feed.h"
+#include "core/site/wp_posts_feed.h"
 #include "fuzz_support.h"
 
 using namespace kestrova;

@@ -8,8 +8,8 @@
 //  - every field of a post is non-null text, toJson() can be written out,
 //    and the excerpt holds no tag and no outer white space;
 //  - a slug that is no JSON text is taken as its compact JSON text.
-#include "core/wp_post.h"
-#include "core/wp_posts_feed.h"
+#include "core/site/wp_post.h"
+#include "core/site/wp_posts_feed.h"
 #include "fuzz_support.h"
 
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 // into the folder given (the seeds of fuzz/corpus/notes_file).
 //
 //   kestrova_fuzz_notes_seeds fuzz/corpus/notes_file
-#include "core/notes_document.h"
-#include "core/notes_file.h"
+#include "core/notes/notes_document.h"
+#include "core/notesfile/notes_file.h"
 #include "fuzz_notes_key.h"
 
 #include <QDir>

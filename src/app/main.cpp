@@ -1,12 +1,12 @@
 // kestrova_app: the desktop application.
-#include "app/app_theme.h"
-#include "app/main_window.h"
-#include "app/my_home_page.h"
-#include "app/platform_registration.h"
-#include "app/theme_watcher.h"
-#include "core/debug_log.h"
-#include "core/keyring.h"
-#include "core/settings.h"
+#include "app/widgets/app_theme.h"
+#include "app/home/main_window.h"
+#include "app/home/my_home_page.h"
+#include "app/home/platform_registration.h"
+#include "app/widgets/theme_watcher.h"
+#include "core/config/debug_log.h"
+#include "core/config/keyring.h"
+#include "core/config/settings.h"
 
 #include <QProcessEnvironment>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 // kestrova-cli: the command-line companion of the app, on the same core.
-#include "core/settings.h"
+#include "core/config/settings.h"
 
 #include <QStringList>
 #include <QTextStream>

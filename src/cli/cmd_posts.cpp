@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
-#include "core/wp_posts_feed.h"
+#include "core/site/wp_posts_feed.h"
 
 #include <QNetworkAccessManager>
 

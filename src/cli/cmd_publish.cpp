@@ -1,9 +1,9 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
-#include "core/keyring.h"
-#include "core/post_id_map.h"
-#include "core/wp_post_service.h"
+#include "core/config/keyring.h"
+#include "core/site/post_id_map.h"
+#include "core/site/wp_post_service.h"
 
 #include <QNetworkAccessManager>
 

@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
-#include "core/notes_file.h"
+#include "core/notesfile/notes_file.h"
 
 #include <QDir>
 #include <QFile>

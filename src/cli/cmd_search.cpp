@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
-#include "core/note_search.h"
+#include "core/notes/note_search.h"
 
 namespace kestrova::cli {
 

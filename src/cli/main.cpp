@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "core/debug_log.h"
+#include "core/config/debug_log.h"
 
 #include <QCoreApplication>
 #include <cstdio>

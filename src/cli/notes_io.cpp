@@ -1,6 +1,6 @@
 #include "cli/notes_io.h"
 
-#include "core/notes_file.h"
+#include "core/notesfile/notes_file.h"
 
 #include <QEventLoop>
 

@@ -5,8 +5,8 @@
 // Every helper reports failure by throwing CliError, which main() turns into
 // one line on stderr and a non-zero exit code.
 #include "cli/cli.h"
-#include "core/notes_document.h"
-#include "core/notes_store.h"
+#include "core/notes/notes_document.h"
+#include "core/store/notes_store.h"
 
 #include <QEventLoop>
 #include <QFuture>

@@ -2,7 +2,7 @@
 // Runs the built kestrova-cli as a child process in a clean environment (HOME
 // and XDG_CONFIG_HOME in a temporary folder, plus what a test sets) and
 // prepares notes files for it.
-#include "core/notes_file.h"
+#include "core/notesfile/notes_file.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -2,7 +2,7 @@
 // while it holds the file's lock neither breaks the file nor blocks the next.
 #include "cli_test_util.h"
 
-#include "core/notes_document.h"
+#include "core/notes/notes_document.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

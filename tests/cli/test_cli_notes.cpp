@@ -1,7 +1,7 @@
 // kestrova-cli show, export, add, remove and rename on real notes files.
 #include "cli_test_util.h"
 
-#include "core/notes_document.h"
+#include "core/notes/notes_document.h"
 
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>

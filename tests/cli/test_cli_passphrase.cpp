@@ -1,7 +1,7 @@
 // kestrova-cli with notes files that have a passphrase: setting and removing
 // it, and every command keeping a file's version.
 #include "cli_test_util.h"
-#include "core/notes_file.h"
+#include "core/notesfile/notes_file.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // from the config file when no keyring answers, and never in the output.
 #include "cli_test_util.h"
 
-#include "core/notes_document.h"
+#include "core/notes/notes_document.h"
 #include "support/demo_site.h"
 
 using namespace kestrova;

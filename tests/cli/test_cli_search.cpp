@@ -2,7 +2,7 @@
 // and grep's exit codes.
 #include "cli_test_util.h"
 
-#include "core/notes_document.h"
+#include "core/notes/notes_document.h"
 
 #include <nlohmann/json.hpp>
 

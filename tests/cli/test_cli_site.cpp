@@ -1,7 +1,7 @@
 // kestrova-cli posts and publish against the local demo site.
 #include "cli_test_util.h"
 
-#include "core/notes_document.h"
+#include "core/notes/notes_document.h"
 #include "support/demo_site.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // kestrova-cli encrypt / decrypt, run as a child process in a clean environment.
 #include "cli_test_util.h"
-#include "core/notes_file.h"
+#include "core/notesfile/notes_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 // "api" runs every save through saveNotesFile (new salt and key each time);
 // "blocks" derives one key and then repeats only encryption and the atomic
 // write, so that nearly all of its time is spent writing.
-#include "core/notes_file.h"
+#include "core/notesfile/notes_file.h"
 #include "save_loop_document.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The feed and submission clients against a site that misbehaves: answers
 // cut off, late, huge, or nested beyond reason.
-#include "core/json_depth.h"
-#include "core/wp_post_service.h"
-#include "core/wp_posts_feed.h"
+#include "core/json/json_depth.h"
+#include "core/site/wp_post_service.h"
+#include "core/site/wp_posts_feed.h"
 #include "site_test_util.h"
 #include "support/debug_log_capture.h"
 #include "support/future_wait.h"

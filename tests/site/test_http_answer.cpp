@@ -1,7 +1,7 @@
 // How a finished reply is read: an answer with its status and body, or a
 // transport failure. The replies are built by hand so that each case is
 // exactly the state Qt leaves a reply in, whatever the timing on the wire.
-#include "core/http_answer.h"
+#include "core/site/http_answer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

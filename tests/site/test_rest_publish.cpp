@@ -2,9 +2,9 @@
 // post per entry across publish, un-publish and publish again (also after a
 // restart), the answers for wrong and missing sign-ins, and secrets kept out
 // of the log. The demo site's own REST contract is checked with raw requests.
-#include "core/post_id_map.h"
-#include "core/settings.h"
-#include "core/wp_post_service.h"
+#include "core/site/post_id_map.h"
+#include "core/config/settings.h"
+#include "core/site/wp_post_service.h"
 #include "site_test_util.h"
 #include "support/debug_log_capture.h"
 #include "support/future_wait.h"

@@ -1,5 +1,5 @@
 // Sending a note entry to the site as a post.
-#include "core/wp_post_service.h"
+#include "core/site/wp_post_service.h"
 #include "site_test_util.h"
 #include "support/debug_log_capture.h"
 #include "support/future_wait.h"

@@ -1,5 +1,5 @@
 // The post record, the two replacement tables and the posts feed client.
-#include "core/wp_posts_feed.h"
+#include "core/site/wp_posts_feed.h"
 #include "site_test_util.h"
 #include "support/future_wait.h"
 

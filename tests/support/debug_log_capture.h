@@ -1,6 +1,6 @@
 #pragma once
 // Collects the debug log lines written while it lives.
-#include "core/debug_log.h"
+#include "core/config/debug_log.h"
 
 #include <QMutex>
 #include <QStringList>

@@ -9,7 +9,7 @@
 // Works with any Q(Core)Application (gtest and Qt Test); the helpers that
 // talk HTTP run a local event loop and must be called on a thread that may
 // block (the test's main thread).
-#include "core/settings.h"
+#include "core/config/settings.h"
 
 #include <QByteArray>
 #include <QList>

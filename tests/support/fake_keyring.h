@@ -1,6 +1,6 @@
 #pragma once
 // A keyring in memory for tests; it can be made to not answer.
-#include "core/keyring.h"
+#include "core/config/keyring.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // Qt implementations of the desktop services.
 #include "app/services/platform_services.h"
-#include "core/keyring.h"
+#include "core/config/keyring.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "support/debug_log_capture.h"
 #include "harness/fakes.h"
 
-#include "app/my_home_page_state.h"
-#include "core/settings.h"
+#include "app/home/my_home_page_state.h"
+#include "core/config/settings.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>

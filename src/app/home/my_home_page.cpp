@@ -1,0 +1,365 @@
+#include "app/home/my_home_page.h"
+
+#include "app/widgets/app_theme.h"
+#include "app/widgets/icons.h"
+#include "app/home/my_home_page_state.h"
+#include "app/settings/settings_dialog.h"
+#include "app/notes/notes_tab.h"
+#include "app/widgets/text_binding.h"
+#include "app/browser/web_view_tab.h"
+#include "app/posts/wp_posts_tab.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMovie>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrova {
+
+namespace {
+
+enum Tab { BrowserTab = 0, NotesTabIndex = 1, PostsTab = 2, ListTab = 3 };
+
+QToolButton* iconButton(const QString& name, const QIcon& icon, const QColor& hover, const QString& tip)
+{
+    auto* b = new QToolButton();
+    b->setObjectName(name);
+    b->setIcon(icon);
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; border-radius: 16px; }"
+                                    "QToolButton:hover { background: %1; }")
+                         .arg(AppTheme::css(hover)));
+    return b;
+}
+
+} // namespace
+
+QStringList MyHomePage::tabCaptions()
+{
+    return {QStringLiteral("Browser .."), QStringLiteral(".. my Notes (local file)"),
+            QStringLiteral(".. published, on Web."), QStringLiteral("Notes + Comments")};
+}
+
+QList<QAction*> MyHomePage::homeMenuActions() const
+{
+    return {openAction_,          saveAction_,   saveAsAction_, updateAction_, setPassphraseAction_,
+            removePassphraseAction_, settingsAction_};
+}
+
+void MyHomePage::createActions()
+{
+    // Every command of the screen, with its shortcut. Window-wide shortcuts
+    // must not clash with the tabs' own (the notes tab: Ctrl+F, and Escape,
+    // Delete and Return in its list; the posts tab: F5). Each action goes
+    // straight to the part of the state that owns the command.
+    auto make = [this](const QString& name, const QString& text, const QKeySequence& key) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        a->setShortcut(key);
+        a->setShortcutVisibleInContextMenu(true);
+        addAction(a);
+        return a;
+    };
+    NotesSession* notes = state_->notes();
+    BrowserState* browser = state_->browser();
+    openAction_ = make(QStringLiteral("open_file"), QStringLiteral("Öffnen"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(openAction_, &QAction::triggered, notes, [notes]() { notes->loadInitialFileContent(true); });
+    saveAction_ = make(QStringLiteral("save"), QStringLiteral("Text speichern / aktualisieren"),
+                       QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(saveAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(); });
+    saveAsAction_ = make(QStringLiteral("save_as"), QStringLiteral("Speichern unter"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(saveAsAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(true); });
+    updateAction_ = make(QStringLiteral("update_display"), QStringLiteral("Anzeige aktualisieren"),
+                         QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(updateAction_, &QAction::triggered, notes, &NotesSession::updateFileContentDisplay);
+    setPassphraseAction_ =
+        make(QStringLiteral("set_passphrase"), QStringLiteral("Passphrase festlegen …"), QKeySequence());
+    connect(setPassphraseAction_, &QAction::triggered, notes, &NotesSession::setPassphrase);
+    removePassphraseAction_ =
+        make(QStringLiteral("remove_passphrase"), QStringLiteral("Passphrase entfernen"), QKeySequence());
+    connect(removePassphraseAction_, &QAction::triggered, notes, &NotesSession::removePassphrase);
+    settingsAction_ = make(QStringLiteral("settings"), QStringLiteral("Einstellungen …"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(settingsAction_, &QAction::triggered, this, [this]() { openSettingsDialog(this, *state_); });
+    loadAction_ = make(QStringLiteral("load"), QStringLiteral("Laden"), QKeySequence());
+    connect(loadAction_, &QAction::triggered, browser, &BrowserState::loadUrl);
+    backAction_ = make(QStringLiteral("back"), QStringLiteral("Zurück"), QKeySequence(Qt::ALT | Qt::Key_Left));
+    connect(backAction_, &QAction::triggered, browser, &BrowserState::goBack);
+    focusAddressAction_ = make(QStringLiteral("focus_address"), QStringLiteral("Web-Adresse eingeben"),
+                               QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(focusAddressAction_, &QAction::triggered, this, [this]() {
+        tabBar_->setCurrentIndex(BrowserTab);
+        addressField_->setFocus(Qt::ShortcutFocusReason);
+        addressField_->selectAll();
+    });
+    // Only in the note field (and on its button): elsewhere Ctrl+Return is free.
+    saveNoteAction_ = make(QStringLiteral("save_note"), QStringLiteral("Save to my Notes"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Return));
+    connect(saveNoteAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(); });
+    removeAction(saveNoteAction_);
+    saveNoteAction_->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void MyHomePage::showHomeMenu()
+{
+    // Right edge under the button's right edge, and never past the window.
+    const QSize size = homeMenu_->sizeHint();
+    QPoint at = menuButton_->mapToGlobal(QPoint(menuButton_->width() - size.width(), menuButton_->height()));
+    const QRect inside = window()->geometry();
+    at.setX(std::clamp(at.x(), inside.left(), std::max(inside.left(), inside.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), inside.top(), std::max(inside.top(), inside.bottom() + 1 - size.height())));
+    homeMenu_->popup(at);
+}
+
+MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
+    : QWidget(parent)
+    , state_(state)
+{
+    setObjectName(QStringLiteral("homeFrame"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createActions();
+    layout->addWidget(buildAppBar());
+
+    pages_ = new QStackedWidget();
+    pages_->setObjectName(QStringLiteral("tabView"));
+    pages_->addWidget(buildBrowserTab());
+    notesTab_ = new NotesTab(state_);
+    pages_->addWidget(notesTab_);
+    postsHolder_ = new QWidget();
+    postsHolder_->setLayout(new QVBoxLayout());
+    postsHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+    pages_->addWidget(postsHolder_);
+    listHolder_ = new QWidget();
+    listHolder_->setLayout(new QVBoxLayout());
+    listHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+    pages_->addWidget(listHolder_);
+    layout->addWidget(pages_, 1);
+
+    connect(tabBar_, &QTabBar::currentChanged, this, &MyHomePage::showTab);
+
+    // Keyboard order through the browser tab.
+    QWidget* order[] = {addressField_, sendButton_, backButton_, viewWidget_, noteField_, saveButton_};
+    QWidget* previous = nullptr;
+    for (QWidget* w : order) {
+        if (!w)
+            continue;
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+MyHomePage::~MyHomePage() = default;
+
+QWidget* MyHomePage::buildAppBar()
+{
+    auto* bar = new QWidget();
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* toolbar = new QWidget();
+    toolbar->setFixedHeight(90);
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(16, 40, 8, 30);
+    auto* logo = new QLabel();
+    logo->setObjectName(QStringLiteral("logo"));
+    auto* movie = new QMovie(QStringLiteral(":/assets/images/logo.2.gif"), QByteArray(), logo);
+    movie->setScaledSize(QSize(100, 20));
+    logo->setMovie(movie);
+    movie->start();
+    row->addWidget(logo);
+    row->addStretch(1);
+
+    const QColor fg = AppTheme::current() ? AppTheme::current()->appBarForeground : QColor::fromRgba(0xFF7F02D8);
+    menuButton_ = new QToolButton();
+    menuButton_->setObjectName(QStringLiteral("homeMenuButton"));
+    menuButton_->setIcon(icons::moreVert(fg));
+    menuButton_->setIconSize(QSize(24, 24));
+    menuButton_->setAutoRaise(true);
+    menuButton_->setToolTip(QStringLiteral("Show menu"));
+    menuButton_->setAccessibleName(QStringLiteral("Menü"));
+    homeMenu_ = new QMenu(menuButton_);
+    homeMenu_->setObjectName(QStringLiteral("homeMenu"));
+    homeMenu_->addActions(homeMenuActions());
+    connect(menuButton_, &QToolButton::clicked, this, &MyHomePage::showHomeMenu);
+    row->addWidget(menuButton_, 0, Qt::AlignVCenter);
+    column->addWidget(toolbar);
+
+    tabBar_ = new QTabBar();
+    tabBar_->setObjectName(QStringLiteral("homeTabs"));
+    tabBar_->setExpanding(true);
+    tabBar_->setUsesScrollButtons(false);
+    tabBar_->setDrawBase(false);
+    tabBar_->setElideMode(Qt::ElideRight);
+    for (const QString& caption : tabCaptions())
+        tabBar_->addTab(caption);
+    column->addWidget(tabBar_);
+    return bar;
+}
+
+QWidget* MyHomePage::buildBrowserTab()
+{
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("browserTab"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Address row.
+    auto* addressRow = new QHBoxLayout();
+    addressRow->setContentsMargins(4, 4, 8, 4);
+    addressRow->setSpacing(0);
+    addressField_ = new QLineEdit();
+    addressField_->setObjectName(QStringLiteral("addressField"));
+    addressField_->setPlaceholderText(QStringLiteral("Web-Adresse eingeben"));
+    addressField_->setToolTip(QStringLiteral("Web-Adresse eingeben"));
+    bindText(addressField_, &state_->addressController);
+    addressField_->setAccessibleName(QStringLiteral("Web-Adresse"));
+    connect(addressField_, &QLineEdit::returnPressed, loadAction_, &QAction::trigger);
+    addressRow->addWidget(addressField_, 1);
+    sendButton_ = iconButton(QStringLiteral("sendButton"), icons::send(FixedColors::sendIcon()),
+                             FixedColors::sendHover(), QStringLiteral("Laden"));
+    loadAction_->setIcon(sendButton_->icon());
+    sendButton_->setDefaultAction(loadAction_);
+    sendButton_->setAccessibleName(QStringLiteral("Laden"));
+    addressRow->addWidget(sendButton_);
+    backButton_ = iconButton(QStringLiteral("backButton"), icons::send(FixedColors::backIcon(), true),
+                             FixedColors::backHover(), QStringLiteral("Zurück (Alt+Links)"));
+    backAction_->setIcon(backButton_->icon());
+    backAction_->setToolTip(backButton_->toolTip());
+    backButton_->setDefaultAction(backAction_);
+    backButton_->setAccessibleName(QStringLiteral("Zurück"));
+    addressRow->addWidget(backButton_);
+    column->addLayout(addressRow);
+
+    progress_ = new QProgressBar();
+    progress_->setObjectName(QStringLiteral("loadProgress"));
+    progress_->setRange(0, 100);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(2);
+    progress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
+                                            "QProgressBar::chunk { background: %1; }")
+                                 .arg(AppTheme::css(FixedColors::saveButton())));
+    progress_->hide();
+    column->addWidget(progress_);
+
+    // Web view and note row share the rest 8:2.
+    auto* viewHolder = new QWidget();
+    viewHolder->setObjectName(QStringLiteral("webViewArea"));
+    auto* viewLayout = new QVBoxLayout(viewHolder);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    if (WebViewController* c = state_->webViewController()) {
+        if (QWidget* view = c->view()) {
+            viewLayout->addWidget(view);
+            viewWidget_ = view;
+        }
+    }
+    connect(state_->browser(), &BrowserState::loadProgress, this, [this](int percent) {
+        progress_->setValue(percent);
+        progress_->setVisible(percent < 100);
+    });
+    connect(state_->browser(), &BrowserState::titleChanged, this, &MyHomePage::pageTitleChanged);
+    // Height the window lacks is taken from the note row first.
+    viewHolder->setMinimumHeight(160);
+    column->addWidget(viewHolder, 8);
+
+    auto* noteRow = new QWidget();
+    auto* noteLayout = new QHBoxLayout(noteRow);
+    noteLayout->setContentsMargins(4, 4, 4, 4);
+    noteLayout->setSpacing(4);
+    noteField_ = new QPlainTextEdit();
+    noteField_->setObjectName(QStringLiteral("noteField"));
+    noteField_->setPlaceholderText(QStringLiteral("Gib hier deinen Text ein"));
+    noteField_->setToolTip(QStringLiteral("Gib hier deinen Text ein"));
+    noteField_->setTabChangesFocus(true);
+    bindText(noteField_, &state_->noteTextController);
+    const QFontMetrics fm(noteField_->font());
+    noteField_->setMaximumHeight(fm.lineSpacing() * 6 + 16);
+    noteField_->setMinimumHeight(fm.lineSpacing() * 2 + 16);
+    noteField_->setAccessibleName(QStringLiteral("Notiz"));
+    noteField_->addAction(saveNoteAction_);
+    noteLayout->addWidget(noteField_, 1);
+    saveButton_ = new QToolButton();
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
+    saveButton_->setText(QStringLiteral("Save to my Notes"));
+    saveButton_->setIcon(icons::save(FixedColors::saveButton()));
+    saveButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    saveButton_->setAutoRaise(true);
+    saveButton_->setCursor(Qt::PointingHandCursor);
+    saveButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 6px; }"
+                                              "QToolButton:hover { background: rgba(33,150,243,20); }")
+                                   .arg(AppTheme::css(FixedColors::saveButton())));
+    saveNoteAction_->setIcon(saveButton_->icon());
+    saveNoteAction_->setToolTip(QStringLiteral("Save to my Notes (Strg+Eingabe)"));
+    saveButton_->setDefaultAction(saveNoteAction_);
+    saveButton_->setFocusPolicy(Qt::StrongFocus);
+    noteLayout->addWidget(saveButton_, 0, Qt::AlignVCenter);
+    column->addWidget(noteRow, 2);
+    return page;
+}
+
+int MyHomePage::currentTab() const
+{
+    return tabBar_->currentIndex();
+}
+
+void MyHomePage::animateToTab(int index)
+{
+    tabBar_->setCurrentIndex(index);
+}
+
+void MyHomePage::showTab(int index)
+{
+    // Pages made on demand leave with their tab. They go once control is
+    // back in the event loop: the tab change may come from one of their own
+    // handlers (the posts tab moves to the browser tab after opening a post).
+    if (transientPage_) {
+        if (QWidget* holder = transientPage_->parentWidget())
+            holder->layout()->removeWidget(transientPage_);
+        transientPage_->hide();
+        transientPage_->deleteLater();
+        transientPage_ = nullptr;
+    }
+    if (index == PostsTab) {
+        WpPostsTab::Deps deps;
+        deps.addressController = &state_->addressController;
+        deps.noteTextController = &state_->noteTextController;
+        deps.onOpenInBrowser = [browser = state_->browser()](const QString& address) {
+            return browser->onOpenInBrowser(address);
+        };
+        deps.moveToTab = [this](int tab) { animateToTab(tab); };
+        deps.network = state_->services().network;
+        deps.siteBaseUrl = state_->settings().siteBaseUrl;
+        transientPage_ = new WpPostsTab(deps);
+        postsHolder_->layout()->addWidget(transientPage_);
+    } else if (index == ListTab) {
+        transientPage_ = new WebViewTab(state_->settings().listUrl(), state_->services().webViewFactory);
+        listHolder_->layout()->addWidget(transientPage_);
+    }
+    pages_->setCurrentIndex(index);
+    Q_EMIT currentTabChanged(index);
+}
+
+} // namespace kestrova

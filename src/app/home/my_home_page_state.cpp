@@ -1,0 +1,72 @@
+#include "app/home/my_home_page_state.h"
+
+namespace kestrova {
+
+MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& services, QObject* parent)
+    : QObject(parent)
+    , settings_(settings)
+    , services_(services)
+{
+    browser_ = new BrowserState(settings_, services_.webViewFactory, &addressController, &noteTextController, this);
+
+    NotesSessionDeps deps;
+    deps.noteTextController = &noteTextController;
+    deps.addressController = &addressController;
+    deps.browser = browser_;
+    deps.fileDialogs = services_.fileDialogs;
+    deps.documentsDirectory = services_.documentsDirectory;
+    deps.urlLauncher = services_.urlLauncher;
+    deps.passphrasePrompt = services_.passphrasePrompt;
+    deps.clock = services_.clock;
+    notes_ = new NotesSession(settings_, deps, this);
+
+    publisher_ = new Publisher(settings_, services_.network, notes_->store(), this);
+
+    connect(browser_, &BrowserState::message, this, &MyHomePageState::showMessage);
+    connect(notes_, &NotesSession::message, this, &MyHomePageState::showMessage);
+    connect(publisher_, &Publisher::message, this, &MyHomePageState::showMessage);
+}
+
+MyHomePageState::~MyHomePageState() = default;
+
+void MyHomePageState::initState()
+{
+    Q_ASSERT(!initialised_);
+    initialised_ = true;
+    // The start-up load returns at its first wait (the documents folder), so
+    // the browser set-up always runs before any file is read.
+    notes_->loadInitialFileContent();
+    browser_->setUp();
+    notes_->startWatching();
+}
+
+void MyHomePageState::applySettings(const Settings& settings)
+{
+    settings_ = settings;
+    browser_->setSettings(settings);
+    publisher_->setSettings(settings);
+}
+
+void MyHomePageState::showMessage(const QString& text, int seconds)
+{
+    if (services_.messageBar)
+        services_.messageBar->show(text, seconds);
+}
+
+void MyHomePageState::onHomeMenuSelected(const QString& value)
+{
+    if (value == QLatin1String("save"))
+        notes_->saveTextToFile();
+    else if (value == QLatin1String("save_as"))
+        notes_->saveTextToFile(true);
+    else if (value == QLatin1String("open_file"))
+        notes_->loadInitialFileContent(true);
+    else if (value == QLatin1String("update_display"))
+        notes_->updateFileContentDisplay();
+    else if (value == QLatin1String("set_passphrase"))
+        notes_->setPassphrase();
+    else if (value == QLatin1String("remove_passphrase"))
+        notes_->removePassphrase();
+}
+
+} // namespace kestrova

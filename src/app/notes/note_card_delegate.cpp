@@ -1,0 +1,403 @@
+#include "app/notes/note_card_delegate.h"
+
+#include "app/widgets/app_theme.h"
+#include "app/widgets/icons.h"
+#include "app/notes/note_card.h"
+#include "app/notes/note_card_metrics.h"
+#include "app/notes/notes_list_model.h"
+
+#include <QAbstractItemView>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace kestrova {
+
+namespace {
+
+// Layout of a card, in pixels.
+constexpr int kPadH = 12;         // left and right of the text
+constexpr int kPadTop = 10;       // above the text
+constexpr int kRowGap = 4;        // between the text and the buttons
+constexpr int kButtonHeight = 36;
+constexpr int kPadBottom = 6;     // below the buttons
+constexpr int kButtonSpacing = 8;
+constexpr int kButtonEnd = 8;     // from the last button to the card's end
+constexpr int kIconSize = 18;
+constexpr int kCardRadius = 4;
+constexpr int kFocusWidth = 2;
+// Inside a button: start, icon, gap, label, end.
+constexpr int kButtonPadStart = 12;
+constexpr int kButtonIconGap = 8;
+constexpr int kButtonPadEnd = 16;
+
+constexpr int kCardCache = 96;    // cards kept laid out
+constexpr int kMeasureSliceMs = 6; // measuring between the events, per turn
+
+int cardHeightFor(int textHeight)
+{
+    return kPadTop + textHeight + kRowGap + kButtonHeight + kPadBottom;
+}
+
+bool isFirst(const QModelIndex& index)
+{
+    return index.row() == 0;
+}
+
+bool isLast(const QModelIndex& index)
+{
+    return index.row() == index.model()->rowCount(index.parent()) - 1;
+}
+
+} // namespace
+
+NoteCardDelegate::NoteCardDelegate(QAbstractItemView* view)
+    : QStyledItemDelegate(view)
+    , view_(view)
+    , cards_(kCardCache)
+    , measureTimer_(new QTimer(this))
+{
+    measureTimer_->setSingleShot(true);
+    measureTimer_->setInterval(0);
+    connect(measureTimer_, &QTimer::timeout, this, &NoteCardDelegate::measureSlice);
+    colors_ = {FixedColors::removeButton(), FixedColors::publishButton(), FixedColors::unpublishButton()};
+    icons_ = {icons::remove(colors_[0]), icons::send(colors_[1]), icons::send(colors_[2])};
+    updateButtonMetrics();
+}
+
+NoteCardDelegate::~NoteCardDelegate() = default;
+
+QString NoteCardDelegate::buttonText(Button button)
+{
+    switch (button) {
+    case Button::Remove: return QStringLiteral("Entfernen");
+    case Button::Publish: return QStringLiteral("Publish");
+    case Button::Unpublish: return QStringLiteral("un-Publish");
+    }
+    return {};
+}
+
+void NoteCardDelegate::updateButtonMetrics()
+{
+    buttonFont_ = view_->font();
+    buttonFont_.setWeight(QFont::Medium);
+    const QFontMetrics fm(buttonFont_);
+    for (int b = 0; b < 3; ++b) {
+        buttonWidths_[std::size_t(b)] = kButtonPadStart + kIconSize + kButtonIconGap
+            + fm.horizontalAdvance(buttonText(Button(b))) + kButtonPadEnd;
+    }
+}
+
+void NoteCardDelegate::clearLayouts()
+{
+    cards_.clear();
+    metrics_.reset();
+    textHeights_.clear();
+    width_ = -1;
+    updateButtonMetrics();
+}
+
+void NoteCardDelegate::setHighlight(const QStringList& words)
+{
+    if (words == highlight_)
+        return;
+    highlight_ = words;
+    cards_.clear();   // the highlight is part of the card's text; heights stay
+}
+
+int NoteCardDelegate::textWidth() const
+{
+    return std::max(1, view_->viewport()->width() - 2 * kOuterMargin - 2 * kPadH);
+}
+
+void NoteCardDelegate::checkWidth() const
+{
+    const int width = textWidth();
+    if (width == width_)
+        return;
+    width_ = width;
+    textHeights_.clear();
+    measureRow_ = 0;   // a pass under way starts again
+    const QFontMetrics fm(view_->font());
+    averageCharWidth_ = std::max(1, fm.averageCharWidth());
+    // A line of the card's text as the card lays it out (the font's line
+    // spacing can be a pixel less than a laid-out line).
+    NoteEntry sample;
+    sample.html = QStringLiteral("<div>Xg</div>");
+    NoteCard line(entryElementOf(sample), view_->font());
+    line.setTextWidth(width_);
+    lineHeight_ = std::max(1, line.textHeight());
+    if (!metrics_)
+        metrics_ = std::make_unique<NoteCardMetrics>(view_->font());
+}
+
+const NoteCard* NoteCardDelegate::card(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return nullptr;
+    checkWidth();
+    const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
+    NoteCard* card = cards_.object(key);
+    if (!card) {
+        NoteEntry entry;
+        entry.html = index.data(NotesListModel::HtmlRole).toString();
+        card = new NoteCard(entryElementOf(entry), view_->font(), highlight_);
+        cards_.insert(key, card);
+    }
+    card->setTextWidth(width_);
+    TextHeight& height = textHeights_[key];
+    if (!height.exact)
+        height = {card->textHeight(), true};
+    return card;
+}
+
+bool NoteCardDelegate::measure(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return false;
+    checkWidth();
+    const auto it = textHeights_.constFind(index.data(NotesListModel::KeyRole).toULongLong());
+    if (it != textHeights_.constEnd() && it->exact)
+        return false;
+    const int used = it != textHeights_.constEnd() ? it->value : estimateTextHeight(index);
+    return card(index)->textHeight() != used;
+}
+
+int NoteCardDelegate::estimateTextHeight(const QModelIndex& index) const
+{
+    const QString html = index.data(NotesListModel::HtmlRole).toString();
+    // Lines of the average character width, wrapped at the card's width:
+    // address and date, title, and the comment's lines (one per <br>).
+    const qint64 perLine = std::max(1, width_ / averageCharWidth_);
+    auto lines = [perLine](qint64 chars) { return std::max<qint64>(1, (chars + perLine - 1) / perLine); };
+    const qint64 breaks = html.count(QLatin1String("<br"));
+    const qint64 comment = index.data(NotesListModel::CommentRole).toString().size();
+    qint64 count = lines(index.data(NotesListModel::AddressRole).toString().size() + 13)
+        + lines(index.data(NotesListModel::TitleRole).toString().size());
+    count += breaks > 0 ? (breaks + 1) * lines(comment / (breaks + 1)) : lines(comment);
+    return int(count) * lineHeight_;
+}
+
+int NoteCardDelegate::exactTextHeight(const QModelIndex& index) const
+{
+    const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
+    if (NoteCard* cached = cards_.object(key)) {
+        cached->setTextWidth(width_);
+        return cached->textHeight();
+    }
+    NoteEntry entry;
+    entry.html = index.data(NotesListModel::HtmlRole).toString();
+    if (const std::optional<int> height = metrics_->textHeight(entry.html, width_))
+        return *height;
+    NoteCard card(entryElementOf(entry), view_->font());
+    card.setTextWidth(width_);
+    return card.textHeight();
+}
+
+bool NoteCardDelegate::isMeasuring() const
+{
+    return measureTimer_->isActive();
+}
+
+void NoteCardDelegate::scheduleMeasuring() const
+{
+    if (measureTimer_->isActive()) {
+        rescan_ = true;
+        return;
+    }
+    measureRow_ = 0;
+    rescan_ = false;
+    measureTimer_->start();
+}
+
+void NoteCardDelegate::measureSlice()
+{
+    const QAbstractItemModel* model = view_->model();
+    if (!model)
+        return;
+    checkWidth();
+    QElapsedTimer clock;
+    clock.start();
+    const int rows = model->rowCount();
+    while (measureRow_ < rows) {
+        const QModelIndex index = model->index(measureRow_++, 0);
+        const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
+        const auto it = textHeights_.constFind(key);
+        if (it != textHeights_.constEnd() && it->exact)
+            continue;
+        const int exact = exactTextHeight(index);
+        if (it != textHeights_.constEnd() && it->value != exact)
+            measuredChanges_ = true;
+        textHeights_.insert(key, {exact, true});
+        if (clock.elapsed() >= kMeasureSliceMs)
+            break;
+    }
+    if (measureRow_ < rows || rescan_) {
+        if (measureRow_ >= rows) {
+            measureRow_ = 0;
+            rescan_ = false;
+        }
+        measureTimer_->start();
+        return;
+    }
+    const bool changed = std::exchange(measuredChanges_, false);
+    Q_EMIT rowsMeasured(changed);
+}
+
+int NoteCardDelegate::textHeightFor(const QModelIndex& index) const
+{
+    checkWidth();
+    const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
+    const auto it = textHeights_.constFind(key);
+    if (it != textHeights_.constEnd())
+        return it->value;
+    const int estimate = estimateTextHeight(index);
+    textHeights_.insert(key, {estimate, false});
+    scheduleMeasuring();
+    return estimate;
+}
+
+QSize NoteCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return {};
+    int height = cardHeightFor(textHeightFor(index)) + kCardGap;
+    if (isFirst(index))
+        height += kOuterMargin;
+    if (isLast(index))
+        height += kOuterMargin;
+    return QSize(std::max(1, view_->viewport()->width()), height);
+}
+
+QRect NoteCardDelegate::cardRect(const QRect& item, const QModelIndex& index) const
+{
+    const int top = item.top() + (isFirst(index) ? kOuterMargin : 0);
+    const int height = cardHeightFor(textHeightFor(index));
+    return QRect(item.left() + kOuterMargin, top, std::max(1, item.width() - 2 * kOuterMargin), height);
+}
+
+QRect NoteCardDelegate::buttonRectInCard(const QRect& card, Button button) const
+{
+    int right = card.right() + 1 - kButtonEnd;
+    for (int b = 2; b > int(button); --b)
+        right -= buttonWidths_[std::size_t(b)] + kButtonSpacing;
+    const int width = buttonWidths_[std::size_t(button)];
+    const int top = card.bottom() + 1 - kPadBottom - kButtonHeight;
+    return QRect(right - width, top, width, kButtonHeight);
+}
+
+QRect NoteCardDelegate::buttonRect(const QRect& item, const QModelIndex& index, Button button) const
+{
+    return buttonRectInCard(cardRect(item, index), button);
+}
+
+QPoint NoteCardDelegate::linkPoint(const QRect& item, const QModelIndex& index, int link) const
+{
+    const NoteCard* c = card(index);
+    if (!c)
+        return {};
+    const QRectF text = c->linkRect(link);
+    if (text.isEmpty())
+        return {};
+    const QRect rect = cardRect(item, index);
+    return (text.center() + QPointF(rect.topLeft()) + QPointF(kPadH, kPadTop)).toPoint();
+}
+
+NoteCardDelegate::Hit NoteCardDelegate::hitTest(const QRect& item, const QModelIndex& index, const QPoint& pos) const
+{
+    Hit hit;
+    if (!index.isValid())
+        return hit;
+    const QRect rect = cardRect(item, index);
+    if (!rect.contains(pos))
+        return hit;
+    hit.kind = Hit::Kind::Card;
+    for (int b = 0; b < 3; ++b) {
+        if (buttonRectInCard(rect, Button(b)).contains(pos)) {
+            hit.kind = Hit::Kind::Button;
+            hit.index = b;
+            return hit;
+        }
+    }
+    const NoteCard* c = card(index);
+    const QPointF textPos = QPointF(pos - rect.topLeft()) - QPointF(kPadH, kPadTop);
+    if (textPos.y() >= 0 && textPos.y() < c->textHeight()) {
+        const int link = c->linkAt(textPos);
+        if (link >= 0) {
+            hit.kind = Hit::Kind::Link;
+            hit.index = link;
+        }
+    }
+    return hit;
+}
+
+void NoteCardDelegate::setHover(const QModelIndex& index, const Hit& hit)
+{
+    hoverIndex_ = index;
+    hover_ = hit;
+}
+
+void NoteCardDelegate::setPressed(const QModelIndex& index, const Hit& hit)
+{
+    pressedIndex_ = index;
+    pressed_ = hit;
+}
+
+void NoteCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const NoteCard* c = card(index);
+    if (!c)
+        return;
+    const QRect rect = cardRect(option.rect, index);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    // A slight shadow below, then the card.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect), kCardRadius, kCardRadius);
+    painter->fillPath(shape.translated(0, 1), QColor(0, 0, 0, 28));
+    painter->fillPath(shape, FixedColors::card());
+    // The current card of a focused list: a ring in the link colour.
+    if ((option.state & QStyle::State_HasFocus) && view_->hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect).adjusted(kFocusWidth / 2.0, kFocusWidth / 2.0, -kFocusWidth / 2.0,
+                                                  -kFocusWidth / 2.0),
+                            kCardRadius, kCardRadius);
+        painter->strokePath(ring, QPen(FixedColors::link(), kFocusWidth));
+    }
+
+    const QPoint textOrigin(rect.left() + kPadH, rect.top() + kPadTop);
+    painter->save();
+    painter->translate(textOrigin);
+    c->paintText(*painter, QRectF(0, 0, c->textWidth(), c->textHeight()));
+    painter->restore();
+
+    painter->setFont(buttonFont_);
+    for (int b = 0; b < 3; ++b) {
+        const Button button = Button(b);
+        const QRect r = buttonRectInCard(rect, button);
+        const QColor color = colors_[std::size_t(b)];
+        const bool hovered = hoverIndex_ == index && hover_.kind == Hit::Kind::Button && hover_.index == b;
+        const bool pressed = pressedIndex_ == index && pressed_.kind == Hit::Kind::Button && pressed_.index == b;
+        if (hovered || pressed) {
+            QColor overlay = color;
+            overlay.setAlpha(pressed ? 0x29 : 0x14);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(overlay);
+            painter->drawRoundedRect(r, 4, 4);
+        }
+        const QRect icon(r.left() + kButtonPadStart, r.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
+        icons_[std::size_t(b)].paint(painter, icon);
+        painter->setPen(color);
+        const QRect label(icon.right() + 1 + kButtonIconGap, r.top(), r.right() - icon.right() - kButtonIconGap,
+                          r.height());
+        painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter, buttonText(button));
+    }
+    painter->restore();
+}
+
+} // namespace kestrova

@@ -1,0 +1,135 @@
+#pragma once
+// Paints one row of the notes list as a card: the entry's markup as rich
+// text with its links, the search matches highlighted, and the three buttons
+// at the end. A card is as tall as its text at the view's width. A row that
+// has not been laid out yet gets a height estimated from its texts (lines of
+// the average character width, each exactly as tall as a laid-out line), so a
+// list of any length is laid out at the cost of a few arithmetic steps a row;
+// then, in slices of a few milliseconds between the events, every estimated
+// row gets its exact height (from NoteCardMetrics, a few microseconds, for
+// entries as saves write them; by laying the card out for others), and
+// rowsMeasured() tells the view to lay its rows out once more. From then on
+// the heights, and the scroll bar's range, stay as they are while the list
+// is scrolled. A change of width measures every row again the same way.
+#include "core/notes/notes_document.h"
+
+#include <QCache>
+#include <QHash>
+#include <QIcon>
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+class QAbstractItemView;
+
+namespace kestrova {
+
+class NoteCard;
+class NoteCardMetrics;
+
+class NoteCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum class Button { Remove = 0, Publish = 1, Unpublish = 2 };
+    // The part of a card under a point.
+    struct Hit {
+        enum class Kind { None, Card, Link, Button };
+        Kind kind = Kind::None;
+        int index = -1;   // link index, or the Button
+        bool operator==(const Hit&) const = default;
+    };
+
+    // `view` is the view that shows the rows; its viewport's width is the
+    // cards' width.
+    explicit NoteCardDelegate(QAbstractItemView* view);
+    ~NoteCardDelegate() override;
+
+    // Space around the list and below each card, in pixels.
+    static constexpr int kOuterMargin = 10;
+    static constexpr int kCardGap = 2;
+
+    static QString buttonText(Button button);
+
+    // Words in search form to highlight (searchWords); cards are made anew.
+    void setHighlight(const QStringList& words);
+
+    // The card of a row, laid out at the current width; made on demand and
+    // kept for a while. Null for an invalid index.
+    const NoteCard* card(const QModelIndex& index) const;
+    // Lays a row out if it has not been at this width; true when that found
+    // a height other than the estimate (so the view must lay its rows out
+    // again).
+    bool measure(const QModelIndex& index) const;
+
+    // Geometry inside the rectangle `item` the view gives a row.
+    QRect cardRect(const QRect& item, const QModelIndex& index) const;
+    QRect buttonRect(const QRect& item, const QModelIndex& index, Button button) const;
+    // Where link `link` of a row starts (its text on its first line); null
+    // when it shows none.
+    QPoint linkPoint(const QRect& item, const QModelIndex& index, int link) const;
+    Hit hitTest(const QRect& item, const QModelIndex& index, const QPoint& pos) const;
+
+    // The part under the pointer and the part pressed, drawn as hovered /
+    // pressed.
+    void setHover(const QModelIndex& index, const Hit& hit);
+    void setPressed(const QModelIndex& index, const Hit& hit);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Forgets every layout (after a change of font).
+    void clearLayouts();
+
+    // True while rows with an estimated height wait to be measured.
+    bool isMeasuring() const;
+
+Q_SIGNALS:
+    // Every row of the view's model now has its exact height at the current
+    // width; `changed` when some differ from the estimates handed out before
+    // (the view must lay its rows out again).
+    void rowsMeasured(bool changed);
+
+private:
+    int textWidth() const;
+    int estimateTextHeight(const QModelIndex& index) const;
+    int textHeightFor(const QModelIndex& index) const;
+    void checkWidth() const;
+    void updateButtonMetrics();
+    int exactTextHeight(const QModelIndex& index) const;
+    void scheduleMeasuring() const;
+    void measureSlice();
+    QRect buttonRectInCard(const QRect& card, Button button) const;
+
+    QAbstractItemView* view_;
+    QStringList highlight_;
+    // By the model's KeyRole (one entry while it is listed).
+    mutable QCache<quint64, NoteCard> cards_;
+    // Text height by KeyRole at width_: laid out (exact) or estimated.
+    struct TextHeight {
+        int value = 0;
+        bool exact = false;
+    };
+    mutable QHash<quint64, TextHeight> textHeights_;
+    mutable int averageCharWidth_ = 1;
+    mutable int lineHeight_ = 1;   // of one laid-out line of the cards' font
+    mutable std::unique_ptr<NoteCardMetrics> metrics_;   // for the cards' font
+    QTimer* measureTimer_;
+    mutable int measureRow_ = 0;
+    mutable bool rescan_ = false;   // estimates were handed out during a pass
+    bool measuredChanges_ = false;
+    mutable int width_ = -1;
+    std::array<QIcon, 3> icons_;
+    std::array<QColor, 3> colors_;
+    std::array<int, 3> buttonWidths_{};
+    QFont buttonFont_;
+    QPersistentModelIndex hoverIndex_;
+    Hit hover_;
+    QPersistentModelIndex pressedIndex_;
+    Hit pressed_;
+};
+
+} // namespace kestrova

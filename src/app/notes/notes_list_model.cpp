@@ -1,0 +1,150 @@
+#include "app/notes/notes_list_model.h"
+
+#include "core/notes/note_search.h"
+
+namespace kestrova {
+
+NotesListModel::NotesListModel(NoteEntrySource* source, QObject* parent)
+    : QAbstractListModel(parent)
+    , source_(source)
+{
+    rows_ = int(source_->entries().size());
+    freshKeys(0, rows_);
+    connect(source_, &NoteEntrySource::entriesInserted, this, [this](int first, int count) {
+        if (count <= 0)
+            return;
+        change_ = {Change::Kind::Insert, first, count};
+        beginInsertRows(QModelIndex(), first, first + count - 1);
+        rows_ += count;
+        freshKeys(first, count);
+        change_ = {};
+        endInsertRows();
+    });
+    connect(source_, &NoteEntrySource::entriesRemoved, this, [this](int first, int count) {
+        if (count <= 0)
+            return;
+        change_ = {Change::Kind::Remove, first, count};
+        beginRemoveRows(QModelIndex(), first, first + count - 1);
+        rows_ -= count;
+        keys_.erase(keys_.begin() + first, keys_.begin() + first + count);
+        change_ = {};
+        endRemoveRows();
+    });
+    connect(source_, &NoteEntrySource::entriesReset, this, [this]() {
+        beginResetModel();
+        rows_ = int(source_->entries().size());
+        keys_.clear();
+        freshKeys(0, rows_);
+        endResetModel();
+    });
+}
+
+void NotesListModel::freshKeys(int at, int count)
+{
+    std::vector<quint64> fresh(static_cast<std::size_t>(count));
+    for (quint64& key : fresh)
+        key = nextKey_++;
+    keys_.insert(keys_.begin() + at, fresh.begin(), fresh.end());
+}
+
+int NotesListModel::entryIndex(int row) const
+{
+    switch (change_.kind) {
+    case Change::Kind::Insert:
+        return row < change_.first ? row : row + change_.count;
+    case Change::Kind::Remove:
+        if (row < change_.first)
+            return row;
+        return row < change_.first + change_.count ? -1 : row - change_.count;   // gone already
+    case Change::Kind::None:
+        break;
+    }
+    return row;
+}
+
+const NoteEntry* NotesListModel::entryAt(int row) const
+{
+    if (row < 0 || row >= rows_)
+        return nullptr;
+    const int at = entryIndex(row);
+    const NoteEntryList& entries = source_->entries();
+    return at >= 0 && std::size_t(at) < entries.size() ? &entries[std::size_t(at)] : nullptr;
+}
+
+int NotesListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+QVariant NotesListModel::data(const QModelIndex& index, int role) const
+{
+    if (role == KeyRole)
+        return index.isValid() && index.row() < rows_ ? QVariant::fromValue(keys_[std::size_t(index.row())]) : QVariant();
+    const NoteEntry* e = index.isValid() ? entryAt(index.row()) : nullptr;
+    if (!e)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return QStringList{e->title, e->date, e->comment}.join(QStringLiteral(", "));
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+    case AddressRole:
+        return e->address;
+    case IdRole:
+        return e->id;
+    case DateRole:
+        return e->date;
+    case TitleRole:
+        return e->title;
+    case CommentRole:
+        return e->comment;
+    case HtmlRole:
+        return e->html;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> NotesListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(IdRole, "id");
+    names.insert(DateRole, "date");
+    names.insert(AddressRole, "address");
+    names.insert(TitleRole, "title");
+    names.insert(CommentRole, "comment");
+    names.insert(HtmlRole, "html");
+    return names;
+}
+
+// ---------------------------------------------------------------------------
+
+NotesFilterModel::NotesFilterModel(NotesListModel* model, NoteSearch* search, QObject* parent)
+    : QSortFilterProxyModel(parent)
+    , model_(model)
+    , search_(search)
+{
+    setSourceModel(model);
+    setDynamicSortFilter(true);
+    // A new answer changes the flags of every row: one layout change.
+    connect(search_, &NoteSearch::resultsChanged, this, [this]() { invalidate(); });
+}
+
+int NotesFilterModel::sourceRow(int row) const
+{
+    const QModelIndex source = mapToSource(index(row, 0));
+    return source.isValid() ? source.row() : -1;
+}
+
+const NoteEntry* NotesFilterModel::entryAt(int row) const
+{
+    return model_->entryAt(sourceRow(row));
+}
+
+bool NotesFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    return search_->matches(sourceRow);
+}
+
+} // namespace kestrova

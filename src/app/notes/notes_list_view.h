@@ -1,0 +1,94 @@
+#pragma once
+// The scrolling list of note cards: a QListView with the card delegate,
+// scrolled per pixel, its text in the theme's body size. Clicks on a card's links and buttons and the keys of
+// the current card are reported as signals with the row's model index.
+//
+// Keys: Up/Down, Page Up/Down, Home/End move the current card; Return opens
+// its first link as a click does; Delete removes it as "Entfernen" does; the
+// context menu key asks for its "Löschen" menu.
+//
+// Accessibility: the list, each card and each of its three buttons are
+// accessible objects (notes_list_accessible.h); a button's press action
+// does what clicking it does.
+#include "app/notes/note_card_delegate.h"
+
+#include <QListView>
+
+namespace kestrova {
+
+class NoteCard;
+
+class NotesListView : public QListView {
+    Q_OBJECT
+public:
+    using Button = NoteCardDelegate::Button;
+
+    explicit NotesListView(QWidget* parent = nullptr);
+    ~NotesListView() override;
+
+    NoteCardDelegate* cardDelegate() const { return delegate_; }
+    int cardCount() const;
+    static QString buttonText(Button button) { return NoteCardDelegate::buttonText(button); }
+
+    // Inspection (tests, benchmarks). Rows are rows of the view's model;
+    // rectangles and points are in viewport coordinates, and each call first
+    // scrolls the card into view.
+    void scrollToCard(int row);
+    QRect cardRect(int row);
+    QRect buttonRect(int row, Button button);
+    // A point on the text of link `link` of a card; null when it shows none.
+    QPoint linkPoint(int row, int link);
+    // The card for a row, laid out; valid until the list changes.
+    const NoteCard* card(int row);
+    // The first row on screen, -1 when there is none.
+    int firstVisibleRow() const;
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+    // Geometry of a row where it stands now, in viewport coordinates,
+    // without scrolling (the rectangles the delegate paints).
+    QRect cardRectAt(const QModelIndex& index) const;
+    QRect buttonRectAt(const QModelIndex& index, Button button) const;
+    // Does what a click on the button of a row does: asks to remove the
+    // entry, or to send it as "publish" / "draft". Nothing for a card
+    // without an entry id. The row may be gone when this returns.
+    void activateButton(const QModelIndex& index, Button button);
+
+Q_SIGNALS:
+    void linkTapped(const QModelIndex& index, int link);
+    void linkMenuRequested(const QModelIndex& index, const QPoint& globalPos);
+    void removeRequested(const QModelIndex& index);
+    void publishRequested(const QModelIndex& index, const QString& status);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    using Hit = NoteCardDelegate::Hit;
+    // Lays out the rows on screen that are not yet; when that changes
+    // heights, lays the list out again, keeping the first row's bottom edge
+    // where it was. Repeats until the rows on screen are settled.
+    void settleVisibleRows();
+    // Lays the rows out again (after the delegate measured rows), keeping
+    // the first row on screen where it is.
+    void relayoutKeepingPlace();
+    Hit hitAt(const QPoint& pos, QModelIndex* index = nullptr) const;
+    void setHover(const QModelIndex& index, const Hit& hit);
+
+    NoteCardDelegate* delegate_;
+    QPersistentModelIndex hoverIndex_;
+    Hit hover_;
+    QPersistentModelIndex pressedIndex_;
+    Hit pressed_;
+    bool settling_ = false;
+};
+
+} // namespace kestrova

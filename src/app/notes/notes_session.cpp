@@ -1,0 +1,492 @@
+#include "app/notes/notes_session.h"
+
+#include "app/async/answer_future.h"
+#include "app/browser/browser_state.h"
+#include "app/async/uncaught_error.h"
+#include "core/config/debug_log.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+#include <exception>
+#include <stdexcept>
+
+namespace kestrova {
+
+namespace {
+
+QString describe(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+std::runtime_error failure(const QString& reason)
+{
+    return std::runtime_error(reason.toStdString());
+}
+
+// The user cancelled a dialog: the operation ends without a failure.
+struct Cancelled {};
+
+} // namespace
+
+NotesSession::NotesSession(const Settings& settings, const NotesSessionDeps& deps, QObject* parent)
+    : QObject(parent)
+    , deps_(deps)
+    , store_(new NotesStore(settings, this))
+{
+    Q_ASSERT(deps_.noteTextController && deps_.addressController && deps_.browser);
+    connect(store_, &NotesStore::keyDerived, this, [this](const QByteArray& key) { encryptionKey_ = key; });
+    connect(store_, &NotesStore::merged, this, &NotesSession::takeOverFromFile);
+}
+
+NotesSession::~NotesSession()
+{
+    // A store operation still under way on a worker thread reports to the
+    // store when it ends, and the store must outlive that report: a busy
+    // store is left to delete itself once it is idle (its answers then find
+    // no session and end there).
+    if (!store_->busy())
+        return;
+    store_->setWatching(false);
+    store_->setParent(nullptr);
+    auto* idleCheck = new QTimer(store_);
+    connect(idleCheck, &QTimer::timeout, store_, [store = store_]() {
+        if (!store->busy())
+            store->deleteLater();
+    });
+    idleCheck->start(20);
+}
+
+void NotesSession::startWatching()
+{
+    store_->setWatching(true);
+}
+
+void NotesSession::setCurrentFilePath(const QString& path)
+{
+    if (currentFilePath_ == path)
+        return;
+    currentFilePath_ = path;
+    Q_EMIT currentFileChanged(path);
+}
+
+void NotesSession::setFileLoadError(const QString& error)
+{
+    if (error == fileLoadError_)
+        return;
+    fileLoadError_ = error;
+    Q_EMIT fileLoadErrorChanged(fileLoadError_);
+}
+
+// ---- save a note ---------------------------------------------------------------
+
+void NotesSession::saveTextToFile(bool saveAs)
+{
+    // Each step runs on this thread once the one before has its answer; a
+    // cancelled dialog or a failure in any step skips to its handler.
+    pickSavePath(saveAs)
+        .then(this, [this](SaveTarget target) { return withPageTitle(std::move(target)); })
+        .unwrap()
+        .then(this, [this](const SaveTarget& target) { return addNoteAndWrite(target); })
+        .unwrap()
+        .then(this, [this](const QString& path) { reportSaved(path); })
+        .onFailed(this, [this](const Cancelled&) { reportSaveCancelled(); })
+        .onFailed(this, [this](const std::exception& e) { reportSaveFailed(describe(e)); });
+}
+
+// The path of this save: the current file, or one picked in the save dialog
+// (with saveAs, without a current file, or when it could not be read: a file
+// that could not be read is not written over without asking).
+QFuture<NotesSession::SaveTarget> NotesSession::pickSavePath(bool saveAs)
+{
+    if (!saveAs && currentFilePath_ && !currentFileUnreadable())
+        return QtFuture::makeReadyFuture(SaveTarget(*currentFilePath_));
+    if (!deps_.fileDialogs)
+        return failedFuture<SaveTarget>(failure(QStringLiteral("no file dialog is available")));
+    const QString title = !saveAs && currentFileUnreadable() ? unreadableSaveTitle() : QStringLiteral("Save File As");
+    FileDialogs* dialogs = deps_.fileDialogs;
+    return answerOf<std::optional<QString>>([&](auto answer) {
+               dialogs->getSavePath(title, proposedFileName(), notesFileExtensions(), answer);
+           })
+        .then(this, [this](const std::optional<QString>& path) {
+            if (!path)
+                throw Cancelled();
+            setCurrentFilePath(*path);
+            // Picked on purpose: this save may replace even a file that did
+            // not load, or another file than the store's.
+            SaveTarget target(*path, unreadableFile_ == *path || store_->path() != *path);
+            if (unreadableFile_ == *path)
+                unreadableFile_.reset();
+            return target;
+        });
+}
+
+// The time of the entry and the title of the page shown.
+QFuture<NotesSession::SaveTarget> NotesSession::withPageTitle(SaveTarget target)
+{
+    target.now = deps_.clock ? deps_.clock->now() : QDateTime::currentDateTime();
+    WebViewController* view = deps_.browser->webViewController();
+    if (!view)
+        return failedFuture<SaveTarget>(failure(QStringLiteral("no web view component is available")));
+    return answerOf<std::optional<QString>>([view](auto answer) { view->getTitle(answer); })
+        .then(this, [target](std::optional<QString> title) mutable {
+            target.title = std::move(title);
+            return target;
+        });
+}
+
+// Adds the note as an entry and writes the notes; the path is current from
+// the start of the write on. Ends with the path written.
+QFuture<QString> NotesSession::addNoteAndWrite(const SaveTarget& target)
+{
+    store_->addEntry(target.now, deps_.addressController->text(), target.title, deps_.noteTextController->text());
+    QFuture<StorageOutcome> written = saveNotes(target.path, target.replace);
+    setCurrentFilePath(target.path);
+    return written.then(this, [this, path = target.path](const StorageOutcome& outcome) {
+        if (!outcome.ok) {
+            if (outcome.unreadable)
+                unreadableFile_ = path;
+            throw failure(outcome.error);
+        }
+        return path;
+    });
+}
+
+void NotesSession::reportSaved(const QString& path)
+{
+    if (unreadableFile_ == path)
+        unreadableFile_.reset();
+    setFileLoadError(QString());
+    Q_EMIT message(QStringLiteral("Text erfolgreich gespeichert in: ") + path, 4);
+    Q_EMIT notesSaved(path);
+}
+
+void NotesSession::reportSaveCancelled()
+{
+    Q_EMIT message(QStringLiteral("nicht gespeichert / Speichern abgebrochen."), 4);
+    Q_EMIT saveCancelled();
+}
+
+void NotesSession::reportSaveFailed(const QString& error)
+{
+    Q_EMIT message(QStringLiteral("Fehler beim Speichern der Datei: ") + error, 4);
+    Q_EMIT saveFailed(error);
+}
+
+QFuture<NotesSession::StorageOutcome> NotesSession::saveNotes(const QString& path, bool replace)
+{
+    auto logged = [](const StorageOutcome& outcome) {
+        debugLog(outcome.ok ? QStringLiteral("Notizen erfolgreich verschlüsselt und gespeichert!")
+                            : QStringLiteral("Fehler beim Speichern der Notizen"));
+        return outcome;
+    };
+    if (notesPasswordOf(path).isEmpty())
+        return QtFuture::makeReadyFuture(logged({.ok = false, .error = QStringLiteral("the path names no file")}));
+    // Key derivation, encryption and the write run off the UI thread on the
+    // working document as it is when the store's turn comes; the store's
+    // operations keep their start order.
+    return answerOf<NotesStore::Outcome>([&](auto done) {
+               if (replace)
+                   store_->saveAs(path, done);
+               else
+                   store_->saveTo(path, done);
+           })
+        .then(this, [logged](const NotesStore::Outcome& o) {
+            return logged({.ok = o.ok, .error = o.error, .unreadable = o.unreadable});
+        });
+}
+
+// ---- open, start-up load and reload ------------------------------------------------
+
+void NotesSession::loadInitialFileContent(bool open)
+{
+    pickOpenPath(open)
+        .then(this,
+              [this](const QString& path) {
+                  setCurrentFilePath(path);
+                  return loadNotes(path).then(this, [this, path](const LoadOutcome& o) { reportLoad(path, o); });
+              })
+        .unwrap()
+        .onFailed(this,
+                  [this](const Cancelled&) {
+                      debugLog(QStringLiteral("Keine Datei ausgewählt oder Vorgang abgebrochen."));
+                      Q_EMIT loadFinished(QString(), LoadStatus::none);
+                  })
+        .onFailed(this, [this](const std::exception& e) {
+            reportUncaught(QStringLiteral("loadInitialFileContent"), describe(e));
+            Q_EMIT loadFinished(QString(), LoadStatus::none);
+        });
+}
+
+// The file to open: picked in the open dialog (`open`), the current file, or
+// the default notes file in the documents folder.
+QFuture<QString> NotesSession::pickOpenPath(bool open)
+{
+    if (open) {
+        if (!deps_.fileDialogs)
+            return failedFuture<QString>(failure(QStringLiteral("no file dialog is available")));
+        FileDialogs* dialogs = deps_.fileDialogs;
+        return answerOf<std::optional<QString>>([&](auto answer) { dialogs->getOpenPath(notesFileExtensions(), answer); })
+            .then(this, [](const std::optional<QString>& path) {
+                if (!path)
+                    throw Cancelled();
+                return *path;
+            });
+    }
+    if (currentFilePath_)
+        return QtFuture::makeReadyFuture(*currentFilePath_);
+    if (!deps_.documentsDirectory)
+        return failedFuture<QString>(failure(QStringLiteral("no documents folder service is available")));
+    DocumentsDirectory* documents = deps_.documentsDirectory;
+    return answerOf<QString>([&](auto answer) { documents->documentsPath(answer); })
+        .then(this, [](const QString& dir) { return defaultNotesFilePath(dir); });
+}
+
+void NotesSession::reportLoad(const QString& path, const LoadOutcome& outcome)
+{
+    switch (outcome.status) {
+    case LoadStatus::failed: {
+        debugLog(QStringLiteral("Fehler beim Laden der Datei: ") + outcome.error);
+        const QString text = QStringLiteral("Datei konnte nicht gelesen werden: ") + outcome.error;
+        setFileLoadError(text);
+        Q_EMIT message(text, 4);
+        break;
+    }
+    case LoadStatus::missing:
+        setFileLoadError(QString());
+        debugLog(QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + path);
+        break;
+    case LoadStatus::skipped:
+    case LoadStatus::none:
+        debugLog(QStringLiteral("Fehler beim Laden der Datei: the path names no file"));
+        break;
+    case LoadStatus::loaded:
+        setFileLoadError(QString());
+        debugLog(QStringLiteral("Datei erfolgreich geladen: ") + path);
+        break;
+    }
+    Q_EMIT loadFinished(path, outcome.status);
+}
+
+void NotesSession::updateFileContentDisplay()
+{
+    if (!currentFilePath_ || !QFileInfo::exists(*currentFilePath_)) {
+        Q_EMIT loadFinished(currentFilePath_.value_or(QString()),
+                            currentFilePath_ ? LoadStatus::missing : LoadStatus::none);
+        return;
+    }
+    const QString path = *currentFilePath_;
+    loadNotes(path).then(this, [this, path](const LoadOutcome& o) { Q_EMIT loadFinished(path, o.status); });
+}
+
+QFuture<NotesSession::LoadOutcome> NotesSession::loadNotes(const QString& path)
+{
+    if (notesPasswordOf(path).isEmpty())
+        return QtFuture::makeReadyFuture(LoadOutcome(LoadStatus::skipped));
+    // The store tries the passphrase it carries (a reload of the same file
+    // does not ask again); a file that needs another one asks the user.
+    return openWith(path, false);
+}
+
+// asked: the store's passphrase was just entered by the user (a wrong one is
+// not asked again).
+QFuture<NotesSession::LoadOutcome> NotesSession::openWith(const QString& path, bool asked)
+{
+    return answerOf<NotesStore::Outcome>([&](auto done) { store_->open(path, done); })
+        .then(this,
+              [this, path, asked](const NotesStore::Outcome& o) {
+                  if (o.passphraseNeeded || (o.passphraseWrong && !asked))
+                      return askPassphraseAndOpen(path);
+                  if (o.passphraseWrong) {
+                      // A remembered passphrase that no longer opens the file is not offered again.
+                      if (deps_.passphrasePrompt)
+                          deps_.passphrasePrompt->forget(path);
+                      Q_EMIT message(QStringLiteral("Passphrase falsch oder Datei verändert."), 4);
+                  }
+                  if (!o.ok)
+                      return QtFuture::makeReadyFuture(loadFailed(path, o.error));
+                  if (!o.fileFound)
+                      return QtFuture::makeReadyFuture(LoadOutcome(LoadStatus::missing));
+                  if (unreadableFile_ == path)
+                      unreadableFile_.reset();
+                  debugLog(QStringLiteral("Notizen erfolgreich entschlüsselt und geladen!"));
+                  return QtFuture::makeReadyFuture(LoadOutcome(LoadStatus::loaded));
+              })
+        .unwrap();
+}
+
+QFuture<NotesSession::LoadOutcome> NotesSession::askPassphraseAndOpen(const QString& path)
+{
+    PassphrasePrompt* prompt = deps_.passphrasePrompt;
+    if (!prompt)
+        return QtFuture::makeReadyFuture(loadFailed(path, QStringLiteral("no passphrase dialog is available")));
+    return answerOf<std::optional<QString>>([&](auto answer) { prompt->askPassphrase(path, answer); })
+        .then(this,
+              [this, path](const std::optional<QString>& answer) {
+                  if (!answer || answer->isEmpty())
+                      return QtFuture::makeReadyFuture(loadFailed(path, QStringLiteral("no passphrase was given")));
+                  store_->setPassphrase(answer);
+                  return openWith(path, true);
+              })
+        .unwrap()
+        .onFailed(this, [this, path](const std::exception& e) { return loadFailed(path, describe(e)); });
+}
+
+NotesSession::LoadOutcome NotesSession::loadFailed(const QString& path, const QString& error)
+{
+    debugLog(QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen"));
+    unreadableFile_ = path;
+    return {LoadStatus::failed, error};
+}
+
+void NotesSession::takeOverFromFile(int newEntries)
+{
+    const QString line = QStringLiteral("Notizen aus der Datei übernommen: ") + QString::number(newEntries);
+    debugLog(line);
+    Q_EMIT message(line, 3);
+    Q_EMIT notesTakenOver(newEntries);
+}
+
+// ---- the notes tab ---------------------------------------------------------------
+
+void NotesSession::handleLinkTap(const std::optional<QString>& href, const QMap<QString, QString>&,
+                                 const std::optional<HtmlElement>& element)
+{
+    if (!element || element->isNull() || !element->hasLocalName(u"a"))
+        return;
+    const QString address = href.value_or(QString());
+    const LinkComment found = commentOfLink(*element);
+    switch (found.outcome) {
+    case LinkComment::Outcome::NoEnclosingDiv:
+        debugLog(QStringLiteral("Link geklickt: ") + address);
+        debugLog(QStringLiteral("Eltern-Element ist kein erwartetes Div-Container."));
+        Q_EMIT message(QStringLiteral("Link: ") + address + QStringLiteral(" (Eltern-Container nicht gefunden)"), 2);
+        break;
+    case LinkComment::Outcome::NoCommentDiv:
+        debugLog(QStringLiteral("Link geklickt: ") + address);
+        debugLog(QStringLiteral("Kein zugehöriges Comment-Div gefunden für diesen Link."));
+        Q_EMIT message(QStringLiteral("Link: ") + address + QStringLiteral("\nKein Comment-Div gefunden."), 2);
+        break;
+    case LinkComment::Outcome::Found:
+        deps_.noteTextController->setText(found.text);
+        debugLog(QStringLiteral("Link geklickt: ") + address);
+        debugLog(QStringLiteral("Zugehöriger Commentwert: ") + found.text);
+        Q_EMIT message(QStringLiteral("Link: ") + address + QStringLiteral("\nCommentwert: ") + found.text, 3);
+        break;
+    }
+    if (!href)
+        return;
+    const QUrl uri(address, QUrl::StrictMode);
+    if (!uri.isValid()) {
+        reportUncaught(QStringLiteral("handleLinkTap"),
+                       QStringLiteral("invalid URI \"%1\": %2").arg(address, uri.errorString()));
+        return;
+    }
+    UrlLauncher* launcher = deps_.urlLauncher;
+    if (!launcher) {
+        reportUncaught(QStringLiteral("handleLinkTap"), QStringLiteral("no URL launcher is available"));
+        return;
+    }
+    answerOf<bool>([&](auto answer) { launcher->canLaunchUrl(uri, answer); })
+        .then(this,
+              [this, address](bool can) {
+                  if (can)
+                      deps_.browser->loadUrlInternal(address);
+                  else
+                      debugLog(QStringLiteral("Konnte Link nicht öffnen: ") + address);
+              })
+        .onFailed(this, [](const std::exception& e) { reportUncaught(QStringLiteral("handleLinkTap"), describe(e)); });
+}
+
+void NotesSession::removeDiv(const QString& id)
+{
+    store_->removeEntriesWithId(id);
+    Q_EMIT message(QStringLiteral("Notiz entfernt."), 2);
+}
+
+void NotesSession::removeEntryAt(int index)
+{
+    store_->removeEntryAt(index);
+    Q_EMIT message(QStringLiteral("Notiz entfernt."), 2);
+}
+
+// ---- passphrase of the current file ----------------------------------------------------
+
+void NotesSession::setPassphrase()
+{
+    if (!currentFilePath_ || currentFileUnreadable()) {
+        Q_EMIT message(QStringLiteral("Keine lesbare Notizdatei geöffnet."), 4);
+        return;
+    }
+    PassphrasePrompt* prompt = deps_.passphrasePrompt;
+    if (!prompt) {
+        reportUncaught(QStringLiteral("setPassphrase"), QStringLiteral("no passphrase dialog is available"));
+        return;
+    }
+    const QString path = *currentFilePath_;
+    answerOf<std::optional<PassphrasePrompt::NewPassphrase>>([&](auto answer) { prompt->askNewPassphrase(path, answer); })
+        .then(this,
+              [this, path](const std::optional<PassphrasePrompt::NewPassphrase>& answer) {
+                  if (!answer || currentFilePath_ != path)
+                      Q_EMIT message(QStringLiteral("Passphrase nicht geändert."), 4);
+                  else if (answer->first.isEmpty())
+                      Q_EMIT message(QStringLiteral("Die Passphrase darf nicht leer sein."), 4);
+                  else if (answer->first != answer->repeated)
+                      Q_EMIT message(QStringLiteral("Die Passphrasen stimmen nicht überein."), 4);
+                  else
+                      rewriteWithPassphrase(answer->first, QStringLiteral("Passphrase festgelegt."));
+              })
+        .onFailed(this, [](const std::exception& e) { reportUncaught(QStringLiteral("setPassphrase"), describe(e)); });
+}
+
+void NotesSession::removePassphrase()
+{
+    if (!currentFilePath_ || currentFileUnreadable()) {
+        Q_EMIT message(QStringLiteral("Keine lesbare Notizdatei geöffnet."), 4);
+        return;
+    }
+    if (!store_->passphrase()) {
+        Q_EMIT message(QStringLiteral("Diese Notizdatei hat keine Passphrase."), 4);
+        return;
+    }
+    PassphrasePrompt* prompt = deps_.passphrasePrompt;
+    if (!prompt) {
+        reportUncaught(QStringLiteral("removePassphrase"), QStringLiteral("no passphrase dialog is available"));
+        return;
+    }
+    const QString path = *currentFilePath_;
+    answerOf<bool>([&](auto answer) { prompt->confirmRemoval(path, answer); })
+        .then(this,
+              [this, path](bool confirmed) {
+                  if (!confirmed || currentFilePath_ != path)
+                      Q_EMIT message(QStringLiteral("Passphrase nicht geändert."), 4);
+                  else
+                      rewriteWithPassphrase(std::nullopt, QStringLiteral("Passphrase entfernt."));
+              })
+        .onFailed(this,
+                  [](const std::exception& e) { reportUncaught(QStringLiteral("removePassphrase"), describe(e)); });
+}
+
+void NotesSession::rewriteWithPassphrase(const std::optional<QString>& passphrase, const QString& doneMessage)
+{
+    // The file is written again at once with the notes as they are, so that it
+    // is never left in its old form until some later save.
+    const std::optional<QString> previous = store_->passphrase();
+    store_->setPassphrase(passphrase);
+    const QString path = *currentFilePath_;
+    saveNotes(path).then(this, [this, path, previous, doneMessage](const StorageOutcome& outcome) {
+        if (!outcome.ok) {
+            store_->setPassphrase(previous);
+            Q_EMIT message(QStringLiteral("Fehler beim Speichern der Datei: ") + outcome.error, 4);
+            return;
+        }
+        // A passphrase remembered for the file's old form would no longer open it.
+        if (deps_.passphrasePrompt)
+            deps_.passphrasePrompt->forget(path);
+        Q_EMIT message(doneMessage, 4);
+        Q_EMIT passphraseChanged(hasPassphrase());
+    });
+}
+
+} // namespace kestrova

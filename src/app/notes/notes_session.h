@@ -1,0 +1,186 @@
+#pragma once
+// The notes session: the notes file the home screen works on, through the
+// one notes store that owns its list. It saves the note field as a new entry,
+// opens a file (the default one at start, or one picked in the open dialog),
+// saves under a new name, reloads, opens an entry's link and removes entries,
+// and sets or removes the file's passphrase.
+//
+// Depends on (given in the constructor, never owned; a missing service makes
+// the operation that needs it fail, as described below): the note and the
+// address field's text controllers, the browser state (the page title for a
+// new entry; a tapped link opens there), the file dialogs, the documents
+// folder, the URL launcher, the passphrase prompt and the clock. The store is
+// its own (store()), made with the settings' key texts.
+//
+// Contract:
+//   - currentFilePath(): the file a plain save writes and a reload reads.
+//     Unset until the start-up load; then set by that load, by every path
+//     picked in a dialog and by every save (currentFileChanged). Never
+//     cleared, also not when a load fails.
+//   - saveTextToFile(saveAs) runs pick path → page title → add the entry and
+//     write → report, and ends in exactly one of notesSaved, saveCancelled
+//     and saveFailed, each after its message ("Text erfolgreich gespeichert
+//     in: " + path; "nicht gespeichert / Speichern abgebrochen."; "Fehler
+//     beim Speichern der Datei: " + reason; 4 s). The save dialog is asked
+//     with saveAs, without a current file, and when the current file could
+//     not be read (then titled unreadableSaveTitle()). A path picked in the
+//     dialog may replace what is there; a plain save merges with the file.
+//   - loadInitialFileContent(open) and updateFileContentDisplay() end with
+//     loadFinished (status none when no path was picked or found). A failed
+//     open sets fileLoadError() ("Datei konnte nicht gelesen werden: " +
+//     reason, also shown 4 s); a file loaded or found missing, or a
+//     successful save, clears it (fileLoadErrorChanged).
+//   - saveNotes / loadNotes are the single steps on one file, reporting in
+//     the debug log only; loadNotes asks the passphrase prompt when the file
+//     needs a passphrase the store does not carry (or carries a wrong one).
+//   - Entries added or removed reach views through the store's
+//     NoteEntrySource signals; outside changes taken in by the store's watch
+//     are told as notesTakenOver, with the message "Notizen aus der Datei
+//     übernommen: " + count (3 s).
+//   - All work on the store happens on the thread the session lives on. A
+//     store still busy when the session goes is deleted once it is idle.
+#include "app/services/platform_services.h"
+#include "app/services/text_controller.h"
+#include "core/notes/notes_document.h"
+#include "core/store/notes_store.h"
+#include "core/config/settings.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QMap>
+#include <QObject>
+#include <optional>
+
+namespace kestrova {
+
+class BrowserState;
+
+// What the home screen lends the notes session.
+struct NotesSessionDeps {
+    TextController* noteTextController = nullptr;
+    TextController* addressController = nullptr;
+    BrowserState* browser = nullptr;
+    FileDialogs* fileDialogs = nullptr;
+    DocumentsDirectory* documentsDirectory = nullptr;
+    UrlLauncher* urlLauncher = nullptr;
+    PassphrasePrompt* passphrasePrompt = nullptr;
+    const Clock* clock = nullptr;   // null: the system clock
+};
+
+class NotesSession : public QObject {
+    Q_OBJECT
+public:
+    NotesSession(const Settings& settings, const NotesSessionDeps& deps, QObject* parent = nullptr);
+    ~NotesSession() override;
+
+    NotesStore* store() const { return store_; }
+    const std::optional<QString>& currentFilePath() const { return currentFilePath_; }
+    // The key derived last (by a save or by a load that got as far as the salt).
+    const std::optional<QByteArray>& encryptionKey() const { return encryptionKey_; }
+    // Whether the current notes file failed to load: a plain save then asks
+    // for a path instead of writing over it.
+    bool currentFileUnreadable() const { return currentFilePath_ && unreadableFile_ == *currentFilePath_; }
+    // Whether the notes are saved with a passphrase (the store carries it).
+    bool hasPassphrase() const { return store_->passphrase().has_value(); }
+    // Why the notes file opened last could not be read; empty otherwise.
+    QString fileLoadError() const { return fileLoadError_; }
+
+    // The title of the save dialog a plain save opens for an unreadable file.
+    static QString unreadableSaveTitle() { return QStringLiteral("Datei nicht lesbar – neu speichern unter"); }
+    // The allowed extensions of the file dialogs and the proposed file name.
+    static QStringList notesFileExtensions() { return {QStringLiteral("ksvn"), QStringLiteral("txt")}; }
+    static QString proposedFileName() { return kDefaultNotesFileName; }
+
+    // How a load ended. none: no path was picked or could be found.
+    enum class LoadStatus { loaded, missing, failed, skipped, none };
+    Q_ENUM(LoadStatus)
+    struct LoadOutcome {
+        LoadOutcome(LoadStatus s = LoadStatus::none, const QString& e = QString()) : status(s), error(e) {}
+        LoadStatus status;
+        QString error;   // failed: why
+    };
+    struct StorageOutcome {
+        bool ok = false;
+        QString error;
+        bool unreadable = false;   // the file on disk could not be read and was left alone
+    };
+    // Writes the working document to `path`: merged with the file when path
+    // is the store's file (unless `replace`), otherwise replacing what is
+    // there. Logs "Notizen erfolgreich verschlüsselt und gespeichert!" or
+    // "Fehler beim Speichern der Notizen". A path without a file name fails.
+    QFuture<StorageOutcome> saveNotes(const QString& path, bool replace = false);
+    // Reads `path` into the store. skipped: the path names no file (nothing
+    // happens); missing: no file there; failed: logs "Fehler beim
+    // Laden/Entschlüsseln der Notizen", and the file counts as unreadable;
+    // loaded: logs "Notizen erfolgreich entschlüsselt und geladen!".
+    QFuture<LoadOutcome> loadNotes(const QString& path);
+
+public Q_SLOTS:
+    void saveTextToFile(bool saveAs = false);
+    void loadInitialFileContent(bool open = false);
+    // Reads the current file again when it exists (entries removed since
+    // the last save come back), without a message.
+    void updateFileContentDisplay();
+    // A tap on an entry's link: the entry's comment goes into the note field
+    // (with the messages and log lines of the three outcomes), then the link
+    // opens in the browser when some application can open it.
+    void handleLinkTap(const std::optional<QString>& href, const QMap<QString, QString>& attributes,
+                       const std::optional<HtmlElement>& element);
+    // Removes every entry with the id / the one entry at index; "Notiz entfernt." (2 s).
+    void removeDiv(const QString& id);
+    void removeEntryAt(int index);
+    // Passphrase of the current file: set (asked twice) or removed (after a
+    // confirmation); the file is written again at once (passphraseChanged).
+    void setPassphrase();
+    void removePassphrase();
+    // Starts the store's watch of the file (see NotesStore::setWatching).
+    void startWatching();
+
+Q_SIGNALS:
+    // A text for the message bar, shown for `seconds`.
+    void message(const QString& text, int seconds);
+    void currentFileChanged(const QString& path);
+    void notesSaved(const QString& path);
+    void saveCancelled();
+    void saveFailed(const QString& error);
+    void loadFinished(const QString& path, kestrova::NotesSession::LoadStatus status);
+    void fileLoadErrorChanged(const QString& error);
+    void notesTakenOver(int newEntries);
+    void passphraseChanged(bool hasPassphrase);
+
+private:
+    // One save on its way through the steps.
+    struct SaveTarget {
+        SaveTarget(const QString& p = QString(), bool r = false) : path(p), replace(r) {}
+        QString path;
+        bool replace = false;   // picked in the dialog: may replace what is there
+        QDateTime now;
+        std::optional<QString> title;
+    };
+    QFuture<SaveTarget> pickSavePath(bool saveAs);
+    QFuture<SaveTarget> withPageTitle(SaveTarget target);
+    QFuture<QString> addNoteAndWrite(const SaveTarget& target);
+    void reportSaved(const QString& path);
+    void reportSaveCancelled();
+    void reportSaveFailed(const QString& error);
+
+    QFuture<QString> pickOpenPath(bool open);
+    void reportLoad(const QString& path, const LoadOutcome& outcome);
+    QFuture<LoadOutcome> openWith(const QString& path, bool asked);
+    QFuture<LoadOutcome> askPassphraseAndOpen(const QString& path);
+    LoadOutcome loadFailed(const QString& path, const QString& error);
+
+    void rewriteWithPassphrase(const std::optional<QString>& passphrase, const QString& doneMessage);
+    void takeOverFromFile(int newEntries);
+    void setCurrentFilePath(const QString& path);
+    void setFileLoadError(const QString& error);
+
+    NotesSessionDeps deps_;
+    NotesStore* store_;
+    std::optional<QString> currentFilePath_;
+    std::optional<QByteArray> encryptionKey_;
+    std::optional<QString> unreadableFile_;   // the file whose last load failed
+    QString fileLoadError_;
+};
+
+} // namespace kestrova

@@ -1,0 +1,216 @@
+#include "app/notes/notes_tab.h"
+#include "app/widgets/app_theme.h"
+
+#include "app/home/my_home_page_state.h"
+#include "app/notes/note_card.h"
+#include "app/notes/notes_list_model.h"
+#include "app/notes/notes_list_view.h"
+#include "core/notes/note_search.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrova {
+
+NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
+    : QWidget(parent)
+    , state_(state)
+{
+    setObjectName(QStringLiteral("notesTab"));
+
+    // The search must see a change before the models do.
+    source_ = state_->notes()->store();
+    search_ = new NoteSearch(source_, this);
+    model_ = new NotesListModel(source_, this);
+    shown_ = new NotesFilterModel(model_, search_, this);
+
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    emptyPage_ = new QWidget();
+    auto* emptyLayout = new QVBoxLayout(emptyPage_);
+    const int margin = NoteCardDelegate::kOuterMargin;
+    emptyLayout->setContentsMargins(margin, margin, margin, margin);
+    empty_ = new QLabel(QStringLiteral("Liste der Notizen ist leer."));
+    empty_->setObjectName(QStringLiteral("notesEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(empty_);
+    stack_->addWidget(emptyPage_);
+
+    listPage_ = new QWidget();
+    auto* listLayout = new QVBoxLayout(listPage_);
+    listLayout->setContentsMargins(0, margin, 0, 0);
+    listLayout->setSpacing(4);
+    searchField_ = new QLineEdit();
+    searchField_->setObjectName(QStringLiteral("notesSearch"));
+    searchField_->setPlaceholderText(QStringLiteral("Notizen durchsuchen …"));
+    searchField_->setAccessibleName(QStringLiteral("Notizen durchsuchen"));
+    searchField_->setClearButtonEnabled(true);
+    searchField_->installEventFilter(this);
+    count_ = new QLabel();
+    count_->setObjectName(QStringLiteral("notesCount"));
+    count_->hide();
+    // The search row in the cards' body size.
+    QFont body = searchField_->font();
+    body.setPixelSize(AppTheme::kBodyTextPixelSize);
+    searchField_->setFont(body);
+    count_->setFont(body);
+    auto* searchRow = new QVBoxLayout();
+    searchRow->setContentsMargins(margin, 0, margin, 0);
+    searchRow->setSpacing(4);
+    searchRow->addWidget(searchField_);
+    searchRow->addWidget(count_);
+    listLayout->addLayout(searchRow);
+    list_ = new NotesListView();
+    list_->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    list_->setModel(shown_);
+    listLayout->addWidget(list_, 1);
+    stack_->addWidget(listPage_);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this]() {
+        searchField_->setFocus(Qt::ShortcutFocusReason);
+        searchField_->selectAll();
+    });
+
+    connect(searchField_, &QLineEdit::textChanged, this, &NotesTab::searchChanged);
+    connect(search_, &NoteSearch::resultsChanged, this, &NotesTab::updateCount);
+    connect(shown_, &QAbstractItemModel::modelReset, this, &NotesTab::updateCount);
+    connect(shown_, &QAbstractItemModel::layoutChanged, this, &NotesTab::updateCount);
+    connect(shown_, &QAbstractItemModel::rowsInserted, this, &NotesTab::updateCount);
+    connect(shown_, &QAbstractItemModel::rowsRemoved, this, &NotesTab::updateCount);
+    connect(source_, &NoteEntrySource::entriesInserted, this, &NotesTab::entriesChanged);
+    connect(source_, &NoteEntrySource::entriesRemoved, this, &NotesTab::entriesChanged);
+    connect(source_, &NoteEntrySource::entriesReset, this, &NotesTab::entriesChanged);
+
+    connect(state_->notes(), &NotesSession::fileLoadErrorChanged, this, &NotesTab::entriesChanged);
+    empty_->setWordWrap(true);
+    empty_->setTextFormat(Qt::PlainText);
+
+    connect(list_, &NotesListView::linkTapped, this, &NotesTab::tapLink);
+    connect(list_, &NotesListView::linkMenuRequested, this, &NotesTab::showDeleteContextMenu);
+    connect(list_, &NotesListView::removeRequested, this, [this](const QModelIndex& index) {
+        if (const NoteEntry* e = shown_->entryAt(index.row()))
+            removeEntry(*e, shown_->sourceRow(index.row()));
+    });
+    connect(list_, &NotesListView::publishRequested, this, [this](const QModelIndex& index, const QString& status) {
+        if (const NoteEntry* e = shown_->entryAt(index.row()))
+            state_->publisher()->sendePost(e->id, status);
+    });
+
+    entriesChanged();
+}
+
+NotesTab::~NotesTab() = default;
+
+void NotesTab::entriesChanged()
+{
+    // A file that could not be read shows why, not the cards of the one before.
+    const QString error = state_->notes()->fileLoadError();
+    empty_->setText(error.isEmpty() ? QStringLiteral("Liste der Notizen ist leer.") : error);
+    const bool any = !source_->entries().empty() && error.isEmpty();
+    stack_->setCurrentWidget(any ? listPage_ : emptyPage_);
+    updateCount();
+}
+
+void NotesTab::updateCount()
+{
+    count_->setVisible(search_->isActive());
+    if (!search_->isActive())
+        return;
+    const int total = int(source_->entries().size());
+    const QString shown = search_->isPending() ? QStringLiteral("…") : QString::number(shown_->rowCount());
+    count_->setText(QStringLiteral("%1 von %2 Notizen").arg(shown).arg(total));
+}
+
+void NotesTab::searchChanged(const QString& text)
+{
+    search_->setQuery(text);
+    list_->cardDelegate()->setHighlight(search_->words());
+    list_->viewport()->update();
+    updateCount();
+}
+
+bool NotesTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == searchField_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !searchField_->text().isEmpty()) {
+            searchField_->clear();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && shown_->rowCount() > 0) {
+            list_->setFocus(Qt::TabFocusReason);
+            if (!list_->currentIndex().isValid())
+                list_->setCurrentIndex(shown_->index(0, 0));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QMenu* NotesTab::contextMenu() const
+{
+    return menu_;
+}
+
+void NotesTab::tapLink(const QModelIndex& index, int link)
+{
+    const NoteCard* card = list_->cardDelegate()->card(index);
+    if (!card || link < 0 || std::size_t(link) >= card->links().size())
+        return;
+    // The element lives in the card's own parse of the entry, so the comment
+    // of its entry is found from it.
+    const HtmlElement element = card->links()[std::size_t(link)];
+    QMap<QString, QString> attributes;
+    for (const HtmlAttribute& a : element.attributes())
+        attributes.insert(a.name, a.value);
+    state_->notes()->handleLinkTap(element.attribute(u"href"), attributes, element);
+}
+
+void NotesTab::showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos)
+{
+    const NoteEntry* shownEntry = shown_->entryAt(index.row());
+    if (!shownEntry)
+        return;
+    const NoteEntry entry = *shownEntry;
+    const int row = shown_->sourceRow(index.row());
+    if (menu_)
+        menu_->close();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("notesDeleteMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* remove = menu->addAction(QStringLiteral("Löschen"));
+    remove->setData(QStringLiteral("delete"));
+    connect(remove, &QAction::triggered, this, [this, entry, row]() {
+        // After the menu has closed.
+        QTimer::singleShot(0, this, [this, entry, row]() { removeEntry(entry, row); });
+    });
+    menu_ = menu;
+    menu->popup(globalPos);
+}
+
+void NotesTab::removeEntry(const NoteEntry& entry, int row)
+{
+    const NoteEntryList& entries = source_->entries();
+    if (row < 0 || std::size_t(row) >= entries.size() || entries[std::size_t(row)].html != entry.html) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const NoteEntry& e) { return e.html == entry.html; });
+        if (it == entries.end())
+            return;
+        row = int(it - entries.begin());
+    }
+    state_->notes()->removeEntryAt(row);
+}
+
+} // namespace kestrova

@@ -1,0 +1,71 @@
+#pragma once
+// The notes tab: a search field, the number of matches while searching, and
+// the entries of the notes list as cards (or the text for an empty list).
+#include "core/notes/note_entry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStackedLayout;
+
+namespace kestrova {
+
+class MyHomePageState;
+class NoteSearch;
+class NotesFilterModel;
+class NotesListModel;
+class NotesListView;
+
+class NotesTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotesTab(MyHomePageState* state, QWidget* parent = nullptr);
+    ~NotesTab() override;
+
+    // The centred text shown when there are no entries.
+    QLabel* emptyLabel() const { return empty_; }
+    // The cards, shown when there are entries.
+    NotesListView* listView() const { return list_; }
+    // The search field ("Notizen durchsuchen …"; Ctrl+F focuses it, Escape
+    // clears it) and the line "N von M Notizen" shown while it holds words.
+    QLineEdit* searchField() const { return searchField_; }
+    QLabel* countLabel() const { return count_; }
+    NoteSearch* search() const { return search_; }
+    // The models: every entry, and the entries the search shows.
+    NotesListModel* entriesModel() const { return model_; }
+    NotesFilterModel* shownModel() const { return shown_; }
+    // The delete menu of a link while it is open.
+    QMenu* contextMenu() const;
+
+private:
+    void entriesChanged();
+    void updateCount();
+    void searchChanged(const QString& text);
+    void tapLink(const QModelIndex& index, int link);
+    // Opens the menu with "Löschen" at `globalPos`; choosing it removes the
+    // card's entry once the menu has closed.
+    void showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos);
+    // Removes exactly this entry (by identity: of two entries that share an
+    // id only this one); `row` is where it stood in the source when asked.
+    void removeEntry(const NoteEntry& entry, int row);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    MyHomePageState* state_;
+    NoteEntrySource* source_ = nullptr;
+    NoteSearch* search_ = nullptr;
+    NotesListModel* model_ = nullptr;
+    NotesFilterModel* shown_ = nullptr;
+    QStackedLayout* stack_ = nullptr;
+    QWidget* emptyPage_ = nullptr;
+    QWidget* listPage_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QLabel* count_ = nullptr;
+    NotesListView* list_ = nullptr;
+    QPointer<QMenu> menu_;
+};
+
+} // namespace kestrova

@@ -1,0 +1,190 @@
+#include "app/posts/wp_posts_tab.h"
+
+#include "app/widgets/app_theme.h"
+#include "app/widgets/busy_indicator.h"
+#include "app/widgets/plain_text_block.h"
+#include "app/posts/pull_to_refresh.h"
+#include "core/site/wp_posts_feed.h"
+
+#include <QKeySequence>
+#include <QLabel>
+#include <QScrollArea>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace kestrova {
+
+namespace {
+
+const ThemeData& theme()
+{
+    return AppTheme::current() ? *AppTheme::current() : AppTheme::lightTheme();
+}
+
+void applyBodyMedium(QWidget* w)
+{
+    w->setFont(theme().bodyMedium.font(w->font()));
+}
+
+} // namespace
+
+PostCard::PostCard(const WpPost& post, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("postCard"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#postCard { background: %1; border-radius: 4px; }")
+                      .arg(AppTheme::css(FixedColors::card())));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(4);
+
+    address_ = new PlainTextBlock(decodeAdress(post.strURL()));
+    address_->setObjectName(QStringLiteral("postAddress"));
+    QFont addressFont = address_->font();
+    addressFont.setPixelSize(16);
+    address_->setFont(addressFont);
+    address_->setTextColor(FixedColors::link());
+    address_->setLineHeightFactor(1.0);
+    address_->setClickable(true);
+    connect(address_, &PlainTextBlock::clicked, this, &PostCard::addressClicked);
+    column->addWidget(address_);
+
+    const QColor body = theme().bodyMedium.color;
+    title_ = new PlainTextBlock(decodeHtmlEntities(post.title()));
+    title_->setObjectName(QStringLiteral("postTitle"));
+    applyBodyMedium(title_);
+    title_->setTextColor(body);
+    column->addWidget(title_);
+
+    excerpt_ = new PlainTextBlock(decodeHtmlEntities(post.excerpt()));
+    excerpt_->setObjectName(QStringLiteral("postExcerpt"));
+    applyBodyMedium(excerpt_);
+    excerpt_->setTextColor(body);
+    excerpt_->setMaxLines(kExcerptLines);
+    column->addWidget(excerpt_);
+}
+
+WpPostsTab::WpPostsTab(const Deps& deps, QWidget* parent)
+    : WpPostsTab(deps, WpPostsTabState::Fetch(), parent)
+{
+}
+
+WpPostsTab::WpPostsTab(const Deps& deps, WpPostsTabState::Fetch fetch, QWidget* parent)
+    : QWidget(parent)
+    , state_(new WpPostsTabState(deps, std::move(fetch), this))
+{
+    setObjectName(QStringLiteral("postsTab"));
+    build();
+    // The state is a child of the tab: a discarded tab hears nothing more
+    // of its fetch.
+    connect(state_, &WpPostsTabState::stateUpdated, this, &WpPostsTab::rebuild);
+    rebuild();
+}
+
+void WpPostsTab::build()
+{
+    pages_ = new QStackedLayout(this);
+    pages_->setContentsMargins(0, 0, 0, 0);
+
+    progressPage_ = new QWidget();
+    auto* centre = new QVBoxLayout(progressPage_);
+    progress_ = new BusyIndicator();
+    progress_->setObjectName(QStringLiteral("postsProgress"));
+    progress_->setColor(theme().primary.isValid() ? theme().primary : FixedColors::saveButton());
+    centre->addWidget(progress_, 0, Qt::AlignCenter);
+    pages_->addWidget(progressPage_);
+
+    message_ = new QLabel();
+    message_->setObjectName(QStringLiteral("postsMessage"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    applyBodyMedium(message_);
+    message_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(theme().bodyMedium.color)));
+    messagePage_ = new QWidget();
+    auto* messageColumn = new QVBoxLayout(messagePage_);
+    messageColumn->addStretch(1);
+    messageColumn->addWidget(message_);
+    retry_ = new QPushButton(retryText());
+    retry_->setObjectName(QStringLiteral("postsRetry"));
+    connect(retry_, &QPushButton::clicked, state_, &WpPostsTabState::refreshPosts);
+    messageColumn->addWidget(retry_, 0, Qt::AlignHCenter);
+    messageColumn->addStretch(1);
+    pages_->addWidget(messagePage_);
+
+    list_ = new QScrollArea();
+    list_->setObjectName(QStringLiteral("postsList"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setWidgetResizable(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listContent_ = new QWidget();
+    listContent_->setObjectName(QStringLiteral("postsListContent"));
+    listLayout_ = new QVBoxLayout(listContent_);
+    // 10 px around the list, 2 px below each card.
+    listLayout_->setContentsMargins(10, 10, 10, 12);
+    listLayout_->setSpacing(2);
+    listLayout_->addStretch(1);
+    list_->setWidget(listContent_);
+    pages_->addWidget(list_);
+
+    pull_ = new PullToRefresh(list_);
+    connect(pull_, &PullToRefresh::refreshRequested, state_, &WpPostsTabState::refreshPosts);
+
+    auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setContext(Qt::WindowShortcut);
+    connect(refreshKey, &QShortcut::activated, this, &WpPostsTab::refreshFromKeyboard);
+}
+
+void WpPostsTab::refreshFromKeyboard()
+{
+    // The keyboard's stand-in for pulling the list (with the list on show)
+    // and for the retry button (with the error text on show).
+    const auto phase = state_->phase();
+    if (phase == WpPostsTabState::Phase::list || phase == WpPostsTabState::Phase::failed)
+        state_->refreshPosts();
+}
+
+void WpPostsTab::rebuild()
+{
+    // Old cards go later: a rebuild can start inside an event of the list.
+    for (PostCard* card : std::as_const(cards_)) {
+        listLayout_->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+    }
+    cards_.clear();
+
+    switch (state_->phase()) {
+    case WpPostsTabState::Phase::waiting:
+        pages_->setCurrentWidget(progressPage_);
+        break;
+    case WpPostsTabState::Phase::failed:
+        message_->setText(errorText());
+        retry_->show();
+        pages_->setCurrentWidget(messagePage_);
+        break;
+    case WpPostsTabState::Phase::empty:
+        message_->setText(emptyText());
+        retry_->hide();
+        pages_->setCurrentWidget(messagePage_);
+        break;
+    case WpPostsTabState::Phase::list: {
+        int at = 0;
+        for (const WpPost& post : state_->posts()) {
+            auto* card = new PostCard(post);
+            connect(card, &PostCard::addressClicked, state_, [state = state_, post]() {
+                state->openPostInBrowseTab(post);
+            });
+            listLayout_->insertWidget(at++, card);
+            cards_.append(card);
+        }
+        pages_->setCurrentWidget(list_);
+        break;
+    }
+    }
+}
+
+} // namespace kestrova

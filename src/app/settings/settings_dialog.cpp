@@ -1,0 +1,140 @@
+#include "app/settings/settings_dialog.h"
+
+#include "app/home/my_home_page_state.h"
+#include "core/config/keyring.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kestrova {
+
+SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(const Settings&)> apply, QWidget* parent)
+    : QDialog(parent)
+    , state_(state)
+    , apply_(std::move(apply))
+{
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    setObjectName(QStringLiteral("settingsDialog"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout();
+    layout->addLayout(form);
+
+    site_ = new QLineEdit(state_->siteBaseUrl);
+    site_->setPlaceholderText(QStringLiteral("https://meine-seite.example"));
+    form->addRow(QStringLiteral("Site-Adresse"), site_);
+
+    method_ = new QComboBox();
+    method_->addItem(QStringLiteral("WordPress-REST-API (Anwendungspasswort)"), QStringLiteral("rest"));
+    method_->addItem(QStringLiteral("Eigener Übermittlungs-Endpunkt (Schlüssel)"), QStringLiteral("endpoint"));
+    method_->setCurrentIndex(state_->publishMethod == PublishMethod::rest ? 0 : 1);
+    form->addRow(QStringLiteral("Veröffentlichen über"), method_);
+
+    userLabel_ = new QLabel(QStringLiteral("Benutzername"));
+    user_ = new QLineEdit(state_->wpUser);
+    form->addRow(userLabel_, user_);
+
+    secretLabel_ = new QLabel();
+    secret_ = new QLineEdit();
+    secret_->setEchoMode(QLineEdit::Password);
+    reveal_ = new QToolButton();
+    reveal_->setText(QStringLiteral("Zeigen"));
+    reveal_->setCheckable(true);
+    reveal_->setToolTip(QStringLiteral("Das Geheimnis im Klartext zeigen"));
+    auto* secretRow = new QHBoxLayout();
+    secretRow->addWidget(secret_, 1);
+    secretRow->addWidget(reveal_);
+    form->addRow(secretLabel_, secretRow);
+
+    const QStringList notes = state_->overrideNotes();
+    if (!notes.isEmpty()) {
+        auto* noteLabel = new QLabel(notes.join(QLatin1Char('\n')));
+        noteLabel->setWordWrap(true);
+        layout->addWidget(noteLabel);
+    }
+
+    report_ = new QLabel();
+    report_->setObjectName(QStringLiteral("settingsReport"));
+    report_->setWordWrap(true);
+    report_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(report_);
+    layout->addStretch(1);
+
+    auto* buttons = new QDialogButtonBox();
+    check_ = buttons->addButton(QStringLiteral("Prüfen"), QDialogButtonBox::ActionRole);
+    save_ = buttons->addButton(QStringLiteral("Speichern"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+
+    showMethod();
+    connect(method_, &QComboBox::currentIndexChanged, this, [this] {
+        takeFields();
+        state_->publishMethod = method_->currentData().toString() == QLatin1String("rest") ? PublishMethod::rest
+                                                                                            : PublishMethod::endpoint;
+        showMethod();
+    });
+    connect(reveal_, &QToolButton::toggled, this, [this](bool on) {
+        secret_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+        reveal_->setText(on ? QStringLiteral("Verbergen") : QStringLiteral("Zeigen"));
+    });
+    connect(check_, &QPushButton::clicked, this, [this] {
+        takeFields();
+        check_->setEnabled(false);
+        report_->setText(QStringLiteral("Prüfe …"));
+        state_->check();
+    });
+    connect(state_, &SettingsDialogState::checkFinished, this, [this](const QString& text) {
+        check_->setEnabled(true);
+        report_->setText(text);
+    });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        takeFields();
+        const SettingsDialogState::SaveResult result = state_->save();
+        report_->setText(result.message);
+        if (result.applied && apply_)
+            apply_(*result.applied);
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void SettingsDialog::showMethod()
+{
+    const bool rest = state_->publishMethod == PublishMethod::rest;
+    userLabel_->setVisible(rest);
+    user_->setVisible(rest);
+    secretLabel_->setText(rest ? QStringLiteral("Anwendungspasswort") : QStringLiteral("Übermittlungsschlüssel"));
+    secret_->setText(rest ? state_->appPassword : state_->submissionKey);
+}
+
+void SettingsDialog::takeFields()
+{
+    state_->siteBaseUrl = site_->text();
+    state_->wpUser = user_->text();
+    if (state_->publishMethod == PublishMethod::rest)
+        state_->appPassword = secret_->text();
+    else
+        state_->submissionKey = secret_->text();
+}
+
+} // namespace kestrova
+
+namespace kestrova {
+
+void openSettingsDialog(QWidget* parent, MyHomePageState& state)
+{
+    const std::unique_ptr<Keyring> keyring = makeDesktopKeyring();
+    QNetworkAccessManager ownNetwork;
+    QNetworkAccessManager& network = state.services().network ? *state.services().network : ownNetwork;
+    SettingsDialogState dialogState(state.settings(), keyring.get(), network);
+    SettingsDialog dialog(&dialogState, [&state](const Settings& s) { state.applySettings(s); }, parent);
+    dialog.exec();
+}
+
+} // namespace kestrova

@@ -1,0 +1,58 @@
+#pragma once
+// "Einstellungen …": site address, publishing method, user, application
+// password or submission key (masked, with a button to reveal), a check
+// against the site, and saving to the config file and the keyring.
+#include "app/settings/settings_dialog_state.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kestrova {
+
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `apply` receives the settings to use once they were saved.
+    SettingsDialog(SettingsDialogState* state, std::function<void(const Settings&)> apply, QWidget* parent = nullptr);
+
+    QLineEdit* siteField() const { return site_; }
+    QComboBox* methodBox() const { return method_; }
+    QLineEdit* userField() const { return user_; }
+    QLineEdit* secretField() const { return secret_; }
+    QToolButton* revealButton() const { return reveal_; }
+    QPushButton* checkButton() const { return check_; }
+    QPushButton* saveButton() const { return save_; }
+    QLabel* reportLabel() const { return report_; }
+
+private:
+    void showMethod();
+    void takeFields();
+
+    SettingsDialogState* state_;
+    std::function<void(const Settings&)> apply_;
+    QLineEdit* site_ = nullptr;
+    QComboBox* method_ = nullptr;
+    QLabel* userLabel_ = nullptr;
+    QLineEdit* user_ = nullptr;
+    QLabel* secretLabel_ = nullptr;
+    QLineEdit* secret_ = nullptr;
+    QToolButton* reveal_ = nullptr;
+    QPushButton* check_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QLabel* report_ = nullptr;
+};
+
+class MyHomePageState;
+
+// Opens the dialog (modal) for the settings of `state`, with the desktop
+// keyring; saved settings are applied to `state` at once.
+void openSettingsDialog(QWidget* parent, MyHomePageState& state);
+
+} // namespace kestrova

@@ -1,0 +1,249 @@
+#include "app/settings/settings_dialog_state.h"
+
+#include "core/site/http_answer.h"
+#include "core/site/wp_post_service.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QUrl>
+
+namespace kestrova {
+namespace {
+
+QString trimmedBase(QString text)
+{
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+QNetworkRequest plainRequest(const QString& url)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(15000);
+    return request;
+}
+
+} // namespace
+
+bool isSiteAddress(const QString& text)
+{
+    const QUrl url(trimmedBase(text), QUrl::StrictMode);
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+SettingsDialogState::SettingsDialogState(const Settings& current, Keyring* keyring, QNetworkAccessManager& network,
+                                         QProcessEnvironment env, QObject* parent)
+    : QObject(parent)
+    , siteBaseUrl(current.siteBaseUrl)
+    , publishMethod(current.publishMethod)
+    , wpUser(current.wpUser)
+    , current_(current)
+    , keyring_(keyring)
+    , network_(network)
+    , env_(std::move(env))
+{
+    // The kept secrets: keyring first, then the config file.
+    std::optional<QSettings> file;
+    if (QFileInfo(current.configFile).isFile())
+        file.emplace(current.configFile, QSettings::IniFormat);
+    auto kept = [&](const char* name) {
+        if (keyring_) {
+            const Keyring::Read r = keyring_->read(QString::fromLatin1(name));
+            if (r.status == Keyring::Status::found)
+                return r.value;
+        }
+        return file ? file->value(QString::fromLatin1(name)).toString() : QString();
+    };
+    appPassword = kept(kAppPasswordName);
+    submissionKey = kept(kSubmissionKeyName);
+}
+
+QStringList SettingsDialogState::overrideNotes() const
+{
+    QStringList notes;
+    const struct {
+        const char* key;
+        const char* what;
+    } keys[] = {{"site/baseUrl", "die Site-Adresse"},
+                {"publish/method", "die Veröffentlichungsart"},
+                {"publish/user", "den Benutzernamen"},
+                {kAppPasswordName, "das Anwendungspasswort"},
+                {kSubmissionKeyName, "den Übermittlungsschlüssel"}};
+    for (const auto& k : keys) {
+        const QString key = QString::fromLatin1(k.key);
+        const QString source = current_.sources.value(key);
+        if (!current_.overridden(key))
+            continue;
+        QString where = source;
+        where.replace(QStringLiteral("environment "), QStringLiteral("die Umgebungsvariable "));
+        where.replace(QStringLiteral("command line "), QStringLiteral("die Befehlszeile "));
+        notes << QStringLiteral("%1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.")
+                     .arg(where, QString::fromUtf8(k.what));
+    }
+    return notes;
+}
+
+QString SettingsDialogState::masked(QString text) const
+{
+    for (const QString& secret : {appPassword, submissionKey})
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("[key]"));
+    return text;
+}
+
+void SettingsDialogState::check()
+{
+    ++checkRun_;
+    if (pending_)
+        pending_->abort();
+    checking_ = true;
+    const QString base = trimmedBase(siteBaseUrl);
+    if (!isSiteAddress(base)) {
+        finishCheck({QStringLiteral("Die Site-Adresse ist keine vollständige http- oder https-Adresse.")});
+        return;
+    }
+    const int run = checkRun_;
+    QNetworkReply* reply = network_.get(plainRequest(base + QStringLiteral("/wp-json/")));
+    pending_ = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, run] {
+        reply->deleteLater();
+        if (run != checkRun_)
+            return;
+        const HttpAnswer answer = takeHttpAnswer(*reply);
+        QStringList lines;
+        if (!answer.answered) {
+            finishCheck({QStringLiteral("Die Seite ist nicht erreichbar: %1").arg(masked(answer.transportError))});
+            return;
+        }
+        const QJsonObject index = QJsonDocument::fromJson(answer.body).object();
+        const QJsonArray namespaces = index.value(QStringLiteral("namespaces")).toArray();
+        if (answer.status != 200 || !namespaces.contains(QStringLiteral("wp/v2"))) {
+            lines << QStringLiteral("Die Seite antwortet (Status %1), bietet unter /wp-json/ aber keine "
+                                    "WordPress-REST-API an.")
+                         .arg(answer.status);
+        } else {
+            const QString name = index.value(QStringLiteral("name")).toString();
+            lines << (name.isEmpty() ? QStringLiteral("Die Seite antwortet und bietet die WordPress-REST-API an.")
+                                     : QStringLiteral("Die Seite „%1“ antwortet und bietet die WordPress-REST-API an.")
+                                           .arg(name));
+            if (index.value(QStringLiteral("authentication")).toObject().contains(QStringLiteral("application-passwords")))
+                lines << QStringLiteral("Anwendungspasswörter sind auf der Seite eingeschaltet.");
+            else
+                lines << QStringLiteral("Die Seite nennt keine Anwendungspasswörter; sie sind dort vielleicht "
+                                        "ausgeschaltet.");
+        }
+        if (publishMethod == PublishMethod::rest) {
+            checkSignIn(lines);
+            return;
+        }
+        if (submissionKey.isEmpty() && !current_.overridden(QString::fromLatin1(kSubmissionKeyName)))
+            lines << QStringLiteral("Es ist kein Übermittlungsschlüssel eingetragen.");
+        else
+            lines << QStringLiteral("Den Übermittlungsschlüssel prüft die Seite erst beim Veröffentlichen.");
+        finishCheck(lines);
+    });
+}
+
+void SettingsDialogState::checkSignIn(QStringList lines)
+{
+    const QString user = wpUser.trimmed();
+    if (user.isEmpty() || appPassword.isEmpty()) {
+        lines << QStringLiteral("Für die Anmeldung fehlen der Benutzername oder das Anwendungspasswort.");
+        finishCheck(lines);
+        return;
+    }
+    if (user.contains(QLatin1Char(':'))) {
+        lines << QStringLiteral("Ein Benutzername darf keinen Doppelpunkt enthalten.");
+        finishCheck(lines);
+        return;
+    }
+    QNetworkRequest request = plainRequest(trimmedBase(siteBaseUrl) + QStringLiteral("/wp-json/wp/v2/users/me?context=edit"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Authorization", "Basic " + (user + QLatin1Char(':') + appPassword).toUtf8().toBase64());
+    const int run = checkRun_;
+    QNetworkReply* reply = network_.get(request);
+    pending_ = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, run, lines, user]() mutable {
+        reply->deleteLater();
+        if (run != checkRun_)
+            return;
+        const HttpAnswer answer = takeHttpAnswer(*reply);
+        if (!answer.answered) {
+            lines << QStringLiteral("Die Anmeldung ließ sich nicht prüfen: %1").arg(masked(answer.transportError));
+        } else if (answer.status == 200) {
+            const QJsonObject me = QJsonDocument::fromJson(answer.body).object();
+            lines << QStringLiteral("Die Anmeldung als „%1“ funktioniert.").arg(user);
+            const QJsonValue may = me.value(QStringLiteral("capabilities")).toObject().value(QStringLiteral("publish_posts"));
+            if (may.toBool())
+                lines << QStringLiteral("Dieser Benutzer darf Beiträge veröffentlichen.");
+            else
+                lines << restStatusHint(403);
+        } else if (answer.status == 401 || answer.status == 403) {
+            lines << QStringLiteral("Die Anmeldung wurde abgelehnt (Status %1). %2").arg(answer.status).arg(restStatusHint(answer.status));
+        } else {
+            lines << QStringLiteral("Die Anmeldung ließ sich nicht prüfen (Status %1).").arg(answer.status);
+        }
+        finishCheck(lines);
+    });
+}
+
+void SettingsDialogState::finishCheck(const QStringList& lines)
+{
+    checking_ = false;
+    pending_ = nullptr;
+    Q_EMIT checkFinished(lines.join(QLatin1Char('\n')));
+}
+
+SettingsDialogState::SaveResult SettingsDialogState::save()
+{
+    SaveResult result;
+    const QString base = trimmedBase(siteBaseUrl);
+    if (!isSiteAddress(base)) {
+        result.message = QStringLiteral("Die Site-Adresse muss eine vollständige http- oder https-Adresse sein.");
+        return result;
+    }
+    StoredSettings values;
+    values.siteBaseUrl = base;
+    values.publishMethod = publishMethod;
+    values.wpUser = wpUser.trimmed();
+    values.appPassword = appPassword;
+    values.submissionKey = submissionKey;
+    const StoreOutcome stored = storeSettings(current_.configFile, values, keyring_);
+    if (!stored.ok) {
+        result.message = stored.error;
+        return result;
+    }
+    Settings applied;
+    try {
+        applied = reloadSettings(current_, env_, keyring_);
+    } catch (const SettingsError& e) {
+        result.message = QStringLiteral("Gespeichert, aber die Einstellungen lassen sich nicht lesen: %1")
+                             .arg(QString::fromStdString(e.what()));
+        return result;
+    }
+    QStringList lines{QStringLiteral("Gespeichert.")};
+    if (stored.secretsInFile)
+        lines << QStringLiteral("Kein Schlüsselbund erreichbar: Die Geheimnisse stehen in der Einstellungsdatei %1, "
+                                "nur für Sie lesbar.")
+                     .arg(current_.configFile);
+    lines << overrideNotes();
+    if (applied.siteBaseUrl != current_.siteBaseUrl)
+        lines << QStringLiteral("Die Beiträge, die Liste und das Veröffentlichen nutzen die neue Adresse sofort; "
+                                "die Startseite im Browser-Tab erst nach einem Neustart.");
+    result.ok = true;
+    result.message = lines.join(QLatin1Char('\n'));
+    result.applied = applied;
+    current_ = applied;
+    return result;
+}
+
+} // namespace kestrova

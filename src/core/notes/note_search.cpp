@@ -1,0 +1,376 @@
+#include "core/notes/note_search.h"
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace kestrova {
+
+namespace {
+
+// The search form of one code point beyond ASCII.
+QString foldCodePoint(char32_t cp)
+{
+    thread_local QHash<char32_t, QString> cache;
+    const auto it = cache.constFind(cp);
+    if (it != cache.constEnd())
+        return it.value();
+    const QString decomposed = QString::fromUcs4(&cp, 1).normalized(QString::NormalizationForm_KD);
+    QString out;
+    const QList<uint> points = decomposed.toUcs4();
+    for (const uint p : points) {
+        if (QChar::category(p) == QChar::Mark_NonSpacing)
+            continue;
+        if (p == 0x00DF || p == 0x1E9E) {   // ß, ẞ: full case folding
+            out += QLatin1String("ss");
+            continue;
+        }
+        const char32_t folded = QChar::toCaseFolded(p);
+        out += QString::fromUcs4(&folded, 1);
+    }
+    if (cache.size() < 4096)
+        cache.insert(cp, out);
+    return out;
+}
+
+} // namespace
+
+QString foldForSearch(QStringView text, std::vector<int>* origins)
+{
+    QString out;
+    out.reserve(text.size());
+    if (origins) {
+        origins->clear();
+        origins->reserve(std::size_t(text.size()));
+    }
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out += QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+            if (origins)
+                origins->push_back(int(i));
+            ++i;
+            continue;
+        }
+        char32_t cp = c;
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            cp = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+            width = 2;
+        }
+        const QString folded = foldCodePoint(cp);
+        out += folded;
+        if (origins)
+            origins->insert(origins->end(), std::size_t(folded.size()), int(i));
+        i += width;
+    }
+    return out;
+}
+
+QStringList searchWords(const QString& query)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QStringList words;
+    for (const QString& part : query.split(space, Qt::SkipEmptyParts)) {
+        QString word = foldForSearch(part);
+        if (!word.isEmpty())
+            words << word;
+    }
+    return words;
+}
+
+QString searchTextOf(const NoteEntry& entry)
+{
+    QString text;
+    text.reserve(entry.title.size() + entry.address.size() + entry.comment.size() + entry.date.size() + 3);
+    text += entry.title;
+    text += u'\n';
+    text += entry.address;
+    text += u'\n';
+    text += entry.comment;
+    text += u'\n';
+    text += entry.date;
+    return foldForSearch(text);
+}
+
+bool searchTextMatches(QStringView searchText, const QStringList& words)
+{
+    for (const QString& word : words) {
+        if (!searchText.contains(word))
+            return false;
+    }
+    return true;
+}
+
+bool noteMatches(const NoteEntry& entry, const QStringList& words)
+{
+    return words.isEmpty() || searchTextMatches(searchTextOf(entry), words);
+}
+
+std::vector<std::pair<int, int>> matchRanges(QStringView text, const QStringList& words)
+{
+    std::vector<std::pair<int, int>> ranges;
+    if (words.isEmpty() || text.isEmpty())
+        return ranges;
+    std::vector<int> origins;
+    const QString folded = foldForSearch(text, &origins);
+    // The end in `text` of the character that folded character `f` came
+    // from, with any characters after it that fold to nothing (marks).
+    auto endOf = [&](qsizetype f) {
+        qsizetype end = origins[std::size_t(f)] + 1;
+        if (QChar::isHighSurrogate(text[end - 1].unicode()) && end < text.size())
+            ++end;
+        while (end < text.size()) {
+            const qsizetype next = f + 1 < qsizetype(origins.size()) ? origins[std::size_t(f + 1)] : text.size();
+            if (end >= next)
+                break;
+            ++end;   // folds to nothing: belongs to the match
+        }
+        return int(end);
+    };
+    for (const QString& word : words) {
+        for (qsizetype at = folded.indexOf(word); at >= 0; at = folded.indexOf(word, at + 1))
+            ranges.emplace_back(origins[std::size_t(at)], endOf(at + word.size() - 1));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
+// ---------------------------------------------------------------------------
+// NoteSearch
+
+namespace {
+
+struct Answer {
+    std::uint64_t generation = 0;
+    std::shared_ptr<const std::vector<QString>> texts;
+    std::vector<char> flags;
+    int count = 0;
+};
+
+std::shared_ptr<std::vector<QString>> buildTexts(const NoteEntryList& entries)
+{
+    auto texts = std::make_shared<std::vector<QString>>();
+    texts->reserve(entries.size());
+    for (const NoteEntry& e : entries)
+        texts->push_back(searchTextOf(e));
+    return texts;
+}
+
+void answer(const std::vector<QString>& texts, const QStringList& words, std::vector<char>& flags, int& count)
+{
+    flags.assign(texts.size(), 0);
+    count = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (searchTextMatches(texts[i], words)) {
+            flags[i] = 1;
+            ++count;
+        }
+    }
+}
+
+} // namespace
+
+struct NoteSearch::Job {
+    QFuture<Answer> future;
+    QFutureWatcher<Answer> watcher;
+};
+
+NoteSearch::NoteSearch(NoteEntrySource* source, QObject* parent)
+    : QObject(parent)
+    , source_(source)
+    , texts_(std::make_shared<std::vector<QString>>())
+{
+    connect(source_, &NoteEntrySource::entriesInserted, this, &NoteSearch::onInserted);
+    connect(source_, &NoteEntrySource::entriesRemoved, this, &NoteSearch::onRemoved);
+    connect(source_, &NoteEntrySource::entriesReset, this, &NoteSearch::onReset);
+    onReset();
+}
+
+NoteSearch::~NoteSearch()
+{
+    for (const std::shared_ptr<Job>& j : running_)
+        j->future.waitForFinished();
+    if (job_)
+        job_->future.waitForFinished();
+}
+
+std::vector<QString>& NoteSearch::mutableTexts()
+{
+    if (texts_.use_count() > 1)
+        texts_ = std::make_shared<std::vector<QString>>(*texts_);
+    return *texts_;
+}
+
+void NoteSearch::setQuery(const QString& query)
+{
+    query_ = query;
+    const QStringList words = searchWords(query);
+    if (words == words_ && !pending_)
+        return;
+    words_ = words;
+    run();
+    if (!pending_)
+        Q_EMIT resultsChanged();
+}
+
+bool NoteSearch::matches(int row) const
+{
+    if (!isActive())
+        return true;
+    return row >= 0 && std::size_t(row) < flags_.size() && flags_[std::size_t(row)] != 0;
+}
+
+int NoteSearch::matchCount() const
+{
+    return isActive() ? count_ : int(source_->entries().size());
+}
+
+void NoteSearch::onInserted(int first, int count)
+{
+    const NoteEntryList& entries = source_->entries();
+    if (!textsReady_ || count > kInlineLimit) {
+        onReset();
+        return;
+    }
+    std::vector<QString>& texts = mutableTexts();
+    std::vector<QString> fresh;
+    fresh.reserve(std::size_t(count));
+    for (int i = first; i < first + count; ++i)
+        fresh.push_back(searchTextOf(entries[std::size_t(i)]));
+    if (isActive() && !pending_) {
+        std::vector<char> flags;
+        for (const QString& t : fresh) {
+            const bool hit = searchTextMatches(t, words_);
+            flags.push_back(hit ? 1 : 0);
+            count_ += hit ? 1 : 0;
+        }
+        flags_.insert(flags_.begin() + first, flags.begin(), flags.end());
+    }
+    texts.insert(texts.begin() + first, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    if (pending_)
+        run();   // the answer on its way counts rows that moved
+}
+
+void NoteSearch::onRemoved(int first, int count)
+{
+    if (!textsReady_) {
+        onReset();
+        return;
+    }
+    std::vector<QString>& texts = mutableTexts();
+    texts.erase(texts.begin() + first, texts.begin() + first + count);
+    if (isActive() && !pending_) {
+        for (int i = first; i < first + count; ++i)
+            count_ -= flags_[std::size_t(i)];
+        flags_.erase(flags_.begin() + first, flags_.begin() + first + count);
+    }
+    if (pending_)
+        run();
+}
+
+void NoteSearch::onReset()
+{
+    const NoteEntryList& entries = source_->entries();
+    if (entries.size() <= std::size_t(kInlineLimit)) {
+        texts_ = buildTexts(entries);
+        textsReady_ = true;
+    } else {
+        texts_.reset();
+        textsReady_ = false;
+    }
+    run();
+    Q_EMIT resultsChanged();
+}
+
+void NoteSearch::run()
+{
+    ++generation_;
+    if (!isActive() && textsReady_) {
+        pending_ = false;
+        flags_.clear();
+        count_ = 0;
+        return;
+    }
+    if (textsReady_ && texts_->size() <= std::size_t(kInlineLimit)) {
+        pending_ = false;
+        answer(*texts_, words_, flags_, count_);
+        return;
+    }
+    // On a worker: build the texts if needed, then answer.
+    pending_ = isActive();
+    if (pending_) {
+        flags_.clear();
+        count_ = 0;
+    }
+    const std::uint64_t generation = generation_;
+    const QStringList words = words_;
+    std::shared_ptr<const std::vector<QString>> texts = textsReady_ ? texts_ : nullptr;
+    std::shared_ptr<const NoteEntryList> entries;
+    if (!texts)
+        entries = std::make_shared<const NoteEntryList>(source_->entries());
+    auto job = std::make_shared<Job>();
+    job->future = QtConcurrent::run([generation, words, texts, entries]() {
+        Answer a;
+        a.generation = generation;
+        a.texts = texts ? texts : buildTexts(*entries);
+        if (!words.isEmpty())
+            answer(*a.texts, words, a.flags, a.count);
+        return a;
+    });
+    connect(&job->watcher, &QFutureWatcher<Answer>::finished, this, [this, weak = std::weak_ptr<Job>(job)]() {
+        const std::shared_ptr<Job> done = weak.lock();
+        if (!done)
+            return;
+        Answer a = done->future.result();
+        apply(a.generation, std::move(a.texts), std::move(a.flags), a.count);
+    });
+    job->watcher.setFuture(job->future);
+    // An older job runs to its end; its answer is dropped (older generation).
+    std::erase_if(running_, [](const std::shared_ptr<Job>& j) { return j->future.isFinished(); });
+    if (job_)
+        running_.push_back(std::move(job_));
+    job_ = std::move(job);
+}
+
+void NoteSearch::apply(std::uint64_t generation, std::shared_ptr<const std::vector<QString>> texts,
+                       std::vector<char> flags, int count)
+{
+    if (generation != generation_)
+        return;
+    if (!textsReady_) {
+        texts_ = std::const_pointer_cast<std::vector<QString>>(texts);
+        textsReady_ = true;
+    }
+    const bool wasPending = pending_;
+    pending_ = false;
+    if (isActive()) {
+        flags_ = std::move(flags);
+        count_ = count;
+    }
+    if (wasPending)
+        Q_EMIT resultsChanged();
+}
+
+void NoteSearch::waitForResults()
+{
+    if (!job_)
+        return;
+    job_->future.waitForFinished();
+    Answer a = job_->future.result();
+    apply(a.generation, std::move(a.texts), std::move(a.flags), a.count);
+}
+
+} // namespace kestrova

@@ -1,0 +1,242 @@
+#include "core/site/wp_post_service.h"
+
+#include "core/config/debug_log.h"
+#include "core/site/http_answer.h"
+#include "core/site/post_id_map.h"
+#include "core/config/settings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace kestrova {
+namespace {
+
+// A header value must not hold control characters (CR and LF would start a
+// new header).
+bool fitsInHeader(const QString& value)
+{
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+QString withoutKey(QString text, const QString& key)
+{
+    if (!key.isEmpty())
+        text.replace(key, QStringLiteral("[key]"));
+    return text;
+}
+
+QFuture<int> failed(const QString& message)
+{
+    QPromise<int> promise;
+    QFuture<int> future = promise.future();
+    promise.start();
+    promise.setException(std::make_exception_ptr(SubmitError(message)));
+    promise.finish();
+    return future;
+}
+
+QString withoutSecrets(QString text, const QStringList& secrets)
+{
+    for (const QString& secret : secrets)
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("[key]"));
+    return text;
+}
+
+QFuture<PublishResult> failedPublish(const QString& message)
+{
+    QPromise<PublishResult> promise;
+    QFuture<PublishResult> future = promise.future();
+    promise.start();
+    promise.setException(std::make_exception_ptr(SubmitError(message)));
+    promise.finish();
+    return future;
+}
+
+// One REST request; on a 404 for an update it sends once more as a new post.
+struct RestSend {
+    QNetworkAccessManager* nam;
+    QString postsUrl;
+    QString site;
+    QString entryId;
+    QByteArray authorization;
+    QByteArray body;
+    QStringList secrets;
+    PostIdMap postIds;
+    std::shared_ptr<QPromise<PublishResult>> promise;
+
+    void send(std::optional<qint64> existing, bool mayRetry) const
+    {
+        const QString url = existing ? postsUrl + QLatin1Char('/') + QString::number(*existing) : postsUrl;
+        QNetworkRequest request{QUrl(url)};
+        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+        request.setRawHeader("Authorization", authorization);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* reply = nam->post(request, body);
+        RestSend self = *this;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, self, existing, mayRetry] {
+            reply->deleteLater();
+            self.answered(*reply, existing, mayRetry);
+        });
+    }
+
+    void answered(QNetworkReply& reply, std::optional<qint64> existing, bool mayRetry) const
+    {
+        const HttpAnswer answer = takeHttpAnswer(reply);
+        if (!answer.answered) {
+            promise->setException(std::make_exception_ptr(SubmitError(withoutSecrets(answer.transportError, secrets))));
+            promise->finish();
+            return;
+        }
+        const bool ok = answer.status == 200 || answer.status == 201;
+        const QString text = withoutSecrets(decodeHttpBodyText(answer.body, answer.contentType), secrets);
+        if (ok)
+            debugLog(QStringLiteral("Beitrag erfolgreich gesendet: ") + text);
+        else
+            debugLog(QStringLiteral("Fehler: ") + QString::number(answer.status) + QLatin1Char(' ') + text);
+
+        if (existing && answer.status == 404 && mayRetry) {
+            // The post was deleted on the site: this entry becomes a new one.
+            PostIdMap map = postIds;
+            map.forget(site, entryId);
+            send(std::nullopt, false);
+            return;
+        }
+        if (ok) {
+            const QJsonValue id = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("id"));
+            const qint64 postId = id.isDouble() ? id.toInteger(-1) : -1;
+            PostIdMap map = postIds;
+            if (postId <= 0)
+                debugLog(QStringLiteral("Die Antwort nennt keine Beitragsnummer; ein neues Senden legt einen neuen Beitrag an."));
+            else if (!map.remember(site, entryId, postId))
+                debugLog(QStringLiteral("Die Beitragsnummer kann nicht in %1 gespeichert werden.").arg(map.filePath()));
+        }
+        promise->addResult(PublishResult{answer.status, ok, restStatusHint(answer.status)});
+        promise->finish();
+    }
+};
+
+} // namespace
+
+QString restStatusHint(int status)
+{
+    if (status == 401)
+        return QStringLiteral("Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den "
+                              "Authorization-Header.");
+    if (status == 403)
+        return QStringLiteral("Dieser Benutzer darf keine Beiträge veröffentlichen.");
+    return {};
+}
+
+QString publishMessage(const PublishResult& result)
+{
+    QString text = QStringLiteral("done: <") + QString::number(result.status) + QStringLiteral(">.");
+    if (!result.hint.isEmpty())
+        text += QLatin1Char(' ') + result.hint;
+    return text;
+}
+
+QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
+                                    const QString& id, const QString& pageAddress, const QString& title,
+                                    const QString& content, const QString& status)
+{
+    if (settings.publishMethod == PublishMethod::endpoint) {
+        return submitPost(nam, settings, id, pageAddress, title, content, status).then([](int code) {
+            // The endpoint checks the submission key alone.
+            const bool refused = code == 401 || code == 403;
+            return PublishResult{code, code == 200, refused ? QStringLiteral("Schlüssel abgelehnt.") : QString()};
+        });
+    }
+
+    const QString user = settings.wpUser;
+    const QString password = settings.appPassword;
+    if (user.isEmpty() || password.isEmpty())
+        return failedPublish(QStringLiteral("Für die WordPress-REST-API fehlen der Benutzername oder das "
+                                            "Anwendungspasswort (Einstellungen …)."));
+    if (user.contains(QLatin1Char(':')) || !fitsInHeader(user) || !fitsInHeader(password))
+        return failedPublish(QStringLiteral("Benutzername oder Anwendungspasswort enthalten Zeichen, die nicht "
+                                            "gesendet werden können (Doppelpunkt im Namen, Steuerzeichen)."));
+
+    const QByteArray credentials = (user + QLatin1Char(':') + password).toUtf8().toBase64();
+    auto promise = std::make_shared<QPromise<PublishResult>>();
+    QFuture<PublishResult> future = promise->future();
+    promise->start();
+    RestSend sender{&nam,
+                    settings.restPostsUrl(),
+                    settings.siteBaseUrl,
+                    id,
+                    "Basic " + credentials,
+                    submissionBody(id, pageAddress, title, content, status),
+                    {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)},
+                    postIds,
+                    promise};
+    sender.send(postIds.find(settings.siteBaseUrl, id), true);
+    return future;
+}
+
+QByteArray submissionBody(const QString& id, const QString& pageAddress, const QString& title,
+                          const QString& content, const QString& status)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["title"] = title.toStdString();
+    body["content"] = content.toStdString();
+    body["status"] = status.toStdString();
+    body["slug"] = pageAddress.toStdString();
+    nlohmann::ordered_json meta = nlohmann::ordered_json::object();
+    meta["strId"] = id.toStdString();
+    meta["strURL"] = pageAddress.toStdString();
+    body["meta"] = std::move(meta);
+    return QByteArray::fromStdString(body.dump());
+}
+
+QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, const QString& id,
+                        const QString& pageAddress, const QString& title, const QString& content,
+                        const QString& status)
+{
+    const QString key = settings.submissionKey;
+    if (!fitsInHeader(key))
+        return failed(QStringLiteral("Der Übermittlungsschlüssel enthält Steuerzeichen und kann nicht gesendet werden."));
+
+    QNetworkRequest request{QUrl(settings.submitUrl())};
+    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    request.setRawHeader("x-api-key", key.toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    auto promise = std::make_shared<QPromise<int>>();
+    QFuture<int> future = promise->future();
+    promise->start();
+
+    QNetworkReply* reply = nam.post(request, submissionBody(id, pageAddress, title, content, status));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, key] {
+        reply->deleteLater();
+        const HttpAnswer answer = takeHttpAnswer(*reply);
+        if (!answer.answered) {
+            promise->setException(std::make_exception_ptr(SubmitError(withoutKey(answer.transportError, key))));
+            promise->finish();
+            return;
+        }
+        // The answer is logged as it came, except that a key echoed by the
+        // server is masked: the key never reaches the log.
+        const QString text = withoutKey(decodeHttpBodyText(answer.body, answer.contentType), key);
+        if (answer.status == 200)
+            debugLog(QStringLiteral("Beitrag erfolgreich gesendet: ") + text);
+        else
+            debugLog(QStringLiteral("Fehler: ") + QString::number(answer.status) + QLatin1Char(' ') + text);
+        promise->addResult(answer.status);
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace kestrova

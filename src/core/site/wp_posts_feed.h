@@ -1,0 +1,72 @@
+#pragma once
+// The client of the site's posts feed and the two replacement tables that
+// prepare a post's texts and address for the screen.
+#include "core/site/wp_post.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+namespace kestrova {
+
+// Why a fetch failed. The message is "Fehler beim Abrufen der Beiträge." for
+// an answer whose status code is not 200, the transport's error text when no
+// answer came, and the underlying parse or conversion error otherwise.
+class WpFetchError : public std::runtime_error {
+public:
+    explicit WpFetchError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The text of the failure for status codes other than 200.
+inline const QString kWpFetchStatusError = QStringLiteral("Fehler beim Abrufen der Beiträge.");
+
+// Replaces a fixed list of HTML entities, row by row (plain, case-sensitive
+// replace-all): &amp; &lt; &gt; &quot; &#39; &#8211; &#8220; &#8222; &nbsp;
+// &hellip; (two full stops) &#8230; (three) and finally every line feed by
+// "<br>".
+QString decodeHtmlEntities(const QString& text);
+
+// Turns an address in slug form back into an address ("https-www-name-de-path"
+// -> "https://www.name.de/path"), row by row like decodeHtmlEntities. A text
+// that already holds "://" is an address and is returned unchanged.
+QString decodeAdress(const QString& text);
+
+// Decodes and parses a feed body (status 200 already checked): the body text
+// by the character set rule of decodeHttpBodyText, then JSON that must be an
+// array of objects, each turned into a post by WpPost::fromJson, in order.
+// Throws WpFetchError carrying the underlying error's text; no partial results.
+QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentType);
+
+// Fetches the posts feed: GET siteBaseUrl + "/wp-json/wp/v2/posts?_embed&per_page=30"
+// through `nam`, without headers of its own, without retry, cache or time
+// limit; TLS certificates are verified as the manager does by default.
+//
+// The future finishes on the manager's thread with exactly one result (the
+// posts in feed order) or fails with a WpFetchError stored in it (result(),
+// waitForFinished() and onFailed() see it). Each call sends a fresh request.
+//
+// Consumers that may start a new fetch before the old one ends keep only the
+// newest future, e.g. in one QFutureWatcher that they point at each new
+// future with setFuture(): the watcher then reports the newest fetch alone,
+// and the result of a replaced fetch is ignored. If the manager is destroyed
+// first, the future ends cancelled without a result.
+QFuture<QList<WpPost>> fetchWpPosts(QNetworkAccessManager& nam, const QString& siteBaseUrl);
+
+// Reads a finished fetch: its posts, or std::nullopt with the failure's
+// message in *error (also for a cancelled fetch).
+std::optional<QList<WpPost>> wpPostsResult(const QFuture<QList<WpPost>>& finished, QString* error = nullptr);
+
+} // namespace kestrova

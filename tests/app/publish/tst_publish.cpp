@@ -1,0 +1,317 @@
+// Sending a note entry to the site (sendePost) against the local demo site:
+// the request as the site receives it, the log line and message bar for every
+// status code, repeated presses, fallback texts, and the failures (shown when no answer
+// came). The submission key never reaches the log or the screen.
+#include "harness/state_fixture.h"
+#include "support/demo_site.h"
+
+#include "core/notes/notes_document.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 14), QTime(9, 5, 7));
+
+// A state pointed at the site with the given settings (the fixture's own
+// settings carry a dummy key).
+std::unique_ptr<StateFixture> stateFor(const Settings& settings)
+{
+    auto f = std::make_unique<StateFixture>(settings.siteBaseUrl);
+    f->settings = settings;
+    f->state = std::make_unique<MyHomePageState>(f->settings, f->services());
+    return f;
+}
+
+void loadDocument(StateFixture& f, const QString& document)
+{
+    f.state->notesStore()->adoptDocument(document);
+}
+
+// Presses the button once and waits until the operation has ended (sent
+// with an answer, or failed).
+bool send(StateFixture& f, const QString& id, const QString& status)
+{
+    QSignalSpy sent(f.state->publisher(), &Publisher::postSent);
+    QSignalSpy failed(f.state->publisher(), &Publisher::postFailed);
+    f.state->publisher()->sendePost(id, status);
+    return QTest::qWaitFor([&]() { return sent.count() + failed.count() == 1; }, 15000);
+}
+
+bool mentionsKey(const StateFixture& f, const QString& key)
+{
+    for (const QString& line : f.log.lines())
+        if (line.contains(key))
+            return true;
+    for (const QString& text : f.messages.texts())
+        if (text.contains(key))
+            return true;
+    return false;
+}
+
+// The body for the given texts, written by a JSON writer of its own.
+QByteArray expectedBody(const QString& id, const QString& href, const QString& title, const QString& content,
+                        const QString& status)
+{
+    auto str = [](const QString& s) { return QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact).mid(1).chopped(1); };
+    return "{\"title\":" + str(title) + ",\"content\":" + str(content) + ",\"status\":" + str(status)
+        + ",\"slug\":" + str(href) + ",\"meta\":{\"strId\":" + str(id) + ",\"strURL\":" + str(href) + "}}";
+}
+
+} // namespace
+
+class TestPublish : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sendsTheEntryAsTheSiteReceivesIt();
+    void everyStatusCodeIsShown_data();
+    void everyStatusCodeIsShown();
+    void twoQuickPressesSendTwoRequests();
+    void missingPartsSendTheirFallbackTexts();
+    void failuresAreLoggedAndTransportFailuresShown_data();
+    void failuresAreLoggedAndTransportFailuresShown();
+    void restKeepsOnePostAcrossRestarts();
+    void restRefusalsAreExplained();
+
+private:
+    QTemporaryDir dataHome_;   // XDG_DATA_HOME: the post ids of the REST method
+};
+
+void TestPublish::restKeepsOnePostAcrossRestarts()
+{
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    DemoSite site;
+    const QString href = QStringLiteral("https://rest.example/");
+    const QString document = buildNoteEntry(kNow, href, QStringLiteral("R"), QStringLiteral("r"));
+    const QString id = noteEntryId(kNow, href);
+    auto countOf = [&site, &id]() {
+        int n = 0;
+        for (const QVariantMap& p : site.storedPosts())
+            if (p.value(QStringLiteral("meta")).toMap().value(QStringLiteral("strId")).toString() == id)
+                ++n;
+        return n;
+    };
+    auto statusOf = [&site, &id]() {
+        for (const QVariantMap& p : site.storedPosts())
+            if (p.value(QStringLiteral("meta")).toMap().value(QStringLiteral("strId")).toString() == id)
+                return p.value(QStringLiteral("status")).toString();
+        return QString();
+    };
+
+    auto f = stateFor(site.restSettings());
+    loadDocument(*f, document);
+    QVERIFY(send(*f, id, QStringLiteral("publish")));
+    QVERIFY(send(*f, id, QStringLiteral("draft")));
+    QCOMPARE(f->messages.texts(), (QStringList{QStringLiteral("done: <201>."), QStringLiteral("done: <200>.")}));
+    QCOMPARE(countOf(), 1);
+    QCOMPARE(statusOf(), QStringLiteral("draft"));
+
+    // A new run of the app: a new state finds the same post.
+    auto again = stateFor(site.restSettings());
+    loadDocument(*again, document);
+    QVERIFY(send(*again, id, QStringLiteral("publish")));
+    QCOMPARE(again->messages.texts(), QStringList{QStringLiteral("done: <200>.")});
+    QCOMPARE(again->log.lines().last(), QStringLiteral("--> Post returned <200>;"));
+    QCOMPARE(countOf(), 1);
+    QCOMPARE(statusOf(), QStringLiteral("publish"));
+    QVERIFY(!mentionsKey(*f, site.appPassword()));
+    QVERIFY(!mentionsKey(*again, site.appPassword()));
+}
+
+void TestPublish::restRefusalsAreExplained()
+{
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    DemoSite site;
+    Settings wrong = site.restSettings();
+    wrong.appPassword = QStringLiteral("nope nope nope nope nope nope");
+    Settings subscriber = site.restSettings();
+    subscriber.wpUser = site.subscriberUser();
+    subscriber.appPassword = site.subscriberPassword();
+    const struct {
+        Settings settings;
+        int status;
+        QString hint;
+    } cases[] = {
+        {wrong, 401, QStringLiteral("Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den "
+                                    "Authorization-Header.")},
+        {subscriber, 403, QStringLiteral("Dieser Benutzer darf keine Beiträge veröffentlichen.")},
+    };
+    for (const auto& c : cases) {
+        auto f = stateFor(c.settings);
+        loadDocument(*f, buildNoteEntry(kNow, QStringLiteral("https://a.de/"), QStringLiteral("A"), QStringLiteral("a")));
+        QVERIFY(send(*f, noteEntryId(kNow, QStringLiteral("https://a.de/")), QStringLiteral("publish")));
+        QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("done: <%1>. ").arg(c.status) + c.hint});
+        QCOMPARE(f->log.lines().last(), QStringLiteral("--> Post returned <%1>;").arg(c.status));
+        QVERIFY(!mentionsKey(*f, c.settings.appPassword));
+    }
+}
+
+void TestPublish::sendsTheEntryAsTheSiteReceivesIt()
+{
+    // 22 printable characters, among them a percent escape and quotation marks.
+    const QString key = QStringLiteral("Ke%41y\"'<&>;,=?#{}[]|~");
+    QCOMPARE(key.size(), 22);
+    DemoSite site(DemoSiteOptions().withKey(key));
+    auto f = stateFor(site.settings());
+    const QString href = QStringLiteral("https://www.grüße.de/seite?a=1&b=2");
+    const QString other = buildNoteEntry(kNow.addSecs(60), QStringLiteral("https://anders.de/"),
+                                         QStringLiteral("Anders"), QStringLiteral("nicht diese"));
+    const QString entry = buildNoteEntry(kNow, href, QStringLiteral("Grüße \"Köln\" <b>"),
+                                         QStringLiteral("Erste Zeile\nzweite Zeile"));
+    loadDocument(*f, other + QLatin1Char('\n') + entry);
+    const QString id = noteEntryId(kNow, href);
+
+    QVERIFY(send(*f, id, QStringLiteral("publish")));
+
+    const auto req = site.lastSubmission();
+    QVERIFY(req);
+    QCOMPARE(req->requestLine, QStringLiteral("POST /submit-post/submit-post.php HTTP/1.1"));
+    QCOMPARE(req->headerValues("Content-Type"), QList<QByteArray>{"application/json; charset=utf-8"});
+    QCOMPARE(req->headerValues("x-api-key"), QList<QByteArray>{site.key().toUtf8()});
+    QVERIFY(req->headerIndex("Content-Type") < req->headerIndex("x-api-key"));
+    // Compact UTF-8 JSON in member order; the title keeps its quotation marks
+    // and the two-line remark arrives as one line.
+    const QByteArray body = R"({"title":"\"Grüße \"Köln\" <b>\"","content":"Erste Zeile zweite Zeile",)"
+                            R"("status":"publish","slug":"https://www.grüße.de/seite?a=1&b=2",)"
+                            R"("meta":{"strId":")" + id.toUtf8() + R"(","strURL":"https://www.grüße.de/seite?a=1&b=2"}})";
+    QCOMPARE(req->body, body);
+
+    QCOMPARE(f->log.lines(), (QStringList{QStringLiteral("Beitrag erfolgreich gesendet: {\"id\":7,\"status\":\"publish\"}"),
+                                          QStringLiteral("--> Post returned <200>;")}));
+    QCOMPARE(f->messages.shown, (QList<FakeMessageBar::Message>{{QStringLiteral("done: <200>."), 3}}));
+    QVERIFY(!mentionsKey(*f, site.key()));
+    // The notes list is only read.
+    QCOMPARE(f->state->noteElements().size(), size_t(2));
+}
+
+void TestPublish::everyStatusCodeIsShown_data()
+{
+    QTest::addColumn<bool>("wrongKey");
+    QTest::addColumn<int>("hookStatus");   // 0: the site's own answer
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("logStart");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("Schlüssel abgelehnt.");
+    QTest::newRow("wrong key") << true << 0 << 401 << "Fehler: 401 {\"code\":\"rest_forbidden\"" << "done: <401>. " + refused;
+    QTest::newRow("forbidden") << false << 403 << 403 << "Fehler: 403 kaputt" << "done: <403>. " + refused;
+    QTest::newRow("server error") << false << 500 << 500 << "Fehler: 500 kaputt" << "done: <500>.";
+    QTest::newRow("201 is no success") << false << 201 << 201 << "Fehler: 201 kaputt" << "done: <201>.";
+}
+
+void TestPublish::everyStatusCodeIsShown()
+{
+    QFETCH(bool, wrongKey);
+    QFETCH(int, hookStatus);
+    QFETCH(int, status);
+    QFETCH(QString, logStart);
+    QFETCH(QString, message);
+    DemoSite site;
+    if (hookStatus)
+        site.setSubmitAnswer(HookAnswer(hookStatus, "kaputt", QByteArray("text/plain")));
+    Settings settings = site.settings();
+    if (wrongKey)
+        settings.submissionKey = randomTestKey();
+    auto f = stateFor(settings);
+    loadDocument(*f, buildNoteEntry(kNow, QStringLiteral("https://a.de/"), QStringLiteral("A"), QStringLiteral("a")));
+
+    QVERIFY(send(*f, noteEntryId(kNow, QStringLiteral("https://a.de/")), QStringLiteral("publish")));
+
+    const QStringList lines = f->log.lines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(logStart), qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("--> Post returned <%1>;").arg(status));
+    QCOMPARE(f->messages.shown, (QList<FakeMessageBar::Message>{{message, 3}}));
+    QVERIFY(!mentionsKey(*f, settings.submissionKey));
+    QVERIFY(!mentionsKey(*f, site.key()));
+}
+
+void TestPublish::twoQuickPressesSendTwoRequests()
+{
+    DemoSite site;
+    auto f = stateFor(site.settings());
+    loadDocument(*f, buildNoteEntry(kNow, QStringLiteral("https://a.de/"), QStringLiteral("A"), QStringLiteral("a")));
+    const QString id = noteEntryId(kNow, QStringLiteral("https://a.de/"));
+    QSignalSpy sent(f->state->publisher(), &Publisher::postSent);
+    f->state->publisher()->sendePost(id, QStringLiteral("publish"));
+    f->state->publisher()->sendePost(id, QStringLiteral("publish"));
+    QVERIFY(QTest::qWaitFor([&sent]() { return sent.count() == 2; }, 15000));
+    QCOMPARE(sent.at(1), (QList<QVariant>{id, 200}));
+
+    const auto req = site.lastSubmission();
+    QVERIFY(req);
+    QCOMPARE(req->count, 2L);
+    QCOMPARE(f->messages.texts(), (QStringList{QStringLiteral("done: <200>."), QStringLiteral("done: <200>.")}));
+    QCOMPARE(f->log.lines().filter(QStringLiteral("--> Post returned <200>;")).size(), 2);
+    QVERIFY(!mentionsKey(*f, site.key()));
+}
+
+void TestPublish::missingPartsSendTheirFallbackTexts()
+{
+    DemoSite site;
+    auto f = stateFor(site.settings());
+    // Two entries share the id: the first one is sent, with nothing to read
+    // but its own text.
+    loadDocument(*f, QStringLiteral("<div id=\"doppelt\">nur <b>Text</b></div>\n"
+                                    "<div id=\"doppelt\"><a href=\"https://b.de/\">https://b.de/</a> (14.03.2024)"
+                                    "<div id=\"pgtit\">\"B\"</div><div id=\"comment\">b</div></div>"));
+    QVERIFY(send(*f, QStringLiteral("doppelt"), QStringLiteral("draft")));
+
+    const auto req = site.lastSubmission();
+    QVERIFY(req);
+    QCOMPARE(req->body,
+             expectedBody(QStringLiteral("doppelt"), QStringLiteral("kein href gefunden"),
+                          QStringLiteral("kein pgtit gefunden"), QStringLiteral("kein comment gefunden"),
+                          QStringLiteral("draft")));
+    QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("done: <200>.")});
+}
+
+void TestPublish::failuresAreLoggedAndTransportFailuresShown_data()
+{
+    QTest::addColumn<bool>("unknownId");
+    QTest::addColumn<bool>("closedPort");
+    QTest::addColumn<bool>("shown");   // "Senden fehlgeschlagen: " and the reason, 4 s
+    QTest::newRow("unknown id") << true << false << false;
+    QTest::newRow("nothing listens") << false << true << true;
+}
+
+void TestPublish::failuresAreLoggedAndTransportFailuresShown()
+{
+    QFETCH(bool, unknownId);
+    QFETCH(bool, closedPort);
+    QFETCH(bool, shown);
+    DemoSite site;
+    Settings settings = site.settings();
+    if (closedPort)
+        settings.siteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(unusedLocalPort());
+    auto f = stateFor(settings);
+    loadDocument(*f, buildNoteEntry(kNow, QStringLiteral("https://a.de/"), QStringLiteral("A"), QStringLiteral("a")));
+    const QString id = unknownId ? QStringLiteral("14.03.2024.09.05.07.99") : noteEntryId(kNow, QStringLiteral("https://a.de/"));
+
+    QSignalSpy failed(f->state->publisher(), &Publisher::postFailed);
+    QVERIFY(send(*f, id, QStringLiteral("publish")));
+    QCOMPARE(failed.count(), 1);
+
+    const QStringList lines = f->log.lines();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0], QStringLiteral("Uncaught error in sendePost: ") + failed.first().at(1).toString());
+    QVERIFY2(lines[0].startsWith(QLatin1String("Uncaught error in sendePost: ")), qPrintable(lines[0]));
+    if (shown) {
+        QCOMPARE(f->messages.shown.size(), 1);
+        const QString reason = lines[0].mid(QStringLiteral("Uncaught error in sendePost: ").size());
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(f->messages.shown[0], (FakeMessageBar::Message{QStringLiteral("Senden fehlgeschlagen: ") + reason, 4}));
+    } else {
+        QVERIFY(f->messages.shown.isEmpty());
+    }
+    QVERIFY(!site.lastSubmission());   // the site heard nothing
+    QVERIFY(!mentionsKey(*f, settings.submissionKey));
+}
+
+QTEST_MAIN(TestPublish)
+#include "tst_publish.moc"
