@@ -9,6 +9,11 @@
 #include <QUrl>
 
 namespace kestrova {
+
+bool Settings::hasSite() const
+{
+    return !siteBaseUrl.isEmpty() && siteBaseUrl != QLatin1String(kDefaultSiteBaseUrl);
+}
 namespace {
 
 struct Value {

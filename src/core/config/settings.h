@@ -38,6 +38,10 @@ struct Settings {
     // or the environment (a value saved to the config file does not win).
     bool overridden(const QString& key) const;
 
+    // Whether a site is set: an address other than the built-in placeholder,
+    // which names no real site and is never loaded.
+    bool hasSite() const;
+
     // Addresses below the site base address.
     QString welcomeUrl() const { return siteBaseUrl + QStringLiteral("/welcome"); }
     QString listUrl() const { return siteBaseUrl + QStringLiteral("/list/"); }

@@ -69,7 +69,7 @@ struct RestSend {
     QNetworkAccessManager* nam;
     QString postsUrl;
     QString site;
-    QString entryId;
+    PostMapKey mapKey;
     QByteArray authorization;
     QByteArray body;
     QStringList secrets;
@@ -109,7 +109,7 @@ struct RestSend {
         if (existing && answer.status == 404 && mayRetry) {
             // The post was deleted on the site: this entry becomes a new one.
             PostIdMap map = postIds;
-            map.forget(site, entryId);
+            map.forget(site, mapKey);
             send(std::nullopt, false);
             return;
         }
@@ -119,7 +119,7 @@ struct RestSend {
             PostIdMap map = postIds;
             if (postId <= 0)
                 debugLog(QStringLiteral("Die Antwort nennt keine Beitragsnummer; ein neues Senden legt einen neuen Beitrag an."));
-            else if (!map.remember(site, entryId, postId))
+            else if (!map.remember(site, mapKey, postId))
                 debugLog(QStringLiteral("Die Beitragsnummer kann nicht in %1 gespeichert werden.").arg(map.filePath()));
         }
         promise->addResult(PublishResult{answer.status, ok, restStatusHint(answer.status)});
@@ -149,7 +149,7 @@ QString publishMessage(const PublishResult& result)
 
 QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
                                     const QString& id, const QString& pageAddress, const QString& title,
-                                    const QString& content, const QString& status)
+                                    const QString& content, const QString& status, const PostMapKey& key)
 {
     if (settings.publishMethod == PublishMethod::endpoint) {
         return submitPost(nam, settings, id, pageAddress, title, content, status).then([](int code) {
@@ -175,13 +175,13 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
     RestSend sender{&nam,
                     settings.restPostsUrl(),
                     settings.siteBaseUrl,
-                    id,
+                    key.key.isEmpty() ? PostMapKey{id, QString()} : key,
                     "Basic " + credentials,
                     submissionBody(id, pageAddress, title, content, status),
                     {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)},
                     postIds,
                     promise};
-    sender.send(postIds.find(settings.siteBaseUrl, id), true);
+    sender.send(postIds.find(settings.siteBaseUrl, sender.mapKey), true);
     return future;
 }
 
