@@ -15,8 +15,10 @@ class QToolButton;
 
 namespace kestrova {
 
+class DemoSiteLauncher;
 class MyHomePageState;
 class NotesTab;
+class StartPage;
 
 class MyHomePage : public QWidget {
     Q_OBJECT
@@ -61,6 +63,8 @@ public:
     NotesTab* notesTab() const { return notesTab_; }
     // The page of a tab that is made on demand (posts, site list); null when not shown.
     QWidget* transientPage() const { return transientPage_; }
+    // The browser tab's start page (shown while no site is set).
+    StartPage* startPage() const { return startPage_; }
 
 Q_SIGNALS:
     void currentTabChanged(int index);
@@ -70,6 +74,7 @@ private:
     void createActions();
     QWidget* buildAppBar();
     QWidget* buildBrowserTab();
+    void buildStartPage();
     void showTab(int index);
 
     MyHomePageState* state_;
@@ -95,6 +100,9 @@ private:
     QAction* saveNoteAction_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QWidget* viewWidget_ = nullptr;
+    QStackedWidget* viewStack_ = nullptr;
+    StartPage* startPage_ = nullptr;
+    DemoSiteLauncher* demoSite_ = nullptr;
     NotesTab* notesTab_ = nullptr;
     QWidget* postsHolder_ = nullptr;
     QWidget* listHolder_ = nullptr;

@@ -105,7 +105,7 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     });
     connect(list_, &NotesListView::publishRequested, this, [this](const QModelIndex& index, const QString& status) {
         if (const NoteEntry* e = shown_->entryAt(index.row()))
-            state_->publisher()->sendePost(e->id, status);
+            state_->publisher()->sendEntry(*e, status);
     });
 
     entriesChanged();
