@@ -181,10 +181,11 @@ QFuture<NotesSession::StorageOutcome> NotesSession::saveNotes(const QString& pat
                             : QStringLiteral("Fehler beim Speichern der Notizen"));
         return outcome;
     };
-    if (notesPasswordOf(path).isEmpty())
+    if (notesPasswordOf(path).isEmpty()) {
         // untranslated: a technical reason in English, like the store's
         const QString reason = QStringLiteral("the path names no file");
         return QtFuture::makeReadyFuture(logged({.ok = false, .error = reason}));
+    }
     // Key derivation, encryption and the write run off the UI thread on the
     // working document as it is when the store's turn comes; the store's
     // operations keep their start order.

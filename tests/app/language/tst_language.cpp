@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,7 +66,8 @@ QStringList buttonsOfModalDialog(const std::function<void()>& open)
     });
     poll.start();
     open();
-    QTest::qWaitFor([&]() { return seen && !QApplication::activeModalWidget(); }, 10000);
+    if (!QTest::qWaitFor([&]() { return seen && !QApplication::activeModalWidget(); }, 10000))
+        texts.clear();
     return texts;
 }
 
@@ -109,7 +111,7 @@ void TestLanguage::interfaceSpeaksTheLanguage_data()
                                        "Anzeige aktualisieren", "Passphrase festlegen …", "Passphrase entfernen",
                                        "Einstellungen …"}
                         << ".. my Notes (local file)" << "Liste der Notizen ist leer."
-                        << "Keine lesbare Notizdatei geöffnet."
+                        << "Diese Notizdatei hat keine Passphrase."
                         << QStringList{"Einstellungen", "Sprache", "Gilt nach einem Neustart."}
                         << QStringList{"Ja", "Nein"} << "Abbrechen" << "&Kopieren"
                         << QStringList{"Zurück", "Neu laden"};
@@ -117,7 +119,7 @@ void TestLanguage::interfaceSpeaksTheLanguage_data()
                         << QStringList{"Open", "Save / Update Text", "Save As", "Refresh View", "Set Passphrase …",
                                        "Remove Passphrase", "Settings …"}
                         << ".. my Notes (local file)" << "The list of notes is empty."
-                        << "No readable notes file is open."
+                        << "This notes file has no passphrase."
                         << QStringList{"Settings", "Language", "Applies after a restart."}
                         << QStringList{"Yes", "No"} << "Cancel" << "&Copy" << QStringList{"Back", "Reload"};
 }
@@ -151,7 +153,7 @@ void TestLanguage::interfaceSpeaksTheLanguage()
     QFETCH(QString, emptyNotes);
     QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == emptyNotes; }));
 
-    // A message: removing a passphrase without a readable file.
+    // A message: removing a passphrase from the start-up file, which has none.
     QSignalSpy shown(window.messageBar(), &MessageBarWidget::messageShown);
     window.state()->notes()->removePassphrase();
     QTRY_VERIFY(!shown.isEmpty());
