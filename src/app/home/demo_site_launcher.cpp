@@ -21,7 +21,8 @@ constexpr int kStartTimeoutMs = 15000;
 
 QString randomAlphanumeric(int length)
 {
-    static const QString chars = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    static const QString chars = // untranslated: an alphabet
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     QString out;
     for (int i = 0; i < length; ++i)
         out += chars.at(int(QRandomGenerator::system()->bounded(quint32(chars.size()))));
@@ -69,7 +70,7 @@ DemoSiteLauncher::~DemoSiteLauncher()
 QString DemoSiteLauncher::findProgram()
 {
     const QString name = QStringLiteral("kestrova-demo-site");
-    const QString fromEnvironment = qEnvironmentVariable("KESTROVA_DEMO_SITE_BIN");
+    const QString fromEnvironment = qEnvironmentVariable("KESTROVA_DEMO_SITE_BIN"); // untranslated: a name
     if (!fromEnvironment.isEmpty())
         return QFileInfo(fromEnvironment).isExecutable() ? fromEnvironment : QString();
     const QString here = QCoreApplication::applicationDirPath();
@@ -133,8 +134,11 @@ void DemoSiteLauncher::start(const QString& program, const QString& dataDir)
     timeout_->setSingleShot(true);
     connect(timeout_, &QTimer::timeout, this, [this]() { fail(tr("Die Demo-Seite antwortet nicht.")); });
     timeout_->start(kStartTimeoutMs);
-    process_->start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
-                              QStringLiteral("--key-file"), keyFile, QStringLiteral("--users-file"), usersFile});
+    const QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), // untranslated: options
+                                QStringLiteral("--data"), dataDir, // untranslated: options
+                                QStringLiteral("--key-file"), keyFile, // untranslated: options
+                                QStringLiteral("--users-file"), usersFile}; // untranslated: options
+    process_->start(program, arguments);
 }
 
 void DemoSiteLauncher::readAddress()

@@ -32,7 +32,7 @@ void Publisher::sendePost(const QString& id, const QString& status)
     const NoteEntryList& entries = entries_->entries();
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.id == id; });
     if (entry == entries.end())
-        return fail(id, QStringLiteral("no entry with the id \"%1\"").arg(id));
+        return fail(id, QStringLiteral("no entry with the id \"%1\"").arg(id)); // untranslated: logged
     sendAt(std::size_t(entry - entries.begin()), status);
 }
 
@@ -42,7 +42,8 @@ void Publisher::sendEntry(const NoteEntry& chosen, const QString& status)
     const auto entry =
         std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.html == chosen.html; });
     if (entry == entries.end())
-        return fail(chosen.id, QStringLiteral("the entry \"%1\" is no longer in the list").arg(chosen.id));
+        return fail(chosen.id, // untranslated: logged
+                    QStringLiteral("the entry \"%1\" is no longer in the list").arg(chosen.id));
     sendAt(std::size_t(entry - entries.begin()), status);
 }
 
@@ -51,7 +52,7 @@ void Publisher::sendAt(std::size_t index, const QString& status)
     const NoteEntry* entry = &entries_->entries().at(index);
     const QString id = entry->id;
     if (!network_)
-        return fail(id, QStringLiteral("no network access is available"));
+        return fail(id, QStringLiteral("no network access is available")); // untranslated: logged
     publishEntry(*network_, settings_, PostIdMap(defaultPostIdMapFile()), id, entry->address, entry->title,
                  entry->comment, status, postMapKeyOf(entries_->entries(), index))
         .then(this,
@@ -67,7 +68,7 @@ void Publisher::sendAt(std::size_t index, const QString& status)
             // reason holds no secret (see publishEntry).
             const QString reason = QString::fromUtf8(e.what());
             reportUncaught(QStringLiteral("sendePost"), reason);
-            Q_EMIT message(QStringLiteral("Senden fehlgeschlagen: ") + reason, 4);
+            Q_EMIT message(tr("Senden fehlgeschlagen: %1").arg(reason), 4);
             Q_EMIT postFailed(id, reason);
         });
 }

@@ -175,7 +175,7 @@ QString AppTheme::styleSheet(const ThemeData& t)
     // Scroll bars: a thumb that stands out from its track (more than 3:1)
     // and is never shorter than 40 px, in both themes (the lists lie on
     // white in both).
-    s += QStringLiteral("QScrollBar:vertical { background: %1; width: 12px; margin: 0px; border: none; }\n"
+    s += QStringLiteral("QScrollBar:vertical { background: %1; width: 12px; margin: 0px; border: none; }\n" // untranslated: style sheet
                         "QScrollBar:horizontal { background: %1; height: 12px; margin: 0px; border: none; }\n"
                         "QScrollBar::handle:vertical { background: %2; min-height: %4px; margin: 0px 2px; "
                         "border-radius: 4px; }\n"

@@ -5,6 +5,7 @@
 #include "core/site/post_id_map.h"
 #include "core/config/settings.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -132,10 +133,11 @@ struct RestSend {
 QString restStatusHint(int status)
 {
     if (status == 401)
-        return QStringLiteral("Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den "
-                              "Authorization-Header.");
+        return QCoreApplication::translate("Publishing",
+                                           "Benutzername oder Anwendungspasswort sind falsch, oder der Server "
+                                           "entfernt den Authorization-Header.");
     if (status == 403)
-        return QStringLiteral("Dieser Benutzer darf keine Beiträge veröffentlichen.");
+        return QCoreApplication::translate("Publishing", "Dieser Benutzer darf keine Beiträge veröffentlichen.");
     return {};
 }
 
@@ -155,18 +157,22 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
         return submitPost(nam, settings, id, pageAddress, title, content, status).then([](int code) {
             // The endpoint checks the submission key alone.
             const bool refused = code == 401 || code == 403;
-            return PublishResult{code, code == 200, refused ? QStringLiteral("Schlüssel abgelehnt.") : QString()};
+            return PublishResult{code, code == 200,
+                                 refused ? QCoreApplication::translate("Publishing", "Schlüssel abgelehnt.") : QString()};
         });
     }
 
     const QString user = settings.wpUser;
     const QString password = settings.appPassword;
     if (user.isEmpty() || password.isEmpty())
-        return failedPublish(QStringLiteral("Für die WordPress-REST-API fehlen der Benutzername oder das "
-                                            "Anwendungspasswort (Einstellungen …)."));
+        return failedPublish(QCoreApplication::translate("Publishing",
+                                                         "Für die WordPress-REST-API fehlen der Benutzername oder "
+                                                         "das Anwendungspasswort (Einstellungen …)."));
     if (user.contains(QLatin1Char(':')) || !fitsInHeader(user) || !fitsInHeader(password))
-        return failedPublish(QStringLiteral("Benutzername oder Anwendungspasswort enthalten Zeichen, die nicht "
-                                            "gesendet werden können (Doppelpunkt im Namen, Steuerzeichen)."));
+        return failedPublish(QCoreApplication::translate("Publishing",
+                                                         "Benutzername oder Anwendungspasswort enthalten Zeichen, "
+                                                         "die nicht gesendet werden können (Doppelpunkt im Namen, "
+                                                         "Steuerzeichen)."));
 
     const QByteArray credentials = (user + QLatin1Char(':') + password).toUtf8().toBase64();
     auto promise = std::make_shared<QPromise<PublishResult>>();
@@ -206,7 +212,8 @@ QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, co
 {
     const QString key = settings.submissionKey;
     if (!fitsInHeader(key))
-        return failed(QStringLiteral("Der Übermittlungsschlüssel enthält Steuerzeichen und kann nicht gesendet werden."));
+        return failed(QCoreApplication::translate("Publishing", "Der Übermittlungsschlüssel enthält Steuerzeichen "
+                                                                "und kann nicht gesendet werden."));
 
     QNetworkRequest request{QUrl(settings.submitUrl())};
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");
