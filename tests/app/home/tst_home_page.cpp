@@ -11,6 +11,7 @@
 #include "app/settings/settings_dialog.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
@@ -376,13 +377,22 @@ void TestHomePage::startPageOpensTheSettingsAtTheSiteField()
     MyHomePage page(f.state.get());
     page.show();
     bool sawDialog = false;
-    QTimer::singleShot(100, &page, [&sawDialog]() {
+    QTimer poll;
+    int polls = 0;
+    connect(&poll, &QTimer::timeout, &page, [&sawDialog, &poll, &polls]() {
         auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (!dialog && ++polls > 500) { // never hang on another dialog
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                other->reject();
+        }
         if (!dialog)
             return;
-        sawDialog = dialog->focusWidget() == dialog->siteField() && dialog->siteField()->selectedText() == dialog->siteField()->text();
+        poll.stop();
+        QLineEdit* site = dialog->siteField();
+        sawDialog = dialog->focusWidget() == site && site->selectedText() == site->text();
         dialog->reject();
     });
+    poll.start(20);
     QTest::mouseClick(page.startPage()->settingsButton(), Qt::LeftButton);
     QVERIFY(sawDialog);
 }
