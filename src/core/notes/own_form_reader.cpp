@@ -1,23 +1,11 @@
-#include "core/notes/notes_fast_reader.h"
+#include "core/notes/own_form_reader.h"
 
-#include "core/notes/notes_document.h"
-#include "core/notesfile/storage_worker.h"
-
-#include <QArrayData>
-#include <QThreadPool>
+#include "core/notes/note_comment.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
-#include <functional>
-#include <future>
 #include <vector>
-
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace kestrova {
 
@@ -90,31 +78,6 @@ constexpr bool serializedAsReference(char16_t c)
     return M == Mode::Text ? (c == u'<' || c == u'>') : c == u'"';
 }
 
-#ifdef __SSE2__
-// Skips code units in [0x20, 0x7E] other than '&' and the two mode specials,
-// eight at a time; stops at the first block that holds anything else.
-template <Mode M>
-inline const char16_t* skipPlainBlocks(const char16_t* p, const char16_t* end)
-{
-    const __m128i low = _mm_set1_epi16(0x1F);
-    const __m128i high = _mm_set1_epi16(0x7F);
-    const __m128i amp = _mm_set1_epi16('&');
-    const __m128i a = _mm_set1_epi16(M == Mode::Text ? '<' : '"');
-    const __m128i b = _mm_set1_epi16(M == Mode::Text ? '>' : '"');
-    while (end - p >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Signed compares: units >= 0x8000 look negative and count as outside.
-        const __m128i plainRange = _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmpgt_epi16(high, v));
-        __m128i bad = _mm_andnot_si128(plainRange, _mm_set1_epi16(-1));
-        bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, amp));
-        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b)));
-        if (_mm_movemask_epi8(bad))
-            return p;
-        p += 8;
-    }
-    return p;
-}
-#endif
 
 // Reads a region up to its stop character (left at `p`). False when the
 // region leaves the form: a character the parser changes, an unknown
@@ -127,9 +90,6 @@ bool scanRegion(const char16_t*& p, const char16_t* const end, Region& r)
     r.hasReferences = false;
     r.canonical = true;
     for (;;) {
-#ifdef __SSE2__
-        p = skipPlainBlocks<M>(p, end);
-#endif
         if (p == end)
             return false;
         const char16_t c = *p;
@@ -172,43 +132,44 @@ bool scanRegion(const char16_t*& p, const char16_t* const end, Region& r)
     }
 }
 
-// The characters of a region written at `out`; returns the end.
-char16_t* writeCharacters(char16_t* out, const Region& r)
+// The region's characters as they stand in the source.
+QStringView sourceOf(const Region& r)
+{
+    return QStringView(r.begin, r.end);
+}
+
+// The characters of a region, references resolved, appended to `out`.
+void appendCharacters(QString& out, const Region& r)
 {
     if (!r.hasReferences) {
-        const std::size_t n = std::size_t(r.end - r.begin);
-        std::memcpy(out, r.begin, n * sizeof(char16_t));
-        return out + n;
+        out += sourceOf(r);
+        return;
     }
     for (const char16_t* p = r.begin; p < r.end;) {
-        if (*p != u'&') {
-            *out++ = *p++;
-            continue;
-        }
-        const NamedReference* ref = referenceAt(p + 1, r.end); // scanRegion found one here
-        *out++ = ref->character;
-        p += 1 + ref->name.size();
+        const char16_t* const amp = std::find(p, r.end, u'&');
+        out += QStringView(p, amp);
+        if (amp == r.end)
+            break;
+        const NamedReference* ref = referenceAt(amp + 1, r.end); // scanRegion found one here
+        out += QChar(ref->character);
+        p = amp + 1 + ref->name.size();
     }
-    return out;
 }
 
 QString charactersOf(const Region& r)
 {
-    QString s(r.end - r.begin, Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(s.data());
-    s.truncate(writeCharacters(begin, r) - begin);
+    if (!r.hasReferences)
+        return sourceOf(r).toString();
+    QString s;
+    s.reserve(r.end - r.begin);
+    appendCharacters(s, r);
     return s;
 }
 
-// The region as the serializer writes its characters.
 template <Mode M>
-void appendSerialized(QString& out, const Region& r)
+void appendSerializedCharacters(QString& out, QStringView characters)
 {
-    if (r.canonical) {
-        out.append(reinterpret_cast<const QChar*>(r.begin), r.end - r.begin);
-        return;
-    }
-    for (const QChar c : charactersOf(r)) {
+    for (const QChar c : characters) {
         if (!serializedAsReference<M>(c.unicode())) {
             out += c;
             continue;
@@ -221,6 +182,16 @@ void appendSerialized(QString& out, const Region& r)
         case u'"': out += u"&quot;"; break;
         }
     }
+}
+
+// The region as the serializer writes its characters.
+template <Mode M>
+void appendSerialized(QString& out, const Region& r)
+{
+    if (r.canonical)
+        out += sourceOf(r);
+    else
+        appendSerializedCharacters<M>(out, charactersOf(r));
 }
 
 constexpr bool isAsciiDigit(char16_t c)
@@ -258,80 +229,6 @@ QStringView entryDate(QStringView afterLink, QStringView id)
     return {};
 }
 
-// The strings that entries do not share with the document, written into
-// blocks of memory that many entries share: each string is a stretch of a
-// block ended by its own NUL, and holds one reference to the block (a
-// QString's data may start anywhere inside its block). A string that is
-// changed while the block is shared gets a copy of its own, as any shared
-// string does; a block goes when the last string in it goes. A few large
-// allocations instead of one or more per entry keep reading and dropping
-// large lists cheap (and their cost in proportion to the list).
-class EntryStrings {
-public:
-    EntryStrings() = default;
-    ~EntryStrings() { release(); }
-    EntryStrings(const EntryStrings&) = delete;
-    EntryStrings& operator=(const EntryStrings&) = delete;
-
-    // Room for `capacity` more characters (NULs included) from the cursor
-    // on, for the strings of one entry.
-    void reserve(qsizetype capacity)
-    {
-        if (capacity == 0 || end_ - next_ >= capacity)
-            return;
-        release();
-        const qsizetype size = std::max(capacity, kBlockCharacters);
-        auto [header, data] = QTypedArrayData<char16_t>::allocate(size);
-        Q_CHECK_PTR(header);
-        header_ = header;
-        next_ = data;
-        end_ = data + size;
-    }
-
-    // Where the next string may be written.
-    char16_t* cursor() const { return next_; }
-
-    // A string of the characters `text`, already written at or after the
-    // cursor; what follows it in the block is free again.
-    QString take(QStringView text)
-    {
-        if (text.isEmpty())
-            return QString();
-        char16_t* const from = const_cast<char16_t*>(text.utf16());
-        char16_t* const to = from + text.size();
-        Q_ASSERT(from >= next_ && to < end_);
-        *to = u'\0';
-        next_ = to + 1;
-        header_->ref();
-        return QString(QString::DataPointer(header_, from, text.size()));
-    }
-    QString take(char16_t* from, char16_t* to) { return take(QStringView(from, to)); }
-
-    // A string of a copy of `text`.
-    QString copy(QStringView text)
-    {
-        Q_ASSERT(next_ + text.size() < end_);
-        std::memcpy(next_, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
-        return take(next_, next_ + text.size());
-    }
-
-private:
-    // 64 KiB: below the allocator's threshold for a mapping of its own.
-    static constexpr qsizetype kBlockCharacters = 32 * 1024 - 64;
-
-    void release()
-    {
-        if (header_ && !header_->deref())
-            QTypedArrayData<char16_t>::deallocate(header_);
-        header_ = nullptr;
-        next_ = end_ = nullptr;
-    }
-
-    QTypedArrayData<char16_t>* header_ = nullptr;
-    char16_t* next_ = nullptr;
-    char16_t* end_ = nullptr;
-};
-
 template <std::size_t N>
 inline bool expect(const char16_t*& p, const char16_t* end, const char16_t (&literal)[N])
 {
@@ -340,24 +237,6 @@ inline bool expect(const char16_t*& p, const char16_t* end, const char16_t (&lit
         return false;
     p += length;
     return true;
-}
-
-// The first '<' in [p, end), or end.
-inline const char16_t* findOpenAngle(const char16_t* p, const char16_t* end)
-{
-#ifdef __SSE2__
-    const __m128i needle = _mm_set1_epi16('<');
-    while (end - p >= 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, needle));
-        if (mask)
-            return p + (__builtin_ctz(unsigned(mask)) >> 1);
-        p += 8;
-    }
-#endif
-    while (p < end && *p != u'<')
-        ++p;
-    return p;
 }
 
 // The parts of one entry in the source.
@@ -395,283 +274,181 @@ bool scanEntry(const char16_t*& p, const char16_t* end, EntryParts& e)
     return true;
 }
 
-// The document's block of memory, when its entries may share it: a string
-// of characters that stand in the document as they are is then a stretch
-// of the document's block holding one reference to it, like the strings of
-// an EntryStrings block (but not followed by a NUL: it is read by its size).
-using SharedBlock = QTypedArrayData<char16_t>;
-
-QString sharedSlice(SharedBlock* block, const char16_t* from, const char16_t* to)
+// The entry of the parts that scanEntry read, with the hash of its comment
+// key when `withKey`.
+NoteEntry buildEntry(const EntryParts& parts, bool withKey, std::optional<std::size_t>* key)
 {
-    if (from == to)
-        return QString();
-    block->ref();
-    return QString(QString::DataPointer(block, const_cast<char16_t*>(from), to - from));
-}
-
-// The entry value of the parts that scanEntry read; returns the entry's
-// comment key hash (entryCommentKeyHash). With `shared`, the block of the
-// document that the parts lie in, every string whose characters stand in
-// the document as they are shares that block; the others are written into
-// the blocks of `strings`.
-std::optional<std::size_t> buildEntry(const EntryParts& parts, NoteEntry& entry, SharedBlock* shared,
-                                      EntryStrings& strings, bool withKey)
-{
-    const char16_t* const start = parts.start;
-    const char16_t* const p = parts.end;
-    const Region& id = parts.id;
-    const Region& href = parts.href;
-    const Region& link = parts.link;
-    const Region& date = parts.date;
-    const Region& title = parts.title;
     const std::vector<Region>& lines = parts.lines;
+    const bool canonicalComment =
+        std::all_of(lines.begin(), lines.end(), [](const Region& r) { return r.canonical; });
+    const bool canonical = canonicalComment && parts.id.canonical && parts.href.canonical
+        && parts.link.canonical && parts.date.canonical && parts.title.canonical;
 
-    bool canonicalComment = true;
-    qsizetype commentSize = 0;
-    for (const Region& r : lines) {
-        canonicalComment = canonicalComment && r.canonical;
-        commentSize += r.end - r.begin;
-    }
-    const bool canonical =
-        canonicalComment && id.canonical && href.canonical && link.canonical && date.canonical && title.canonical;
-
-    QString serialized; // the outer HTML when the source does not spell it as the serializer does
-    if (!canonical) {
-        serialized.reserve((p - start) + 64);
-        serialized += u"<div id=\"";
-        appendSerialized<Mode::Attribute>(serialized, id);
-        serialized += u"\"><a href=\"";
-        appendSerialized<Mode::Attribute>(serialized, href);
-        serialized += u"\">";
-        appendSerialized<Mode::Text>(serialized, link);
-        serialized += u"</a>";
-        appendSerialized<Mode::Text>(serialized, date);
-        serialized += u"<div id=\"pgtit\">";
-        appendSerialized<Mode::Text>(serialized, title);
-        serialized += u"</div><div id=\"comment\">";
+    NoteEntry entry;
+    if (canonical) {
+        entry.html = QStringView(parts.start, parts.end).toString();
+    } else {
+        QString& html = entry.html;
+        html.reserve((parts.end - parts.start) + 64);
+        html += u"<div id=\"";
+        appendSerialized<Mode::Attribute>(html, parts.id);
+        html += u"\"><a href=\"";
+        appendSerialized<Mode::Attribute>(html, parts.href);
+        html += u"\">";
+        appendSerialized<Mode::Text>(html, parts.link);
+        html += u"</a>";
+        appendSerialized<Mode::Text>(html, parts.date);
+        html += u"<div id=\"pgtit\">";
+        appendSerialized<Mode::Text>(html, parts.title);
+        html += u"</div><div id=\"comment\">";
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                serialized += u"<br>";
-            appendSerialized<Mode::Text>(serialized, lines[i]);
+                html += u"<br>";
+            appendSerialized<Mode::Text>(html, lines[i]);
         }
-        serialized += u"</div></div>";
-    }
-    const QStringView html = canonical ? QStringView(start, p) : QStringView(serialized);
-
-    // Which strings stand in the document as they are.
-    const bool htmlShared = shared && canonical;
-    auto asIs = [&](const Region& r) { return shared && !r.hasReferences; };
-    const bool commentShared = shared && lines.size() == 1 && !lines.front().hasReferences;
-
-    // Characters never grow when references are resolved, so the source
-    // sizes bound every field written here; each string takes one more
-    // place for its NUL.
-    const qsizetype idSize = id.end - id.begin;
-    const qsizetype dateSize = date.end - date.begin;
-    qsizetype capacity = 0;
-    if (!htmlShared)
-        capacity += html.size() + 1;
-    if (!asIs(id))
-        capacity += idSize + 1;
-    if (!asIs(href))
-        capacity += (href.end - href.begin) + 1;
-    capacity += std::max(asIs(date) ? 0 : dateSize, asIs(id) ? 0 : idSize) + 1;
-    if (!asIs(title))
-        capacity += (title.end - title.begin) + 1;
-    if (!commentShared)
-        capacity += commentSize + 1;
-    strings.reserve(capacity);
-
-    // A string of the characters `text`: a slice of the document when they
-    // stand there, else taken from (or, when already taken, copied into)
-    // the blocks of `strings`.
-    auto inDocument = [&](QStringView text) {
-        return shared && text.utf16() >= parts.start && text.utf16() + text.size() <= parts.end;
-    };
-
-    entry.html = htmlShared ? sharedSlice(shared, start, p) : strings.copy(html);
-
-    char16_t* at = strings.cursor();
-    QStringView idText;
-    if (asIs(id)) {
-        entry.id = sharedSlice(shared, id.begin, id.end);
-        idText = QStringView(id.begin, id.end);
-    } else {
-        entry.id = strings.take(at, writeCharacters(at, id));
-        idText = QStringView(entry.id);
+        html += u"</div></div>";
     }
 
-    if (asIs(href)) {
-        entry.address = sharedSlice(shared, href.begin, href.end);
+    entry.id = charactersOf(parts.id);
+    entry.address = charactersOf(parts.href);
+    const QString afterLink = parts.date.hasReferences ? charactersOf(parts.date) : QString();
+    entry.date = entryDate(parts.date.hasReferences ? QStringView(afterLink) : sourceOf(parts.date), entry.id)
+                     .toString();
+    entry.title = parts.title.hasReferences ? charactersOf(parts.title).trimmed()
+                                            : sourceOf(parts.title).trimmed().toString();
+    if (lines.size() == 1 && !lines.front().hasReferences) {
+        entry.comment = sourceOf(lines.front()).trimmed().toString();
     } else {
-        at = strings.cursor();
-        entry.address = strings.take(at, writeCharacters(at, href));
-    }
-
-    QStringView afterLink;
-    if (asIs(date)) {
-        afterLink = QStringView(date.begin, date.end);
-    } else {
-        at = strings.cursor();
-        afterLink = QStringView(at, writeCharacters(at, date));
-    }
-    const QStringView shown = entryDate(afterLink, idText);
-    if (shown.isEmpty())
-        entry.date = QString();
-    else if (inDocument(shown))
-        entry.date = sharedSlice(shared, shown.utf16(), shown.utf16() + shown.size());
-    else if (shown.utf16() >= afterLink.utf16() && shown.utf16() < afterLink.utf16() + afterLink.size())
-        entry.date = strings.take(shown);
-    else
-        entry.date = strings.copy(shown);
-
-    if (asIs(title)) {
-        const QStringView t = QStringView(title.begin, title.end).trimmed();
-        entry.title = sharedSlice(shared, t.utf16(), t.utf16() + t.size());
-    } else {
-        at = strings.cursor();
-        entry.title = strings.take(QStringView(at, writeCharacters(at, title)).trimmed());
-    }
-
-    if (commentShared) {
-        const QStringView c = QStringView(lines.front().begin, lines.front().end).trimmed();
-        entry.comment = sharedSlice(shared, c.utf16(), c.utf16() + c.size());
-    } else {
-        at = strings.cursor();
-        char16_t* commentEnd = at;
+        QString comment;
+        comment.reserve(lines.back().end - lines.front().begin);
         for (const Region& r : lines)
-            commentEnd = writeCharacters(commentEnd, r);
-        entry.comment = strings.take(QStringView(at, commentEnd).trimmed());
+            appendCharacters(comment, r);
+        entry.comment = comment.trimmed();
     }
 
-    if (!withKey)
-        return std::nullopt;
-    // A comment that the serializer writes as it stands is its own key: its
-    // markup holds nothing that the key's canonical form would rewrite.
-    if (canonicalComment)
-        return commentKeyHash(QStringView(lines.front().begin, lines.back().end));
-    return entryCommentKeyHash(entry);
+    if (withKey) {
+        // Comment markup that the serializer writes as it stands is its own
+        // key: it holds nothing that the key's form would rewrite.
+        const QStringView markup(lines.front().begin, lines.back().end);
+        if (canonicalComment)
+            *key = commentKeyHash(markup);
+        else if (const std::optional<QString> k = commentKeyOfMarkup(markup))
+            *key = commentKeyHash(*k);
+    }
+    return entry;
 }
 
-// The pool that builds the second half of a long list.
-QThreadPool& buildPool()
+// The first '<' at or after `p`, or end.
+const char16_t* findOpenAngle(const char16_t* p, const char16_t* end)
 {
-    static QThreadPool pool;
-    return pool;
+    return std::find(p, end, u'<');
 }
 
-} // namespace
-
-namespace {
-
-std::optional<OwnNotesDocument> readOwn(QStringView document, SharedBlock* shared, bool withKeys)
+// The starts of the entries of `document`; nullopt when any of them leaves
+// the form. Only checks, so that a document that leaves the form, even at
+// its very end, costs one quick read and no entry built in vain before the
+// parser takes over.
+std::optional<std::vector<const char16_t*>> entryStarts(QStringView document)
 {
     const char16_t* const begin = document.utf16();
     const char16_t* const end = begin + document.size();
     EntryParts parts;
+    std::vector<const char16_t*> starts;
     // Text between entries (no markup) becomes text of the body; it does not
     // change how the entries parse.
-    //
-    // The first pass only checks the form and finds the entries, so that a
-    // document that leaves the form, even at its very end, costs one quick
-    // read and no entry built in vain before the parser takes over.
-    std::vector<const char16_t*> starts;
     for (const char16_t* p = findOpenAngle(begin, end); p != end; p = findOpenAngle(p, end)) {
         starts.push_back(p);
         if (!scanEntry(p, end, parts))
             return std::nullopt;
     }
+    return starts;
+}
+
+std::optional<OwnNotesDocument> readOwn(QStringView document, bool withKeys)
+{
+    const std::optional<std::vector<const char16_t*>> starts = entryStarts(document);
+    if (!starts)
+        return std::nullopt;
+    const char16_t* const end = document.utf16() + document.size();
     OwnNotesDocument own;
-    own.entries.resize(starts.size());
     if (withKeys)
-        own.commentKeyHashes.resize(starts.size());
-    auto build = [&](std::size_t first, std::size_t last) {
-        EntryParts e;
-        EntryStrings strings;
-        for (std::size_t i = first; i < last; ++i) {
-            const char16_t* p = starts[i];
-            const bool inForm = scanEntry(p, end, e);
-            Q_ASSERT(inForm);
-            Q_UNUSED(inForm);
-            const std::optional<std::size_t> key = buildEntry(e, own.entries[i], shared, strings, withKeys);
-            if (withKeys)
-                own.commentKeyHashes[i] = key;
-        }
-    };
-    // Each entry is built on its own, so a long list is built in two halves
-    // at once.
-    constexpr std::size_t kSplitFrom = 4000;
-    const std::size_t n = starts.size();
-    if (n < kSplitFrom) {
-        build(0, n);
-    } else {
-        const std::size_t half = n / 2;
-        storage::runBeside(buildPool(), [&]() { build(0, half); }, [&]() { build(half, n); });
+        own.commentKeyHashes.resize(starts->size());
+    EntryParts parts;
+    for (std::size_t i = 0; i < starts->size(); ++i) {
+        const char16_t* p = (*starts)[i];
+        scanEntry(p, end, parts); // in the form: entryStarts read it
+        own.entries.push_back(buildEntry(parts, withKeys, withKeys ? &own.commentKeyHashes[i] : nullptr));
     }
     return own;
 }
 
-} // namespace
-
-namespace {
-
-// The block of memory that document's characters lie in, for entries to
-// share; null for a text without a block of its own (a literal, raw data),
-// which is not shared.
-SharedBlock* sharedBlockOf(const QString& document)
+// Whether `c`, the code unit at p, stands for itself in the form; moves p
+// past it (and past the second half of a surrogate pair).
+bool standsForItself(const char16_t*& p, const char16_t* end)
 {
-    return const_cast<QString&>(document).data_ptr().d_ptr();
+    const char16_t c = *p;
+    if (c < 0x80) {
+        ++p;
+        return kTextClasses[c] != Outside;
+    }
+    if (c <= 0x9F)
+        return false;
+    if (c >= 0xD800 && c <= 0xDFFF) {
+        if (c >= 0xDC00 || end - p < 2 || p[1] < 0xDC00 || p[1] > 0xDFFF)
+            return false;
+        if ((c & 0x3F) == 0x3F && p[1] >= 0xDFFE)
+            return false;
+        p += 2;
+        return true;
+    }
+    ++p;
+    return !((c >= 0xFDD0 && c <= 0xFDEF) || c >= 0xFFFE);
 }
 
 } // namespace
 
-std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document)
+std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(QStringView document)
 {
-    return readOwn(document, sharedBlockOf(document), true);
-}
-
-std::optional<NoteEntryList> readOwnNotesDocument(const QString& document)
-{
-    std::optional<OwnNotesDocument> own = readOwn(document, sharedBlockOf(document), false);
-    if (!own)
-        return std::nullopt;
-    return std::move(own->entries);
+    return readOwn(document, true);
 }
 
 std::optional<NoteEntryList> readOwnNotesDocument(QStringView document)
 {
-    std::optional<OwnNotesDocument> own = readOwn(document, nullptr, false);
+    std::optional<OwnNotesDocument> own = readOwn(document, false);
     if (!own)
         return std::nullopt;
     return std::move(own->entries);
 }
 
-NoteEntryList splitNotesDocumentWithParser(const QString& document)
+bool isOwnFormEntrySequence(QStringView text)
 {
-    NoteEntryList entries;
-    const NoteElements elements = parseHtmlContent(document);
-    for (const HtmlElement& e : elements)
-        entries.push_back(noteEntryOf(e));
-    return entries;
+    // The text after the last entry must not run into what follows: no
+    // character reference may be left open at its end.
+    const qsizetype amp = text.lastIndexOf(u'&');
+    if (amp >= 0 && text.indexOf(u';', amp) < 0)
+        return false;
+    return entryStarts(text).has_value();
 }
 
-QString writeBackNoteEntries(const NoteEntryList& entries)
+bool isOwnFormText(QStringView characters)
 {
-    if (entries.empty())
-        return {};
-    qsizetype total = qsizetype(entries.size()) - 1;
-    for (const NoteEntry& e : entries)
-        total += e.html.size();
-    QString text(total, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0)
-            *out++ = u'\n';
-        const QString& html = entries[i].html;
-        std::memcpy(out, html.constData(), std::size_t(html.size()) * sizeof(QChar));
-        out += html.size();
+    const char16_t* p = characters.utf16();
+    const char16_t* const end = p + characters.size();
+    while (p != end) {
+        if (!standsForItself(p, end))
+            return false;
     }
-    return text;
+    return true;
+}
+
+void appendSerializedText(QString& out, QStringView characters)
+{
+    appendSerializedCharacters<Mode::Text>(out, characters);
+}
+
+void appendSerializedAttribute(QString& out, QStringView characters)
+{
+    appendSerializedCharacters<Mode::Attribute>(out, characters);
 }
 
 } // namespace kestrova
