@@ -2,6 +2,7 @@
 
 #include "core/notesfile/storage_worker.h"
 #include "core/crypto/crypto_service.h"
+#include "core/crypto/sha256.h"
 #include "core/config/debug_log.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
@@ -343,26 +344,20 @@ struct LoadJobResult {
 // bytes is left alone (unchanged).
 // The key functions for reading a notes file of either version; without a
 // passphrase a version-2 file gives PassphraseRequiredError.
-QString decryptWith(QByteArray bytes, const QString& keyText, const std::optional<QString>& passphrase,
+QString decryptWith(const QByteArray& bytes, const QString& keyText, const std::optional<QString>& passphrase,
                     std::optional<QByteArray>* key, int* version)
 {
-    return decryptNotesFile(
-        std::move(bytes),
-        [&](const QByteArray& salt) {
-            QByteArray k = CryptoService().deriveKey(keyText, salt);
-            if (key)
-                *key = k;
-            return k;
-        },
-        [&](const QByteArray& salt, int iterations) {
-            if (!passphrase)
-                throw PassphraseRequiredError("the file is protected by a passphrase");
-            QByteArray k = deriveNotesKeyV2(keyText, *passphrase, salt, iterations);
-            if (key)
-                *key = k;
-            return k;
-        },
-        version);
+    NotesFileKey used;
+    try {
+        QString document = decryptNotesFile(bytes, NotesFileKeys(keyText, passphrase), &used, version);
+        if (key)
+            *key = used.key;
+        return document;
+    } catch (...) {
+        if (key && !used.key.isEmpty())
+            *key = used.key;
+        throw;
+    }
 }
 
 LoadJobResult loadJob(const QString& path, const QString& keyText, const std::optional<QString>& passphrase,
@@ -631,12 +626,11 @@ SaveJobResult saveJob(SaveJob job)
         QtConcurrent::run(&lockPool(), [&lock, &lockPath, &job]() { return lockAndRead(lock, lockPath, job); });
     // The key is derived here meanwhile (in vain only when the file turns
     // out unreadable).
-    QByteArray salt;
+    NotesFileKey fileKey;
     try {
-        salt = CryptoService().generateSalt();
-        r.version = job.passphrase ? NotesFileV2::kVersion : 1;
-        r.key = job.passphrase ? deriveNotesKeyV2(job.keyText, *job.passphrase, salt, NotesFileV2::kIterations)
-                               : CryptoService().deriveKey(job.keyText, salt);
+        fileKey = NotesFileKeys(job.keyText, job.passphrase).forNewFile();
+        r.version = fileKey.parameters.version;
+        r.key = fileKey.key;
     } catch (const std::exception& e) {
         r.error = errorText(e);
     }
@@ -668,8 +662,7 @@ SaveJobResult saveJob(SaveJob job)
         // never joined: its bytes and its text are made and hashed piece by
         // piece on the way to the disk.
         const std::vector<QStringView> parts = documentParts(job.front, document);
-        const WrittenNotesFile written = writeNotesFileFromParts(
-            job.path, parts, salt, r.key, job.passphrase ? std::optional<int>(NotesFileV2::kIterations) : std::nullopt);
+        const WrittenNotesFile written = writeNotesFile(job.path, parts, fileKey);
         // The stamp is taken under the lock, right after the write.
         const std::optional<NotesFileStamp> stamp = stampOf(job.path);
         r.identity = {true, written.size, QFileInfo(job.path).lastModified(), written.sha256, std::nullopt};
