@@ -45,8 +45,4 @@ private:
     int version_ = 1;
 };
 
-// The version a notes file text declares: 1 or 2; -1 for an unknown
-// version; 0 for a text that is not a JSON object.
-int declaredNotesFileVersion(QByteArrayView fileText);
-
 } // namespace kestrova

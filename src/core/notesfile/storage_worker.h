@@ -1,8 +1,9 @@
 #pragma once
-// Small pieces shared by the code that reads and writes notes files on pool
-// threads (notes_file.cpp, notes_store.cpp, notes_fast_reader.cpp). Not part
-// of any public contract.
-#include "core/notesfile/notes_file.h"
+// Small pieces shared by the code that works on pool threads
+// (notes_store.cpp, notes_fast_reader.cpp), on their way out. Not part of
+// any public contract.
+#include "core/crypto/openssl_thread.h"
+#include "core/notesfile/notes_file_errors.h"
 
 #include <QRunnable>
 #include <QString>
@@ -11,21 +12,11 @@
 #include <exception>
 #include <functional>
 #include <future>
-#include <openssl/crypto.h>
 
 namespace kestrova::storage {
 
-// Frees OpenSSL's per-thread state (random generator, error queue) when a
-// pool task ends, so that idle pool threads hold none of it at exit, when
-// OpenSSL's clean-up may run before the pool's threads are gone.
-struct OpenSslThreadStateRelease {
-    ~OpenSslThreadStateRelease() { OPENSSL_thread_stop(); }
-};
-
-inline QString errorText(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
+using kestrova::OpenSslThreadStateRelease;
+using kestrova::errorText;
 
 [[noreturn]] inline void fail(const QString& message)
 {
