@@ -1,6 +1,6 @@
 #include "core/store/file_lock.h"
 
-#include "core/notesfile/notes_file.h"
+#include "core/notesfile/notes_file_errors.h"
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void fail(const QString& message)
 {
-    throw NotesFileError(message.toStdString());
+    throw NotesFileError(message);
 }
 
 } // namespace

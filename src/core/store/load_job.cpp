@@ -1,9 +1,10 @@
 #include "core/store/load_job.h"
 
 #include "core/crypto/openssl_thread.h"
+#include "core/crypto/sha256.h"
 #include "core/notes/notes_document.h"
 #include "core/notes/own_form_reader.h"
-#include "core/store/notes_file_access.h"
+#include "core/notesfile/notes_file.h"
 #include "core/store/storage_pool.h"
 
 #include <QFuture>
@@ -24,7 +25,7 @@ struct LoadRun {
     void read()
     {
         const OpenSslThreadStateRelease release;
-        std::optional<QByteArray> file = readNotesFileBytes(request.path);
+        std::optional<QByteArray> file = readFileBytes(request.path);
         if (!file) {
             result->status = LoadedNotes::Status::Missing;
             settled = true;
@@ -45,9 +46,23 @@ struct LoadRun {
         if (settled)
             return;
         const OpenSslThreadStateRelease release;
-        DecryptedNotes decrypted = decryptNotes(std::move(bytes), request.keyText, request.passphrase,
-                                                &result->key, &result->version);
-        result->document = std::move(decrypted.document);
+        NotesFileKey used;
+        try {
+            result->document =
+                decryptNotesFile(bytes, NotesFileKeys(request.keyText, request.passphrase), &used, &result->version);
+        } catch (...) {
+            keepKey(used);
+            throw;
+        }
+        keepKey(used);
+        bytes = QByteArray();
+    }
+
+    // A key derived for the file, also when a later step failed.
+    void keepKey(const NotesFileKey& used)
+    {
+        if (!used.key.isEmpty())
+            result->key = used.key;
     }
 
     // The entries and the index of their comments.

@@ -1,10 +1,11 @@
 #include "core/store/save_job.h"
 
 #include "core/crypto/openssl_thread.h"
+#include "core/crypto/sha256.h"
 #include "core/notes/notes_document.h"
+#include "core/notesfile/notes_file.h"
 #include "core/store/document_parts.h"
 #include "core/store/file_lock.h"
-#include "core/store/notes_file_access.h"
 #include "core/store/storage_pool.h"
 
 #include <QFuture>
@@ -17,15 +18,15 @@ namespace {
 struct SaveRun {
     SaveRequest request;
     std::shared_ptr<SavedNotes> result = std::make_shared<SavedNotes>();
-    NewNotesFileKey key;
+    NotesFileKey key;
 
     // The key of the file to be written (outside the lock: it takes long).
     void deriveKey()
     {
         const OpenSslThreadStateRelease release;
-        key = newNotesFileKey(request.keyText, request.passphrase);
+        key = NotesFileKeys(request.keyText, request.passphrase).forNewFile();
         result->key = key.key;
-        result->version = key.version;
+        result->version = key.parameters.version;
     }
 
     // The rest under the file's lock, which no other writer holds meanwhile.
@@ -51,11 +52,11 @@ struct SaveRun {
         // The file as this store wrote it last: nothing to read.
         if (known && r.base.stamp && stampOf(r.path) == r.base.stamp)
             return std::nullopt;
-        std::optional<QByteArray> bytes = readNotesFileBytes(r.path);
+        std::optional<QByteArray> bytes = readFileBytes(r.path);
         if (!bytes || (known && sha256Of(*bytes) == r.base.sha256))
             return std::nullopt;
         try {
-            return decryptNotes(std::move(*bytes), r.keyText, r.readWith, nullptr, nullptr).document;
+            return decryptNotesFile(*bytes, NotesFileKeys(r.keyText, r.readWith));
         } catch (const std::exception& e) {
             result->unreadable = true;
             throw NotesFileError(
@@ -94,7 +95,8 @@ struct SaveRun {
     void write()
     {
         const std::vector<QStringView> parts = documentParts(request.front, request.document);
-        const WrittenNotesFile written = writeNotes(request.path, parts, key);
+        refuseUnknownNotesFileVersion(request.path);
+        const WrittenNotesFile written = writeNotesFile(request.path, parts, key);
         // The stamp is taken under the lock, right after the write.
         result->identity = identityOf(request.path, written.size, written.sha256, true);
         result->writtenFront = std::move(request.front);
