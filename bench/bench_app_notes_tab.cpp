@@ -72,7 +72,7 @@ struct Screen {
 
     Screen()
     {
-        tab = std::make_unique<NotesTab>(&state);
+        tab = std::make_unique<NotesTab>(state.notes(), state.publisher());
         tab->resize(900, 700);
         tab->show();
         QCoreApplication::processEvents();

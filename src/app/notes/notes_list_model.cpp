@@ -2,6 +2,8 @@
 
 #include "core/notes/note_search.h"
 
+#include <utility>
+
 namespace kestrova {
 
 NotesListModel::NotesListModel(NoteEntrySource* source, QObject* parent)
@@ -103,8 +105,27 @@ NotesFilterModel::NotesFilterModel(NotesListModel* model, NoteSearch* search, QO
 {
     setSourceModel(model);
     setDynamicSortFilter(true);
-    // A new answer changes the flags of every row: one layout change.
-    connect(search_, &NoteSearch::resultsChanged, this, [this]() { invalidate(); });
+    // A new answer changes the flags of every row: one layout change. The
+    // search answers as the list changes, which may be while the list model
+    // is still telling its views of the change: then once it has told them.
+    connect(search_, &NoteSearch::resultsChanged, this, [this]() {
+        if (sourceChanging_)
+            refilter_ = true;
+        else
+            invalidate();
+    });
+    auto begins = [this]() { sourceChanging_ = true; };
+    auto ends = [this]() {
+        sourceChanging_ = false;
+        if (std::exchange(refilter_, false))
+            invalidate();
+    };
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, begins);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, begins);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, begins);
+    connect(model, &QAbstractItemModel::rowsInserted, this, ends);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, ends);
+    connect(model, &QAbstractItemModel::modelReset, this, ends);
 }
 
 int NotesFilterModel::sourceRow(int row) const

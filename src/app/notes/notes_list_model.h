@@ -65,6 +65,8 @@ protected:
 private:
     NotesListModel* model_;
     NoteSearch* search_;
+    bool sourceChanging_ = false; // between a change's announcements in the list model
+    bool refilter_ = false;       // the search answered meanwhile
 };
 
 } // namespace kestrova

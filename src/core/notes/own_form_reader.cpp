@@ -275,8 +275,9 @@ bool scanEntry(const char16_t*& p, const char16_t* end, EntryParts& e)
 }
 
 // The entry of the parts that scanEntry read, with the hash of its comment
-// key when `withKey`.
-NoteEntry buildEntry(const EntryParts& parts, bool withKey, std::optional<std::size_t>* key)
+// key when `withKey`. `lastDate` is the date of the entry before: entries of
+// one day share one string.
+NoteEntry buildEntry(const EntryParts& parts, bool withKey, std::optional<std::size_t>* key, QString& lastDate)
 {
     const std::vector<Region>& lines = parts.lines;
     const bool canonicalComment =
@@ -312,8 +313,10 @@ NoteEntry buildEntry(const EntryParts& parts, bool withKey, std::optional<std::s
     entry.id = charactersOf(parts.id);
     entry.address = charactersOf(parts.href);
     const QString afterLink = parts.date.hasReferences ? charactersOf(parts.date) : QString();
-    entry.date = entryDate(parts.date.hasReferences ? QStringView(afterLink) : sourceOf(parts.date), entry.id)
-                     .toString();
+    const QStringView date = entryDate(parts.date.hasReferences ? QStringView(afterLink) : sourceOf(parts.date), entry.id);
+    if (date != lastDate)
+        lastDate = date.toString();
+    entry.date = lastDate;
     entry.title = parts.title.hasReferences ? charactersOf(parts.title).trimmed()
                                             : sourceOf(parts.title).trimmed().toString();
     if (lines.size() == 1 && !lines.front().hasReferences) {
@@ -323,7 +326,7 @@ NoteEntry buildEntry(const EntryParts& parts, bool withKey, std::optional<std::s
         comment.reserve(lines.back().end - lines.front().begin);
         for (const Region& r : lines)
             appendCharacters(comment, r);
-        entry.comment = comment.trimmed();
+        entry.comment = std::move(comment).trimmed();
     }
 
     if (withKey) {
@@ -344,41 +347,35 @@ const char16_t* findOpenAngle(const char16_t* p, const char16_t* end)
     return std::find(p, end, u'<');
 }
 
-// The starts of the entries of `document`; nullopt when any of them leaves
-// the form. Only checks, so that a document that leaves the form, even at
-// its very end, costs one quick read and no entry built in vain before the
-// parser takes over.
-std::optional<std::vector<const char16_t*>> entryStarts(QStringView document)
+// Reads the entries of `document`, one after the other; false as soon as one
+// leaves the form. Text between entries (no markup) becomes text of the
+// body; it does not change how the entries parse.
+template <class OnEntry>
+bool readEntries(QStringView document, OnEntry&& onEntry)
 {
     const char16_t* const begin = document.utf16();
     const char16_t* const end = begin + document.size();
     EntryParts parts;
-    std::vector<const char16_t*> starts;
-    // Text between entries (no markup) becomes text of the body; it does not
-    // change how the entries parse.
     for (const char16_t* p = findOpenAngle(begin, end); p != end; p = findOpenAngle(p, end)) {
-        starts.push_back(p);
         if (!scanEntry(p, end, parts))
-            return std::nullopt;
+            return false;
+        onEntry(parts);
     }
-    return starts;
+    return true;
 }
 
 std::optional<OwnNotesDocument> readOwn(QStringView document, bool withKeys)
 {
-    const std::optional<std::vector<const char16_t*>> starts = entryStarts(document);
-    if (!starts)
-        return std::nullopt;
-    const char16_t* const end = document.utf16() + document.size();
     OwnNotesDocument own;
-    if (withKeys)
-        own.commentKeyHashes.resize(starts->size());
-    EntryParts parts;
-    for (std::size_t i = 0; i < starts->size(); ++i) {
-        const char16_t* p = (*starts)[i];
-        scanEntry(p, end, parts); // in the form: entryStarts read it
-        own.entries.push_back(buildEntry(parts, withKeys, withKeys ? &own.commentKeyHashes[i] : nullptr));
-    }
+    QString lastDate;
+    const bool inForm = readEntries(document, [&](const EntryParts& parts) {
+        std::optional<std::size_t> key;
+        own.entries.push_back(buildEntry(parts, withKeys, &key, lastDate));
+        if (withKeys)
+            own.commentKeyHashes.push_back(key);
+    });
+    if (!inForm)
+        return std::nullopt;
     return own;
 }
 
@@ -427,7 +424,7 @@ bool isOwnFormEntrySequence(QStringView text)
     const qsizetype amp = text.lastIndexOf(u'&');
     if (amp >= 0 && text.indexOf(u';', amp) < 0)
         return false;
-    return entryStarts(text).has_value();
+    return readEntries(text, [](const EntryParts&) {});
 }
 
 bool isOwnFormText(QStringView characters)

@@ -417,7 +417,7 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     QCOMPARE(f.messages.shown, (QList<FakeMessageBar::Message>{{why, 4}}));
     QCOMPARE(f.notes().fileLoadError(), why);
     {
-        NotesTab tab(f.state.get());
+        NotesTab tab(f.state->notes(), f.state->publisher());
         QVERIFY(tab.emptyLabel()->isVisibleTo(&tab));
         QCOMPARE(tab.emptyLabel()->text(), why);
     }

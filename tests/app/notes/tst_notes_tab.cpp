@@ -105,7 +105,7 @@ QString manyEntries(int count)
 struct Tab {
     NotesTab tab;
     explicit Tab(StateFixture& f)
-        : tab(f.state.get())
+        : tab(f.state->notes(), f.state->publisher())
     {
         tab.resize(640, 700);
         tab.show();
