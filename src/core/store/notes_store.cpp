@@ -53,16 +53,10 @@ DiskBytes readDisk(const QString& path, bool hash = true)
 {
     DiskBytes disk;
     const QFileInfo info(path);
-    if (!info.exists())
+    std::optional<QByteArray> bytes = readFileBytes(path);
+    if (!bytes)
         return disk;
-    if (info.isDir())
-        fail(QStringLiteral("cannot read the file: it is a directory"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
-    disk.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+    disk.bytes = std::move(*bytes);
     disk.identity = {true, disk.bytes.size(), info.lastModified(), hash ? sha256Of(disk.bytes) : QByteArray(), std::nullopt};
     return disk;
 }
