@@ -53,10 +53,10 @@ int main(int argc, char** argv)
 
     QString notes = QStringLiteral(" ");
     const QDateTime now(QDate(2024, 3, 14), QTime(9, 5, 7));
-    addNoteEntry(notes, now, QStringLiteral("https://www.example.de/seite"), QStringLiteral("Startseite"),
-                 QStringLiteral("Gute Quelle\nsiehe unten"));
-    addNoteEntry(notes, now, QStringLiteral("https://example.org/?a=1&b=2"), std::nullopt,
-                 QString::fromUtf8("Grüße aus Köln \xf0\x9f\x98\x80"));
+    notes.prepend(buildNoteEntry(now, QStringLiteral("https://www.example.de/seite"), QStringLiteral("Startseite"),
+                                 QStringLiteral("Gute Quelle\nsiehe unten")));
+    notes.prepend(buildNoteEntry(now, QStringLiteral("https://example.org/?a=1&b=2"), std::nullopt,
+                                 QString::fromUtf8("Grüße aus Köln \xf0\x9f\x98\x80")));
 
     // The same file with its members reordered, spaced out, and with a
     // further member: the reader's general JSON path.

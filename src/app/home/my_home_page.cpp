@@ -96,7 +96,10 @@ void MyHomePage::createActions()
     connect(removePassphraseAction_, &QAction::triggered, notes, &NotesSession::removePassphrase);
     settingsAction_ = make(QStringLiteral("settings"), QStringLiteral("Einstellungen …"),
                            QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    connect(settingsAction_, &QAction::triggered, this, [this]() { openSettingsDialog(this, *state_); });
+    connect(settingsAction_, &QAction::triggered, this, [this]() {
+        openSettingsDialog(this, state_->settings(), state_->services().network,
+                           [this](const Settings& s) { state_->applySettings(s); });
+    });
     loadAction_ = make(QStringLiteral("load"), QStringLiteral("Laden"), QKeySequence());
     connect(loadAction_, &QAction::triggered, browser, &BrowserState::loadUrl);
     backAction_ = make(QStringLiteral("back"), QStringLiteral("Zurück"), QKeySequence(Qt::ALT | Qt::Key_Left));
@@ -142,7 +145,7 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     pages_ = new QStackedWidget();
     pages_->setObjectName(QStringLiteral("tabView"));
     pages_->addWidget(buildBrowserTab());
-    notesTab_ = new NotesTab(state_);
+    notesTab_ = new NotesTab(state_->notes(), state_->publisher());
     pages_->addWidget(notesTab_);
     postsHolder_ = new QWidget();
     postsHolder_->setLayout(new QVBoxLayout());

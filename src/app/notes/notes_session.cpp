@@ -1,8 +1,8 @@
 #include "app/notes/notes_session.h"
 
 #include "app/async/answer_future.h"
-#include "app/browser/browser_state.h"
 #include "app/async/uncaught_error.h"
+#include "app/services/web_view_controller.h"
 #include "core/config/debug_log.h"
 
 #include <QFileInfo>
