@@ -155,11 +155,33 @@ struct FloorKey {
     QByteArray key;
 };
 
-QByteArray memberOf(const QByteArray& text, const char* name)
+// The Base64 text of a member of a file in the compact form, in place.
+QByteArrayView memberOf(const QByteArray& text, const char* name)
 {
     const QByteArray start = QByteArray("\"") + name + "\":\"";
     const qsizetype from = text.indexOf(start) + start.size();
-    return text.mid(from, text.indexOf('"', from) - from);
+    return QByteArrayView(text).sliced(from, text.indexOf('"', from) - from);
+}
+
+// Base64 decoding and encoding with OpenSSL's EVP functions.
+QByteArray evpFromBase64(QByteArrayView text)
+{
+    QByteArray out(text.size() / 4 * 3, Qt::Uninitialized);
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    if (n < 0)
+        return {};
+    out.truncate(n - (text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0));
+    return out;
+}
+
+QByteArray evpToBase64(QByteArrayView bytes)
+{
+    QByteArray out((bytes.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    out.truncate(n);
+    return out;
 }
 
 void BM_OpenFloor(benchmark::State& state)
@@ -176,7 +198,7 @@ void BM_OpenFloor(benchmark::State& state)
         state.SkipWithError("reading the file failed");
         return;
     }
-    const QByteArray salt = QByteArray::fromBase64(memberOf(head.readAll(), "salt"));
+    const QByteArray salt = evpFromBase64(memberOf(head.readAll(), "salt"));
     const QByteArray key = CryptoService().deriveKey(keyTextOf(path), salt);
     std::vector<double> ms;
     for (auto _ : state) {
@@ -188,8 +210,8 @@ void BM_OpenFloor(benchmark::State& state)
             break;
         }
         const QByteArray text = file.readAll();
-        const QByteArray plain = evpAes(false, QByteArray::fromBase64(memberOf(text, "data")), key,
-                                        QByteArray::fromBase64(memberOf(text, "iv")));
+        const QByteArray plain = evpAes(false, evpFromBase64(memberOf(text, "data")), key,
+                                        evpFromBase64(memberOf(text, "iv")));
         const QString opened = QString::fromUtf8(plain);
         benchmark::DoNotOptimize(opened.constData());
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -224,8 +246,8 @@ void BM_SaveFloor(benchmark::State& state)
             break;
         }
         file.write("{\"data\":\"");
-        file.write(cipher.toBase64());
-        file.write("\",\"iv\":\"" + iv.toBase64() + "\",\"salt\":\"" + salt.toBase64() + "\"}");
+        file.write(evpToBase64(cipher));
+        file.write("\",\"iv\":\"" + evpToBase64(iv) + "\",\"salt\":\"" + evpToBase64(salt) + "\"}");
         if (!file.commit())
             state.SkipWithError("writing the file failed");
         ms.push_back(double(t.nsecsElapsed()) / 1e6);

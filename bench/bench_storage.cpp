@@ -226,9 +226,9 @@ int peakOpenChild(const QString& path, bool withPassphrase, bool throughStore)
         loop.exec();
     } else {
         try {
-            const std::optional<QByteArray> bytes = readFileBytes(path);
+            // The file's bytes go once the document is read, as in a load.
             const QString loaded = decryptNotesFile(
-                bytes.value_or(QByteArray()),
+                readFileBytes(path).value_or(QByteArray()),
                 NotesFileKeys(kKeyText, withPassphrase ? std::optional(kPassphrase) : std::nullopt));
             documentBytes = loaded.toUtf8().size();
         } catch (const std::exception& e) {

@@ -57,14 +57,6 @@ std::size_t paddingOf(std::string_view text)
     return text.back() != '=' ? 0 : text[text.size() - 2] != '=' ? 1 : 2;
 }
 
-bool isBase64Character(unsigned char c)
-{
-    // Written as comparisons, without a branch, so the compiler can run the
-    // loop below over many bytes at once.
-    return (unsigned(c - 'A') < 26u) | (unsigned(c - 'a') < 26u) | (unsigned(c - '0') < 10u) | (c == '+')
-        | (c == '/') | (c == '=');
-}
-
 } // namespace
 
 void appendBase64(QByteArray& out, QByteArrayView bytes)
@@ -153,33 +145,16 @@ bool isCanonicalBase64(std::string_view text)
         return false;
     if (text.empty())
         return true;
-    // Every character of the alphabet, "=" only as the padding, and the
-    // last group decodes (which checks the padding's unused bits).
-    const std::size_t padding = paddingOf(text);
-    const std::string_view body = text.substr(0, text.size() - padding);
-    if (endOfBase64Run(body, 0) != body.size() || body.find('=') != std::string_view::npos)
-        return false;
+    // The groups before the last with the decoder's look-ups, four chains
+    // at a time; the last group decoded (which checks the padding).
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t body = text.size() - 4;
+    const auto& t = kShifted.at;
+    quint32 bits = 0;
+    for (std::size_t i = 0; i < body; i += 4)
+        bits |= t[0][in[i]] | t[1][in[i + 1]] | t[2][in[i + 2]] | t[3][in[i + 3]];
     char last[3];
-    return decodeBase64Into(text.substr(text.size() - 4), last);
-}
-
-std::size_t endOfBase64Run(std::string_view text, std::size_t from)
-{
-    // Blocks are checked whole (no early exit inside one), the last one
-    // byte by byte.
-    constexpr std::size_t kBlock = 256;
-    std::size_t at = from;
-    while (text.size() - at >= kBlock) {
-        bool all = true;
-        for (std::size_t i = 0; i < kBlock; ++i)
-            all &= isBase64Character(static_cast<unsigned char>(text[at + i]));
-        if (!all)
-            break;
-        at += kBlock;
-    }
-    while (at < text.size() && isBase64Character(static_cast<unsigned char>(text[at])))
-        ++at;
-    return at;
+    return !(bits & 0x80000000u) && decodeBase64Into(text.substr(body), last);
 }
 
 } // namespace kestrova

@@ -33,8 +33,4 @@ std::optional<QByteArray> decodeBase64Strict(std::string_view text);
 // Whether text is canonical Base64 (as decodeBase64Strict takes it).
 bool isCanonicalBase64(std::string_view text);
 
-// The position of the first byte in text that is neither a Base64
-// character nor "=", or text.size().
-std::size_t endOfBase64Run(std::string_view text, std::size_t from);
-
 } // namespace kestrova

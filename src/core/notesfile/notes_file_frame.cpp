@@ -23,7 +23,7 @@ constexpr std::string_view kKdf = "PBKDF2-HMAC-SHA256";
 // The members of a file in the writer's own compact form,
 //   {"data":"B","iv":"B","salt":"B"}  or
 //   {"v":2,"kdf":"PBKDF2-HMAC-SHA256","iter":N,"salt":"B","iv":"B","data":"B","mac":"B"}
-// where every B holds only Base64 characters and N is a whole number of at
+// where every B is canonical Base64 and N is a whole number of at
 // most 9 digits without a leading zero. Such a text is valid JSON whose
 // string values are exactly the characters between the quotes, so it needs
 // no general parse (which is slow for multi-megabyte strings).
@@ -46,13 +46,16 @@ struct CompactReader {
         at += expected.size();
         return true;
     }
-    // A string member's value up to its closing quote.
+    // A string member's value up to its closing quote, canonical Base64
+    // (anything else is left to the JSON parser, and fails there).
     bool base64String(std::string_view& value)
     {
-        const std::size_t start = at;
-        at = endOfBase64Run(text, at);
-        value = text.substr(start, at - start);
-        return at < text.size() && text[at] == '"';
+        const std::size_t end = text.find('"', at);
+        if (end == std::string_view::npos)
+            return false;
+        value = text.substr(at, end - at);
+        at = end;
+        return isCanonicalBase64(value);
     }
     bool number(qint64& value)
     {
