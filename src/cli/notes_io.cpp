@@ -1,7 +1,5 @@
 #include "cli/notes_io.h"
 
-#include "core/notesfile/notes_file.h"
-
 #include <QEventLoop>
 
 #include <QFileInfo>
@@ -79,10 +77,7 @@ QString passwordOf(const QString& path)
     return name;
 }
 
-namespace {
-
-// Runs a store operation and a local event loop until it has finished.
-NotesStore::Outcome run(const std::function<void(NotesStore::Done)>& start)
+NotesStore::Outcome runAndWait(const std::function<void(NotesStore::Done)>& start)
 {
     QEventLoop loop;
     std::optional<NotesStore::Outcome> outcome;
@@ -94,8 +89,6 @@ NotesStore::Outcome run(const std::function<void(NotesStore::Done)>& start)
         loop.exec();
     return *outcome;
 }
-
-} // namespace
 
 namespace {
 // The terminal settings to restore when the user interrupts a question.
@@ -170,10 +163,10 @@ std::unique_ptr<NotesStore> openNotes(CliContext& ctx, const QString& path, IfMi
 {
     passwordOf(path);
     auto store = std::make_unique<NotesStore>(ctx.settings());
-    NotesStore::Outcome o = run([&](NotesStore::Done done) { store->open(path, std::move(done)); });
+    NotesStore::Outcome o = runAndWait([&](NotesStore::Done done) { store->open(path, std::move(done)); });
     if (o.passphraseNeeded) {
         store->setPassphrase(passphraseFor(ctx, path));
-        o = run([&](NotesStore::Done done) { store->open(path, std::move(done)); });
+        o = runAndWait([&](NotesStore::Done done) { store->open(path, std::move(done)); });
     }
     if (o.passphraseWrong)
         throw CliError(QStringLiteral("%1: wrong passphrase or changed file; nothing was changed").arg(path));
@@ -186,9 +179,25 @@ std::unique_ptr<NotesStore> openNotes(CliContext& ctx, const QString& path, IfMi
     return store;
 }
 
+bool needsPassphrase(CliContext& ctx, const QString& path)
+{
+    NotesStore store(ctx.settings());
+    return runAndWait([&](NotesStore::Done done) { store.open(path, std::move(done)); }).passphraseNeeded;
+}
+
+std::optional<QString> readBack(CliContext& ctx, const QString& path, const std::optional<QString>& passphrase)
+{
+    NotesStore store(ctx.settings());
+    store.setPassphrase(passphrase);
+    const NotesStore::Outcome o = runAndWait([&](NotesStore::Done done) { store.open(path, std::move(done)); });
+    if (!o.ok || !o.fileFound)
+        return std::nullopt;
+    return store.savedDocument();
+}
+
 void saveNotes(NotesStore& store)
 {
-    const NotesStore::Outcome o = run([&](NotesStore::Done done) { store.save(std::move(done)); });
+    const NotesStore::Outcome o = runAndWait([&](NotesStore::Done done) { store.save(std::move(done)); });
     if (!o.ok)
         throw CliError(QStringLiteral("%1: %2").arg(store.path().value_or(QString()), o.error));
 }
@@ -196,7 +205,7 @@ void saveNotes(NotesStore& store)
 void saveNotesAs(NotesStore& store, const QString& path)
 {
     passwordOf(path);
-    const NotesStore::Outcome o = run([&](NotesStore::Done done) { store.saveAs(path, std::move(done)); });
+    const NotesStore::Outcome o = runAndWait([&](NotesStore::Done done) { store.saveAs(path, std::move(done)); });
     if (!o.ok)
         throw CliError(QStringLiteral("%1: %2").arg(path, o.error));
 }

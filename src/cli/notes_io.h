@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -82,6 +84,16 @@ std::optional<QString> askOnTerminal(CliContext& ctx, const QString& prompt);
 // `existed` tells which.
 std::unique_ptr<NotesStore> openNotes(CliContext& ctx, const QString& path, IfMissing ifMissing,
                                       bool* existed = nullptr);
+
+// Runs a store operation and a local event loop until it has finished.
+NotesStore::Outcome runAndWait(const std::function<void(NotesStore::Done)>& start);
+
+// Whether the notes file at path is one that needs a passphrase to open.
+bool needsPassphrase(CliContext& ctx, const QString& path);
+
+// The document of the notes file at path as it reads with passphrase, or
+// nullopt when it does not open (missing, unreadable, wrong passphrase).
+std::optional<QString> readBack(CliContext& ctx, const QString& path, const std::optional<QString>& passphrase);
 
 // Saves the store's list to its file (merged with what another writer put
 // there meanwhile) and waits; an error on failure.

@@ -26,6 +26,7 @@
 //     shows that entry and the note field is cleared.
 //   - Messages for the user leave as message(); the history changes as
 //     historyChanged(); the view's title and load progress are relayed.
+#include "app/services/page_browser.h"
 #include "app/services/text_controller.h"
 #include "app/services/web_view_controller.h"
 #include "core/config/settings.h"
@@ -36,7 +37,7 @@
 
 namespace kestrova {
 
-class BrowserState : public QObject {
+class BrowserState : public QObject, public PageBrowser {
     Q_OBJECT
 public:
     BrowserState(const Settings& settings, WebViewFactory* webViewFactory, TextController* addressController,
@@ -52,7 +53,7 @@ public:
     bool startPageShown() const { return startPage_; }
 
     // The view (null before setUp() and when no web view is available).
-    WebViewController* webViewController() const { return webViewController_.get(); }
+    WebViewController* webViewController() const override { return webViewController_.get(); }
     const QStringList& addressHistory() const { return addressHistory_; }
     // The position in addressHistory(); -1 while it is empty.
     int historyIndex() const { return historyIndex_; }
@@ -76,7 +77,7 @@ public Q_SLOTS:
     // when that does not parse either, the message "Ungültige URL!" (4 s).
     // An empty address does nothing. Returns once the view has accepted the
     // request: true when a load was requested.
-    bool loadUrlInternal(const QString& address);
+    bool loadUrlInternal(const QString& address) override;
     // Goes back in the view's history; ends with backFinished().
     void goBack();
 

@@ -66,6 +66,12 @@ QList<QAction*> MyHomePage::homeMenuActions() const
             removePassphraseAction_, settingsAction_};
 }
 
+void MyHomePage::openSettings()
+{
+    openSettingsDialog(this, state_->settings(), state_->services().network,
+                       [this](const Settings& s) { state_->applySettings(s); });
+}
+
 void MyHomePage::createActions()
 {
     // Every command of the screen, with its shortcut. Window-wide shortcuts
@@ -101,7 +107,7 @@ void MyHomePage::createActions()
     connect(removePassphraseAction_, &QAction::triggered, notes, &NotesSession::removePassphrase);
     settingsAction_ = make(QStringLiteral("settings"), tr("Einstellungen …"),
                            QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    connect(settingsAction_, &QAction::triggered, this, [this]() { openSettingsDialog(this, *state_); });
+    connect(settingsAction_, &QAction::triggered, this, [this]() { openSettings(); });
     loadAction_ = make(QStringLiteral("load"), tr("Laden"), QKeySequence());
     connect(loadAction_, &QAction::triggered, browser, &BrowserState::loadUrl);
     backAction_ = make(QStringLiteral("back"), tr("Zurück"), QKeySequence(Qt::ALT | Qt::Key_Left));
@@ -147,7 +153,7 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     pages_ = new QStackedWidget();
     pages_->setObjectName(QStringLiteral("tabView"));
     pages_->addWidget(buildBrowserTab());
-    notesTab_ = new NotesTab(state_);
+    notesTab_ = new NotesTab(state_->notes(), state_->publisher());
     pages_->addWidget(notesTab_);
     postsHolder_ = new QWidget();
     postsHolder_->setLayout(new QVBoxLayout());
@@ -342,7 +348,7 @@ void MyHomePage::buildStartPage()
     };
     follow(state_->browser()->startPageShown());
     connect(state_->browser(), &BrowserState::startPageShownChanged, this, follow);
-    connect(startPage_, &StartPage::settingsRequested, this, [this]() { openSettingsDialog(this, *state_); });
+    connect(startPage_, &StartPage::settingsRequested, this, [this]() { openSettings(); });
     connect(startPage_, &StartPage::demoRequested, this, [this]() {
         if (!demoSite_) {
             demoSite_ = new DemoSiteLauncher(this);

@@ -72,6 +72,7 @@ Q_SIGNALS:
 
 private:
     void createActions();
+    void openSettings();
     QWidget* buildAppBar();
     QWidget* buildBrowserTab();
     void buildStartPage();

@@ -1,9 +1,9 @@
 #include "app/notes/notes_session.h"
 
 #include "app/async/answer_future.h"
-#include "app/browser/browser_state.h"
 #include "app/async/uncaught_error.h"
 #include "app/notes/notes_file_error_text.h"
+#include "app/services/web_view_controller.h"
 #include "core/config/debug_log.h"
 
 #include <QFileInfo>

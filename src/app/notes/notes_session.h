@@ -40,6 +40,7 @@
 //     übernommen: " + count (3 s).
 //   - All work on the store happens on the thread the session lives on. A
 //     store still busy when the session goes is deleted once it is idle.
+#include "app/services/page_browser.h"
 #include "app/services/platform_services.h"
 #include "app/services/text_controller.h"
 #include "core/notes/notes_document.h"
@@ -54,13 +55,11 @@
 
 namespace kestrova {
 
-class BrowserState;
-
 // What the home screen lends the notes session.
 struct NotesSessionDeps {
     TextController* noteTextController = nullptr;
     TextController* addressController = nullptr;
-    BrowserState* browser = nullptr;
+    PageBrowser* browser = nullptr;
     FileDialogs* fileDialogs = nullptr;
     DocumentsDirectory* documentsDirectory = nullptr;
     UrlLauncher* urlLauncher = nullptr;

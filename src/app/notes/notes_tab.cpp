@@ -1,10 +1,11 @@
 #include "app/notes/notes_tab.h"
 #include "app/widgets/app_theme.h"
 
-#include "app/home/my_home_page_state.h"
 #include "app/notes/note_card.h"
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
+#include "app/notes/notes_session.h"
+#include "app/publish/publisher.h"
 #include "core/notes/note_search.h"
 
 #include <QAction>
@@ -22,14 +23,15 @@
 
 namespace kestrova {
 
-NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
+NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, QWidget* parent)
     : QWidget(parent)
-    , state_(state)
+    , notes_(notes)
+    , publisher_(publisher)
 {
     setObjectName(QStringLiteral("notesTab"));
 
     // The search must see a change before the models do.
-    source_ = state_->notes()->store();
+    source_ = notes_->store();
     search_ = new NoteSearch(source_, this);
     model_ = new NotesListModel(source_, this);
     shown_ = new NotesFilterModel(model_, search_, this);
@@ -93,7 +95,7 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     connect(source_, &NoteEntrySource::entriesRemoved, this, &NotesTab::entriesChanged);
     connect(source_, &NoteEntrySource::entriesReset, this, &NotesTab::entriesChanged);
 
-    connect(state_->notes(), &NotesSession::fileLoadErrorChanged, this, &NotesTab::entriesChanged);
+    connect(notes_, &NotesSession::fileLoadErrorChanged, this, &NotesTab::entriesChanged);
     empty_->setWordWrap(true);
     empty_->setTextFormat(Qt::PlainText);
 
@@ -105,7 +107,7 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     });
     connect(list_, &NotesListView::publishRequested, this, [this](const QModelIndex& index, const QString& status) {
         if (const NoteEntry* e = shown_->entryAt(index.row()))
-            state_->publisher()->sendEntry(*e, status);
+            publisher_->sendEntry(*e, status);
     });
 
     entriesChanged();
@@ -116,7 +118,7 @@ NotesTab::~NotesTab() = default;
 void NotesTab::entriesChanged()
 {
     // A file that could not be read shows why, not the cards of the one before.
-    const QString error = state_->notes()->fileLoadError();
+    const QString error = notes_->fileLoadError();
     empty_->setText(error.isEmpty() ? tr("Liste der Notizen ist leer.") : error);
     const bool any = !source_->entries().empty() && error.isEmpty();
     stack_->setCurrentWidget(any ? listPage_ : emptyPage_);
@@ -175,7 +177,7 @@ void NotesTab::tapLink(const QModelIndex& index, int link)
     QMap<QString, QString> attributes;
     for (const HtmlAttribute& a : element.attributes())
         attributes.insert(a.name, a.value);
-    state_->notes()->handleLinkTap(element.attribute(u"href"), attributes, element);
+    notes_->handleLinkTap(element.attribute(u"href"), attributes, element);
 }
 
 void NotesTab::showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos)
@@ -210,7 +212,7 @@ void NotesTab::removeEntry(const NoteEntry& entry, int row)
             return;
         row = int(it - entries.begin());
     }
-    state_->notes()->removeEntryAt(row);
+    notes_->removeEntryAt(row);
 }
 
 } // namespace kestrova

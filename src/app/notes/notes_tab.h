@@ -13,8 +13,9 @@ class QStackedLayout;
 
 namespace kestrova {
 
-class MyHomePageState;
 class NoteSearch;
+class NotesSession;
+class Publisher;
 class NotesFilterModel;
 class NotesListModel;
 class NotesListView;
@@ -22,7 +23,7 @@ class NotesListView;
 class NotesTab : public QWidget {
     Q_OBJECT
 public:
-    explicit NotesTab(MyHomePageState* state, QWidget* parent = nullptr);
+    NotesTab(NotesSession* notes, Publisher* publisher, QWidget* parent = nullptr);
     ~NotesTab() override;
 
     // The centred text shown when there are no entries.
@@ -53,7 +54,8 @@ private:
     void removeEntry(const NoteEntry& entry, int row);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    MyHomePageState* state_;
+    NotesSession* notes_;
+    Publisher* publisher_;
     NoteEntrySource* source_ = nullptr;
     NoteSearch* search_ = nullptr;
     NotesListModel* model_ = nullptr;

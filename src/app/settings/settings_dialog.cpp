@@ -1,6 +1,5 @@
 #include "app/settings/settings_dialog.h"
 
-#include "app/home/my_home_page_state.h"
 #include "core/config/keyring.h"
 
 #include <QComboBox>
@@ -143,13 +142,13 @@ void SettingsDialog::takeFields()
 
 namespace kestrova {
 
-void openSettingsDialog(QWidget* parent, MyHomePageState& state)
+void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAccessManager* network,
+                        const std::function<void(const Settings&)>& apply)
 {
     const std::unique_ptr<Keyring> keyring = makeDesktopKeyring();
     QNetworkAccessManager ownNetwork;
-    QNetworkAccessManager& network = state.services().network ? *state.services().network : ownNetwork;
-    SettingsDialogState dialogState(state.settings(), keyring.get(), network);
-    SettingsDialog dialog(&dialogState, [&state](const Settings& s) { state.applySettings(s); }, parent);
+    SettingsDialogState dialogState(settings, keyring.get(), network ? *network : ownNetwork);
+    SettingsDialog dialog(&dialogState, apply, parent);
     // It opens at the site field, ready to be typed over.
     dialog.siteField()->setFocus(Qt::OtherFocusReason);
     dialog.siteField()->selectAll();

@@ -52,10 +52,10 @@ private:
     QLabel* report_ = nullptr;
 };
 
-class MyHomePageState;
-
-// Opens the dialog (modal) for the settings of `state`, with the desktop
-// keyring; saved settings are applied to `state` at once.
-void openSettingsDialog(QWidget* parent, MyHomePageState& state);
+// Opens the dialog (modal) for `settings`, with the desktop keyring, checking
+// the site over `network` (null: a network of its own); saved settings are
+// handed to `apply` at once.
+void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAccessManager* network,
+                        const std::function<void(const Settings&)>& apply);
 
 } // namespace kestrova

@@ -1,13 +1,12 @@
 #include "core/site/wp_post_service.h"
 
 #include "core/config/debug_log.h"
+#include "core/json/json_depth.h"
 #include "core/site/http_answer.h"
 #include "core/site/post_id_map.h"
 #include "core/config/settings.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
@@ -28,6 +27,20 @@ bool fitsInHeader(const QString& value)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return false;
     return true;
+}
+
+// The "id" of the post the site answered with.
+std::optional<qint64> postIdOfAnswer(const QByteArray& body)
+{
+    try {
+        const nlohmann::json answer = parseJsonWithDepthLimit(std::string_view(body.constData(), std::size_t(body.size())));
+        if (!answer.is_object())
+            return std::nullopt;
+        const auto id = answer.find("id");
+        return id != answer.end() ? postIdFromJson(*id) : std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 QString withoutKey(QString text, const QString& key)
@@ -115,8 +128,7 @@ struct RestSend {
             return;
         }
         if (ok) {
-            const QJsonValue id = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("id"));
-            const qint64 postId = id.isDouble() ? id.toInteger(-1) : -1;
+            const qint64 postId = postIdOfAnswer(answer.body).value_or(-1);
             PostIdMap map = postIds;
             if (postId <= 0)
                 debugLog(QStringLiteral("Die Antwort nennt keine Beitragsnummer; ein neues Senden legt einen neuen Beitrag an."));

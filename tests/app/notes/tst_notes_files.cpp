@@ -6,6 +6,7 @@
 
 #include "app/services/qt_services.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,9 +118,7 @@ struct AllSignals {
 // The document a notes file holds, read with the fixture's key texts.
 QString documentIn(const StateFixture& f, const QString& path)
 {
-    auto future = loadNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()));
-    future.waitForFinished();
-    const LoadResult r = future.result();
+    const LoadResult r = loadNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()));
     return r.status == LoadResult::Loaded ? r.document : QStringLiteral("<not loadable: %1>").arg(r.error);
 }
 
@@ -424,7 +423,7 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     QCOMPARE(f.messages.shown, (QList<FakeMessageBar::Message>{{why, 4}}));
     QCOMPARE(f.notes().fileLoadError(), why);
     {
-        NotesTab tab(f.state.get());
+        NotesTab tab(f.state->notes(), f.state->publisher());
         QVERIFY(tab.emptyLabel()->isVisibleTo(&tab));
         QCOMPARE(tab.emptyLabel()->text(), why);
     }
@@ -894,7 +893,7 @@ void TestNotesFiles::outsideChangeIsTakenOver()
     const QString outside = buildNoteEntry(f.clock.time.addSecs(60), QStringLiteral("https://cli.example/"),
                                            std::nullopt, QStringLiteral("von außen"));
     const SaveResult written =
-        saveNotesFile(path, keyText(f.settings, kDefaultName), outside + documentIn(f, path)).result();
+        saveNotesFile(path, keyText(f.settings, kDefaultName), outside + documentIn(f, path));
     QVERIFY(written.ok);
     QTRY_COMPARE_WITH_TIMEOUT(takenOver.count(), 1, kWait);
     QCOMPARE(takenOver.first().first().toInt(), 1);
@@ -908,7 +907,7 @@ void TestNotesFiles::outsideChangeIsTakenOver()
     // the change was taken in yet: the file keeps every note.
     const QString again = buildNoteEntry(f.clock.time.addSecs(120), QStringLiteral("https://cli.example/2"),
                                          std::nullopt, QStringLiteral("noch von außen"));
-    QVERIFY(saveNotesFile(path, keyText(f.settings, kDefaultName), again + documentIn(f, path)).result().ok);
+    QVERIFY(saveNotesFile(path, keyText(f.settings, kDefaultName), again + documentIn(f, path)).ok);
     f.state->noteTextController.setText(QStringLiteral("und hier"));
     QVERIFY(save(f));
     const QString onDisk = documentIn(f, path);

@@ -7,6 +7,7 @@
 #include "app/services/qt_services.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 #include "support/fake_keyring.h"
 
 #include <QApplication>
@@ -61,9 +62,7 @@ bool menu(StateFixture& f, const char* value)
 
 LoadResult loadFile(const StateFixture& f, const QString& path, const std::optional<QString>& passphrase)
 {
-    auto future = loadNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()), passphrase);
-    future.waitForFinished();
-    return future.result();
+    return loadNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()), passphrase);
 }
 
 // Neither the debug log nor a message shows the passphrase.
@@ -171,8 +170,7 @@ void TestPassphrase::wrongCancelledOrChangedOverwritesNothing()
     QDir().mkpath(f.documents.path);
     const QString path = defaultFile(f);
     const SaveResult saved = saveNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()),
-                                           QStringLiteral("<div id=\"a\">x</div> "), kPassphrase)
-                                 .result();
+                                           QStringLiteral("<div id=\"a\">x</div> "), kPassphrase);
     QVERIFY(saved.ok);
     if (changeFile) {
         QByteArray text = readAll(path);
@@ -252,7 +250,6 @@ void TestPassphrase::removeAfterConfirmation()
     const QString path = defaultFile(f);
     QVERIFY(saveNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()),
                           QStringLiteral("<div id=\"a\">x</div> "), kPassphrase)
-                .result()
                 .ok);
     f.passphrases.passphraseAnswers = {kPassphrase};
     QVERIFY(startUp(f));
