@@ -5,6 +5,7 @@
 #include "app/notes/note_card.h"
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
+#include "app/publish/publish_dialog.h"
 #include "core/notes/note_search.h"
 
 #include <QAction>
@@ -107,6 +108,13 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
         if (const NoteEntry* e = shown_->entryAt(index.row()))
             state_->publisher()->sendePost(e->id, status);
     });
+    connect(list_, &NotesListView::composeRequested, this, [this](const QModelIndex& index) {
+        if (const NoteEntry* e = shown_->entryAt(index.row()))
+            PublishDialog::openFor(state_->publisher(), *e, window());
+    });
+    list_->cardDelegate()->setComposeVisible(state_->publisher()->composeAvailable());
+    connect(state_->publisher(), &Publisher::composeAvailableChanged, list_->cardDelegate(),
+            &NoteCardDelegate::setComposeVisible);
 
     entriesChanged();
 }
@@ -196,6 +204,14 @@ void NotesTab::showDeleteContextMenu(const QModelIndex& index, const QPoint& glo
         // After the menu has closed.
         QTimer::singleShot(0, this, [this, entry, row]() { removeEntry(entry, row); });
     });
+    if (state_->publisher()->composeAvailable()) {
+        QAction* compose = menu->addAction(NotesListView::buttonText(NotesListView::Button::Compose));
+        compose->setData(QStringLiteral("compose"));
+        compose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+        connect(compose, &QAction::triggered, this, [this, entry]() {
+            QTimer::singleShot(0, this, [this, entry]() { PublishDialog::openFor(state_->publisher(), entry, window()); });
+        });
+    }
     menu_ = menu;
     menu->popup(globalPos);
 }

@@ -1,6 +1,7 @@
 #include "app/publish/publisher.h"
 
 #include "app/async/uncaught_error.h"
+#include "app/publish/post_composer.h"
 #include "core/config/debug_log.h"
 #include "core/site/post_id_map.h"
 #include "core/site/wp_post_service.h"
@@ -20,6 +21,21 @@ Publisher::Publisher(const Settings& settings, QNetworkAccessManager* network, c
 }
 
 Publisher::~Publisher() = default;
+
+void Publisher::setSettings(const Settings& settings)
+{
+    const bool before = composeAvailable();
+    settings_ = settings;
+    if (composeAvailable() != before)
+        Q_EMIT composeAvailableChanged(composeAvailable());
+}
+
+PostComposer* Publisher::compose(const NoteEntry& entry)
+{
+    auto* composer = new PostComposer(settings_, network_, defaultPostIdMapFile(), entry);
+    connect(composer, &PostComposer::message, this, &Publisher::messageWithAction);
+    return composer;
+}
 
 void Publisher::sendePost(const QString& id, const QString& status)
 {
