@@ -233,6 +233,11 @@ PublishDialog::~PublishDialog()
     // Nothing to do: the composer is a child and goes with the dialog.
 }
 
+PostComposer* PublishDialog::composer() const
+{
+    return composer_;
+}
+
 bool PublishDialog::showsPreview() const
 {
     return pages_->currentWidget() == preview_;

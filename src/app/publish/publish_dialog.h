@@ -35,7 +35,7 @@ public:
     // Opens the dialog for the entry, or raises the one already open for it.
     static PublishDialog* openFor(Publisher* publisher, const NoteEntry& entry, QWidget* parent);
 
-    PostComposer* composer() const { return composer_; }
+    PostComposer* composer() const;
     QLineEdit* titleField() const { return title_; }
     QPlainTextEdit* textField() const { return text_; }
     QCheckBox* sourceBox() const { return source_; }

@@ -334,7 +334,8 @@ std::unique_ptr<PostComposer> composerFor(StateFixture& f)
 {
     std::unique_ptr<PostComposer> c(f.state->publisher()->compose(f.state->noteElements().front()));
     c->start();
-    QTest::qWaitFor([&c]() { return c->phase() == PostComposer::Phase::Ready; }, 15000);
+    if (!QTest::qWaitFor([&c]() { return c->phase() == PostComposer::Phase::Ready; }, 15000))
+        qWarning("the composer did not finish loading");
     return c;
 }
 
@@ -388,7 +389,9 @@ void TestPublish::composeSchedulesAndStartsAgainFromTheSite()
     c->addTag(QStringLiteral("Neu 2099"));
     c->addTag(QStringLiteral("DEMO"));
     QVERIFY(QTest::qWaitFor([&c]() { return c->tags().size() == 2; }, 15000));
-    QCOMPARE(c->tags().at(1).name, QStringLiteral("demo"));
+    // The site's own "demo" is taken; the new tag was made.
+    QCOMPARE((QSet<QString>{c->tags().at(0).name, c->tags().at(1).name}),
+             (QSet<QString>{QStringLiteral("Neu 2099"), QStringLiteral("demo")}));
     c->setStatus(PostComposer::Status::Future);
     c->setScheduled(QDateTime(QDate(2099, 12, 18), QTime(9, 0)));
 
@@ -469,6 +472,7 @@ void TestPublish::composePublishesWithALinkAndExplainsRefusals()
     QCOMPARE(f->messages.actions.size(), 1);
     QCOMPARE(f->messages.actions[0].text, QStringLiteral("Im Browser öffnen"));
     const qint64 postId = onlyPost(site, noteEntryId(kNow, kHref)).value(QStringLiteral("id")).toLongLong();
+    f->state->browser()->setUp();   // the browser tab's web view
     f->messages.actions[0].run();
     QCOMPARE(f->web().loads.last(), QUrl(site.baseUrl() + QStringLiteral("/?p=%1").arg(postId)));
     QCOMPARE(tab.count(), 1);
@@ -511,6 +515,7 @@ void TestPublish::dialogShowsThePreviewAndWhatTheUserMay()
         QCOMPARE(statuses->item(3)->isEnabled(), author);
         QCOMPARE(dialog.statusBox()->currentText(), author ? QStringLiteral("Veröffentlichen") : QStringLiteral("Entwurf"));
 
+        QTest::keyClick(dialog.titleField(), Qt::Key_End);
         QTest::keyClicks(dialog.titleField(), QStringLiteral(" neu"));
         QCOMPARE(dialog.composer()->title(), QStringLiteral("Vorschau-Titel neu"));
         dialog.categoryList()->item(1)->setCheckState(Qt::Checked);
