@@ -121,8 +121,8 @@ QList<qint64> tagIds(const WpRestClient& client, const QStringList& names)
     return ids;
 }
 
-int publishRich(CliContext& ctx, const Settings& settings, const NoteEntry& entry, const QString& status,
-                const RichOptions& options)
+int publishRich(CliContext& ctx, const Settings& settings, const NoteEntry& entry, const PostMapKey& key,
+                const QString& status, const RichOptions& options)
 {
     if (const auto problem = WpRestClient::credentialsProblem(settings))
         throw CliError(oneLine(*problem) + QStringLiteral(" Nothing was sent."));
@@ -142,7 +142,7 @@ int publishRich(CliContext& ctx, const Settings& settings, const NoteEntry& entr
 
     PublishResult result;
     try {
-        QFuture<PublishResult> sent = publishDraft(nam, settings, PostIdMap(defaultPostIdMapFile()), draft);
+        QFuture<PublishResult> sent = publishDraft(nam, settings, PostIdMap(defaultPostIdMapFile()), draft, key);
         waitForFinished(sent);
         if (sent.resultCount() == 0) {
             sent.waitForFinished(); // rethrows the failure it holds
@@ -231,12 +231,13 @@ int cmdPublish(CliContext& ctx, const QStringList& args)
         throw CliError(QStringLiteral("the rest publishing method needs a user (KESTROVA_WP_USER or publish/user) and "
                                       "an application password (KESTROVA_WP_APP_PASSWORD, the keyring or "
                                       "publish/appPassword); nothing was sent"));
+    const PostMapKey key = postMapKeyOf(entries, std::size_t(entry - entries.begin()));
     if (isRich)
-        return publishRich(ctx, settings, *entry, status, rich);
+        return publishRich(ctx, settings, *entry, key, status, rich);
 
     QNetworkAccessManager nam;
     QFuture<PublishResult> submission = publishEntry(nam, settings, PostIdMap(defaultPostIdMapFile()), id,
-                                                     entry->address, entry->title, entry->comment, status);
+                                                     entry->address, entry->title, entry->comment, status, key);
     waitForFinished(submission);
     PublishResult result;
     try {

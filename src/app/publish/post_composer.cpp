@@ -15,7 +15,7 @@ namespace {
 
 QString localTimeText(const QDateTime& moment)
 {
-    return moment.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return moment.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); // untranslated: the date form of the German messages
 }
 
 PostComposer::Status statusOf(const QString& name)
@@ -32,12 +32,13 @@ PostComposer::Status statusOf(const QString& name)
 } // namespace
 
 PostComposer::PostComposer(const Settings& settings, QNetworkAccessManager* network, QString postIdMapFile,
-                           const NoteEntry& entry, QObject* parent)
+                           const NoteEntry& entry, const PostMapKey& key, QObject* parent)
     : QObject(parent)
     , settings_(settings)
     , network_(network)
     , postIdMapFile_(std::move(postIdMapFile))
     , entry_(entry)
+    , key_(key)
 {
     title_ = entry.title == kNoPageTitleText ? QString() : plainPageTitle(entry.title);
     const QString remark = remarkTextOf(entry);
@@ -73,7 +74,7 @@ void PostComposer::start()
         return;
     }
     client_.emplace(*network_, settings_);
-    postId_ = PostIdMap(postIdMapFile_).find(settings_.siteBaseUrl, entry_.id);
+    postId_ = PostIdMap(postIdMapFile_).find(settings_.siteBaseUrl, key_);
 
     pendingReads_ = postId_ ? 3 : 2;
     fetchUserRights(*client_).then(this, [this](const UserRightsResult& result) {
@@ -370,7 +371,7 @@ void PostComposer::send()
     }
     sendError_.clear();
     setPhase(Phase::Sending);
-    publishDraft(*network_, settings_, PostIdMap(postIdMapFile_), draft())
+    publishDraft(*network_, settings_, PostIdMap(postIdMapFile_), draft(), key_)
         .then(this,
               [this](const PublishResult& result) {
                   debugLog(QStringLiteral("--> Post returned <") + QString::number(result.status) + QStringLiteral(">;"));

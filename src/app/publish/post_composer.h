@@ -22,6 +22,7 @@
 //   - No text it makes holds the application password.
 #include "core/notes/note_entry.h"
 #include "core/config/settings.h"
+#include "core/site/post_id_map.h"
 #include "core/site/wp_post_edit.h"
 #include "core/site/wp_post_service.h"
 #include "core/site/wp_rest_client.h"
@@ -46,9 +47,10 @@ public:
     enum class Phase { Loading, Ready, Sending, Sent };
 
     // `postIdMapFile`: the post id map (PostIdMap) that says which post this
-    // entry became; the send log beside it tells when it was last sent.
+    // entry became, under `key`; the send log beside it tells when it was
+    // last sent.
     PostComposer(const Settings& settings, QNetworkAccessManager* network, QString postIdMapFile,
-                 const NoteEntry& entry, QObject* parent = nullptr);
+                 const NoteEntry& entry, const PostMapKey& key, QObject* parent = nullptr);
     ~PostComposer() override;
 
     const NoteEntry& entry() const { return entry_; }
@@ -136,6 +138,7 @@ private:
     QNetworkAccessManager* network_;
     QString postIdMapFile_;
     NoteEntry entry_;
+    PostMapKey key_;
     std::optional<WpRestClient> client_;
     Phase phase_ = Phase::Loading;
     bool started_ = false;

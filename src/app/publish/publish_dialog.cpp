@@ -149,7 +149,7 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
     status_->addItems({tr("Entwurf"), tr("Zur Prüfung"), tr("Veröffentlichen"), tr("Planen")});
     date_ = new QDateTimeEdit();
     date_->setObjectName(QStringLiteral("publishDate"));
-    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm")); // untranslated: the date form of the messages
     date_->setCalendarPopup(true);
     date_->setTimeSpec(Qt::LocalTime);
     statusRow->addWidget(status_);

@@ -32,7 +32,14 @@ void Publisher::setSettings(const Settings& settings)
 
 PostComposer* Publisher::compose(const NoteEntry& entry)
 {
-    auto* composer = new PostComposer(settings_, network_, defaultPostIdMapFile(), entry);
+    // The entry's key in the post id map: by its place in the list when it
+    // is still there (the first of twin ids also answers to the plain id).
+    const NoteEntryList& entries = entries_->entries();
+    const auto at = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.html == entry.html; });
+    const PostMapKey key = at != entries.end()
+                               ? postMapKeyOf(entries, std::size_t(at - entries.begin()))
+                               : PostMapKey{postKeyOf(entry.id, entry.address, entry.title, entry.comment), QString()};
+    auto* composer = new PostComposer(settings_, network_, defaultPostIdMapFile(), entry, key);
     connect(composer, &PostComposer::message, this, &Publisher::messageWithAction);
     return composer;
 }
@@ -42,13 +49,13 @@ void Publisher::sendePost(const QString& id, const QString& status)
     const NoteEntryList& entries = entries_->entries();
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.id == id; });
     if (entry == entries.end()) {
-        const QString reason = QStringLiteral("no entry with the id \"%1\"").arg(id);
+        const QString reason = QStringLiteral("no entry with the id \"%1\"").arg(id); // untranslated: logged
         reportUncaught(QStringLiteral("sendePost"), reason);
         Q_EMIT postFailed(id, reason);
         return;
     }
     if (!network_) {
-        const QString reason = QStringLiteral("no network access is available");
+        const QString reason = QStringLiteral("no network access is available"); // untranslated: logged
         reportUncaught(QStringLiteral("sendePost"), reason);
         Q_EMIT postFailed(id, reason);
         return;
@@ -68,7 +75,7 @@ void Publisher::sendePost(const QString& id, const QString& status)
             // reason holds no secret (see publishEntry).
             const QString reason = QString::fromUtf8(e.what());
             reportUncaught(QStringLiteral("sendePost"), reason);
-            Q_EMIT message(QStringLiteral("Senden fehlgeschlagen: ") + reason, 4);
+            Q_EMIT message(tr("Senden fehlgeschlagen: %1").arg(reason), 4);
             Q_EMIT postFailed(id, reason);
         });
 }

@@ -8,6 +8,7 @@
 #include "core/site/wp_rest_client.h"
 #include "core/config/settings.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -72,7 +73,7 @@ struct RestSend {
     QNetworkAccessManager* nam;
     QString postsUrl;
     QString site;
-    QString entryId;
+    PostMapKey mapKey;
     QByteArray authorization;
     QByteArray body;
     QStringList secrets;
@@ -112,7 +113,7 @@ struct RestSend {
         if (existing && answer.status == 404 && mayRetry) {
             // The post was deleted on the site: this entry becomes a new one.
             PostIdMap map = postIds;
-            map.forget(site, entryId);
+            map.forget(site, mapKey);
             send(std::nullopt, false);
             return;
         }
@@ -129,7 +130,7 @@ struct RestSend {
                 debugLog(QStringLiteral("Die Antwort nennt keine Beitragsnummer; ein neues Senden legt einen neuen Beitrag an."));
             } else {
                 result.postId = postId;
-                if (!map.remember(site, entryId, postId))
+                if (!map.remember(site, mapKey, postId))
                     debugLog(QStringLiteral("Die Beitragsnummer kann nicht in %1 gespeichert werden.").arg(map.filePath()));
                 // What the site now holds counts as sent from here.
                 const auto modified = parseWpDateGmt(post.value(QStringLiteral("modified_gmt")).toString());
@@ -152,7 +153,7 @@ struct RestSend {
 };
 
 QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
-                                const QString& entryId, const QByteArray& body)
+                                const PostMapKey& mapKey, const QByteArray& body)
 {
     if (const std::optional<QString> problem = WpRestClient::credentialsProblem(settings))
         return failedPublish(*problem);
@@ -164,13 +165,13 @@ QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& sett
     RestSend sender{&nam,
                     settings.restPostsUrl(),
                     settings.siteBaseUrl,
-                    entryId,
+                    mapKey,
                     "Basic " + credentials,
                     body,
                     {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)},
                     postIds,
                     promise};
-    sender.send(postIds.find(settings.siteBaseUrl, entryId), true);
+    sender.send(postIds.find(settings.siteBaseUrl, mapKey), true);
     return future;
 }
 
@@ -179,10 +180,11 @@ QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& sett
 QString restStatusHint(int status)
 {
     if (status == 401)
-        return QStringLiteral("Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den "
-                              "Authorization-Header.");
+        return QCoreApplication::translate("Publishing",
+                                           "Benutzername oder Anwendungspasswort sind falsch, oder der Server "
+                                           "entfernt den Authorization-Header.");
     if (status == 403)
-        return QStringLiteral("Dieser Benutzer darf keine Beiträge veröffentlichen.");
+        return QCoreApplication::translate("Publishing", "Dieser Benutzer darf keine Beiträge veröffentlichen.");
     return {};
 }
 
@@ -196,7 +198,7 @@ QString publishMessage(const PublishResult& result)
 
 QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
                                     const QString& id, const QString& pageAddress, const QString& title,
-                                    const QString& content, const QString& status)
+                                    const QString& content, const QString& status, const PostMapKey& key)
 {
     if (settings.publishMethod == PublishMethod::endpoint) {
         return submitPost(nam, settings, id, pageAddress, title, content, status).then([](int code) {
@@ -205,19 +207,20 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
             PublishResult result;
             result.status = code;
             result.ok = code == 200;
-            result.hint = refused ? QStringLiteral("Schlüssel abgelehnt.") : QString();
+            result.hint = refused ? QCoreApplication::translate("Publishing", "Schlüssel abgelehnt.") : QString();
             return result;
         });
     }
 
-    return sendRest(nam, settings, postIds, id,
+    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{id, QString()} : key,
                     submissionBody(id, pageAddress, plainPageTitle(title), content, status));
 }
 
 QFuture<PublishResult> publishDraft(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
-                                    const PostDraft& draft)
+                                    const PostDraft& draft, const PostMapKey& key)
 {
-    return sendRest(nam, settings, postIds, draft.entryId, restPostBody(draft));
+    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString()} : key,
+                    restPostBody(draft));
 }
 
 QByteArray submissionBody(const QString& id, const QString& pageAddress, const QString& title,
@@ -241,7 +244,8 @@ QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, co
 {
     const QString key = settings.submissionKey;
     if (!fitsInHeader(key))
-        return failed(QStringLiteral("Der Übermittlungsschlüssel enthält Steuerzeichen und kann nicht gesendet werden."));
+        return failed(QCoreApplication::translate("Publishing", "Der Übermittlungsschlüssel enthält Steuerzeichen "
+                                                                "und kann nicht gesendet werden."));
 
     QNetworkRequest request{QUrl(settings.submitUrl())};
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");

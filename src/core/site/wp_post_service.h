@@ -1,6 +1,8 @@
 #pragma once
 // Sends one note entry to the site as a post: through the site's submission
 // endpoint or through the WordPress REST API (Settings::publishMethod).
+#include "core/site/post_id_map.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QDateTime>
@@ -16,7 +18,6 @@ namespace kestrova {
 
 struct Settings;
 struct PostDraft;
-class PostIdMap;
 
 // A submission that got no HTTP answer (no connection, name look-up or TLS
 // failure, connection closed before the answer was complete), or a key that
@@ -77,7 +78,8 @@ struct PublishResult {
 //    "Authorization: Basic base64(user:application password)" and the body of
 //    submissionBody(), its title without the quotation marks the entry keeps
 //    around it (plainPageTitle). On 200/201 the "id" of the answer is
-//    remembered in `postIds` and its "modified_gmt" in the PostSendLog
+//    remembered in `postIds` under `key` (an empty key: the plain `id`) and
+//    its "modified_gmt" in the PostSendLog
 //    beside it; when an update answers 404 (the post is gone) the entry is
 //    forgotten and sent once more as a new post. The debug log line is the
 //    one of submitPost, with 200 and 201 as success.
@@ -86,13 +88,14 @@ struct PublishResult {
 // submitPost when no answer came. No text it makes holds a secret.
 QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
                                     const QString& id, const QString& pageAddress, const QString& title,
-                                    const QString& content, const QString& status);
+                                    const QString& content, const QString& status, const PostMapKey& key = {});
 
 // The REST send of a post made in the send dialog or with the CLI's options:
 // as publishEntry's REST method, with the body restPostBody(draft), for the
-// entry draft.entryId. Fails with SubmitError as publishEntry does.
+// entry draft.entryId under `key` (empty: the plain entry id). Fails with
+// SubmitError as publishEntry does.
 QFuture<PublishResult> publishDraft(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
-                                    const PostDraft& draft);
+                                    const PostDraft& draft, const PostMapKey& key = {});
 
 // The message bar text of a result: "done: <code>." and the hint, if any.
 QString publishMessage(const PublishResult& result);

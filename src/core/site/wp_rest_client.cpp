@@ -24,11 +24,6 @@ bool fitsInHeader(const QString& value)
     return true;
 }
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("WpRest", text);
-}
-
 // WordPress's error codes said in German.
 QString germanFor(const QString& code)
 {
@@ -63,22 +58,22 @@ QString germanFor(const QString& code)
     };
     for (const auto& row : table)
         if (code == QLatin1String(row.code))
-            return tr(row.text);
+            return QCoreApplication::translate("WpRest", row.text);
     return {};
 }
 
 QString germanForStatus(int status)
 {
     if (status == 401)
-        return tr("Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den "
+        return QCoreApplication::translate("WpRest", "Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den "
                   "Authorization-Header.");
     if (status == 403)
-        return tr("Dieser Benutzer darf das nicht.");
+        return QCoreApplication::translate("WpRest", "Dieser Benutzer darf das nicht.");
     if (status == 404)
-        return tr("Nicht gefunden.");
+        return QCoreApplication::translate("WpRest", "Nicht gefunden.");
     if (status >= 500)
-        return tr("Die Seite meldet einen Fehler.");
-    return tr("Die Seite hat die Anfrage abgelehnt.");
+        return QCoreApplication::translate("WpRest", "Die Seite meldet einen Fehler.");
+    return QCoreApplication::translate("WpRest", "Die Seite hat die Anfrage abgelehnt.");
 }
 
 QString oneLine(QString text, int max)
@@ -110,11 +105,13 @@ QString RestAnswer::errorCode() const
 std::optional<QString> WpRestClient::credentialsProblem(const Settings& settings)
 {
     if (settings.wpUser.isEmpty() || settings.appPassword.isEmpty())
-        return tr("Für die WordPress-REST-API fehlen der Benutzername oder das Anwendungspasswort (Einstellungen …).");
+        return QCoreApplication::translate("Publishing", "Für die WordPress-REST-API fehlen der Benutzername oder "
+                                                         "das Anwendungspasswort (Einstellungen …).");
     if (settings.wpUser.contains(QLatin1Char(':')) || !fitsInHeader(settings.wpUser)
         || !fitsInHeader(settings.appPassword))
-        return tr("Benutzername oder Anwendungspasswort enthalten Zeichen, die nicht gesendet werden können "
-                  "(Doppelpunkt im Namen, Steuerzeichen).");
+        return QCoreApplication::translate("Publishing", "Benutzername oder Anwendungspasswort enthalten Zeichen, "
+                                                         "die nicht gesendet werden können (Doppelpunkt im Namen, "
+                                                         "Steuerzeichen).");
     return std::nullopt;
 }
 
@@ -183,7 +180,7 @@ void WpRestClient::send(const QByteArray& verb, const QString& route, const QByt
 QString restErrorText(const RestAnswer& answer)
 {
     if (!answer.answered)
-        return tr("Keine Antwort von der Seite: %1").arg(oneLine(answer.transportError, 300));
+        return QCoreApplication::translate("WpRest", "Keine Antwort von der Seite: %1").arg(oneLine(answer.transportError, 300));
     if (answer.ok())
         return {};
     const QJsonObject error = answer.json().toObject();
@@ -193,15 +190,15 @@ QString restErrorText(const RestAnswer& answer)
         const QStringList params = error.value(QStringLiteral("data")).toObject().value(QStringLiteral("params"))
                                        .toObject().keys();
         if (!params.isEmpty())
-            text = tr("Eine Angabe ist ungültig: %1.").arg(oneLine(params.join(QStringLiteral(", ")), 120));
+            text = QCoreApplication::translate("WpRest", "Eine Angabe ist ungültig: %1.").arg(oneLine(params.join(QStringLiteral(", ")), 120));
     }
     if (text.isEmpty()) {
         text = germanForStatus(answer.status);
         const QString message = oneLine(error.value(QStringLiteral("message")).toString(), 300);
         if (!message.isEmpty())
-            text += tr(" Die Seite sagt: „%1“").arg(message);
+            text += QCoreApplication::translate("WpRest", " Die Seite sagt: „%1“").arg(message);
     }
-    QString result = tr("Fehler %1: %2").arg(answer.status).arg(text);
+    QString result = QCoreApplication::translate("WpRest", "Fehler %1: %2").arg(answer.status).arg(text);
     if (!code.isEmpty())
         result += QStringLiteral(" (") + code + QLatin1Char(')');
     return result;
