@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -231,6 +232,15 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
 PublishDialog::~PublishDialog()
 {
     // Nothing to do: the composer is a child and goes with the dialog.
+}
+
+void PublishDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 PostComposer* PublishDialog::composer() const

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QCompleter;
 class QDateTimeEdit;
@@ -50,6 +51,11 @@ public:
     QTextBrowser* preview() const { return preview_; }
     QLabel* messageLabel() const { return message_; }
     bool showsPreview() const;
+
+protected:
+    // Return belongs to the field it is typed in (a tag, a category), never
+    // to a button of the dialog: sending or closing takes a click.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();
