@@ -161,6 +161,130 @@
     <message>
         <source>Abbrechen</source>
         <translation>Cancel</translation>
+    <name>WpRest</name>
+    <message>
+        <source>Die Antwort ist kein Beitrag.</source>
+        <translation>The answer is not a post.</translation>
+    </message>
+    <message>
+        <source>Die Antwort nennt keine Rechte.</source>
+        <translation>The answer names no rights.</translation>
+    </message>
+    <message>
+        <source>Dieser Benutzer darf keine Beiträge veröffentlichen.</source>
+        <translation>This user may not publish posts.</translation>
+    </message>
+    <message>
+        <source>Dieser Benutzer darf hier nichts anlegen.</source>
+        <translation>This user may not create anything here.</translation>
+    </message>
+    <message>
+        <source>Dieser Benutzer darf diesen Beitrag nicht bearbeiten.</source>
+        <translation>This user may not edit this post.</translation>
+    </message>
+    <message>
+        <source>Dieser Benutzer darf den Beitrag nicht zum Bearbeiten öffnen.</source>
+        <translation>This user may not open the post for editing.</translation>
+    </message>
+    <message>
+        <source>Dieser Benutzer darf diese Kategorien oder Schlagwörter nicht zuweisen.</source>
+        <translation>This user may not assign these categories or tags.</translation>
+    </message>
+    <message>
+        <source>Dieser Benutzer darf das nicht sehen.</source>
+        <translation>This user may not see that.</translation>
+    </message>
+    <message>
+        <source>Dieser Benutzer darf das nicht.</source>
+        <translation>This user may not do that.</translation>
+    </message>
+    <message>
+        <source>Das Anwendungspasswort ist falsch.</source>
+        <translation>The application password is wrong.</translation>
+    </message>
+    <message>
+        <source>Diesen Benutzernamen kennt die Seite nicht.</source>
+        <translation>The site does not know this user name.</translation>
+    </message>
+    <message>
+        <source>Die Anmeldung kam nicht an (der Server entfernt womöglich den Authorization-Header).</source>
+        <translation>The sign-in did not arrive (the server may strip the Authorization header).</translation>
+    </message>
+    <message>
+        <source>Anwendungspasswörter sind auf der Seite abgeschaltet.</source>
+        <translation>Application passwords are switched off on the site.</translation>
+    </message>
+    <message>
+        <source>Eine Angabe ist ungültig.</source>
+        <translation>A value is invalid.</translation>
+    </message>
+    <message>
+        <source>Eine nötige Angabe fehlt.</source>
+        <translation>A required value is missing.</translation>
+    </message>
+    <message>
+        <source>Die Anfrage war kein gültiges JSON.</source>
+        <translation>The request was no valid JSON.</translation>
+    </message>
+    <message>
+        <source>Diesen Beitrag gibt es auf der Seite nicht (mehr).</source>
+        <translation>The site does not have this post (any more).</translation>
+    </message>
+    <message>
+        <source>Diesen Begriff gibt es auf der Seite nicht.</source>
+        <translation>The site does not have this term.</translation>
+    </message>
+    <message>
+        <source>Diesen Begriff gibt es schon.</source>
+        <translation>This term exists already.</translation>
+    </message>
+    <message>
+        <source>Die Seite kennt diesen Teil der REST-API nicht.</source>
+        <translation>The site does not know this part of the REST API.</translation>
+    </message>
+    <message>
+        <source>Diese Seite der Liste gibt es nicht.</source>
+        <translation>This page of the list does not exist.</translation>
+    </message>
+    <message>
+        <source>Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den Authorization-Header.</source>
+        <translation>The user name or application password is wrong, or the server strips the Authorization header.</translation>
+    </message>
+    <message>
+        <source>Nicht gefunden.</source>
+        <translation>Not found.</translation>
+    </message>
+    <message>
+        <source>Die Seite meldet einen Fehler.</source>
+        <translation>The site reports an error.</translation>
+    </message>
+    <message>
+        <source>Die Seite hat die Anfrage abgelehnt.</source>
+        <translation>The site refused the request.</translation>
+    </message>
+    <message>
+        <source>Keine Antwort von der Seite: %1</source>
+        <translation>No answer from the site: %1</translation>
+    </message>
+    <message>
+        <source>Eine Angabe ist ungültig: %1.</source>
+        <translation>A value is invalid: %1.</translation>
+    </message>
+    <message>
+        <source> Die Seite sagt: „%1“</source>
+        <translation> The site says: “%1”</translation>
+    </message>
+    <message>
+        <source>Fehler %1: %2</source>
+        <translation>Error %1: %2</translation>
+    </message>
+    <message>
+        <source>Die Liste der Seite ist kein JSON-Array.</source>
+        <translation>The site's list is no JSON array.</translation>
+    </message>
+    <message>
+        <source>Die Antwort nennt keine Nummer des Begriffs.</source>
+        <translation>The answer names no term id.</translation>
     </message>
 </context>
 <context>
@@ -325,6 +449,10 @@
         <source>un-Publish</source>
         <translation>un-Publish</translation>
     </message>
+    <message>
+        <source>Veröffentlichen …</source>
+        <translation>Publish …</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::NotesListView</name>
@@ -443,6 +571,176 @@ Comment: %2</translation>
     <message>
         <source>Löschen</source>
         <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::PostComposer</name>
+    <message>
+        <source>Kein Netzzugang.</source>
+        <translation>No network access.</translation>
+    </message>
+    <message>
+        <source>Die Rechte des Benutzers sind nicht bekannt: %1</source>
+        <translation>The user's rights are not known: %1</translation>
+    </message>
+    <message>
+        <source>Die Kategorien können nicht gelesen werden: %1</source>
+        <translation>The categories cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Der Beitrag wurde am %1 auf der Seite geändert, nach dem letzten Senden von hier (%2). Hier steht der Stand der Seite; „Senden“ ersetzt ihn.</source>
+        <translation>The post was changed on the site on %1, after the last send from here (%2). This shows the site's version; “Send” replaces it.</translation>
+    </message>
+    <message>
+        <source>Die Schlagwörter des Beitrags können nicht gelesen werden: %1</source>
+        <translation>The post's tags cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Den Beitrag gibt es auf der Seite nicht mehr; „Senden“ legt einen neuen an.</source>
+        <translation>The post is gone from the site; “Send” makes a new one.</translation>
+    </message>
+    <message>
+        <source>Der Beitrag kann nicht von der Seite gelesen werden: %1</source>
+        <translation>The post cannot be read from the site: %1</translation>
+    </message>
+    <message>
+        <source>Die Kategorie kann nicht angelegt werden: %1</source>
+        <translation>The category cannot be created: %1</translation>
+    </message>
+    <message>
+        <source>Die Schlagwörter können nicht gelesen werden: %1</source>
+        <translation>The tags cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Das Schlagwort „%1“ gibt es auf der Seite nicht, und dieser Benutzer darf keine neuen anlegen.</source>
+        <translation>The site has no tag “%1”, and this user may not create new ones.</translation>
+    </message>
+    <message>
+        <source>Das Schlagwort kann nicht angelegt werden: %1</source>
+        <translation>The tag cannot be created: %1</translation>
+    </message>
+    <message>
+        <source>Der geplante Zeitpunkt liegt in der Vergangenheit.</source>
+        <translation>The scheduled time lies in the past.</translation>
+    </message>
+    <message>
+        <source>Beitrag veröffentlicht</source>
+        <translation>Post published</translation>
+    </message>
+    <message>
+        <source>Im Browser öffnen</source>
+        <translation>Open in the browser</translation>
+    </message>
+    <message>
+        <source>Geplant für %1</source>
+        <translation>Scheduled for %1</translation>
+    </message>
+    <message>
+        <source>Zur Prüfung eingereicht</source>
+        <translation>Submitted for review</translation>
+    </message>
+    <message>
+        <source>Entwurf gespeichert</source>
+        <translation>Draft saved</translation>
+    </message>
+    <message>
+        <source>Senden fehlgeschlagen: %1</source>
+        <translation>Sending failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::PublishDialog</name>
+    <message>
+        <source>Veröffentlichen</source>
+        <translation>Publish</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Leerzeilen trennen Absätze, Zeilen mit „&gt; “ werden Zitate.</source>
+        <translation>Blank lines separate paragraphs, lines starting with “&gt; ” become quotes.</translation>
+    </message>
+    <message>
+        <source>Der Text wurde auf der Seite mit Auszeichnungen versehen und wird hier als HTML bearbeitet.</source>
+        <translation>The text was given markup on the site and is edited here as HTML.</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Kategorien</source>
+        <translation>Categories</translation>
+    </message>
+    <message>
+        <source>Neue Kategorie</source>
+        <translation>New category</translation>
+    </message>
+    <message>
+        <source>Anlegen</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Schlagwort eingeben, Eingabetaste fügt es hinzu</source>
+        <translation>Type a tag, Return adds it</translation>
+    </message>
+    <message>
+        <source>Hinzufügen</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Schlagwörter</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Entfernen</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Entwurf</source>
+        <translation>Draft</translation>
+    </message>
+    <message>
+        <source>Zur Prüfung</source>
+        <translation>For review</translation>
+    </message>
+    <message>
+        <source>Planen</source>
+        <translation>Schedule</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Vorschau</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Senden</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Bearbeiten</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Lädt von der Seite …</source>
+        <translation>Loading from the site …</translation>
+    </message>
+    <message>
+        <source>Sendet …</source>
+        <translation>Sending …</translation>
+    </message>
+    <message>
+        <source>Quelle verlinken: %1</source>
+        <translation>Link the source: %1</translation>
     </message>
 </context>
 <context>

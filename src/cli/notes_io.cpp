@@ -13,7 +13,8 @@
 namespace kestrova::cli {
 
 ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initializer_list<const char*> valueOptions,
-                     std::initializer_list<const char*> flagOptions)
+                     std::initializer_list<const char*> flagOptions,
+                     std::initializer_list<const char*> repeatableOptions)
 {
     auto isOneOf = [](const QString& name, std::initializer_list<const char*> names) {
         for (const char* n : names) {
@@ -42,7 +43,8 @@ ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initi
         }
         const qsizetype eq = a.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? a : a.left(eq);
-        if (isOneOf(name, valueOptions)) {
+        const bool repeatable = isOneOf(name, repeatableOptions);
+        if (repeatable || isOneOf(name, valueOptions)) {
             QString value;
             if (eq >= 0) {
                 value = a.mid(eq + 1);
@@ -50,6 +52,10 @@ ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initi
                 value = args[++i];
             } else {
                 throw CliError(QStringLiteral("%1 needs a value").arg(name) + seeHelp, 2);
+            }
+            if (repeatable) {
+                parsed.lists[name] << value;
+                continue;
             }
             if (parsed.values.contains(name))
                 throw CliError(QStringLiteral("%1 is given more than once").arg(name) + seeHelp, 2);

@@ -32,6 +32,7 @@ struct ParsedArgs {
     QStringList positional;       // in order
     QHash<QString, QString> values; // "--name" -> value
     QSet<QString> flags;          // "--name" of the flags that were given
+    QHash<QString, QStringList> lists; // "--name" -> values of a repeatable option, in order
 
     std::optional<QString> value(const QString& name) const
     {
@@ -39,15 +40,18 @@ struct ParsedArgs {
         return it == values.end() ? std::nullopt : std::optional<QString>(*it);
     }
     bool has(const QString& flag) const { return flags.contains(flag); }
+    QStringList all(const QString& name) const { return lists.value(name); }
 };
 
 // Splits a command's arguments. An option that takes a value takes the next
 // argument whatever it looks like (so `--note -x` is the note "-x"), or the
 // part after "=" (`--note=-x`). "--" ends the options; "-" alone is a
-// positional argument. An unknown option or an option given twice is a usage
-// error (exit code 2) that names `command`.
+// positional argument. A repeatable option takes a value each time it is
+// given (ParsedArgs::all). An unknown option or another option given twice
+// is a usage error (exit code 2) that names `command`.
 ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initializer_list<const char*> valueOptions,
-                     std::initializer_list<const char*> flagOptions = {});
+                     std::initializer_list<const char*> flagOptions = {},
+                     std::initializer_list<const char*> repeatableOptions = {});
 
 // Usage error unless exactly `count` positional arguments were given.
 void expectPositional(const QString& command, const ParsedArgs& parsed, int count, const QString& what);

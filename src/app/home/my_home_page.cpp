@@ -297,6 +297,7 @@ QWidget* MyHomePage::buildBrowserTab()
         progress_->setVisible(percent < 100);
     });
     connect(state_->browser(), &BrowserState::titleChanged, this, &MyHomePage::pageTitleChanged);
+    connect(state_, &MyHomePageState::browserTabRequested, this, [this]() { animateToTab(BrowserTab); });
     // Height the window lacks is taken from the note row first.
     viewHolder->setMinimumHeight(160);
     column->addWidget(viewHolder, 8);

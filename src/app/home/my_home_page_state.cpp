@@ -1,5 +1,7 @@
 #include "app/home/my_home_page_state.h"
 
+#include <QPointer>
+
 namespace kestrova {
 
 MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& services, QObject* parent)
@@ -26,6 +28,7 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
     connect(browser_, &BrowserState::message, this, &MyHomePageState::showMessage);
     connect(notes_, &NotesSession::message, this, &MyHomePageState::showMessage);
     connect(publisher_, &Publisher::message, this, &MyHomePageState::showMessage);
+    connect(publisher_, &Publisher::messageWithAction, this, &MyHomePageState::showMessageWithLink);
 }
 
 MyHomePageState::~MyHomePageState() = default;
@@ -52,6 +55,22 @@ void MyHomePageState::showMessage(const QString& text, int seconds)
 {
     if (services_.messageBar)
         services_.messageBar->show(text, seconds);
+}
+
+void MyHomePageState::showMessageWithLink(const QString& text, int seconds, const QString& actionText,
+                                          const QString& link)
+{
+    if (!services_.messageBar)
+        return;
+    if (actionText.isEmpty() || link.isEmpty()) {
+        services_.messageBar->show(text, seconds);
+        return;
+    }
+    QPointer<MyHomePageState> self(this);
+    services_.messageBar->showWithAction(text, seconds, actionText, [self, link]() {
+        if (self && self->onOpenInBrowser(link))
+            Q_EMIT self->browserTabRequested();
+    });
 }
 
 void MyHomePageState::onHomeMenuSelected(const QString& value)

@@ -96,8 +96,13 @@ public:
     // value does nothing.
     void onHomeMenuSelected(const QString& value);
 
+Q_SIGNALS:
+    // The browser tab is to be shown (a message's action loaded an address there).
+    void browserTabRequested();
+
 private:
     void showMessage(const QString& text, int seconds);
+    void showMessageWithLink(const QString& text, int seconds, const QString& actionText, const QString& link);
 
     Settings settings_;
     HomeServices services_;

@@ -5,6 +5,7 @@
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
 #include "app/notes/notes_session.h"
+#include "app/publish/publish_dialog.h"
 #include "app/publish/publisher.h"
 #include "core/notes/note_search.h"
 
@@ -109,6 +110,13 @@ NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, QWidget* parent)
         if (const NoteEntry* e = shown_->entryAt(index.row()))
             publisher_->sendEntry(*e, status);
     });
+    connect(list_, &NotesListView::composeRequested, this, [this](const QModelIndex& index) {
+        if (const NoteEntry* e = shown_->entryAt(index.row()))
+            PublishDialog::openFor(publisher_, *e, window());
+    });
+    list_->cardDelegate()->setComposeVisible(publisher_->composeAvailable());
+    connect(publisher_, &Publisher::composeAvailableChanged, list_->cardDelegate(),
+            &NoteCardDelegate::setComposeVisible);
 
     entriesChanged();
 }
@@ -198,6 +206,14 @@ void NotesTab::showDeleteContextMenu(const QModelIndex& index, const QPoint& glo
         // After the menu has closed.
         QTimer::singleShot(0, this, [this, entry, row]() { removeEntry(entry, row); });
     });
+    if (publisher_->composeAvailable()) {
+        QAction* compose = menu->addAction(NotesListView::buttonText(NotesListView::Button::Compose));
+        compose->setData(QStringLiteral("compose"));
+        compose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+        connect(compose, &QAction::triggered, this, [this, entry]() {
+            QTimer::singleShot(0, this, [this, entry]() { PublishDialog::openFor(publisher_, entry, window()); });
+        });
+    }
     menu_ = menu;
     menu->popup(globalPos);
 }

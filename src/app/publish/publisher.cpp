@@ -1,6 +1,7 @@
 #include "app/publish/publisher.h"
 
 #include "app/async/uncaught_error.h"
+#include "app/publish/post_composer.h"
 #include "core/config/debug_log.h"
 #include "core/site/post_id_map.h"
 #include "core/site/wp_post_service.h"
@@ -25,6 +26,28 @@ void Publisher::fail(const QString& id, const QString& reason)
 {
     reportUncaught(QStringLiteral("sendePost"), reason);
     Q_EMIT postFailed(id, reason);
+}
+
+void Publisher::setSettings(const Settings& settings)
+{
+    const bool before = composeAvailable();
+    settings_ = settings;
+    if (composeAvailable() != before)
+        Q_EMIT composeAvailableChanged(composeAvailable());
+}
+
+PostComposer* Publisher::compose(const NoteEntry& entry)
+{
+    // The entry's key in the post id map: by its place in the list when it
+    // is still there (the first of twin ids also answers to the plain id).
+    const NoteEntryList& entries = entries_->entries();
+    const auto at = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.html == entry.html; });
+    const PostMapKey key = at != entries.end()
+                               ? postMapKeyOf(entries, std::size_t(at - entries.begin()))
+                               : PostMapKey{postKeyOf(entry.id, entry.address, entry.title, entry.comment), QString()};
+    auto* composer = new PostComposer(settings_, network_, defaultPostIdMapFile(), entry, key);
+    connect(composer, &PostComposer::message, this, &Publisher::messageWithAction);
+    return composer;
 }
 
 void Publisher::sendePost(const QString& id, const QString& status)

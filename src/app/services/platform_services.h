@@ -41,6 +41,15 @@ public:
     virtual ~MessageBar() = default;
     // Queues a message; messages are shown one after another, each for its own time.
     virtual void show(const QString& text, int seconds) = 0;
+    // The same with a button `actionText` that runs `action` and ends the
+    // message. A bar without buttons shows the text alone.
+    virtual void showWithAction(const QString& text, int seconds, const QString& actionText,
+                                std::function<void()> action)
+    {
+        Q_UNUSED(actionText);
+        Q_UNUSED(action);
+        show(text, seconds);
+    }
 };
 
 // The questions about a notes file's passphrase. Answers come after the call
