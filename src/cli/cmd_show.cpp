@@ -5,7 +5,7 @@ namespace kestrova::cli {
 
 namespace {
 const char* kShowUsage =
-    "Usage: kestrova-cli show FILE\n"
+    "Usage: kestrova-cli show FILE [--url URL]\n"
     "\n"
     "Lists the entries of the notes file FILE in document order (newest first),\n"
     "one block each, a blank line between blocks:\n"
@@ -18,7 +18,12 @@ const char* kShowUsage =
     "\n"
     "The title keeps the quotation marks it is stored with; line breaks in a\n"
     "text are shown as blanks. A list without entries prints\n"
-    "\"Liste der Notizen ist leer.\". The password is FILE's name.\n";
+    "\"Liste der Notizen ist leer.\". The password is FILE's name.\n"
+    "\n"
+    "With --url, only the entries of the page URL, newest first, as the app's\n"
+    "browser tab counts them: scheme and host in any case, the fragment and a\n"
+    "trailing slash ignored, the query kept. A page without entries prints\n"
+    "\"Keine Notizen zu dieser Seite.\".\n";
 } // namespace
 
 void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries)
@@ -40,7 +45,7 @@ void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries)
 int cmdShow(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("show");
-    const ParsedArgs parsed = parseArgs(command, args, {});
+    const ParsedArgs parsed = parseArgs(command, args, {"--url"});
     if (parsed.help) {
         ctx.out << kShowUsage;
         return 0;
@@ -48,9 +53,10 @@ int cmdShow(CliContext& ctx, const QStringList& args)
     expectPositional(command, parsed, 1, QStringLiteral("exactly one FILE"));
 
     const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
-    const NoteEntryList& entries = notes->entries();
+    const std::optional<QString> url = parsed.value(QStringLiteral("--url"));
+    const NoteEntryList entries = entriesOfPage(*notes, url);
     if (entries.empty()) {
-        ctx.out << "Liste der Notizen ist leer.\n";
+        ctx.out << (url ? "Keine Notizen zu dieser Seite.\n" : "Liste der Notizen ist leer.\n");
         return 0;
     }
     printEntryBlocks(ctx, entries);

@@ -1,5 +1,8 @@
 #include "cli/notes_io.h"
 
+#include "core/notes/page_address.h"
+#include "core/notes/page_index.h"
+
 #include "core/notesfile/notes_file.h"
 
 #include <QEventLoop>
@@ -211,6 +214,14 @@ QString oneLine(const QString& text)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QString s = text;
     return s.replace(lineBreak, QStringLiteral(" "));
+}
+
+NoteEntryList entriesOfPage(NotesStore& store, const std::optional<QString>& url)
+{
+    if (!url)
+        return store.entries();
+    const PageIndex index(&store);
+    return index.entries(pageKey(*url));
 }
 
 } // namespace kestrova::cli

@@ -101,6 +101,10 @@ struct EntryView {
 };
 EntryView viewOf(const NoteEntry& entry);
 
+// The entries of the page `url` by the app's rule (page_address.h), newest
+// first; all entries in document order when no url is given.
+NoteEntryList entriesOfPage(NotesStore& store, const std::optional<QString>& url);
+
 // Prints entries as `show` does: one block each, a blank line between blocks.
 void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries);
 // Prints entries as `export` does in `format` (html, json or markdown).

@@ -5,6 +5,7 @@
 #include "app/home/my_home_page_state.h"
 #include "app/settings/settings_dialog.h"
 #include "app/notes/notes_tab.h"
+#include "app/pagenotes/page_notes_area.h"
 #include "app/widgets/text_binding.h"
 #include "app/browser/web_view_tab.h"
 #include "app/posts/wp_posts_tab.h"
@@ -270,12 +271,11 @@ QWidget* MyHomePage::buildBrowserTab()
     viewHolder->setObjectName(QStringLiteral("webViewArea"));
     auto* viewLayout = new QVBoxLayout(viewHolder);
     viewLayout->setContentsMargins(0, 0, 0, 0);
-    if (WebViewController* c = state_->webViewController()) {
-        if (QWidget* view = c->view()) {
-            viewLayout->addWidget(view);
-            viewWidget_ = view;
-        }
-    }
+    if (WebViewController* c = state_->webViewController())
+        viewWidget_ = c->view();
+    // The web view with the notes of its page beside it.
+    pageNotes_ = new PageNotesArea(state_, viewWidget_, this);
+    viewLayout->addWidget(pageNotes_);
     connect(state_->browser(), &BrowserState::loadProgress, this, [this](int percent) {
         progress_->setValue(percent);
         progress_->setVisible(percent < 100);
@@ -301,6 +301,8 @@ QWidget* MyHomePage::buildBrowserTab()
     noteField_->setAccessibleName(QStringLiteral("Notiz"));
     noteField_->addAction(saveNoteAction_);
     noteLayout->addWidget(noteField_, 1);
+    pageNotes_->setNoteField(noteField_);
+    noteLayout->addWidget(pageNotes_->countButton(), 0, Qt::AlignVCenter);
     saveButton_ = new QToolButton();
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setText(QStringLiteral("Save to my Notes"));

@@ -17,6 +17,7 @@ namespace kestrova {
 
 class MyHomePageState;
 class NotesTab;
+class PageNotesArea;
 
 class MyHomePage : public QWidget {
     Q_OBJECT
@@ -59,6 +60,9 @@ public:
     void showHomeMenu();
     QProgressBar* progressBar() const { return progress_; }
     NotesTab* notesTab() const { return notesTab_; }
+    // The web view with the side panel of its page's notes, the count
+    // control and the quote action.
+    PageNotesArea* pageNotes() const { return pageNotes_; }
     // The page of a tab that is made on demand (posts, site list); null when not shown.
     QWidget* transientPage() const { return transientPage_; }
 
@@ -96,6 +100,7 @@ private:
     QProgressBar* progress_ = nullptr;
     QWidget* viewWidget_ = nullptr;
     NotesTab* notesTab_ = nullptr;
+    PageNotesArea* pageNotes_ = nullptr;
     QWidget* postsHolder_ = nullptr;
     QWidget* listHolder_ = nullptr;
     QPointer<QWidget> transientPage_;
