@@ -44,9 +44,9 @@ TEST_F(CliPageTest, UrlNarrowsShowSearchAndExportToThePage)
     EXPECT_EQ(none.code, 0);
     EXPECT_EQ(none.out, QByteArray("Keine Notizen zu dieser Seite.\n"));
 
-    const CliRun search = cli({QStringLiteral("search"), file, QStringLiteral("seite"), QStringLiteral("--url"),
+    const CliRun search = cli({QStringLiteral("search"), file, QStringLiteral("notiz"), QStringLiteral("--url"),
                                QStringLiteral("https://example.org/seite?teil=2")});
-    EXPECT_EQ(search.code, 1) << search.text(); // the page's one note does not say "seite"
+    EXPECT_EQ(search.code, 1) << search.text(); // the page's one note does not say "notiz"
     const CliRun found = cli({QStringLiteral("search"), file, QStringLiteral("notiz"), QStringLiteral("--url"),
                               QStringLiteral("https://example.org/seite/")});
     EXPECT_EQ(found.code, 0) << found.text();
