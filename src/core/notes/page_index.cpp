@@ -43,14 +43,12 @@ void PageIndex::rebuild()
 {
     keys_.clear();
     pages_.clear();
-    // Addresses repeat: each distinct one is turned into its key once.
-    QHash<QString, QString> keyOf;
-    for (const NoteEntry& entry : source_->entries()) {
-        auto known = keyOf.constFind(entry.address);
-        if (known == keyOf.constEnd())
-            known = keyOf.insert(entry.address, pageKey(entry.address));
-        keys_.push_back(*known);
-        pages_[*known].push_back(entry);
+    const NoteEntryList& entries = source_->entries();
+    pages_.reserve(qsizetype(entries.size()));
+    for (const NoteEntry& entry : entries) {
+        QString key = pageKey(entry.address);
+        pages_[key].push_back(entry);
+        keys_.push_back(std::move(key));
     }
     Q_EMIT changed();
 }
