@@ -16,46 +16,67 @@ const char* kMarker = R"JS(
   if (window.__marker && window.__marker.doc === document)
     return window.__marker;
   var SKIP = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TEXTAREA: 1, TITLE: 1 };
-  var BLANKS = /[\s\u00ad\u200b\u200c\u200d\ufeff]+/g;
   var m = { doc: document, host: null, layer: null, ranges: [], boxes: [], colour: '', hover: -1,
             scheduled: false };
 
-  function fold(s) {
-    var t = s.replace(BLANKS, '');
-    var l = t.toLowerCase();
-    if (l.length === t.length)
-      return l;
-    var out = '';
-    for (var i = 0; i < t.length; ++i) {
-      var c = t[i].toLowerCase();
-      out += c.length === 1 ? c : t[i];
-    }
-    return out;
+  // White space (as \s in scripts), soft hyphens and zero-width marks.
+  function isBlank(c) {
+    if (c <= 32)
+      return c === 32 || (c >= 9 && c <= 13);
+    if (c < 160)
+      return false;
+    return c === 160 || c === 173 || c === 5760 || (c >= 8192 && c <= 8205) || c === 8232 || c === 8233 ||
+      c === 8239 || c === 8287 || c === 12288 || c === 65279;
   }
 
-  // The page's text without white space, and where each text node starts in it.
+  // `raw` without blanks and lower-cased, and for each of its characters
+  // the position in `raw` it came from.
+  function fold(raw) {
+    var codes = new Uint16Array(raw.length), from = new Int32Array(raw.length), k = 0;
+    for (var i = 0; i < raw.length; ++i) {
+      var c = raw.charCodeAt(i);
+      if (!isBlank(c)) {
+        codes[k] = c;
+        from[k] = i;
+        ++k;
+      }
+    }
+    var text = '';
+    for (var at = 0; at < k; at += 8192)
+      text += String.fromCharCode.apply(null, codes.subarray(at, Math.min(k, at + 8192)));
+    var lower = text.toLowerCase();
+    if (lower.length !== text.length) {
+      // A letter whose lower case is longer keeps its case.
+      lower = '';
+      for (var j = 0; j < text.length; ++j) {
+        var l = text[j].toLowerCase();
+        lower += l.length === 1 ? l : text[j];
+      }
+    }
+    return { text: lower, from: from };
+  }
+
+  // The page's text, folded, and where each text node starts in the raw text.
   function pageText() {
     var root = document.body || document.documentElement;
     var nodes = [], starts = [], parts = [], length = 0;
-    if (!root)
-      return { nodes: nodes, starts: starts, text: '' };
-    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-    for (var n = walker.nextNode(); n; n = walker.nextNode()) {
-      var p = n.parentNode;
-      if (!p || SKIP[p.nodeName])
-        continue;
-      var f = fold(n.data);
-      if (!f.length)
-        continue;
-      nodes.push(n);
-      starts.push(length);
-      parts.push(f);
-      length += f.length;
+    if (root) {
+      var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+      for (var n = walker.nextNode(); n; n = walker.nextNode()) {
+        var p = n.parentNode;
+        if (!p || SKIP[p.nodeName])
+          continue;
+        nodes.push(n);
+        starts.push(length);
+        parts.push(n.data);
+        length += n.data.length;
+      }
     }
-    return { nodes: nodes, starts: starts, text: parts.join('') };
+    var f = fold(parts.join(''));
+    return { nodes: nodes, starts: starts, text: f.text, from: f.from };
   }
 
-  // The text node holding folded position `pos`, by binary search.
+  // The text node holding raw position `pos`, by binary search.
   function nodeAt(t, pos) {
     var lo = 0, hi = t.starts.length - 1;
     while (lo < hi) {
@@ -65,26 +86,12 @@ const char* kMarker = R"JS(
     return lo;
   }
 
-  // The offset in the node's own text of the `k`-th folded character.
-  function rawOffset(node, k) {
-    var d = node.data, seen = 0;
-    BLANKS.lastIndex = 0;
-    for (var i = 0; i < d.length; ++i) {
-      var c = d[i];
-      if (c.replace(BLANKS, '').length === 0)
-        continue;
-      if (seen === k)
-        return i;
-      ++seen;
-    }
-    return d.length;
-  }
-
   function rangeOf(t, start, length) {
-    var a = nodeAt(t, start), b = nodeAt(t, start + length - 1);
+    var first = t.from[start], last = t.from[start + length - 1];
+    var a = nodeAt(t, first), b = nodeAt(t, last);
     var r = document.createRange();
-    r.setStart(t.nodes[a], rawOffset(t.nodes[a], start - t.starts[a]));
-    r.setEnd(t.nodes[b], rawOffset(t.nodes[b], start + length - 1 - t.starts[b]) + 1);
+    r.setStart(t.nodes[a], first - t.starts[a]);
+    r.setEnd(t.nodes[b], last - t.starts[b] + 1);
     return r;
   }
 
@@ -108,10 +115,12 @@ const char* kMarker = R"JS(
 
   // Draws a box over every line of every range (read all, then write).
   function draw() {
+    m.drawStart = performance.now();
     m.scheduled = false;
     if (!m.layer)
       return;
     var origin = m.host.getBoundingClientRect();
+    m.layoutMs = performance.now() - m.drawStart;
     var boxes = [];
     for (var i = 0; i < m.ranges.length; ++i) {
       var own = [];
@@ -161,23 +170,26 @@ const char* kMarker = R"JS(
   m.apply = function (quotes, colour) {
     var t0 = performance.now();
     var t = pageText();
+    var t1 = performance.now();
     m.colour = colour;
     m.hover = -1;
     m.ranges = [];
     var found = [];
     for (var i = 0; i < quotes.length; ++i) {
-      var f = fold(String(quotes[i]));
+      var f = fold(String(quotes[i])).text;
       var at = f.length ? t.text.indexOf(f) : -1;
       found.push(at >= 0);
       m.ranges.push(at >= 0 ? rangeOf(t, at, f.length) : null);
     }
+    var t2 = performance.now();
     if (found.indexOf(true) >= 0) {
       ensureLayer();
       draw();
     } else {
       m.clear();
     }
-    return { found: found, ms: performance.now() - t0 };
+    var t3 = performance.now();
+    return { found: found, ms: t3 - t0, textMs: t1 - t0, findMs: t2 - t1, drawMs: t3 - t2, layoutMs: m.layoutMs || 0 };
   };
 
   m.clear = function () {
