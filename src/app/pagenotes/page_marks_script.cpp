@@ -113,6 +113,22 @@ const char* kMarker = R"JS(
     document.documentElement.appendChild(m.host);
   }
 
+  // Whether another of `rects` (an earlier one when they are equal) holds rects[k].
+  function covered(r, rects, k) {
+    for (var j = 0; j < rects.length; ++j) {
+      var o = rects[j];
+      if (j === k || o.width <= 0)
+        continue;
+      var inside = o.left <= r.left + 0.5 && o.top <= r.top + 0.5 && o.right >= r.right - 0.5 &&
+        o.bottom >= r.bottom - 0.5;
+      var same = Math.abs(o.left - r.left) < 0.5 && Math.abs(o.top - r.top) < 0.5 &&
+        Math.abs(o.right - r.right) < 0.5 && Math.abs(o.bottom - r.bottom) < 0.5;
+      if (inside && (!same || j < k))
+        return true;
+    }
+    return false;
+  }
+
   // Draws a box over every line of every range (read all, then write).
   function draw() {
     m.drawStart = performance.now();
@@ -128,7 +144,9 @@ const char* kMarker = R"JS(
         var rects = m.ranges[i].getClientRects();
         for (var k = 0; k < rects.length; ++k) {
           var r = rects[k];
-          if (r.width > 0 && r.height > 0)
+          // An element wholly inside the range gives a box of its own over
+          // its text's: drawn once.
+          if (r.width > 0 && r.height > 0 && !covered(r, rects, k))
             own.push([r.left - origin.left, r.top - origin.top, r.width, r.height]);
         }
       }

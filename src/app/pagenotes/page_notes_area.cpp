@@ -87,7 +87,7 @@ PageNotesArea::PageNotesArea(MyHomePageState* state, QWidget* view, QWidget* sho
     if (const QByteArray split = saved.value(kSplitKey).toByteArray(); !split.isEmpty())
         restoreState(split);
     else
-        setSizes({760, 300});
+        setSizes({720, 380});
     setPanelOpen(saved.value(kPanelOpenKey, false).toBool());
     restoring_ = false;
     connect(this, &QSplitter::splitterMoved, this, &PageNotesArea::remember);

@@ -28,7 +28,8 @@ PageNotesPanel::PageNotesPanel(MyHomePageState* state, QWidget* parent)
     , state_(state)
 {
     setObjectName(QStringLiteral("pageNotesPanel"));
-    setMinimumWidth(220);
+    // Room for the cards' three buttons.
+    setMinimumWidth(340);
     PageNotes* page = state_->pageNotes();
 
     auto* column = new QVBoxLayout(this);
@@ -41,11 +42,14 @@ PageNotesPanel::PageNotesPanel(MyHomePageState* state, QWidget* parent)
     QFont bold = title_->font();
     bold.setBold(true);
     title_->setFont(bold);
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(FixedColors::cardText())));
     header->addWidget(title_, 1);
     close_ = new QToolButton();
     close_->setObjectName(QStringLiteral("pageNotesClose"));
     close_->setText(QStringLiteral("✕"));
     close_->setAutoRaise(true);
+    close_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 2px 6px; }")
+                              .arg(AppTheme::css(FixedColors::cardText())));
     close_->setToolTip(tr("Seitennotizen schließen"));
     close_->setAccessibleName(tr("Seitennotizen schließen"));
     connect(close_, &QToolButton::clicked, this, &PageNotesPanel::closeRequested);
@@ -67,6 +71,7 @@ PageNotesPanel::PageNotesPanel(MyHomePageState* state, QWidget* parent)
     missingLabel_ = new QLabel(tr("Nicht mehr auf der Seite gefunden"));
     missingLabel_->setObjectName(QStringLiteral("pageNotesMissingTitle"));
     missingLabel_->setFont(bold);
+    missingLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(FixedColors::cardText())));
     missingLabel_->setWordWrap(true);
     column->addWidget(missingLabel_);
     missing_ = new QListWidget();
