@@ -171,7 +171,10 @@ int cmdExport(CliContext& ctx, const QStringList& args)
         throw CliError(QStringLiteral("export needs --format html, json or markdown (see export --help)"), 2);
 
     const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
-    printEntriesAs(ctx, format, entriesOfPage(*notes, parsed.value(QStringLiteral("--url"))));
+    NoteEntryList entries;
+    for (std::size_t i : positionsOfPage(*notes, parsed.value(QStringLiteral("--url"))))
+        entries.push_back(notes->entries()[i]);
+    printEntriesAs(ctx, format, entries);
     return 0;
 }
 

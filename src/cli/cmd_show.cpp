@@ -10,13 +10,15 @@ const char* kShowUsage =
     "Lists the entries of the notes file FILE in document order (newest first),\n"
     "one block each, a blank line between blocks:\n"
     "\n"
+    "  index:   1\n"
     "  id:      14.03.2024.09.05.07.27\n"
     "  date:    14.03.2024\n"
     "  address: https://example.org/seite\n"
     "  title:   \"Startseite\"\n"
     "  comment: Gute Quelle siehe unten\n"
     "\n"
-    "The title keeps the quotation marks it is stored with; line breaks in a\n"
+    "The index is the entry's position in the list (1 is the newest), as\n"
+    "`remove --index` takes it; ids are not always unique. The title keeps the quotation marks it is stored with; line breaks in a\n"
     "text are shown as blanks. A list without entries prints\n"
     "\"Liste der Notizen ist leer.\". The password is FILE's name.\n"
     "\n"
@@ -26,15 +28,14 @@ const char* kShowUsage =
     "\"Keine Notizen zu dieser Seite.\".\n";
 } // namespace
 
-void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries)
+void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::vector<std::size_t>& positions)
 {
-    bool first = true;
-    for (const NoteEntry& entry : entries) {
-        const EntryView v = viewOf(entry);
-        if (!first)
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const EntryView v = viewOf(entries[i]);
+        if (i > 0)
             ctx.out << '\n';
-        first = false;
-        ctx.out << "id:      " << oneLine(v.id) << '\n'
+        ctx.out << "index:   " << (i < positions.size() ? positions[i] : i) + 1 << '\n'
+                << "id:      " << oneLine(v.id) << '\n'
                 << "date:    " << oneLine(v.date) << '\n'
                 << "address: " << oneLine(v.address) << '\n'
                 << "title:   " << oneLine(v.title) << '\n'
@@ -54,12 +55,15 @@ int cmdShow(CliContext& ctx, const QStringList& args)
 
     const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
     const std::optional<QString> url = parsed.value(QStringLiteral("--url"));
-    const NoteEntryList entries = entriesOfPage(*notes, url);
-    if (entries.empty()) {
+    const std::vector<std::size_t> positions = positionsOfPage(*notes, url);
+    if (positions.empty()) {
         ctx.out << (url ? "Keine Notizen zu dieser Seite.\n" : "Liste der Notizen ist leer.\n");
         return 0;
     }
-    printEntryBlocks(ctx, entries);
+    NoteEntryList entries;
+    for (std::size_t i : positions)
+        entries.push_back(notes->entries()[i]);
+    printEntryBlocks(ctx, entries, positions);
     return 0;
 }
 

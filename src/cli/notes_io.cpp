@@ -3,6 +3,8 @@
 #include "core/notes/page_address.h"
 #include "core/notes/page_index.h"
 
+#include <algorithm>
+
 #include "core/notesfile/notes_file.h"
 
 #include <QEventLoop>
@@ -216,12 +218,23 @@ QString oneLine(const QString& text)
     return s.replace(lineBreak, QStringLiteral(" "));
 }
 
-NoteEntryList entriesOfPage(NotesStore& store, const std::optional<QString>& url)
+std::vector<std::size_t> positionsOfPage(const NotesStore& store, const std::optional<QString>& url)
 {
-    if (!url)
-        return store.entries();
-    const PageIndex index(&store);
-    return index.entries(pageKey(*url));
+    const NoteEntryList& entries = store.entries();
+    std::vector<std::size_t> positions;
+    if (!url) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            positions.push_back(i);
+        return positions;
+    }
+    const QString key = pageKey(*url);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (pageKey(entries[i].address) == key)
+            positions.push_back(i);
+    }
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](std::size_t a, std::size_t b) { return newerEntry(entries[a], entries[b]); });
+    return positions;
 }
 
 } // namespace kestrova::cli

@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrova::cli {
 
@@ -101,12 +102,15 @@ struct EntryView {
 };
 EntryView viewOf(const NoteEntry& entry);
 
-// The entries of the page `url` by the app's rule (page_address.h), newest
-// first; all entries in document order when no url is given.
-NoteEntryList entriesOfPage(NotesStore& store, const std::optional<QString>& url);
+// The positions in store.entries() of the entries of the page `url` by the
+// app's rule (page_address.h), newest first; every position, in document
+// order, when no url is given.
+std::vector<std::size_t> positionsOfPage(const NotesStore& store, const std::optional<QString>& url);
 
-// Prints entries as `show` does: one block each, a blank line between blocks.
-void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries);
+// Prints entries as `show` does: one block each, a blank line between
+// blocks. The index line shows positions[i] + 1 for entries[i], or i + 1
+// where `positions` has no item.
+void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::vector<std::size_t>& positions = {});
 // Prints entries as `export` does in `format` (html, json or markdown).
 void printEntriesAs(CliContext& ctx, const QString& format, const NoteEntryList& entries);
 

@@ -77,7 +77,7 @@ void NoteCardActions::showDeleteContextMenu(const QModelIndex& index, const QPoi
     auto* menu = new QMenu(list_);
     menu->setObjectName(QStringLiteral("notesDeleteMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* remove = menu->addAction(QStringLiteral("Löschen"));
+    QAction* remove = menu->addAction(tr("Löschen"));
     remove->setData(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, [this, entry, row]() {
         // After the menu has closed.

@@ -263,19 +263,19 @@ QString jsonString(const QString& text)
 QString applyMarksScript(const QStringList& quotes, const QColor& colour)
 {
     const QByteArray list = QJsonDocument(QJsonArray::fromStringList(quotes)).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(kMarker) + QStringLiteral(".apply(") + QString::fromUtf8(list) + QStringLiteral(", ")
-        + jsonString(cssColour(colour)) + QStringLiteral(");");
+    const QString call = QStringLiteral(".apply(%1, %2);"); // untranslated: script code
+    return QString::fromUtf8(kMarker) + call.arg(QString::fromUtf8(list), jsonString(cssColour(colour)));
 }
 
 QString clearMarksScript()
 {
-    return QString::fromUtf8(kMarker) + QStringLiteral(".clear();");
+    return QString::fromUtf8(kMarker) + QStringLiteral(".clear();"); // untranslated: script code
 }
 
 QString markAtScript(const QPointF& pos)
 {
-    return QString::fromUtf8(kMarker)
-        + QStringLiteral(".at(%1, %2);").arg(pos.x(), 0, 'f', 1).arg(pos.y(), 0, 'f', 1);
+    const QString call = QStringLiteral(".at(%1, %2);"); // untranslated: script code
+    return QString::fromUtf8(kMarker) + call.arg(pos.x(), 0, 'f', 1).arg(pos.y(), 0, 'f', 1);
 }
 
 } // namespace kestrova
