@@ -1,9 +1,10 @@
 #include "app/notes/note_card_actions.h"
 
-#include "app/home/my_home_page_state.h"
 #include "app/notes/note_card.h"
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
+#include "app/notes/notes_session.h"
+#include "app/publish/publisher.h"
 
 #include <QAction>
 #include <QMap>
@@ -15,10 +16,11 @@
 
 namespace kestrova {
 
-NoteCardActions::NoteCardActions(MyHomePageState* state, NotesListView* list, QSortFilterProxyModel* shown,
-                                 NotesListModel* entries, QObject* parent)
+NoteCardActions::NoteCardActions(NotesSession* notes, Publisher* publisher, NotesListView* list,
+                                 QSortFilterProxyModel* shown, NotesListModel* entries, QObject* parent)
     : QObject(parent)
-    , state_(state)
+    , notes_(notes)
+    , publisher_(publisher)
     , list_(list)
     , shown_(shown)
     , entries_(entries)
@@ -31,7 +33,7 @@ NoteCardActions::NoteCardActions(MyHomePageState* state, NotesListView* list, QS
     });
     connect(list_, &NotesListView::publishRequested, this, [this](const QModelIndex& index, const QString& status) {
         if (const NoteEntry* e = entryAt(index))
-            state_->publisher()->sendePost(e->id, status);
+            publisher_->sendePost(e->id, status);
     });
 }
 
@@ -62,7 +64,7 @@ void NoteCardActions::tapLink(const QModelIndex& index, int link)
     QMap<QString, QString> attributes;
     for (const HtmlAttribute& a : element.attributes())
         attributes.insert(a.name, a.value);
-    state_->notes()->handleLinkTap(element.attribute(u"href"), attributes, element);
+    notes_->handleLinkTap(element.attribute(u"href"), attributes, element);
 }
 
 void NoteCardActions::showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos)
@@ -97,7 +99,7 @@ void NoteCardActions::removeEntry(const NoteEntry& entry, int row)
             return;
         row = int(it - entries.begin());
     }
-    state_->notes()->removeEntryAt(row);
+    notes_->removeEntryAt(row);
 }
 
 } // namespace kestrova

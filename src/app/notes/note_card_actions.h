@@ -16,15 +16,17 @@ class QSortFilterProxyModel;
 
 namespace kestrova {
 
-class MyHomePageState;
 class NotesListModel;
 class NotesListView;
+class NotesSession;
+class Publisher;
 
 class NoteCardActions : public QObject {
     Q_OBJECT
 public:
-    // `shown` is the view's model, a proxy over `entries`.
-    NoteCardActions(MyHomePageState* state, NotesListView* list, QSortFilterProxyModel* shown,
+    // `shown` is the view's model, a proxy over `entries` (the list of
+    // `notes`' store).
+    NoteCardActions(NotesSession* notes, Publisher* publisher, NotesListView* list, QSortFilterProxyModel* shown,
                     NotesListModel* entries, QObject* parent = nullptr);
 
     // The delete menu of a link while it is open.
@@ -41,7 +43,8 @@ private:
     // id only this one); `row` is where it stood in the source when asked.
     void removeEntry(const NoteEntry& entry, int row);
 
-    MyHomePageState* state_;
+    NotesSession* notes_;
+    Publisher* publisher_;
     NotesListView* list_;
     QSortFilterProxyModel* shown_;
     NotesListModel* entries_;

@@ -98,7 +98,7 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     empty_->setWordWrap(true);
     empty_->setTextFormat(Qt::PlainText);
 
-    actions_ = new NoteCardActions(state_, list_, shown_, model_, this);
+    actions_ = new NoteCardActions(state_->notes(), state_->publisher(), list_, shown_, model_, this);
 
     entriesChanged();
 }

@@ -66,7 +66,7 @@ PageNotesPanel::PageNotesPanel(MyHomePageState* state, QWidget* parent)
     list_->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     list_->setModel(shown_);
     column->addWidget(list_, 3);
-    actions_ = new NoteCardActions(state_, list_, shown_, model_, this);
+    actions_ = new NoteCardActions(state_->notes(), state_->publisher(), list_, shown_, model_, this);
 
     missingLabel_ = new QLabel(tr("Nicht mehr auf der Seite gefunden"));
     missingLabel_->setObjectName(QStringLiteral("pageNotesMissingTitle"));
