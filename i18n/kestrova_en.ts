@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="de">
 <context>
+    <name>NotesFileError</name>
+    <message>
+        <source>Der Name der Datei ist Teil ihres Schlüssels: Unter einem neuen Namen lässt sie sich nicht lesen. Geben Sie ihr den alten Namen zurück; zum Umbenennen dient „kestrova-cli rename ALT NEU“.</source>
+        <translation>The file’s name is part of its key: under a new name it cannot be read. Give it back its old name; to rename a notes file, use “kestrova-cli rename OLD NEW”.</translation>
+    </message>
+    <message>
+        <source>Falscher Schlüssel oder beschädigte Datei.</source>
+        <translation>Wrong key or damaged file.</translation>
+    </message>
+    <message>
+        <source>Passphrase falsch oder Datei verändert.</source>
+        <translation>Wrong passphrase, or the file was changed.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist beschädigt.</source>
+        <translation>The file is damaged.</translation>
+    </message>
+    <message>
+        <source>Der Pfad ist ein Ordner, keine Datei.</source>
+        <translation>The path is a folder, not a file.</translation>
+    </message>
+    <message>
+        <source>Die Datei kann nicht gelesen werden (%1).</source>
+        <translation>The file cannot be read (%1).</translation>
+    </message>
+    <message>
+        <source>Die Datei auf dem Datenträger lässt sich nicht lesen; sie wurde weder zusammengeführt noch überschrieben.</source>
+        <translation>The file on disk cannot be read; it was neither merged nor overwritten.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist von einem anderen Programm gesperrt.</source>
+        <translation>The file is locked by another program.</translation>
+    </message>
+    <message>
+        <source>Die Datei kann nicht geschrieben werden (%1).</source>
+        <translation>The file cannot be written (%1).</translation>
+    </message>
+    <message>
+        <source>Die Datei ist keine Notizdatei.</source>
+        <translation>The file is not a notes file.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist beschädigt oder keine Notizdatei.</source>
+        <translation>The file is damaged or not a notes file.</translation>
+    </message>
+    <message>
+        <source>Keine Passphrase eingegeben.</source>
+        <translation>No passphrase was entered.</translation>
+    </message>
+    <message>
+        <source>Der Pfad nennt keine Datei.</source>
+        <translation>The path names no file.</translation>
+    </message>
+</context>
+<context>
     <name>Publishing</name>
     <message>
         <source>Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den Authorization-Header.</source>
@@ -82,6 +137,33 @@
     </message>
 </context>
 <context>
+    <name>UnsavedChanges</name>
+    <message>
+        <source>Kestrova-App</source>
+        <translation>Kestrova-App</translation>
+    </message>
+    <message>
+        <source>Änderungen an %1 speichern?</source>
+        <translation>Save changes to %1?</translation>
+    </message>
+    <message>
+        <source>Ohne Speichern gehen die Änderungen seit dem letzten Speichern verloren.</source>
+        <translation>Without saving, the changes since the last save are lost.</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Verwerfen</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>kestrova::BrowserState</name>
     <message>
         <source>Ungültige URL!</source>
@@ -97,6 +179,37 @@
     <message>
         <source>Wird geladen</source>
         <translation>Loading</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::DemoSiteLauncher</name>
+    <message>
+        <source>Das Programm kestrova-demo-site wurde nicht gefunden.</source>
+        <translation>The program kestrova-demo-site was not found.</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 kann nicht angelegt werden.</source>
+        <translation>The folder %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>Schlüssel und Benutzer der Demo-Seite können in %1 nicht angelegt werden.</source>
+        <translation>The demo site’s key and user cannot be created in %1.</translation>
+    </message>
+    <message>
+        <source>Die Demo-Seite ließ sich nicht starten (%1).</source>
+        <translation>The demo site could not be started (%1).</translation>
+    </message>
+    <message>
+        <source>Die Demo-Seite hat sich beim Start beendet.</source>
+        <translation>The demo site ended while starting.</translation>
+    </message>
+    <message>
+        <source>Die Demo-Seite antwortet nicht.</source>
+        <translation>The demo site does not answer.</translation>
+    </message>
+    <message>
+        <source>Die Demo-Seite meldet keine Adresse.</source>
+        <translation>The demo site reports no address.</translation>
     </message>
 </context>
 <context>
@@ -188,6 +301,14 @@
     <message>
         <source>Save to my Notes (Strg+Eingabe)</source>
         <translation>Save to my Notes (Ctrl+Return)</translation>
+    </message>
+    <message>
+        <source>Demo-Seite dieses Laufs</source>
+        <translation>demo site of this run</translation>
+    </message>
+    <message>
+        <source>Die Demo-Seite startet …</source>
+        <translation>The demo site is starting …</translation>
     </message>
 </context>
 <context>
@@ -575,6 +696,29 @@ Comment: %2</translation>
     <message>
         <source>Die Sprache wechselt beim nächsten Start.</source>
         <translation>The language changes at the next start.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::StartPage</name>
+    <message>
+        <source>Willkommen bei Kestrova</source>
+        <translation>Welcome to Kestrova</translation>
+    </message>
+    <message>
+        <source>Kestrova zeigt eine Web-Seite in diesem Browser-Tab. Zu jeder Seite schreibst du unten eine Notiz und speicherst sie mit „Save to my Notes“ in deiner Notizliste – eine verschlüsselte Datei, die nur auf deinem Rechner liegt. Der Tab „.. published, on Web.“ listet die Beiträge der Seite, und jede Notiz lässt sich dort als Beitrag oder Entwurf veröffentlichen.
+
+Noch ist keine Seite eingestellt. Trage die Adresse deiner Seite in den Einstellungen ein, oder probiere alles mit der mitgelieferten Demo-Seite aus, die nur auf diesem Rechner läuft.</source>
+        <translation>Kestrova shows a web site in this browser tab. For any page you write a note below and keep it with “Save to my Notes” in your notes list – an encrypted file that stays on your computer. The tab “.. published, on the Web.” lists the site’s posts, and any note can be published there as a post or a draft.
+
+No site is set yet. Enter your site’s address in the settings, or try everything with the demo site that comes with the app and runs only on this computer.</translation>
+    </message>
+    <message>
+        <source>Einstellungen öffnen</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message>
+        <source>Demo-Seite verwenden</source>
+        <translation>Use the Demo Site</translation>
     </message>
 </context>
 <context>

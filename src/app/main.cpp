@@ -21,6 +21,7 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
@@ -195,6 +196,12 @@ int main(int argc, char** argv)
             shoot();
         });
     }
+
+#if QT_CONFIG(sessionmanager)
+    // Logging out ends the app without a question: unsaved notes are saved.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.saveBeforeSessionEnds(); }, Qt::DirectConnection);
+#endif
 
     window.show();
     return app.exec();

@@ -11,7 +11,9 @@
 //   - setUp() runs once: it puts the welcome page into the address field,
 //     makes the web view (inline media, no user gesture needed, JavaScript
 //     on), installs the navigation rule and the event log, and loads the
-//     welcome page.
+//     welcome page. Without a site (Settings::hasSite) it loads nothing and
+//     the start page shows instead (startPageShown) until a page starts
+//     loading or settings with a site arrive (then their welcome page loads).
 //   - Navigation rule: an address that starts with the blocked prefix is
 //     refused, with the log line "blocking navigation to " + address.
 //   - A page start writes "Page started loading: " + address, puts the
@@ -45,7 +47,9 @@ public:
     void setUp();
     // The settings saved in the settings dialog (the blocked prefix counts
     // from the next navigation on).
-    void setSettings(const Settings& settings) { settings_ = settings; }
+    void setSettings(const Settings& settings);
+    // Whether the tab shows the app's own start page instead of the view.
+    bool startPageShown() const { return startPage_; }
 
     // The view (null before setUp() and when no web view is available).
     WebViewController* webViewController() const { return webViewController_.get(); }
@@ -89,8 +93,11 @@ Q_SIGNALS:
     // Relayed from the view.
     void titleChanged(const QString& title);
     void loadProgress(int percent);
+    void startPageShownChanged(bool shown);
 
 private:
+    void loadWelcomePage();
+    void setStartPage(bool shown);
     void onPageStarted(const QString& url);
     void wentBack();
     bool requireWebView(const QString& operation);
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<WebViewController> webViewController_;
     QStringList addressHistory_;
     int historyIndex_ = -1;
+    bool startPage_ = false;
 };
 
 } // namespace kestrova

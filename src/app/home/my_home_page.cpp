@@ -9,6 +9,8 @@
 #include "app/widgets/text_binding.h"
 #include "app/browser/web_view_tab.h"
 #include "app/posts/wp_posts_tab.h"
+#include "app/browser/start_page.h"
+#include "app/home/demo_site_launcher.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -42,9 +44,12 @@ QToolButton* iconButton(const QString& name, const QIcon& icon, const QColor& ho
     b->setAutoRaise(true);
     b->setToolTip(tip);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; border-radius: 16px; }"
-                                    "QToolButton:hover { background: %1; }")
-                         .arg(AppTheme::css(hover)));
+    // A frame marks keyboard focus; it is there (transparent) all the time,
+    // so the button keeps its size.
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; padding: 2px; border-radius: 16px; }"
+                                    "QToolButton:hover { background: %1; }"
+                                    "QToolButton:focus { border-color: %2; }")
+                         .arg(AppTheme::css(hover), AppTheme::css(FixedColors::focusMark())));
     return b;
 }
 
@@ -79,7 +84,7 @@ void MyHomePage::createActions()
     NotesSession* notes = state_->notes();
     BrowserState* browser = state_->browser();
     openAction_ = make(QStringLiteral("open_file"), tr("Öffnen"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(openAction_, &QAction::triggered, notes, [notes]() { notes->loadInitialFileContent(true); });
+    connect(openAction_, &QAction::triggered, notes, &NotesSession::openFile);
     saveAction_ = make(QStringLiteral("save"), tr("Text speichern / aktualisieren"),
                        QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(saveAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(); });
@@ -88,7 +93,7 @@ void MyHomePage::createActions()
     connect(saveAsAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(true); });
     updateAction_ = make(QStringLiteral("update_display"), tr("Anzeige aktualisieren"),
                          QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(updateAction_, &QAction::triggered, notes, &NotesSession::updateFileContentDisplay);
+    connect(updateAction_, &QAction::triggered, notes, &NotesSession::reloadFile);
     setPassphraseAction_ =
         make(QStringLiteral("set_passphrase"), tr("Passphrase festlegen …"), QKeySequence());
     connect(setPassphraseAction_, &QAction::triggered, notes, &NotesSession::setPassphrase);
@@ -271,11 +276,15 @@ QWidget* MyHomePage::buildBrowserTab()
     viewHolder->setObjectName(QStringLiteral("webViewArea"));
     auto* viewLayout = new QVBoxLayout(viewHolder);
     viewLayout->setContentsMargins(0, 0, 0, 0);
+    viewStack_ = new QStackedWidget();
+    viewLayout->addWidget(viewStack_);
     if (WebViewController* c = state_->webViewController())
         viewWidget_ = c->view();
-    // The web view with the notes of its page beside it.
+    // The web view with the notes of its page beside it (the area stays
+    // empty without a view).
     pageNotes_ = new PageNotesArea(state_, viewWidget_, this);
-    viewLayout->addWidget(pageNotes_);
+    viewStack_->addWidget(pageNotes_);
+    buildStartPage();
     connect(state_->browser(), &BrowserState::loadProgress, this, [this](int percent) {
         progress_->setValue(percent);
         progress_->setVisible(percent < 100);
@@ -310,9 +319,11 @@ QWidget* MyHomePage::buildBrowserTab()
     saveButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     saveButton_->setAutoRaise(true);
     saveButton_->setCursor(Qt::PointingHandCursor);
-    saveButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 6px; }"
-                                              "QToolButton:hover { background: rgba(33,150,243,20); }")
-                                   .arg(AppTheme::css(FixedColors::saveButton())));
+    saveButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 2px solid transparent; "
+                                              "border-radius: 4px; padding: 4px; }"
+                                              "QToolButton:hover { background: rgba(33,150,243,20); }"
+                                              "QToolButton:focus { border-color: %2; }")
+                                   .arg(AppTheme::css(FixedColors::saveButton()), AppTheme::css(FixedColors::focusMark())));
     saveNoteAction_->setIcon(saveButton_->icon());
     saveNoteAction_->setToolTip(tr("Save to my Notes (Strg+Eingabe)"));
     saveButton_->setDefaultAction(saveNoteAction_);
@@ -320,6 +331,38 @@ QWidget* MyHomePage::buildBrowserTab()
     noteLayout->addWidget(saveButton_, 0, Qt::AlignVCenter);
     column->addWidget(noteRow, 2);
     return page;
+}
+
+// Without a site the view's place shows the start page, until a page loads.
+void MyHomePage::buildStartPage()
+{
+    startPage_ = new StartPage();
+    viewStack_->addWidget(startPage_);
+    auto follow = [this](bool shown) {
+        viewStack_->setCurrentIndex(shown ? viewStack_->indexOf(startPage_) : 0);
+    };
+    follow(state_->browser()->startPageShown());
+    connect(state_->browser(), &BrowserState::startPageShownChanged, this, follow);
+    connect(startPage_, &StartPage::settingsRequested, this, [this]() { openSettingsDialog(this, *state_); });
+    connect(startPage_, &StartPage::demoRequested, this, [this]() {
+        if (!demoSite_) {
+            demoSite_ = new DemoSiteLauncher(this);
+            connect(demoSite_, &DemoSiteLauncher::started, this,
+                    [this](const QString& url, const QString& key, const QString& user, const QString& password) {
+                        Settings s = state_->settings();
+                        s.siteBaseUrl = url;
+                        s.submissionKey = key;
+                        s.wpUser = user;
+                        s.appPassword = password;
+                        s.sources.insert(QStringLiteral("site/baseUrl"), tr("Demo-Seite dieses Laufs"));
+                        startPage_->setStatus(QString());
+                        state_->applySettings(s);
+                    });
+            connect(demoSite_, &DemoSiteLauncher::failed, startPage_, &StartPage::setStatus);
+        }
+        startPage_->setStatus(tr("Die Demo-Seite startet …"));
+        demoSite_->start(DemoSiteLauncher::findProgram(), DemoSiteLauncher::defaultDataDir());
+    });
 }
 
 int MyHomePage::currentTab() const

@@ -15,9 +15,11 @@ class QToolButton;
 
 namespace kestrova {
 
+class DemoSiteLauncher;
 class MyHomePageState;
 class NotesTab;
 class PageNotesArea;
+class StartPage;
 
 class MyHomePage : public QWidget {
     Q_OBJECT
@@ -65,6 +67,8 @@ public:
     PageNotesArea* pageNotes() const { return pageNotes_; }
     // The page of a tab that is made on demand (posts, site list); null when not shown.
     QWidget* transientPage() const { return transientPage_; }
+    // The browser tab's start page (shown while no site is set).
+    StartPage* startPage() const { return startPage_; }
 
 Q_SIGNALS:
     void currentTabChanged(int index);
@@ -74,6 +78,7 @@ private:
     void createActions();
     QWidget* buildAppBar();
     QWidget* buildBrowserTab();
+    void buildStartPage();
     void showTab(int index);
 
     MyHomePageState* state_;
@@ -99,6 +104,9 @@ private:
     QAction* saveNoteAction_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QWidget* viewWidget_ = nullptr;
+    QStackedWidget* viewStack_ = nullptr;
+    StartPage* startPage_ = nullptr;
+    DemoSiteLauncher* demoSite_ = nullptr;
     NotesTab* notesTab_ = nullptr;
     PageNotesArea* pageNotes_ = nullptr;
     QWidget* postsHolder_ = nullptr;

@@ -17,6 +17,7 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
     deps.documentsDirectory = services_.documentsDirectory;
     deps.urlLauncher = services_.urlLauncher;
     deps.passphrasePrompt = services_.passphrasePrompt;
+    deps.unsavedChangesPrompt = services_.unsavedChangesPrompt;
     deps.clock = services_.clock;
     notes_ = new NotesSession(settings_, deps, this);
 
@@ -61,9 +62,9 @@ void MyHomePageState::onHomeMenuSelected(const QString& value)
     else if (value == QLatin1String("save_as"))
         notes_->saveTextToFile(true);
     else if (value == QLatin1String("open_file"))
-        notes_->loadInitialFileContent(true);
+        notes_->openFile();
     else if (value == QLatin1String("update_display"))
-        notes_->updateFileContentDisplay();
+        notes_->reloadFile();
     else if (value == QLatin1String("set_passphrase"))
         notes_->setPassphrase();
     else if (value == QLatin1String("remove_passphrase"))

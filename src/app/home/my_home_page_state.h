@@ -42,6 +42,7 @@ struct HomeServices {
     const Clock* clock = nullptr;
     QNetworkAccessManager* network = nullptr;
     PassphrasePrompt* passphrasePrompt = nullptr;
+    UnsavedChangesPrompt* unsavedChangesPrompt = nullptr;
 };
 
 class MyHomePageState : public QObject {

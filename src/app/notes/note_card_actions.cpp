@@ -33,7 +33,7 @@ NoteCardActions::NoteCardActions(NotesSession* notes, Publisher* publisher, Note
     });
     connect(list_, &NotesListView::publishRequested, this, [this](const QModelIndex& index, const QString& status) {
         if (const NoteEntry* e = entryAt(index))
-            publisher_->sendePost(e->id, status);
+            publisher_->sendEntry(*e, status);
     });
 }
 

@@ -37,6 +37,10 @@ public:
 public Q_SLOTS:
     // status: "publish" or "draft".
     void sendePost(const QString& id, const QString& status);
+    // The same for exactly this entry (found by its outer HTML), also when
+    // other entries share its id; each entry keeps a post of its own
+    // (postMapKeyOf).
+    void sendEntry(const kestrova::NoteEntry& entry, const QString& status);
 
 Q_SIGNALS:
     // A text for the message bar, shown for `seconds`.
@@ -47,6 +51,9 @@ Q_SIGNALS:
     void postFailed(const QString& id, const QString& reason);
 
 private:
+    void sendAt(std::size_t index, const QString& status);
+    void fail(const QString& id, const QString& reason);
+
     Settings settings_;
     QNetworkAccessManager* network_;
     const NoteEntrySource* entries_;

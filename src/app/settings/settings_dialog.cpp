@@ -150,6 +150,9 @@ void openSettingsDialog(QWidget* parent, MyHomePageState& state)
     QNetworkAccessManager& network = state.services().network ? *state.services().network : ownNetwork;
     SettingsDialogState dialogState(state.settings(), keyring.get(), network);
     SettingsDialog dialog(&dialogState, [&state](const Settings& s) { state.applySettings(s); }, parent);
+    // It opens at the site field, ready to be typed over.
+    dialog.siteField()->setFocus(Qt::OtherFocusReason);
+    dialog.siteField()->selectAll();
     dialog.exec();
 }
 

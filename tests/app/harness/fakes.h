@@ -201,6 +201,18 @@ public:
     void forget(const QString& path) override { forgotten.append(path); }
 };
 
+class FakeUnsavedChangesPrompt : public UnsavedChangesPrompt {
+public:
+    Answer answer = Answer::cancel;
+    QStringList asked; // the paths asked about
+
+    void askSaveChanges(const QString& path, std::function<void(Answer)> reply) override
+    {
+        asked.append(path);
+        reply(answer);
+    }
+};
+
 class FixedClock : public Clock {
 public:
     QDateTime time = QDateTime(QDate(2024, 3, 14), QTime(9, 5, 7));

@@ -395,8 +395,11 @@ void TestNotesTab::publishButtonsSendTheCardsEntry()
     DemoSite site(DemoSiteOptions().withKey(QStringLiteral("test-key")));
     StateFixture f(site.baseUrl());
     Tab t(f);
-    show(f, buildNoteEntry(at(1), "http://a.example/", QStringLiteral("A"), "eins")
+    // Both entries have the same id (same second, addresses of equal
+    // length): the button sends its own card's entry, not the first twin.
+    show(f, buildNoteEntry(at(2), "http://aa.example/", QStringLiteral("A"), "eins")
                 + buildNoteEntry(at(2), "http://bb.example/", QStringLiteral("B"), "zwei"));
+    QCOMPARE(t.list()->card(0)->entryId(), t.list()->card(1)->entryId());
 
     const struct {
         Button button;

@@ -2,7 +2,10 @@
 // removing it from the home menu, and opening such a file, with real files.
 #include "harness/state_fixture.h"
 
+#include "app/notes/notes_tab.h"
+#include "app/notes/notes_list_view.h"
 #include "app/services/qt_services.h"
+#include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
 #include "support/fake_keyring.h"
 
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 #include <memory>
@@ -79,6 +83,7 @@ private Q_SLOTS:
     void setAskedTwiceThenSavesKeepItAndReopenAsks();
     void wrongCancelledOrChangedOverwritesNothing_data();
     void wrongCancelledOrChangedOverwritesNothing();
+    void retryWithTheRightPassphraseShowsTheNotes();
     void removeAfterConfirmation();
     void dialogsHideTheInput();
     void keyringRemembersUntilForgotten();
@@ -196,6 +201,47 @@ void TestPassphrase::wrongCancelledOrChangedOverwritesNothing()
     QVERIFY(menu(f, "set_passphrase"));
     QCOMPARE(f.messages.texts().last(), QStringLiteral("Keine lesbare Notizdatei geöffnet."));
     QCOMPARE(readAll(path), before);
+    expectSecretKept(f);
+}
+
+void TestPassphrase::retryWithTheRightPassphraseShowsTheNotes()
+{
+    StateFixture f;
+    QDir().mkpath(f.documents.path);
+    const QString path = defaultFile(f);
+    QVERIFY(saveNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()),
+                          buildNoteEntry(f.clock.time, QStringLiteral("https://a.example/"), QStringLiteral("A"),
+                                         QStringLiteral("geheim")),
+                          kPassphrase)
+                .result()
+                .ok);
+    f.passphrases.passphraseAnswers = {QStringLiteral("falsch")};
+    QVERIFY(startUp(f));
+    NotesTab tab(f.state.get());
+    // The failure in German, in the tab as on the message bar.
+    const QString error = f.notes().fileLoadError();
+    QVERIFY2(error.startsWith(QStringLiteral("Datei konnte nicht gelesen werden: ") + kWrongOrChanged),
+             qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("wrong")), qPrintable(error));
+    QCOMPARE(tab.emptyLabel()->text(), error);
+
+    // Ctrl+R with the right passphrase: the cards, and no failure text left.
+    f.passphrases.passphraseAnswers = {kPassphrase};
+    QSignalSpy loads(&f.notes(), &NotesSession::loadFinished);
+    f.notes().reloadFile();
+    QVERIFY(QTest::qWaitFor([&loads]() { return loads.count() == 1; }, kWait));
+    QCOMPARE(loads.first().at(1).value<NotesSession::LoadStatus>(), NotesSession::LoadStatus::loaded);
+    QCOMPARE(f.notes().fileLoadError(), QString());
+    QVERIFY(tab.listView()->isVisibleTo(&tab));
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
+
+    // A reload that fails again shows the failure again.
+    f.passphrases.passphraseAnswers = {QStringLiteral("wieder falsch")};
+    f.state->notesStore()->setPassphrase(QStringLiteral("auch falsch"));
+    f.notes().reloadFile();
+    QVERIFY(QTest::qWaitFor([&loads]() { return loads.count() == 2; }, kWait));
+    QVERIFY(f.notes().fileLoadError().startsWith(QStringLiteral("Datei konnte nicht gelesen werden: ")));
+    QCOMPARE(tab.emptyLabel()->text(), f.notes().fileLoadError());
     expectSecretKept(f);
 }
 
