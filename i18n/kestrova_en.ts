@@ -436,6 +436,13 @@
     </message>
 </context>
 <context>
+    <name>kestrova::NoteCardActions</name>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
     <name>kestrova::NoteCardDelegate</name>
     <message>
         <source>Entfernen</source>
@@ -568,9 +575,42 @@ Comment: %2</translation>
             <numerusform>%1 of %n notes</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>kestrova::PageNotesArea</name>
     <message>
-        <source>Löschen</source>
-        <translation>Delete</translation>
+        <source>Notizen zu dieser Seite zeigen</source>
+        <translation>Show the notes on this page</translation>
+    </message>
+    <message>
+        <source>Als Zitat übernehmen</source>
+        <translation>Take as quote</translation>
+    </message>
+    <message>
+        <source>1 Notiz zu dieser Seite</source>
+        <translation>1 note on this page</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Notizen zu dieser Seite</source>
+        <translation>
+            <numerusform>%n note on this page</numerusform>
+            <numerusform>%n notes on this page</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::PageNotesPanel</name>
+    <message>
+        <source>Notizen zu dieser Seite</source>
+        <translation>Notes on this page</translation>
+    </message>
+    <message>
+        <source>Seitennotizen schließen</source>
+        <translation>Close the page notes</translation>
+    </message>
+    <message>
+        <source>Nicht mehr auf der Seite gefunden</source>
+        <translation>No longer found on the page</translation>
     </message>
 </context>
 <context>

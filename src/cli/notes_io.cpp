@@ -1,5 +1,10 @@
 #include "cli/notes_io.h"
 
+#include "core/notes/page_address.h"
+#include "core/notes/page_index.h"
+
+#include <algorithm>
+
 #include <QEventLoop>
 
 #include <QFileInfo>
@@ -226,6 +231,25 @@ QString oneLine(const QString& text)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QString s = text;
     return s.replace(lineBreak, QStringLiteral(" "));
+}
+
+std::vector<std::size_t> positionsOfPage(const NotesStore& store, const std::optional<QString>& url)
+{
+    const NoteEntryList& entries = store.entries();
+    std::vector<std::size_t> positions;
+    if (!url) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            positions.push_back(i);
+        return positions;
+    }
+    const QString key = pageKey(*url);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (pageKey(entries[i].address) == key)
+            positions.push_back(i);
+    }
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](std::size_t a, std::size_t b) { return newerEntry(entries[a], entries[b]); });
+    return positions;
 }
 
 } // namespace kestrova::cli

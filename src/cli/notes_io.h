@@ -118,6 +118,11 @@ struct EntryView {
 };
 EntryView viewOf(const NoteEntry& entry);
 
+// The positions in store.entries() of the entries of the page `url` by the
+// app's rule (page_address.h), newest first; every position, in document
+// order, when no url is given.
+std::vector<std::size_t> positionsOfPage(const NotesStore& store, const std::optional<QString>& url);
+
 // Prints entries as `show` does: one block each, a blank line between
 // blocks. The index line shows positions[i] + 1 for entries[i], or i + 1
 // where `positions` has no item.

@@ -99,7 +99,10 @@ void BrowserState::setUp()
     NavigationDelegate delegate;
     delegate.onNavigationRequest = [this](const QString& url) { return navigationDecision(url); };
     delegate.onPageStarted = [this](const QString& url) { onPageStarted(url); };
-    delegate.onPageFinished = [](const QString& url) { debugLog(QStringLiteral("Page finished loading: ") + url); };
+    delegate.onPageFinished = [this](const QString& url) {
+        debugLog(QStringLiteral("Page finished loading: ") + url);
+        Q_EMIT pageFinished(url);
+    };
     delegate.onProgress = [](int percent) {
         debugLog(QStringLiteral("Webview is loading (progress: ") + QString::number(percent) + QStringLiteral("%)"));
     };
@@ -125,6 +128,7 @@ void BrowserState::onPageStarted(const QString& url)
     debugLog(QStringLiteral("Page started loading: ") + url);
     setStartPage(false);
     addressController_->setText(url);
+    Q_EMIT pageStarted(url);
     if (!addressHistory_.isEmpty() && addressHistory_.last() == url)
         return;
     if (historyIndex_ < addressHistory_.size() - 1)

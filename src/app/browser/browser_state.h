@@ -88,6 +88,9 @@ Q_SIGNALS:
     void historyChanged();
     // A goBack() ended: the view went back, or there was no page to go to.
     void backFinished(bool wentBack);
+    // The view reported the start and the end of a page load.
+    void pageStarted(const QString& url);
+    void pageFinished(const QString& url);
     // Relayed from the view.
     void titleChanged(const QString& title);
     void loadProgress(int percent);

@@ -5,6 +5,7 @@
 #include "app/home/my_home_page_state.h"
 #include "app/settings/settings_dialog.h"
 #include "app/notes/notes_tab.h"
+#include "app/pagenotes/page_notes_area.h"
 #include "app/widgets/text_binding.h"
 #include "app/browser/web_view_tab.h"
 #include "app/posts/wp_posts_tab.h"
@@ -283,14 +284,12 @@ QWidget* MyHomePage::buildBrowserTab()
     viewLayout->setContentsMargins(0, 0, 0, 0);
     viewStack_ = new QStackedWidget();
     viewLayout->addWidget(viewStack_);
-    if (WebViewController* c = state_->webViewController()) {
-        if (QWidget* view = c->view()) {
-            viewStack_->addWidget(view);
-            viewWidget_ = view;
-        }
-    }
-    if (!viewWidget_)
-        viewStack_->addWidget(new QWidget()); // the area stays empty
+    if (WebViewController* c = state_->webViewController())
+        viewWidget_ = c->view();
+    // The web view with the notes of its page beside it (the area stays
+    // empty without a view).
+    pageNotes_ = new PageNotesArea(state_, viewWidget_, this);
+    viewStack_->addWidget(pageNotes_);
     buildStartPage();
     connect(state_->browser(), &BrowserState::loadProgress, this, [this](int percent) {
         progress_->setValue(percent);
@@ -318,6 +317,8 @@ QWidget* MyHomePage::buildBrowserTab()
     noteField_->setAccessibleName(tr("Notiz"));
     noteField_->addAction(saveNoteAction_);
     noteLayout->addWidget(noteField_, 1);
+    pageNotes_->setNoteField(noteField_);
+    noteLayout->addWidget(pageNotes_->countButton(), 0, Qt::AlignVCenter);
     saveButton_ = new QToolButton();
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setText(tr("Save to my Notes"));

@@ -18,6 +18,7 @@ namespace kestrova {
 class DemoSiteLauncher;
 class MyHomePageState;
 class NotesTab;
+class PageNotesArea;
 class StartPage;
 
 class MyHomePage : public QWidget {
@@ -61,6 +62,9 @@ public:
     void showHomeMenu();
     QProgressBar* progressBar() const { return progress_; }
     NotesTab* notesTab() const { return notesTab_; }
+    // The web view with the side panel of its page's notes, the count
+    // control and the quote action.
+    PageNotesArea* pageNotes() const { return pageNotes_; }
     // The page of a tab that is made on demand (posts, site list); null when not shown.
     QWidget* transientPage() const { return transientPage_; }
     // The browser tab's start page (shown while no site is set).
@@ -105,6 +109,7 @@ private:
     StartPage* startPage_ = nullptr;
     DemoSiteLauncher* demoSite_ = nullptr;
     NotesTab* notesTab_ = nullptr;
+    PageNotesArea* pageNotes_ = nullptr;
     QWidget* postsHolder_ = nullptr;
     QWidget* listHolder_ = nullptr;
     QPointer<QWidget> transientPage_;

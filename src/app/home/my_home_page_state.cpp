@@ -24,6 +24,7 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
     notes_ = new NotesSession(settings_, deps, this);
 
     publisher_ = new Publisher(settings_, services_.network, notes_->store(), this);
+    pageNotes_ = new PageNotes(notes_->store(), browser_, &noteTextController, this);
 
     connect(browser_, &BrowserState::message, this, &MyHomePageState::showMessage);
     connect(notes_, &NotesSession::message, this, &MyHomePageState::showMessage);

@@ -7,12 +7,14 @@
 //   - notes(): the notes session (the current notes file through the notes
 //     store: save a note, open, save as, reload, link tap, remove,
 //     passphrase);
-//   - publisher(): sending an entry to the site.
+//   - publisher(): sending an entry to the site;
+//   - pageNotes(): the notes of the page shown, and their quotes marked in it.
 // Widgets bind to those objects; their messages reach the message bar here.
 // The read-only views below name the shared state as the home screen knows
 // it. No widget code; the desktop is reached only through the services.
 #include "app/browser/browser_state.h"
 #include "app/notes/notes_session.h"
+#include "app/pagenotes/page_notes.h"
 #include "app/publish/publisher.h"
 #include "app/services/platform_services.h"
 #include "app/services/text_controller.h"
@@ -62,6 +64,7 @@ public:
     BrowserState* browser() const { return browser_; }
     NotesSession* notes() const { return notes_; }
     Publisher* publisher() const { return publisher_; }
+    PageNotes* pageNotes() const { return pageNotes_; }
 
     // --- views of the state the parts own ----------------------------------------
     // The document as last saved or loaded.
@@ -110,6 +113,7 @@ private:
     BrowserState* browser_ = nullptr;
     NotesSession* notes_ = nullptr;
     Publisher* publisher_ = nullptr;
+    PageNotes* pageNotes_ = nullptr;
 };
 
 } // namespace kestrova

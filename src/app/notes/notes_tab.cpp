@@ -2,10 +2,10 @@
 #include "app/widgets/app_theme.h"
 
 #include "app/notes/note_card.h"
+#include "app/notes/note_card_actions.h"
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
 #include "app/notes/notes_session.h"
-#include "app/publish/publish_dialog.h"
 #include "app/publish/publisher.h"
 #include "core/notes/note_search.h"
 
@@ -100,23 +100,7 @@ NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, QWidget* parent)
     empty_->setWordWrap(true);
     empty_->setTextFormat(Qt::PlainText);
 
-    connect(list_, &NotesListView::linkTapped, this, &NotesTab::tapLink);
-    connect(list_, &NotesListView::linkMenuRequested, this, &NotesTab::showDeleteContextMenu);
-    connect(list_, &NotesListView::removeRequested, this, [this](const QModelIndex& index) {
-        if (const NoteEntry* e = shown_->entryAt(index.row()))
-            removeEntry(*e, shown_->sourceRow(index.row()));
-    });
-    connect(list_, &NotesListView::publishRequested, this, [this](const QModelIndex& index, const QString& status) {
-        if (const NoteEntry* e = shown_->entryAt(index.row()))
-            publisher_->sendEntry(*e, status);
-    });
-    connect(list_, &NotesListView::composeRequested, this, [this](const QModelIndex& index) {
-        if (const NoteEntry* e = shown_->entryAt(index.row()))
-            PublishDialog::openFor(publisher_, *e, window());
-    });
-    list_->cardDelegate()->setComposeVisible(publisher_->composeAvailable());
-    connect(publisher_, &Publisher::composeAvailableChanged, list_->cardDelegate(),
-            &NoteCardDelegate::setComposeVisible);
+    actions_ = new NoteCardActions(notes_, publisher_, list_, shown_, model_, this);
 
     entriesChanged();
 }
@@ -171,64 +155,7 @@ bool NotesTab::eventFilter(QObject* watched, QEvent* event)
 
 QMenu* NotesTab::contextMenu() const
 {
-    return menu_;
-}
-
-void NotesTab::tapLink(const QModelIndex& index, int link)
-{
-    const NoteCard* card = list_->cardDelegate()->card(index);
-    if (!card || link < 0 || std::size_t(link) >= card->links().size())
-        return;
-    // The element lives in the card's own parse of the entry, so the comment
-    // of its entry is found from it.
-    const HtmlElement element = card->links()[std::size_t(link)];
-    QMap<QString, QString> attributes;
-    for (const HtmlAttribute& a : element.attributes())
-        attributes.insert(a.name, a.value);
-    notes_->handleLinkTap(element.attribute(u"href"), attributes, element);
-}
-
-void NotesTab::showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos)
-{
-    const NoteEntry* shownEntry = shown_->entryAt(index.row());
-    if (!shownEntry)
-        return;
-    const NoteEntry entry = *shownEntry;
-    const int row = shown_->sourceRow(index.row());
-    if (menu_)
-        menu_->close();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("notesDeleteMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* remove = menu->addAction(tr("Löschen"));
-    remove->setData(QStringLiteral("delete"));
-    connect(remove, &QAction::triggered, this, [this, entry, row]() {
-        // After the menu has closed.
-        QTimer::singleShot(0, this, [this, entry, row]() { removeEntry(entry, row); });
-    });
-    if (publisher_->composeAvailable()) {
-        QAction* compose = menu->addAction(NotesListView::buttonText(NotesListView::Button::Compose));
-        compose->setData(QStringLiteral("compose"));
-        compose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-        connect(compose, &QAction::triggered, this, [this, entry]() {
-            QTimer::singleShot(0, this, [this, entry]() { PublishDialog::openFor(publisher_, entry, window()); });
-        });
-    }
-    menu_ = menu;
-    menu->popup(globalPos);
-}
-
-void NotesTab::removeEntry(const NoteEntry& entry, int row)
-{
-    const NoteEntryList& entries = source_->entries();
-    if (row < 0 || std::size_t(row) >= entries.size() || entries[std::size_t(row)].html != entry.html) {
-        const auto it = std::find_if(entries.begin(), entries.end(),
-                                     [&](const NoteEntry& e) { return e.html == entry.html; });
-        if (it == entries.end())
-            return;
-        row = int(it - entries.begin());
-    }
-    notes_->removeEntryAt(row);
+    return actions_->contextMenu();
 }
 
 } // namespace kestrova

@@ -13,6 +13,7 @@ class QStackedLayout;
 
 namespace kestrova {
 
+class NoteCardActions;
 class NoteSearch;
 class NotesSession;
 class Publisher;
@@ -45,13 +46,6 @@ private:
     void entriesChanged();
     void updateCount();
     void searchChanged(const QString& text);
-    void tapLink(const QModelIndex& index, int link);
-    // Opens the menu with "Löschen" at `globalPos`; choosing it removes the
-    // card's entry once the menu has closed.
-    void showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos);
-    // Removes exactly this entry (by identity: of two entries that share an
-    // id only this one); `row` is where it stood in the source when asked.
-    void removeEntry(const NoteEntry& entry, int row);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     NotesSession* notes_;
@@ -67,7 +61,7 @@ private:
     QLineEdit* searchField_ = nullptr;
     QLabel* count_ = nullptr;
     NotesListView* list_ = nullptr;
-    QPointer<QMenu> menu_;
+    NoteCardActions* actions_ = nullptr;
 };
 
 } // namespace kestrova
