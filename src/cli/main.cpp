@@ -29,6 +29,10 @@ const char* kUsage =
     "                     re-encrypt the notes of OLD under the name NEW\n"
     "  passphrase FILE --set|--remove\n"
     "                     give FILE a passphrase, or remove it\n"
+    "  sync FILE [--remote FOLDER_URL] [--user USER]\n"
+    "                     sync FILE with its copy in a WebDAV folder\n"
+    "                     (exit 3: server unreachable)\n"
+    "  unlink FILE        forget the WebDAV folder of FILE\n"
     "  posts              list the site's posts\n"
     "  publish FILE ID --status publish|draft\n"
     "                     send an entry to the site as a post or a draft\n"
@@ -150,6 +154,7 @@ int main(int argc, char** argv)
         {"export", cmdExport},   {"add", cmdAdd},         {"remove", cmdRemove},
         {"rename", cmdRename},   {"posts", cmdPosts},     {"publish", cmdPublish},
         {"search", cmdSearch},   {"passphrase", cmdPassphrase},
+        {"sync", cmdSync},       {"unlink", cmdUnlink},
     };
     for (const auto& [name, fn] : commands) {
         if (command == QLatin1String(name)) {

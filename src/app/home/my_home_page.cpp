@@ -57,7 +57,7 @@ QStringList MyHomePage::tabCaptions()
 
 QList<QAction*> MyHomePage::homeMenuActions() const
 {
-    return {openAction_,          saveAction_,   saveAsAction_, updateAction_, setPassphraseAction_,
+    return {openAction_,          saveAction_,   saveAsAction_, updateAction_, syncAction_, setPassphraseAction_,
             removePassphraseAction_, settingsAction_};
 }
 
@@ -88,6 +88,9 @@ void MyHomePage::createActions()
     updateAction_ = make(QStringLiteral("update_display"), QStringLiteral("Anzeige aktualisieren"),
                          QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(updateAction_, &QAction::triggered, notes, &NotesSession::updateFileContentDisplay);
+    syncAction_ = make(QStringLiteral("sync_now"), tr("Jetzt synchronisieren"),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
+    connect(syncAction_, &QAction::triggered, state_->notesSync(), &NotesSyncSession::syncNow);
     setPassphraseAction_ =
         make(QStringLiteral("set_passphrase"), QStringLiteral("Passphrase festlegen …"), QKeySequence());
     connect(setPassphraseAction_, &QAction::triggered, notes, &NotesSession::setPassphrase);

@@ -21,6 +21,7 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
     notes_ = new NotesSession(settings_, deps, this);
 
     publisher_ = new Publisher(settings_, services_.network, notes_->store(), this);
+    notesSync_ = new NotesSyncSession(settings_, notes_, this);
 
     connect(browser_, &BrowserState::message, this, &MyHomePageState::showMessage);
     connect(notes_, &NotesSession::message, this, &MyHomePageState::showMessage);
@@ -45,6 +46,7 @@ void MyHomePageState::applySettings(const Settings& settings)
     settings_ = settings;
     browser_->setSettings(settings);
     publisher_->setSettings(settings);
+    notesSync_->setSettings(settings);
 }
 
 void MyHomePageState::showMessage(const QString& text, int seconds)
@@ -67,6 +69,8 @@ void MyHomePageState::onHomeMenuSelected(const QString& value)
         notes_->setPassphrase();
     else if (value == QLatin1String("remove_passphrase"))
         notes_->removePassphrase();
+    else if (value == QLatin1String("sync_now"))
+        notesSync_->syncNow();
 }
 
 } // namespace kestrova

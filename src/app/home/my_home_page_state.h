@@ -13,6 +13,7 @@
 // it. No widget code; the desktop is reached only through the services.
 #include "app/browser/browser_state.h"
 #include "app/notes/notes_session.h"
+#include "app/notes/notes_sync_session.h"
 #include "app/publish/publisher.h"
 #include "app/services/platform_services.h"
 #include "app/services/text_controller.h"
@@ -61,6 +62,8 @@ public:
     BrowserState* browser() const { return browser_; }
     NotesSession* notes() const { return notes_; }
     Publisher* publisher() const { return publisher_; }
+    // The sync of the notes file with its WebDAV folder, when it is linked.
+    NotesSyncSession* notesSync() const { return notesSync_; }
 
     // --- views of the state the parts own ----------------------------------------
     // The document as last saved or loaded.
@@ -91,7 +94,7 @@ public:
     // tab; see BrowserState::onOpenInBrowser.
     bool onOpenInBrowser(const QString& address) { return browser_->onOpenInBrowser(address); }
     // The home menu's commands by value: "save", "save_as", "open_file",
-    // "update_display", "set_passphrase", "remove_passphrase"; any other
+    // "update_display", "set_passphrase", "remove_passphrase", "sync_now"; any other
     // value does nothing.
     void onHomeMenuSelected(const QString& value);
 
@@ -104,6 +107,7 @@ private:
     BrowserState* browser_ = nullptr;
     NotesSession* notes_ = nullptr;
     Publisher* publisher_ = nullptr;
+    NotesSyncSession* notesSync_ = nullptr;
 };
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 #include "app/settings/settings_dialog.h"
 
 #include "app/home/my_home_page_state.h"
+#include "app/settings/sync_settings_section.h"
 #include "core/config/keyring.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     setWindowTitle(QStringLiteral("Einstellungen"));
     setObjectName(QStringLiteral("settingsDialog"));
     auto* layout = new QVBoxLayout(this);
+    layout_ = layout;
     auto* form = new QFormLayout();
     layout->addLayout(form);
 
@@ -104,6 +106,11 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+void SettingsDialog::addSection(QWidget* section)
+{
+    layout_->insertWidget(layout_->indexOf(report_), section);
+}
+
 void SettingsDialog::showMethod()
 {
     const bool rest = state_->publishMethod == PublishMethod::rest;
@@ -134,6 +141,8 @@ void openSettingsDialog(QWidget* parent, MyHomePageState& state)
     QNetworkAccessManager& network = state.services().network ? *state.services().network : ownNetwork;
     SettingsDialogState dialogState(state.settings(), keyring.get(), network);
     SettingsDialog dialog(&dialogState, [&state](const Settings& s) { state.applySettings(s); }, parent);
+    dialog.addSection(new SyncSettingsSection(state.currentFilePath(), state.notesSync(), keyring.get(),
+                                              state.settings().configFile));
     dialog.exec();
 }
 

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kestrova {
 
@@ -30,9 +31,12 @@ public:
     QPushButton* checkButton() const { return check_; }
     QPushButton* saveButton() const { return save_; }
     QLabel* reportLabel() const { return report_; }
+    // Puts a section of its own (with its own buttons) above the report line.
+    void addSection(QWidget* section);
 
 private:
     void showMethod();
+    QVBoxLayout* layout_ = nullptr;
     void takeFields();
 
     SettingsDialogState* state_;

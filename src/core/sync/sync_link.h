@@ -1,0 +1,44 @@
+#pragma once
+// The link of a notes file to its remote copy in a WebDAV folder, kept per
+// notes file in the app's data folder:
+//   <data>/kestrova/sync/<id>.json  folder address, user, last ETag, file
+//   <data>/kestrova/sync/<id>.base  the base of the last sync: the remote
+//                                   copy's encrypted bytes as they were on
+//                                   the server (never plain text)
+// where <id> is made from the notes file's absolute path. The password is
+// not part of the link (see sync_password.h). Both files are written
+// atomically and readable by their owner only.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace kestrova {
+
+struct SyncLink {
+    QString folderUrl;       // normalised, ends in "/"
+    QString user;
+    QByteArray etag;         // of the remote copy as last synced; empty: none known
+    QByteArray base;         // the remote copy's bytes as last synced; empty: none yet
+    bool hasBase = false;    // a sync has completed (base may be an absent remote copy)
+};
+
+class SyncLinkStore {
+public:
+    // Links kept in `dir`; the default is $XDG_DATA_HOME/kestrova/sync.
+    explicit SyncLinkStore(QString dir = defaultDir());
+    static QString defaultDir();
+
+    const QString& dir() const { return dir_; }
+    std::optional<SyncLink> find(const QString& notesFile) const;
+    // Throws NotesFileError when the link cannot be written.
+    void put(const QString& notesFile, const SyncLink& link) const;
+    // True when no link is left.
+    bool remove(const QString& notesFile) const;
+
+private:
+    QString idOf(const QString& notesFile) const;
+    QString dir_;
+};
+
+} // namespace kestrova
