@@ -24,7 +24,7 @@ namespace kestrova::test {
 class WebDavServer {
 public:
     struct Options {
-        bool locking = true; // a lock database, so the server announces class 2
+        bool locking = true; // announces class 2 (locking)
     };
 
     inline static const QString kUser = QStringLiteral("reader");
@@ -158,8 +158,12 @@ private:
         c += QStringLiteral("PidFile %1/run/httpd.pid\nErrorLog %1/run/error.log\nLogLevel warn\n").arg(r);
         c += QStringLiteral("StartServers 1\nServerLimit 1\nThreadsPerChild 8\nMaxRequestWorkers 8\n");
         c += QStringLiteral("KeepAlive On\n");
-        if (options_.locking)
-            c += QStringLiteral("DAVLockDB %1/run/davlock\n").arg(r);
+        c += QStringLiteral("DAVLockDB %1/run/davlock\n").arg(r);
+        if (!options_.locking) {
+            // A server that does not announce class 2: its clients do not lock.
+            c += QStringLiteral("LoadModule headers_module %1mod_headers.so\n").arg(m);
+            c += QStringLiteral("Header edit DAV \"^1,2$\" \"1\"\n");
+        }
         c += QStringLiteral("Redirect 301 /moved %1/dav/notes\n").arg(QStringLiteral("http://127.0.0.1:%1").arg(port_));
         c += QStringLiteral("Alias /dav %1/dav\n<Directory %1/dav>\n  Dav On\n  AuthType Basic\n  AuthName \"notes\"\n"
                             "  AuthUserFile %1/users\n  Require valid-user\n</Directory>\n")

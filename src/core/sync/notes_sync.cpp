@@ -241,7 +241,9 @@ private:
     // Uploads `bytes`; false when another writer came first (start again).
     bool upload(const QByteArray& bytes, bool exists, const QByteArray& etag);
     std::optional<QByteArray> settledTag(const QByteArray& weak, bool locked);
-    void verify(const QByteArray& bytes, const QByteArray& putEtag, bool locked);
+    void releaseStaleLock();
+    void keepStaleLock(const QByteArray& token);
+    bool verify(const QByteArray& bytes, const QByteArray& putEtag, bool locked);
     void finish(const QByteArray& result, const QByteArray& etag);
     void step(SyncStep s)
     {
@@ -282,6 +284,9 @@ SyncReport Sync::run()
                 report_.status = SyncReport::Done;
                 return report_;
             }
+            // Another writer won: step back a random, growing while, so
+            // that two machines syncing at once do not keep colliding.
+            QThread::msleep(QRandomGenerator::global()->bounded(100u << i));
         }
         failWith(QStringLiteral("Die Datei wurde auf dem Server währenddessen immer wieder geändert; "
                                 "bitte später erneut synchronisieren."));
@@ -308,7 +313,8 @@ bool Sync::attempt()
     if (got.status == 304) {
         remoteExists = !link_.base.isEmpty();
         remote = link_.base;
-        remoteEtag = link_.etag;
+        // The tag the server gives now (a weak one turns strong after a while).
+        remoteEtag = got.etag.isEmpty() ? link_.etag : got.etag;
     } else if (got.status == 200) {
         remoteExists = true;
         remote = got.body;
@@ -424,6 +430,7 @@ bool Sync::upload(const QByteArray& bytes, bool exists, const QByteArray& etag)
 {
     QByteArray token;
     if (exists && serverLocks()) {
+        releaseStaleLock();
         const DavAnswer l = send("LOCK", url_,
                                  {{"Timeout", "Second-30"},
                                   {"Depth", "0"},
@@ -446,7 +453,9 @@ bool Sync::upload(const QByteArray& bytes, bool exists, const QByteArray& etag)
             if (token.isEmpty())
                 return;
             ++s.report_.requests;
-            s.client_.request("UNLOCK", s.url_, {{"Lock-Token", token}});
+            const DavAnswer a = s.client_.request("UNLOCK", s.url_, {{"Lock-Token", token}});
+            if (!a.answered)
+                s.keepStaleLock(token);
         }
     } unlock{*this, token};
 
@@ -466,8 +475,10 @@ bool Sync::upload(const QByteArray& bytes, bool exists, const QByteArray& etag)
     }
     step(SyncStep::beforePut);
     const DavAnswer put = send("PUT", url_, h, bytes);
-    if (put.status == 412)
-        return false; // another machine wrote in between
+    if (put.status == 412) {
+        ++report_.refused; // another machine wrote in between
+        return false;
+    }
     if (put.status == 423) {
         pauseBeforeRetry();
         return false;
@@ -475,8 +486,7 @@ bool Sync::upload(const QByteArray& bytes, bool exists, const QByteArray& etag)
     if (put.status < 200 || put.status >= 300)
         failHttp(put);
     report_.uploaded = true;
-    verify(bytes, put.etag, !token.isEmpty());
-    return true;
+    return verify(bytes, put.etag, !token.isEmpty());
 }
 
 // A weak tag matches nothing in If-Match. Under a lock the copy is checked
@@ -503,42 +513,66 @@ std::optional<QByteArray> Sync::settledTag(const QByteArray& weak, bool locked)
     }
 }
 
-// What the server holds now: the bytes' length under the tag the upload
-// got (or, locked, the tag it shows), else the bytes themselves.
-void Sync::verify(const QByteArray& bytes, const QByteArray& putEtag, bool locked)
+// Whether the server holds the bytes uploaded: its length under the tag
+// the upload got (or, locked, under any tag), else the bytes themselves. A
+// copy another writer put there right after (or, on a server whose checks
+// race, instead of this one) is not taken for this one: false, and the
+// sync reads, merges and writes again. A copy that cannot be read means the
+// server did not keep what was sent.
+bool Sync::verify(const QByteArray& bytes, const QByteArray& putEtag, bool locked)
 {
     const DavAnswer head = send("HEAD", url_);
     if (head.status != 200)
         failWith(QStringLiteral("Nach dem Hochladen fehlt die Datei auf dem Server (%1).").arg(head.status));
-    if (head.contentLength && *head.contentLength != bytes.size())
-        failWith(QStringLiteral("Der Server hat die Datei nicht vollständig gespeichert (%1 von %2 Bytes).")
-                     .arg(*head.contentLength)
-                     .arg(bytes.size()));
-    if (!putEtag.isEmpty()) {
-        // Another writer after this one changes the tag; the next sync then reads its copy.
-        lastEtag_ = putEtag;
-        return;
-    }
-    if (locked && !head.etag.isEmpty()) {
-        lastEtag_ = head.etag; // nobody else could write under the lock
-        return;
+    const bool ours = (locked && !head.etag.isEmpty()) || etagsMatchWeakly(head.etag, putEtag);
+    if (ours) {
+        if (head.contentLength && *head.contentLength != bytes.size())
+            failWith(QStringLiteral("Der Server hat die Datei nicht vollständig gespeichert (%1 von %2 Bytes).")
+                         .arg(*head.contentLength)
+                         .arg(bytes.size()));
+        lastEtag_ = head.etag;
+        return true;
     }
     const DavAnswer got = send("GET", url_);
     if (got.status != 200)
         failWith(QStringLiteral("Nach dem Hochladen fehlt die Datei auf dem Server (%1).").arg(got.status));
-    if (sha256Of(got.body) == sha256Of(bytes)) {
+    if (got.body == bytes) {
         lastEtag_ = got.etag;
-        return;
+        return true;
     }
-    // Another writer's copy is fine (the next sync merges it); anything
-    // unreadable means the server did not keep what was sent.
     try {
         keys_.read(got.body);
     } catch (const std::exception&) {
         failWith(QStringLiteral("Der Server hält nach dem Hochladen nicht die gesendeten Daten; "
                                 "die Datei auf dem Server ist beschädigt."));
     }
-    lastEtag_.clear();
+    ++report_.refused;
+    return false;
+}
+
+// A lock this program took and could not give back (the server went away
+// in between) is kept with the link and given back before the next lock, so
+// it never stands in the way until its time-out.
+void Sync::keepStaleLock(const QByteArray& token)
+{
+    link_.staleLock = token;
+    try {
+        const std::optional<SyncLink> kept = links_.find(req_.notesFile);
+        SyncLink stored = kept && kept->folderUrl == link_.folderUrl ? *kept : link_;
+        stored.staleLock = token;
+        links_.put(req_.notesFile, stored);
+    } catch (const std::exception&) {
+        // it times out on the server anyway
+    }
+}
+
+void Sync::releaseStaleLock()
+{
+    if (link_.staleLock.isEmpty())
+        return;
+    const DavAnswer a = send("UNLOCK", url_, {{"Lock-Token", link_.staleLock}});
+    Q_UNUSED(a);
+    link_.staleLock.clear();
 }
 
 void Sync::finish(const QByteArray& result, const QByteArray& etag)

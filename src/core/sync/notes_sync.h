@@ -66,6 +66,7 @@ struct SyncReport {
     bool localCreated = false;
     int requests = 0;
     int attempts = 0;
+    int refused = 0;          // uploads the server refused (412): another machine wrote first
     bool ok() const { return status == Done; }
 };
 

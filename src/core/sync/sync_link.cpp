@@ -40,6 +40,7 @@ std::optional<SyncLink> SyncLinkStore::find(const QString& notesFile) const
     link.user = o.value(QStringLiteral("user")).toString();
     link.etag = o.value(QStringLiteral("etag")).toString().toLatin1();
     link.hasBase = o.value(QStringLiteral("synced")).toBool();
+    link.staleLock = o.value(QStringLiteral("staleLock")).toString().toLatin1();
     if (link.folderUrl.isEmpty())
         return std::nullopt;
     if (link.hasBase) {
@@ -66,6 +67,8 @@ void SyncLinkStore::put(const QString& notesFile, const SyncLink& link) const
     o.insert(QStringLiteral("user"), link.user);
     o.insert(QStringLiteral("etag"), QString::fromLatin1(link.etag));
     o.insert(QStringLiteral("synced"), link.hasBase);
+    if (!link.staleLock.isEmpty())
+        o.insert(QStringLiteral("staleLock"), QString::fromLatin1(link.staleLock));
     writeFileAtomically(id + QStringLiteral(".json"), QJsonDocument(o).toJson());
 }
 

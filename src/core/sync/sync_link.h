@@ -21,6 +21,7 @@ struct SyncLink {
     QByteArray etag;         // of the remote copy as last synced; empty: none known
     QByteArray base;         // the remote copy's bytes as last synced; empty: none yet
     bool hasBase = false;    // a sync has completed (base may be an absent remote copy)
+    QByteArray staleLock;    // a lock token not given back yet (the server went away)
 };
 
 class SyncLinkStore {

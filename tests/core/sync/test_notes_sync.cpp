@@ -114,6 +114,7 @@ TEST_P(NotesSyncTest, AWriterBetweenReadAndWriteIsMergedAndRetried)
 
     a.add(QStringLiteral("from-a"));
     b.add(QStringLiteral("from-b"));
+    QThread::msleep(1100); // the server's tag for the copy is strong by now
     SyncRequest req = a.request();
     bool interfered = false;
     req.onStep = [&](SyncStep step) {
@@ -125,7 +126,8 @@ TEST_P(NotesSyncTest, AWriterBetweenReadAndWriteIsMergedAndRetried)
     };
     const SyncReport r = syncNotesFile(req);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    EXPECT_GE(r.attempts, 2); // the first write was refused (412) and the copy read again
+    EXPECT_EQ(r.refused, 1); // the first write was refused (412) and the copy read again
+    EXPECT_EQ(r.attempts, 2);
     const QSet<QString> all{QStringLiteral("base"), QStringLiteral("from-a"), QStringLiteral("from-b")};
     EXPECT_EQ(a.notes(), all);
     EXPECT_EQ(remoteNotes(), all);
