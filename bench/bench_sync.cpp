@@ -144,8 +144,10 @@ void BM_SyncBothSidesAddedOne(benchmark::State& state)
         local.open(QIODevice::WriteOnly | QIODevice::Truncate);
         local.write(files.local);
         local.close();
-        links.put(f.file(), SyncLink{normalisedFolderAddress(server().folderUrl()), WebDavServer::kUser, {},
-                                     files.base, true});
+        SyncLink link = SyncLink::to(normalisedFolderAddress(server().folderUrl()), WebDavServer::kUser);
+        link.base = files.base;
+        link.hasBase = true;
+        links.put(f.file(), link);
         state.ResumeTiming();
         const SyncReport r = syncNotesFile(f.request());
         if (!r.ok() || r.notesIn != 1 || r.notesOut != 1)

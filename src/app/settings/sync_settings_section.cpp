@@ -133,7 +133,7 @@ void SyncSettingsSection::saveLink()
     const std::optional<SyncLink> kept = links.find(*notesFile_);
     try {
         if (!kept || kept->folderUrl != folder || kept->user != user)
-            links.put(*notesFile_, SyncLink{folder, user, {}, {}, false});
+            links.put(*notesFile_, SyncLink::to(folder, user));
     } catch (const std::exception& e) {
         report_->setText(tr("Die Verknüpfung kann nicht gespeichert werden: %1").arg(QString::fromUtf8(e.what())));
         return;

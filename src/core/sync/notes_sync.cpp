@@ -273,7 +273,7 @@ SyncReport Sync::run()
         if (kept && kept->folderUrl == folder && kept->user == req_.user)
             link_ = *kept;
         else
-            link_ = SyncLink{folder, req_.user, {}, {}, false};
+            link_ = SyncLink::to(folder, req_.user);
         url_ = remoteFileUrl(folder, QFileInfo(req_.notesFile).fileName());
 
         const FileLock lock(req_.notesFile);

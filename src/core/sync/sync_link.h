@@ -16,6 +16,15 @@
 namespace kestrova {
 
 struct SyncLink {
+    // A new link that has not synced yet.
+    static SyncLink to(const QString& folderUrl, const QString& user)
+    {
+        SyncLink l;
+        l.folderUrl = folderUrl;
+        l.user = user;
+        return l;
+    }
+
     QString folderUrl;       // normalised, ends in "/"
     QString user;
     QByteArray etag;         // of the remote copy as last synced; empty: none known

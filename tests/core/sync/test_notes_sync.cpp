@@ -28,7 +28,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Locking, NotesSyncTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "withLocks" : "withoutLocks"; });
 
-TEST_P(NotesSyncTest, TwoHomesAddingAndSyncingConcurrentlyKeepEveryNote)
+TEST_P(NotesSyncTest, TwoHomesAddingRemovingAndSyncingConcurrentlyEndAlike)
 {
     Home a(*server), b(*server);
     constexpr int kRounds = 6;
@@ -36,6 +36,8 @@ TEST_P(NotesSyncTest, TwoHomesAddingAndSyncingConcurrentlyKeepEveryNote)
         return QThread::create([&home, name, &errors]() {
             for (int i = 0; i < kRounds; ++i) {
                 home.add(QStringLiteral("%1-%2").arg(name).arg(i));
+                if (i >= 2)
+                    home.remove(QStringLiteral("%1-%2").arg(name).arg(i - 2));
                 const SyncReport r = home.sync();
                 if (!r.ok())
                     errors << r.message;
@@ -54,8 +56,9 @@ TEST_P(NotesSyncTest, TwoHomesAddingAndSyncingConcurrentlyKeepEveryNote)
 
     ASSERT_TRUE(a.sync().ok());
     ASSERT_TRUE(b.sync().ok());
+    // Each home removed its own notes but the last two: none comes back.
     QSet<QString> all;
-    for (int i = 0; i < kRounds; ++i)
+    for (int i = kRounds - 2; i < kRounds; ++i)
         all << QStringLiteral("a-%1").arg(i) << QStringLiteral("b-%1").arg(i);
     EXPECT_EQ(a.notes(), all);
     EXPECT_EQ(b.notes(), all);
