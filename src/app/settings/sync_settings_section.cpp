@@ -67,6 +67,9 @@ SyncSettingsSection::SyncSettingsSection(const std::optional<QString>& notesFile
     check_ = new QPushButton(tr("Verbindung prüfen"));
     link_ = new QPushButton(tr("Verknüpfen"));
     unlink_ = new QPushButton(tr("Verknüpfung lösen"));
+    // Return in the dialog stays with its own default button.
+    for (QPushButton* b : {check_, link_, unlink_})
+        b->setAutoDefault(false);
     buttons->addWidget(check_);
     buttons->addStretch(1);
     buttons->addWidget(link_);

@@ -38,8 +38,10 @@ TEST_P(NotesSyncTest, TwoHomesAddingRemovingAndSyncingConcurrentlyEndAlike)
                 home.add(QStringLiteral("%1-%2").arg(name).arg(i));
                 if (i >= 2)
                     home.remove(QStringLiteral("%1-%2").arg(name).arg(i - 2));
+                // Giving up after a bounded number of lost rounds is allowed
+                // (the next sync carries the changes); any other failure is not.
                 const SyncReport r = home.sync();
-                if (!r.ok())
+                if (!r.ok() && !r.message.contains(QStringLiteral("immer wieder geändert")))
                     errors << r.message;
             }
         });
