@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QLockFile>
 #include <QMap>
+#include <QMutex>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -137,6 +139,7 @@ public:
         const int version = passphrase_ && !passphrase_->isEmpty() ? 2 : 1;
         Used u = preferred.version == version ? preferred : Used{};
         if (u.version == 0) {
+            const QMutexLocker lock(&mutex_);
             for (auto it = cache_.cbegin(); it != cache_.cend() && u.version == 0; ++it)
                 if (it.key().first == version)
                     u = {version, it.key().second.first, it.key().second.second, it.value()};
@@ -151,14 +154,20 @@ public:
     }
 
 private:
+    // Safe to call from several threads: the local copy and the base are
+    // read beside the download.
     QByteArray keyFor(int version, const QByteArray& salt, int iterations)
     {
         const auto id = qMakePair(version, qMakePair(salt, iterations));
-        auto it = cache_.find(id);
-        if (it != cache_.end())
-            return *it;
+        {
+            const QMutexLocker lock(&mutex_);
+            auto it = cache_.find(id);
+            if (it != cache_.end())
+                return *it;
+        }
         const QByteArray key = version == 2 ? deriveNotesKeyV2(keyText_, *passphrase_, salt, iterations)
                                             : CryptoService().deriveKey(keyText_, salt);
+        const QMutexLocker lock(&mutex_);
         cache_.insert(id, key);
         return key;
     }
@@ -166,28 +175,8 @@ private:
     QString keyText_;
     std::optional<QString> passphrase_;
     QMap<QPair<int, QPair<QByteArray, int>>, QByteArray> cache_;
+    QMutex mutex_;
 };
-
-// How many entries `to` has beyond `from`, and how many of `from` it lacks.
-QPair<int, int> entryDifference(const QString& from, const QString& to)
-{
-    QHash<QString, int> counts;
-    const NoteEntryList fromEntries = splitNotesDocument(from);
-    for (const NoteEntry& e : fromEntries)
-        ++counts[e.html];
-    int gained = 0;
-    for (const NoteEntry& e : splitNotesDocument(to)) {
-        auto it = counts.find(e.html);
-        if (it != counts.end() && *it > 0)
-            --*it;
-        else
-            ++gained;
-    }
-    int lost = 0;
-    for (int n : counts)
-        lost += n;
-    return {gained, lost};
-}
 
 struct LocalFile {
     bool exists = false;
@@ -260,6 +249,14 @@ private:
     LocalFile local_;
     std::optional<bool> locking_;
     QByteArray lastEtag_; // of the copy uploaded, as verified
+    std::optional<DavAnswer> prefetched_;
+    struct Read {
+        QString document;
+        QString error;
+    };
+    Read localDoc_; // the local file and the base, read once per sync
+    Read baseDoc_;
+    void readLocalAndBase();
     SyncReport report_;
 };
 
@@ -276,8 +273,23 @@ SyncReport Sync::run()
             link_ = SyncLink::to(folder, req_.user);
         url_ = remoteFileUrl(folder, QFileInfo(req_.notesFile).fileName());
 
+        // Neither side changed: one conditional request, and not even the
+        // file's lock (taking it costs a write to the disk) nor a read of
+        // the file, while it stands as the last sync left it.
+        const bool localAsLeft =
+            !link_.localStamp.isEmpty() && SyncLinkStore::fileStamp(req_.notesFile) == link_.localStamp;
+        if (link_.hasBase && !link_.etag.isEmpty() && localAsLeft) {
+            prefetched_ = send("GET", url_, {qMakePair(QByteArray("If-None-Match"), link_.etag)});
+            if (prefetched_->status == 304) {
+                report_.status = SyncReport::Done;
+                report_.attempts = 1;
+                return report_;
+            }
+        }
+        links_.readBase(req_.notesFile, link_);
         const FileLock lock(req_.notesFile);
         local_ = readLocal(req_.notesFile);
+        readLocalAndBase();
         for (int i = 0; i < req_.maxAttempts; ++i) {
             ++report_.attempts;
             if (attempt()) {
@@ -300,13 +312,51 @@ SyncReport Sync::run()
     return report_;
 }
 
+// The local file and the base are decrypted (their keys derived) at once,
+// each on its own thread, so that both are ready by the time the remote
+// copy has come. Only a local file that differs from the base is read.
+void Sync::readLocalAndBase()
+{
+    const bool localChanged = local_.exists && !(link_.hasBase && local_.bytes == link_.base);
+    if (!localChanged)
+        return;
+    auto read = [this](const QByteArray& bytes) {
+        Read r;
+        try {
+            r.document = keys_.read(bytes);
+        } catch (const std::exception& e) {
+            r.error = QString::fromUtf8(e.what());
+        }
+        return r;
+    };
+    QFuture<Read> base;
+    if (link_.hasBase && !link_.base.isEmpty())
+        base = QtConcurrent::run([&read, this]() { return read(link_.base); });
+    QFuture<Read> local = QtConcurrent::run([&read, this]() { return read(local_.bytes); });
+    // The first request goes out meanwhile.
+    if (!prefetched_) {
+        WebDavClient::Headers conditional;
+        if (link_.hasBase && !link_.etag.isEmpty())
+            conditional.append(qMakePair(QByteArray("If-None-Match"), link_.etag));
+        ++report_.requests;
+        prefetched_ = client_.request("GET", url_, conditional);
+    }
+    localDoc_ = local.result();
+    if (base.isValid())
+        baseDoc_ = base.result();
+}
+
 bool Sync::attempt()
 {
     // 1. The remote copy, unless it is the base still.
     WebDavClient::Headers conditional;
     if (link_.hasBase && !link_.etag.isEmpty())
         conditional.append(qMakePair(QByteArray("If-None-Match"), link_.etag));
-    const DavAnswer got = send("GET", url_, conditional);
+    // An answer asked for before (the check before the lock, or beside
+    // the reading of the local copy) serves the first round.
+    const DavAnswer got = prefetched_ ? *std::exchange(prefetched_, std::nullopt) : send("GET", url_, conditional);
+    if (!got.answered)
+        failWith(unreachableMessage(got), SyncReport::Unreachable);
     bool remoteExists = false;
     QByteArray remote;
     QByteArray remoteEtag;
@@ -343,12 +393,10 @@ bool Sync::attempt()
     }
     QString localDoc;
     if (local_.exists && !localUnchanged) {
-        try {
-            localDoc = keys_.read(local_.bytes);
-        } catch (const std::exception& e) {
+        if (!localDoc_.error.isEmpty())
             failWith(QStringLiteral("Die lokale Notizdatei lässt sich nicht lesen (%1); sie wird nicht "
-                                    "synchronisiert.").arg(QString::fromUtf8(e.what())));
-        }
+                                    "synchronisiert.").arg(localDoc_.error));
+        localDoc = localDoc_.document;
     }
 
     // 3. The result, as the bytes both sides get.
@@ -356,54 +404,46 @@ bool Sync::attempt()
         failWith(QStringLiteral("Die Notizdatei gibt es weder hier noch auf dem Server."));
     if (!remoteExists) {
         // Nothing there (first sync, or removed on the server): the local file goes up as it is.
-        const QPair<int, int> out = entryDifference(QString(), localDoc);
+        const EntryChanges out = entryChanges(QString(), localDoc);
         if (!upload(local_.bytes, false, {}))
             return false;
-        report_.notesOut = out.first;
+        report_.notesOut = out.gained;
         finish(local_.bytes, lastEtag_);
         return true;
     }
     if (!local_.exists || localUnchanged) {
         // Only the other side changed: its copy is the result.
-        const QPair<int, int> in = local_.exists ? entryDifference(keys_.read(local_.bytes), remoteDoc)
-                                                 : entryDifference(QString(), remoteDoc);
-        report_.notesIn = in.first;
-        report_.removedIn = in.second;
+        const EntryChanges in = entryChanges(local_.exists ? keys_.read(local_.bytes) : QString(), remoteDoc);
+        report_.notesIn = in.gained;
+        report_.removedIn = in.lost;
         finish(remote, remoteEtag);
         return true;
     }
-    QString baseDoc;
-    if (link_.hasBase && !link_.base.isEmpty()) {
-        try {
-            baseDoc = keys_.read(link_.base);
-        } catch (const std::exception&) {
-            baseDoc = QString(); // unreadable base: merge as on a first sync (nothing is lost)
-        }
-    }
+    // An unreadable base (an empty text) merges as on a first sync: nothing is lost.
+    const QString baseDoc = baseDoc_.document;
     QByteArray result;
     if (remoteUnchanged) {
         result = local_.bytes; // only this side changed: its file goes up as it is
-        const QPair<int, int> out = entryDifference(remoteDoc, localDoc);
-        report_.notesOut = out.first;
-        report_.removedOut = out.second;
+        const EntryChanges out = entryChanges(remoteDoc, localDoc);
+        report_.notesOut = out.gained;
+        report_.removedOut = out.lost;
         if (!upload(result, true, remoteEtag))
             return false;
         finish(result, lastEtag_);
         return true;
     }
     const ThreeWayMerge merged = mergeNotesDocuments(baseDoc, localDoc, remoteDoc);
-    const QPair<int, int> in = entryDifference(localDoc, merged.document);
     if (merged.sameAsTheirs()) {
-        report_.notesIn = in.first;
-        report_.removedIn = in.second;
+        report_.notesIn = merged.mine.gained;
+        report_.removedIn = merged.mine.lost;
         finish(remote, remoteEtag);
         return true;
     }
     result = keys_.write(merged.document, remoteKey);
     if (!upload(result, true, remoteEtag))
         return false;
-    report_.notesIn = in.first;
-    report_.removedIn = in.second;
+    report_.notesIn = merged.mine.gained;
+    report_.removedIn = merged.mine.lost;
     report_.notesOut = merged.added;
     report_.removedOut = merged.removed;
     finish(result, lastEtag_);
@@ -557,10 +597,7 @@ void Sync::keepStaleLock(const QByteArray& token)
 {
     link_.staleLock = token;
     try {
-        const std::optional<SyncLink> kept = links_.find(req_.notesFile);
-        SyncLink stored = kept && kept->folderUrl == link_.folderUrl ? *kept : link_;
-        stored.staleLock = token;
-        links_.put(req_.notesFile, stored);
+        links_.put(req_.notesFile, link_); // as before this sync, with the token
     } catch (const std::exception&) {
         // it times out on the server anyway
     }
@@ -587,6 +624,7 @@ void Sync::finish(const QByteArray& result, const QByteArray& etag)
     link_.base = result;
     link_.etag = etag;
     link_.hasBase = true;
+    link_.localStamp = SyncLinkStore::fileStamp(req_.notesFile);
     links_.put(req_.notesFile, link_);
 }
 

@@ -28,7 +28,9 @@ struct SyncLink {
     QString folderUrl;       // normalised, ends in "/"
     QString user;
     QByteArray etag;         // of the remote copy as last synced; empty: none known
-    QByteArray base;         // the remote copy's bytes as last synced; empty: none yet
+    QByteArray base;         // the remote copy's bytes as last synced (read by readBase); empty: none yet
+    QByteArray baseSha256;   // of base, hex
+    QString localStamp;      // the notes file as the last sync left it (see fileStamp)
     bool hasBase = false;    // a sync has completed (base may be an absent remote copy)
     QByteArray staleLock;    // a lock token not given back yet (the server went away)
 };
@@ -40,11 +42,19 @@ public:
     static QString defaultDir();
 
     const QString& dir() const { return dir_; }
+    // The link without its base's bytes (see readBase).
     std::optional<SyncLink> find(const QString& notesFile) const;
+    // Reads the base's bytes into link; a base that is missing or does not
+    // match its hash counts as none (the next sync merges as a first one).
+    void readBase(const QString& notesFile, SyncLink& link) const;
     // Throws NotesFileError when the link cannot be written.
     void put(const QString& notesFile, const SyncLink& link) const;
     // True when no link is left.
     bool remove(const QString& notesFile) const;
+
+    // The file system's record of the file at path (device, inode, size,
+    // change and modification times to the nanosecond); empty when missing.
+    static QString fileStamp(const QString& path);
 
 private:
     QString idOf(const QString& notesFile) const;

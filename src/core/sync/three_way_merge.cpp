@@ -4,12 +4,16 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace kestrova {
 namespace {
 
-QHash<QString, int> countsOf(const NoteEntryList& entries)
+using Counts = QHash<QString, int>;
+
+Counts countsOf(const NoteEntryList& entries)
 {
-    QHash<QString, int> counts;
+    Counts counts;
     counts.reserve(qsizetype(entries.size()));
     for (const NoteEntry& e : entries)
         ++counts[e.html];
@@ -17,7 +21,7 @@ QHash<QString, int> countsOf(const NoteEntryList& entries)
 }
 
 // Takes one of `html` from counts when there is one left.
-bool take(QHash<QString, int>& counts, const QString& html)
+bool take(Counts& counts, const QString& html)
 {
     auto it = counts.find(html);
     if (it == counts.end() || *it <= 0)
@@ -26,10 +30,66 @@ bool take(QHash<QString, int>& counts, const QString& html)
     return true;
 }
 
+EntryChanges changesAgainst(Counts from, const NoteEntryList& to)
+{
+    EntryChanges c;
+    for (const NoteEntry& e : to)
+        if (!take(from, e.html))
+            ++c.gained;
+    for (int n : std::as_const(from))
+        c.lost += n;
+    return c;
+}
+
+// The entries put in front of `tail` to make `whole`, when `whole` is
+// exactly such entries (in the plain form adding writes) followed by `tail`.
+std::optional<NoteEntryList> entriesInFront(const QString& whole, const QString& tail)
+{
+    if (tail.isEmpty() || !whole.endsWith(tail))
+        return std::nullopt;
+    const QStringView front = QStringView(whole).chopped(tail.size());
+    if (!isPlainEntrySequence(front))
+        return std::nullopt;
+    return splitNotesDocument(front.toString());
+}
+
+// Both sides only added in front of the base: only their new entries are
+// read. nullopt when an entry added here also stands in the base (then the
+// general merge counts it).
+std::optional<ThreeWayMerge> mergeAddedInFront(const QString& base, const QString& mine, const QString& theirs)
+{
+    const std::optional<NoteEntryList> ours = entriesInFront(mine, base);
+    if (!ours)
+        return std::nullopt;
+    const std::optional<NoteEntryList> others = entriesInFront(theirs, base);
+    if (!others)
+        return std::nullopt;
+    for (const NoteEntry& e : *ours)
+        if (base.contains(e.html))
+            return std::nullopt;
+    ThreeWayMerge m;
+    Counts theirNew = countsOf(*others);
+    QString front;
+    for (const NoteEntry& e : *ours) {
+        if (take(theirNew, e.html))
+            continue; // added on both sides
+        front += e.html;
+        ++m.added;
+    }
+    m.mine.gained = int(others->size()) - (int(ours->size()) - m.added);
+    m.document.reserve(front.size() + theirs.size());
+    m.document += front;
+    m.document += theirs;
+    return m;
+}
+
 } // namespace
 
 ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, const QString& theirs)
 {
+    if (std::optional<ThreeWayMerge> quick = mergeAddedInFront(base, mine, theirs))
+        return std::move(*quick);
+
     ThreeWayMerge m;
     const NoteEntryList baseEntries = splitNotesDocument(base);
     const NoteEntryList mineEntries = splitNotesDocument(mine);
@@ -37,35 +97,24 @@ ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, cons
 
     // Added here: the entries of mine beyond the base; removed here: the
     // entries of the base that mine lacks.
-    QHash<QString, int> unmatchedBase = countsOf(baseEntries);
+    Counts unmatchedBase = countsOf(baseEntries);
     NoteEntryList added;
     for (const NoteEntry& e : mineEntries)
         if (!take(unmatchedBase, e.html))
             added.push_back(e);
-    QHash<QString, int> removedHere;
+    Counts removedHere;
     for (auto it = unmatchedBase.cbegin(); it != unmatchedBase.cend(); ++it)
         if (*it > 0)
             removedHere.insert(it.key(), *it);
 
     // An entry added here that the other side has (added there too) stands once.
-    QHash<QString, int> theirCounts = countsOf(theirEntries);
-    NoteEntryList front;
+    Counts theirCounts = countsOf(theirEntries);
+    NoteEntryList result;
     for (const NoteEntry& e : added)
         if (!take(theirCounts, e.html))
-            front.push_back(e);
-    m.added = int(front.size());
-
-    if (removedHere.isEmpty()) {
-        qsizetype size = theirs.size();
-        for (const NoteEntry& e : front)
-            size += e.html.size();
-        m.document.reserve(size);
-        for (const NoteEntry& e : front)
-            m.document += e.html;
-        m.document += theirs;
-        return m;
-    }
-    NoteEntryList result = std::move(front);
+            result.push_back(e);
+    m.added = int(result.size());
+    const std::size_t front = result.size();
     for (const NoteEntry& e : theirEntries) {
         if (take(removedHere, e.html)) {
             ++m.removed;
@@ -73,8 +122,13 @@ ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, cons
         }
         result.push_back(e);
     }
-    if (m.sameAsTheirs()) {
-        m.document = theirs;
+    m.mine = changesAgainst(countsOf(mineEntries), result);
+
+    if (m.removed == 0) {
+        // The added texts in front of theirs as it stands.
+        for (std::size_t i = 0; i < front; ++i)
+            m.document += result[i].html;
+        m.document += theirs;
         return m;
     }
     for (std::size_t i = 0; i < result.size(); ++i) {
@@ -83,6 +137,15 @@ ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, cons
         m.document += result[i].html;
     }
     return m;
+}
+
+EntryChanges entryChanges(const QString& from, const QString& to)
+{
+    if (from == to)
+        return {};
+    if (std::optional<NoteEntryList> front = entriesInFront(to, from))
+        return {int(front->size()), 0};
+    return changesAgainst(countsOf(splitNotesDocument(from)), splitNotesDocument(to));
 }
 
 } // namespace kestrova
