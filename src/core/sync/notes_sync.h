@@ -1,10 +1,13 @@
 #pragma once
 // Syncing a notes file with its remote copy in a WebDAV folder.
 //
-// One sync holds the notes file's lock ("<file>.lock", the lock the notes
-// store's saves take) from the first read to the last write, and:
-//   1. asks for the remote copy with If-None-Match and the ETag of the last
-//      sync: when neither side changed, that one request (a 304) is all;
+// While the notes file stands exactly as the last sync left it (its stamp),
+// a sync first asks for the remote copy with If-None-Match and the ETag of
+// the last sync: a 304 then ends it, after that one request, without the
+// file's lock. Otherwise the sync holds the notes file's lock ("<file>.lock",
+// the lock the notes store's saves take) from the first read to the last
+// write, and:
+//   1. reads the remote copy (conditionally, as above);
 //   2. reads both copies under the key text; a remote copy that cannot be
 //      read (other key text or passphrase, damaged, not a notes file) is
 //      neither merged nor overwritten: the sync fails;
