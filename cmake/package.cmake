@@ -1,7 +1,8 @@
 # The Debian package (cpack -G DEB, driven by scripts/package). Dependencies
 # on shared libraries come from dpkg-shlibdeps (the web engine's helper
 # process comes with them); the Qt platform plugins, which are loaded at run
-# time and not linked, are named here.
+# time and not linked, are named here, and so are Qt's own translations
+# (its dialogs and the web view's menu in the interface's language).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrova)
@@ -29,7 +30,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(KESTROVA_BUILD_APP)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 endif()
 

@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev libglx-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n python3   # catalogues: lupdate, lrelease, Qt's own texts
   libgumbo-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev openssl
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev

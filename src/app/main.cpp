@@ -3,16 +3,19 @@
 #include "app/home/main_window.h"
 #include "app/home/my_home_page.h"
 #include "app/home/platform_registration.h"
+#include "app/language/app_translations.h"
 #include "app/widgets/theme_watcher.h"
 #include "core/config/debug_log.h"
 #include "core/config/keyring.h"
 #include "core/config/settings.h"
+#include "core/config/ui_language.h"
 
 #include <QProcessEnvironment>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QScreen>
@@ -71,7 +74,10 @@ int main(int argc, char** argv)
         QStringLiteral("FILE"));
     const QCommandLineOption tabOption(QStringLiteral("tab"), QStringLiteral("Tab to show in screenshot mode (0-3)."),
                                        QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({siteOption, configOption, themeOption, screenshotOption, tabOption});
+    const QCommandLineOption languageOption(QStringLiteral("lang"),
+                                            QStringLiteral("Interface language: de (default), en or system."),
+                                            QStringLiteral("LANGUAGE"));
+    parser.addOptions({siteOption, configOption, themeOption, screenshotOption, tabOption, languageOption});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("Address to open in the browser tab after the welcome page."),
                                  QStringLiteral("[URL]"));
@@ -86,6 +92,8 @@ int main(int argc, char** argv)
         overrides.site = parser.value(siteOption);
     if (parser.isSet(configOption))
         overrides.configFile = parser.value(configOption);
+    if (parser.isSet(languageOption))
+        overrides.uiLanguage = parser.value(languageOption);
     Settings settings;
     try {
         settings = loadSettings(overrides, QProcessEnvironment::systemEnvironment(), makeDesktopKeyring().get());
@@ -93,6 +101,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestrova_app: invalid setting: %s\n", e.what());
         return 2;
     }
+
+    // Before the first widget: every text is looked up once, when it is made.
+    AppTranslations translations;
+    translations.install(resolveUiLanguage(settings.uiLanguage, QLocale::system().uiLanguages()));
 
     ThemeWatcher::Mode mode = ThemeWatcher::Mode::system;
     const QString theme = parser.value(themeOption);

@@ -11,7 +11,10 @@ const char* kAddUsage =
     "\n"
     "Adds a note entry to the notes file FILE, as \"Save to my Notes\" does in the\n"
     "app: the entry gets the current local date and time, the address URL, the\n"
-    "page title TITLE and the note TEXT, and goes in front of the list. Without\n"
+    "page title TITLE and the note TEXT, and goes in front of the list. Its id\n"
+    "is unique in the list: when another entry has the same id (saved in the\n"
+    "same second for an address of equal length), \"-2\", \"-3\", ... is appended\n"
+    "to its last part. Without\n"
     "--title the title is \"Kein Titel verfügbar\"; --title \"\" stores an empty\n"
     "title. Line feeds in TEXT (real ones, as the shell passes them) become line\n"
     "breaks of the entry; a backslash-n is not translated.\n"
@@ -53,8 +56,10 @@ int cmdAdd(CliContext& ctx, const QStringList& args)
         ctx.out << "The note is already in " << path << ": nothing added.\n";
         return 0;
     }
+    // The id of the new entry: unique in the list, so it may carry a suffix.
+    const QString id = notes->entries().front().id;
     saveNotes(*notes);
-    ctx.out << "Added entry " << noteEntryId(now, *url) << " to " << path
+    ctx.out << "Added entry " << id << " to " << path
             << (existed ? "." : " (new file).") << '\n';
     return 0;
 }

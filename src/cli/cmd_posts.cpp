@@ -55,8 +55,8 @@ int cmdPosts(CliContext& ctx, const QStringList& args)
         // decodeHtmlEntities turns line feeds into "<br>"; the address may
         // still hold some.
         ctx.out << "address: " << oneLine(decodeAdress(post.strURL())) << '\n'
-                << "title:   " << decodeHtmlEntities(post.title()) << '\n'
-                << "excerpt: " << decodeHtmlEntities(post.excerpt()) << '\n';
+                << "title:   " << postDisplayText(post.title()) << '\n'
+                << "excerpt: " << postDisplayText(post.excerpt()) << '\n';
     }
     return 0;
 }

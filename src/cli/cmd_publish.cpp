@@ -69,7 +69,8 @@ int cmdPublish(CliContext& ctx, const QStringList& args)
 
     QNetworkAccessManager nam;
     QFuture<PublishResult> submission = publishEntry(nam, settings, PostIdMap(defaultPostIdMapFile()), id,
-                                                     entry->address, entry->title, entry->comment, status);
+                                                     entry->address, entry->title, entry->comment, status,
+                                                     postMapKeyOf(entries, std::size_t(entry - entries.begin())));
     waitForFinished(submission);
     PublishResult result;
     try {

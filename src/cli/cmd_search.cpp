@@ -18,8 +18,8 @@ const char* kSearchUsage =
     "\"GRÜSSE\" finds \"Grüße\"), as the search of the notes tab does.\n"
     "\n"
     "Exit status: 0 when at least one entry matches, 1 when none does (text and\n"
-    "markdown print nothing then, json prints []), 2 for wrong usage or a file\n"
-    "that cannot be read or decrypted.\n"
+    "markdown print nothing then, json prints []), 2 for wrong usage (also a\n"
+    "QUERY without a word) or a file that cannot be read or decrypted.\n"
     "The password is FILE's name.\n";
 } // namespace
 
@@ -36,6 +36,11 @@ int cmdSearch(CliContext& ctx, const QStringList& args)
     if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("markdown"))
         throw CliError(QStringLiteral("search takes --format text, json or markdown (see search --help)"), 2);
 
+    // A query without a word would match every entry.
+    const QStringList words = searchWords(parsed.positional.at(1));
+    if (words.isEmpty())
+        throw CliError(QStringLiteral("the query is empty: give at least one word to search for (see search --help)"), 2);
+
     // As grep: a file that cannot be read is 2, not "no match".
     std::unique_ptr<NotesStore> notes;
     try {
@@ -43,14 +48,17 @@ int cmdSearch(CliContext& ctx, const QStringList& args)
     } catch (const CliError& e) {
         throw CliError(e.message(), 2);
     }
-    const QStringList words = searchWords(parsed.positional.at(1));
     NoteEntryList found;
-    for (const NoteEntry& entry : notes->entries()) {
-        if (noteMatches(entry, words))
-            found.push_back(entry);
+    std::vector<std::size_t> positions;
+    const NoteEntryList& entries = notes->entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (noteMatches(entries[i], words)) {
+            found.push_back(entries[i]);
+            positions.push_back(i);
+        }
     }
     if (format == QLatin1String("text"))
-        printEntryBlocks(ctx, found);
+        printEntryBlocks(ctx, found, positions);
     else
         printEntriesAs(ctx, format, found);
     return found.empty() ? 1 : 0;

@@ -10,26 +10,27 @@ const char* kShowUsage =
     "Lists the entries of the notes file FILE in document order (newest first),\n"
     "one block each, a blank line between blocks:\n"
     "\n"
+    "  index:   1\n"
     "  id:      14.03.2024.09.05.07.27\n"
     "  date:    14.03.2024\n"
     "  address: https://example.org/seite\n"
     "  title:   \"Startseite\"\n"
     "  comment: Gute Quelle siehe unten\n"
     "\n"
-    "The title keeps the quotation marks it is stored with; line breaks in a\n"
+    "The index is the entry's position in the list (1 is the newest), as\n"
+    "`remove --index` takes it; ids are not always unique. The title keeps the quotation marks it is stored with; line breaks in a\n"
     "text are shown as blanks. A list without entries prints\n"
     "\"Liste der Notizen ist leer.\". The password is FILE's name.\n";
 } // namespace
 
-void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries)
+void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::vector<std::size_t>& positions)
 {
-    bool first = true;
-    for (const NoteEntry& entry : entries) {
-        const EntryView v = viewOf(entry);
-        if (!first)
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const EntryView v = viewOf(entries[i]);
+        if (i > 0)
             ctx.out << '\n';
-        first = false;
-        ctx.out << "id:      " << oneLine(v.id) << '\n'
+        ctx.out << "index:   " << (i < positions.size() ? positions[i] : i) + 1 << '\n'
+                << "id:      " << oneLine(v.id) << '\n'
                 << "date:    " << oneLine(v.date) << '\n'
                 << "address: " << oneLine(v.address) << '\n'
                 << "title:   " << oneLine(v.title) << '\n'

@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrova::cli {
 
@@ -101,8 +102,10 @@ struct EntryView {
 };
 EntryView viewOf(const NoteEntry& entry);
 
-// Prints entries as `show` does: one block each, a blank line between blocks.
-void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries);
+// Prints entries as `show` does: one block each, a blank line between
+// blocks. The index line shows positions[i] + 1 for entries[i], or i + 1
+// where `positions` has no item.
+void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::vector<std::size_t>& positions = {});
 // Prints entries as `export` does in `format` (html, json or markdown).
 void printEntriesAs(CliContext& ctx, const QString& format, const NoteEntryList& entries);
 

@@ -32,9 +32,9 @@ protected:
 };
 
 // The show block of one exported entry.
-QByteArray showBlock(const Json& e)
+QByteArray showBlock(const Json& e, int index)
 {
-    const std::string text = "id:      " + e["id"].get<std::string>() + "\ndate:    " + e["date"].get<std::string>()
+    const std::string text = "index:   " + std::to_string(index) + "\nid:      " + e["id"].get<std::string>() + "\ndate:    " + e["date"].get<std::string>()
         + "\naddress: " + e["address"].get<std::string>() + "\ntitle:   " + e["title"].get<std::string>()
         + "\ncomment: " + e["comment"].get<std::string>() + "\n";
     return QByteArray::fromStdString(text);
@@ -89,7 +89,7 @@ TEST_F(CliNotesTest, AddedEntriesReadBackThroughShowAndEveryExport)
 
     const CliRun show = cli(args({"show", "notes.ksvn"}));
     EXPECT_EQ(show.code, 0) << show.text();
-    EXPECT_EQ(show.out, showBlock(newest) + "\n" + showBlock(oldest));
+    EXPECT_EQ(show.out, showBlock(newest, 1) + "\n" + showBlock(oldest, 2));
 
     // html: the written-back document; encrypted again it shows the same entries.
     const CliRun html = cli(args({"export", "notes.ksvn", "--format", "html"}));
@@ -125,18 +125,21 @@ TEST_F(CliNotesTest, ShowAndExportReadHandMadeDocuments)
     const CliRun show = cli(args({"show", "hand.ksvn"}));
     EXPECT_EQ(show.code, 0) << show.text();
     EXPECT_EQ(QString::fromUtf8(show.out),
-              QStringLiteral("id:      01.02.2024.10.00.00.5\n"
+              QStringLiteral("index:   1\n"
+                             "id:      01.02.2024.10.00.00.5\n"
                              "date:    03.04.2025\n"
                              "address: https://x.org/a b(c)<d>\n"
                              "title:   \"T1\"\n"
                              "comment: eins zwei Grüße\n"
                              "\n"
+                             "index:   2\n"
                              "id:      05.06.2024.11.12.13.0\n"
                              "date:    05.06.2024\n"
                              "address: kein href gefunden\n"
                              "title:   kein pgtit gefunden\n"
                              "comment: kein comment gefunden\n"
                              "\n"
+                             "index:   3\n"
                              "id:      frei\n"
                              "date:    \n"
                              "address: javascript:alert(1)\n"
@@ -181,26 +184,69 @@ TEST_F(CliNotesTest, ShowAndExportReadHandMadeDocuments)
     }
 }
 
-TEST_F(CliNotesTest, RemoveDropsEveryEntryWithTheIdOrNothing)
+TEST_F(CliNotesTest, RemoveTakesOneEntryAndRefusesAnAmbiguousId)
 {
     const QDateTime t(QDate(2024, 3, 14), QTime(9, 5, 7));
     const QString twin1 = buildNoteEntry(t, QStringLiteral("https://a.org/"), QStringLiteral("A"), QStringLiteral("eins"));
     const QString twin2 = buildNoteEntry(t, QStringLiteral("https://b.org/"), QStringLiteral("B"), QStringLiteral("zwei"));
+    const QString twin3 = buildNoteEntry(t, QStringLiteral("https://d.org/"), QStringLiteral("D"), QStringLiteral("vier"));
     const QString other = buildNoteEntry(t, QStringLiteral("https://c.org/x"), QStringLiteral("C"), QStringLiteral("drei"));
-    ASSERT_EQ(entryId(parseHtmlContent(twin1).front()), entryId(parseHtmlContent(twin2).front()));
+    const QString twinId = QStringLiteral("14.03.2024.09.05.07.14");
+    ASSERT_EQ(entryId(parseHtmlContent(twin1).front()), twinId);
+    ASSERT_EQ(entryId(parseHtmlContent(twin2).front()), twinId);
     const QString file = path(QStringLiteral("notes.ksvn"));
-    writeNotes(file, twin1 + QStringLiteral("\n") + twin2 + QStringLiteral("zwischen") + other + QStringLiteral(" "));
+    writeNotes(file, twin1 + QStringLiteral("\n") + twin2 + QStringLiteral("zwischen") + other + twin3);
 
-    const CliRun removed = cli(args({"remove", "notes.ksvn", "14.03.2024.09.05.07.14"}));
-    EXPECT_EQ(removed.code, 0) << removed.text();
-    EXPECT_TRUE(removed.out.startsWith("Removed 2 entries")) << removed.text();
-    EXPECT_EQ(readNotes(file), other); // the text between entries is gone too
-
+    // An id that several entries share removes nothing and names them.
     const QByteArray before = read(file);
-    expectOneLineFailure(cli(args({"remove", "notes.ksvn", "14.03.2024.09.05.07.14"})), "no entry with the id",
-                         "id no longer there");
-    expectOneLineFailure(cli(args({"remove", "notes.ksvn", ""})), "no entry with the id", "empty id");
+    const CliRun ambiguous = cli(args({"remove", "notes.ksvn", "14.03.2024.09.05.07.14"}));
+    EXPECT_EQ(ambiguous.code, 2) << ambiguous.text();
+    EXPECT_TRUE(ambiguous.out.isEmpty()) << ambiguous.text();
+    for (const char* match : {"--index 1: https://a.org/", "--index 2: https://b.org/", "--index 4: https://d.org/"})
+        EXPECT_TRUE(ambiguous.err.contains(match)) << match << "\n" << ambiguous.text();
+    EXPECT_FALSE(ambiguous.err.contains("c.org")) << ambiguous.text();
     EXPECT_EQ(read(file), before);
+
+    // The position that show prints removes exactly that entry.
+    const CliRun show = cli(args({"show", "notes.ksvn"}));
+    EXPECT_TRUE(show.out.contains("index:   2\nid:      14.03.2024.09.05.07.14\ndate:    14.03.2024\n"
+                                  "address: https://b.org/\n")) << show.text();
+    const CliRun one = cli(args({"remove", "notes.ksvn", "--index", "2"}));
+    EXPECT_EQ(one.code, 0) << one.text();
+    EXPECT_TRUE(one.out.startsWith("Removed 1 entry")) << one.text();
+    EXPECT_EQ(readNotes(file), parseHtmlContent(twin1).front().outerHtml() + u'\n' + other + u'\n'
+                                   + parseHtmlContent(twin3).front().outerHtml());
+
+    // An id and a position that do not belong together, and positions out of range.
+    const QByteArray afterOne = read(file);
+    const struct {
+        QStringList args;
+        int code;
+        const char* fragment;
+    } refusals[] = {
+        {args({"remove", "notes.ksvn", "14.03.2024.09.05.07.14", "--index", "2"}), 1, "not 14.03.2024.09.05.07.14"},
+        {args({"remove", "notes.ksvn", "--index", "4"}), 1, "no entry at position 4"},
+        {args({"remove", "notes.ksvn", "--index", "0"}), 2, "--index"},
+        {args({"remove", "notes.ksvn", "--index", "x"}), 2, "--index"},
+        {args({"remove", "notes.ksvn", "--index", "1", "--all"}), 2, "--all"},
+        {args({"remove", "notes.ksvn", "nicht.da"}), 1, "no entry with the id"},
+        {args({"remove", "notes.ksvn", ""}), 1, "no entry with the id"},
+    };
+    for (const auto& r : refusals) {
+        const CliRun run = cli(r.args);
+        EXPECT_EQ(run.code, r.code) << run.text();
+        EXPECT_TRUE(run.err.contains(r.fragment)) << r.fragment << "\n" << run.text();
+    }
+    EXPECT_EQ(read(file), afterOne);
+
+    // --all removes every entry with the id; a unique id needs no --all.
+    const CliRun all = cli(args({"remove", "notes.ksvn", "14.03.2024.09.05.07.14", "--all"}));
+    EXPECT_EQ(all.code, 0) << all.text();
+    EXPECT_TRUE(all.out.startsWith("Removed 2 entries")) << all.text();
+    EXPECT_EQ(readNotes(file), other);
+    const CliRun last = cli(args({"remove", "notes.ksvn", "14.03.2024.09.05.07.15"}));
+    EXPECT_EQ(last.code, 0) << last.text();
+    EXPECT_EQ(readNotes(file), QString());
 }
 
 TEST_F(CliNotesTest, RenameReEncryptsUnderTheNewName)
@@ -320,7 +366,8 @@ TEST_F(CliNotesTest, HelpAndUsageErrors)
         {args({"add", "n.ksvn", "--note", "x"}), "--url"},
         {args({"add", "n.ksvn", "--url", "u", "--note"}), "--note needs a value"},
         {args({"add", "n.ksvn", "--url", "u", "--url", "v", "--note", "x"}), "more than once"},
-        {args({"remove", "n.ksvn", "1", "--all"}), "does not know the option --all"},
+        {args({"remove", "n.ksvn", "1", "--force"}), "does not know the option --force"},
+        {args({"remove", "n.ksvn", "--index"}), "--index needs a value"},
         {args({"publish", "n.ksvn", "1", "--status", "private"}), "--status publish or --status draft"},
         {args({"posts", "extra"}), "no arguments"},
     };

@@ -71,6 +71,8 @@ TEST_F(CliSearchTest, ExitCodesAreGreps)
         {{QStringLiteral("dom nirgends")}, 1},
         {{QStringLiteral("nirgends"), QStringLiteral("--format"), QStringLiteral("json")}, 1},
         {{}, 2},                                                                     // no query
+        {{QString()}, 2},                                                            // an empty query
+        {{QStringLiteral(" \t ")}, 2},                                              // no word in it
         {{QStringLiteral("a"), QStringLiteral("b")}, 2},                            // two queries
         {{QStringLiteral("dom"), QStringLiteral("--format"), QStringLiteral("html")}, 2},
         {{QStringLiteral("dom"), QStringLiteral("--limit"), QStringLiteral("1")}, 2},
@@ -80,6 +82,10 @@ TEST_F(CliSearchTest, ExitCodesAreGreps)
         EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString() << "\n" << r.text();
         if (c.code == 1) {
             EXPECT_TRUE(r.out.isEmpty() || r.out == "[]\n") << r.text();
+        }
+        if (c.code == 2) {
+            EXPECT_TRUE(r.out.isEmpty()) << r.text();
+            EXPECT_FALSE(r.err.isEmpty()) << r.text();
         }
     }
     // A file that cannot be read is an error, not "no match" (2, as grep).

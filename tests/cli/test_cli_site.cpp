@@ -68,11 +68,11 @@ TEST_F(CliSiteTest, PostsListsThePublishedPostsDecoded)
                 QStringLiteral("Erste Zeile<br>zweite Zeile<br>dritte Zeile ..."))
         + "\n"
         + block(base + QStringLiteral("/list/"),
-                QStringLiteral("Markup im Titel: <em>betont</em> & \"zitiert&#8221; - ok"),
+                QStringLiteral("Markup im Titel: <em>betont</em> & \"zitiert\u201d - ok"),
                 QStringLiteral("Ein Beitrag, dessen Titel Auszeichnungen und Entitäten enthält .."))
         + "\n"
         + block(base + QStringLiteral("/welcome"), QStringLiteral("Willkommen auf der Demo-Seite"),
-                QStringLiteral("Diese Seite dient Kestrova&#8217;s Tests - ohne Netz."));
+                QStringLiteral("Diese Seite dient Kestrova\u2019s Tests - ohne Netz."));
     EXPECT_EQ(r.out, expected);
     EXPECT_TRUE(r.err.isEmpty()) << r.text();
 

@@ -3,6 +3,7 @@
 // restart), the answers for wrong and missing sign-ins, and secrets kept out
 // of the log. The demo site's own REST contract is checked with raw requests.
 #include "core/site/post_id_map.h"
+#include "core/notes/notes_document.h"
 #include "core/config/settings.h"
 #include "core/site/wp_post_service.h"
 #include "site_test_util.h"
@@ -130,6 +131,55 @@ TEST(RestPublish, PublishUnpublishAndPublishAgainKeepOnePost)
     ASSERT_TRUE(o.result);
     EXPECT_EQ(o.result->status, 201);
     EXPECT_NE(reread.find(after.siteBaseUrl, QStringLiteral("2024-05-01 10:11:13 31")), postId);
+}
+
+TEST(RestPublish, EntriesSharingAnIdKeepPostsOfTheirOwn)
+{
+    DemoSite site;
+    Fixture fx;
+    const Settings s = site.restSettings();
+    const QDateTime t(QDate(2024, 3, 14), QTime(9, 5, 7));
+    const NoteEntryList twins = splitNotesDocument(
+        buildNoteEntry(t, QStringLiteral("https://a.example/"), QStringLiteral("A"), QStringLiteral("erste"))
+        + buildNoteEntry(t, QStringLiteral("https://b.example/"), QStringLiteral("B"), QStringLiteral("zweite")));
+    ASSERT_EQ(twins.size(), 2u);
+    const QString id = twins[0].id;
+    ASSERT_EQ(twins[1].id, id);
+    // An older map kept the post of the first entry under the plain id.
+    std::optional<qint64> old;
+    {
+        QNetworkAccessManager nam;
+        const QFuture<PublishResult> f = publishEntry(nam, s, fx.map, id, twins[0].address, twins[0].title,
+                                                      twins[0].comment, QStringLiteral("publish"), PostMapKey{id, {}});
+        ASSERT_TRUE(waitForFuture(f));
+        old = fx.map.find(s.siteBaseUrl, id);
+        ASSERT_TRUE(old);
+    }
+    auto send = [&](std::size_t i, const QString& status) {
+        QNetworkAccessManager nam;
+        const QFuture<PublishResult> f = publishEntry(nam, s, fx.map, id, twins[i].address, twins[i].title,
+                                                      twins[i].comment, status, postMapKeyOf(twins, i));
+        EXPECT_TRUE(waitForFuture(f));
+        return f.result().status;
+    };
+    EXPECT_EQ(send(1, QStringLiteral("publish")), 201); // the second is a post of its own
+    EXPECT_EQ(send(0, QStringLiteral("draft")), 200);   // the first updates its old post
+    EXPECT_EQ(send(1, QStringLiteral("draft")), 200);
+
+    const QList<QVariantMap> posts = postsOfEntry(site, id);
+    ASSERT_EQ(posts.size(), 2);
+    QStringList contents;
+    for (const QVariantMap& p : posts)
+        contents << p.value(QStringLiteral("content")).toString();
+    contents.sort();
+    EXPECT_TRUE(contents[0].contains(QStringLiteral("erste"))) << contents.join(u'|').toStdString();
+    EXPECT_TRUE(contents[1].contains(QStringLiteral("zweite"))) << contents.join(u'|').toStdString();
+
+    // The first entry's post moved to its own key; the plain id is gone.
+    EXPECT_EQ(fx.map.find(s.siteBaseUrl, postMapKeyOf(twins, 0).key), old);
+    EXPECT_FALSE(fx.map.find(s.siteBaseUrl, id));
+    EXPECT_NE(fx.map.find(s.siteBaseUrl, postMapKeyOf(twins, 1)), old);
+    EXPECT_TRUE(postMapKeyOf(twins, 1).legacy.isEmpty());
 }
 
 TEST(RestPublish, APostDeletedOnTheSiteIsMadeAgain)

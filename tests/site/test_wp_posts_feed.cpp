@@ -118,6 +118,27 @@ TEST(DecodeHtmlEntities, AppliesItsRowsInOrder)
     }
 }
 
+TEST(PostDisplayText, ResolvesEveryReferenceTheTableLeaves)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Kestrova&#8217;s &#8220;Notizen&#8221;", "Kestrova\u2019s \"Notizen\u201d"},  // table first, then the rest
+        {"&#x2019;&#X201C;&#128512;", "\u2019\u201c\U0001F600"},                        // hex, either x, astral
+        {"&auml;&Ouml;&szlig; &euro; &rsquo;&NotEqualTilde;", "\u00e4\u00d6\u00df \u20ac \u2019\u2242\u0338"},
+        {"&copy 2024 &AMP; &amp;#8217;", "\u00a9 2024 & \u2019"},   // legacy names without ";", double-escaped text
+        {"&#150; &#0; &#xD800; &#1114112;", "\u2013 \ufffd \ufffd \ufffd"}, // as HTML maps them
+        {"&lt;b&gt;fett&lt;/b&gt; &lt;br&gt;", "<b>fett</b> <br>"},                   // markup stays text
+        {"&unbekannt; & &; &# &#x; a&b", "&unbekannt; & &; &# &#x; a&b"},             // no reference: unchanged
+        {"  vorn\nhinten  \r", "  vorn<br>hinten  \r"},                              // white space stays
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(postDisplayText(QString::fromUtf8(in)).toStdString(), out);
+    }
+    EXPECT_EQ(postDisplayText(QStringLiteral("a&#228;") + QChar(u'\0') + QStringLiteral("b")),
+              QStringLiteral("a\u00e4") + QChar(u'\0') + QStringLiteral("b"));
+}
+
 TEST(DecodeAdress, AppliesItsRowsInOrder)
 {
     const std::pair<QString, QString> cases[] = {

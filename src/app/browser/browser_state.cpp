@@ -15,7 +15,7 @@ QString resourceErrorText(const WebResourceError& e)
     const QString type = e.errorType ? *e.errorType : QStringLiteral("null");
     const QString mainFrame = e.isForMainFrame ? (*e.isForMainFrame ? QStringLiteral("true") : QStringLiteral("false"))
                                                : QStringLiteral("null");
-    return QString(14, QLatin1Char(' ')) + QStringLiteral("Page resource error:\n")
+    return QString(14, QLatin1Char(' ')) + QStringLiteral("Page resource error:\n") // untranslated: log text
         + QString(16, QLatin1Char(' ')) + QStringLiteral("code: ") + QString::number(e.errorCode) + QLatin1Char('\n')
         + QString(16, QLatin1Char(' ')) + QStringLiteral("description: ") + e.description + QLatin1Char('\n')
         + QString(16, QLatin1Char(' ')) + QStringLiteral("errorType: ") + type + QLatin1Char('\n')
@@ -176,7 +176,7 @@ bool BrowserState::loadUrlInternal(const QString& address)
     if (!url)
         url = parseUrl(QStringLiteral("https://") + address);
     if (!url) {
-        Q_EMIT message(QStringLiteral("Ungültige URL!"), 4);
+        Q_EMIT message(tr("Ungültige URL!"), 4);
         return false;
     }
     webViewController_->loadRequest(*url);
@@ -202,7 +202,7 @@ void BrowserState::goBack()
             if (accepted)
                 wentBack();
             else
-                Q_EMIT message(QStringLiteral("Keine weitere Seite in der Historie zurück."), 4);
+                Q_EMIT message(tr("Keine weitere Seite in der Historie zurück."), 4);
             Q_EMIT backFinished(accepted);
         });
 }

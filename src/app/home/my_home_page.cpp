@@ -51,8 +51,8 @@ QToolButton* iconButton(const QString& name, const QIcon& icon, const QColor& ho
 
 QStringList MyHomePage::tabCaptions()
 {
-    return {QStringLiteral("Browser .."), QStringLiteral(".. my Notes (local file)"),
-            QStringLiteral(".. published, on Web."), QStringLiteral("Notes + Comments")};
+    return {tr("Browser .."), tr(".. my Notes (local file)"),
+            tr(".. published, on Web."), tr("Notes + Comments")};
 }
 
 QList<QAction*> MyHomePage::homeMenuActions() const
@@ -77,34 +77,34 @@ void MyHomePage::createActions()
     };
     NotesSession* notes = state_->notes();
     BrowserState* browser = state_->browser();
-    openAction_ = make(QStringLiteral("open_file"), QStringLiteral("Öffnen"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    openAction_ = make(QStringLiteral("open_file"), tr("Öffnen"), QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(openAction_, &QAction::triggered, notes, [notes]() { notes->loadInitialFileContent(true); });
-    saveAction_ = make(QStringLiteral("save"), QStringLiteral("Text speichern / aktualisieren"),
+    saveAction_ = make(QStringLiteral("save"), tr("Text speichern / aktualisieren"),
                        QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(saveAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(); });
-    saveAsAction_ = make(QStringLiteral("save_as"), QStringLiteral("Speichern unter"),
+    saveAsAction_ = make(QStringLiteral("save_as"), tr("Speichern unter"),
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(saveAsAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(true); });
-    updateAction_ = make(QStringLiteral("update_display"), QStringLiteral("Anzeige aktualisieren"),
+    updateAction_ = make(QStringLiteral("update_display"), tr("Anzeige aktualisieren"),
                          QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(updateAction_, &QAction::triggered, notes, &NotesSession::updateFileContentDisplay);
     syncAction_ = make(QStringLiteral("sync_now"), tr("Jetzt synchronisieren"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
     connect(syncAction_, &QAction::triggered, state_->notesSync(), &NotesSyncSession::syncNow);
     setPassphraseAction_ =
-        make(QStringLiteral("set_passphrase"), QStringLiteral("Passphrase festlegen …"), QKeySequence());
+        make(QStringLiteral("set_passphrase"), tr("Passphrase festlegen …"), QKeySequence());
     connect(setPassphraseAction_, &QAction::triggered, notes, &NotesSession::setPassphrase);
     removePassphraseAction_ =
-        make(QStringLiteral("remove_passphrase"), QStringLiteral("Passphrase entfernen"), QKeySequence());
+        make(QStringLiteral("remove_passphrase"), tr("Passphrase entfernen"), QKeySequence());
     connect(removePassphraseAction_, &QAction::triggered, notes, &NotesSession::removePassphrase);
-    settingsAction_ = make(QStringLiteral("settings"), QStringLiteral("Einstellungen …"),
+    settingsAction_ = make(QStringLiteral("settings"), tr("Einstellungen …"),
                            QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settingsAction_, &QAction::triggered, this, [this]() { openSettingsDialog(this, *state_); });
-    loadAction_ = make(QStringLiteral("load"), QStringLiteral("Laden"), QKeySequence());
+    loadAction_ = make(QStringLiteral("load"), tr("Laden"), QKeySequence());
     connect(loadAction_, &QAction::triggered, browser, &BrowserState::loadUrl);
-    backAction_ = make(QStringLiteral("back"), QStringLiteral("Zurück"), QKeySequence(Qt::ALT | Qt::Key_Left));
+    backAction_ = make(QStringLiteral("back"), tr("Zurück"), QKeySequence(Qt::ALT | Qt::Key_Left));
     connect(backAction_, &QAction::triggered, browser, &BrowserState::goBack);
-    focusAddressAction_ = make(QStringLiteral("focus_address"), QStringLiteral("Web-Adresse eingeben"),
+    focusAddressAction_ = make(QStringLiteral("focus_address"), tr("Web-Adresse eingeben"),
                                QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(focusAddressAction_, &QAction::triggered, this, [this]() {
         tabBar_->setCurrentIndex(BrowserTab);
@@ -112,7 +112,7 @@ void MyHomePage::createActions()
         addressField_->selectAll();
     });
     // Only in the note field (and on its button): elsewhere Ctrl+Return is free.
-    saveNoteAction_ = make(QStringLiteral("save_note"), QStringLiteral("Save to my Notes"),
+    saveNoteAction_ = make(QStringLiteral("save_note"), tr("Save to my Notes"),
                            QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(saveNoteAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(); });
     removeAction(saveNoteAction_);
@@ -201,8 +201,8 @@ QWidget* MyHomePage::buildAppBar()
     menuButton_->setIcon(icons::moreVert(fg));
     menuButton_->setIconSize(QSize(24, 24));
     menuButton_->setAutoRaise(true);
-    menuButton_->setToolTip(QStringLiteral("Show menu"));
-    menuButton_->setAccessibleName(QStringLiteral("Menü"));
+    menuButton_->setToolTip(tr("Show menu"));
+    menuButton_->setAccessibleName(tr("Menü"));
     homeMenu_ = new QMenu(menuButton_);
     homeMenu_->setObjectName(QStringLiteral("homeMenu"));
     homeMenu_->addActions(homeMenuActions());
@@ -236,24 +236,24 @@ QWidget* MyHomePage::buildBrowserTab()
     addressRow->setSpacing(0);
     addressField_ = new QLineEdit();
     addressField_->setObjectName(QStringLiteral("addressField"));
-    addressField_->setPlaceholderText(QStringLiteral("Web-Adresse eingeben"));
-    addressField_->setToolTip(QStringLiteral("Web-Adresse eingeben"));
+    addressField_->setPlaceholderText(tr("Web-Adresse eingeben"));
+    addressField_->setToolTip(tr("Web-Adresse eingeben"));
     bindText(addressField_, &state_->addressController);
-    addressField_->setAccessibleName(QStringLiteral("Web-Adresse"));
+    addressField_->setAccessibleName(tr("Web-Adresse"));
     connect(addressField_, &QLineEdit::returnPressed, loadAction_, &QAction::trigger);
     addressRow->addWidget(addressField_, 1);
     sendButton_ = iconButton(QStringLiteral("sendButton"), icons::send(FixedColors::sendIcon()),
-                             FixedColors::sendHover(), QStringLiteral("Laden"));
+                             FixedColors::sendHover(), tr("Laden"));
     loadAction_->setIcon(sendButton_->icon());
     sendButton_->setDefaultAction(loadAction_);
-    sendButton_->setAccessibleName(QStringLiteral("Laden"));
+    sendButton_->setAccessibleName(tr("Laden"));
     addressRow->addWidget(sendButton_);
     backButton_ = iconButton(QStringLiteral("backButton"), icons::send(FixedColors::backIcon(), true),
-                             FixedColors::backHover(), QStringLiteral("Zurück (Alt+Links)"));
+                             FixedColors::backHover(), tr("Zurück (Alt+Links)"));
     backAction_->setIcon(backButton_->icon());
     backAction_->setToolTip(backButton_->toolTip());
     backButton_->setDefaultAction(backAction_);
-    backButton_->setAccessibleName(QStringLiteral("Zurück"));
+    backButton_->setAccessibleName(tr("Zurück"));
     addressRow->addWidget(backButton_);
     column->addLayout(addressRow);
 
@@ -294,19 +294,19 @@ QWidget* MyHomePage::buildBrowserTab()
     noteLayout->setSpacing(4);
     noteField_ = new QPlainTextEdit();
     noteField_->setObjectName(QStringLiteral("noteField"));
-    noteField_->setPlaceholderText(QStringLiteral("Gib hier deinen Text ein"));
-    noteField_->setToolTip(QStringLiteral("Gib hier deinen Text ein"));
+    noteField_->setPlaceholderText(tr("Gib hier deinen Text ein"));
+    noteField_->setToolTip(tr("Gib hier deinen Text ein"));
     noteField_->setTabChangesFocus(true);
     bindText(noteField_, &state_->noteTextController);
     const QFontMetrics fm(noteField_->font());
     noteField_->setMaximumHeight(fm.lineSpacing() * 6 + 16);
     noteField_->setMinimumHeight(fm.lineSpacing() * 2 + 16);
-    noteField_->setAccessibleName(QStringLiteral("Notiz"));
+    noteField_->setAccessibleName(tr("Notiz"));
     noteField_->addAction(saveNoteAction_);
     noteLayout->addWidget(noteField_, 1);
     saveButton_ = new QToolButton();
     saveButton_->setObjectName(QStringLiteral("saveButton"));
-    saveButton_->setText(QStringLiteral("Save to my Notes"));
+    saveButton_->setText(tr("Save to my Notes"));
     saveButton_->setIcon(icons::save(FixedColors::saveButton()));
     saveButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     saveButton_->setAutoRaise(true);
@@ -315,7 +315,7 @@ QWidget* MyHomePage::buildBrowserTab()
                                               "QToolButton:hover { background: rgba(33,150,243,20); }")
                                    .arg(AppTheme::css(FixedColors::saveButton())));
     saveNoteAction_->setIcon(saveButton_->icon());
-    saveNoteAction_->setToolTip(QStringLiteral("Save to my Notes (Strg+Eingabe)"));
+    saveNoteAction_->setToolTip(tr("Save to my Notes (Strg+Eingabe)"));
     saveButton_->setDefaultAction(saveNoteAction_);
     saveButton_->setFocusPolicy(Qt::StrongFocus);
     noteLayout->addWidget(saveButton_, 0, Qt::AlignVCenter);

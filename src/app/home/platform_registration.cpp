@@ -10,6 +10,7 @@ namespace kestrova {
 
 QString bindingFailureLine(const QString& componentName, const QString& error)
 {
+    // untranslated: log text
     return QStringLiteral("`%1` threw an error: %2. The app may not function as expected until you remove this "
                           "component from the build.")
         .arg(componentName, error);

@@ -74,9 +74,9 @@ NoteCardDelegate::~NoteCardDelegate() = default;
 QString NoteCardDelegate::buttonText(Button button)
 {
     switch (button) {
-    case Button::Remove: return QStringLiteral("Entfernen");
-    case Button::Publish: return QStringLiteral("Publish");
-    case Button::Unpublish: return QStringLiteral("un-Publish");
+    case Button::Remove: return tr("Entfernen");
+    case Button::Publish: return tr("Publish");
+    case Button::Unpublish: return tr("un-Publish");
     }
     return {};
 }

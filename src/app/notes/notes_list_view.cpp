@@ -25,7 +25,7 @@ NotesListView::NotesListView(QWidget* parent)
     }();
     Q_UNUSED(accessible);
     setObjectName(QStringLiteral("notesList"));
-    setAccessibleName(QStringLiteral("Notizen"));
+    setAccessibleName(tr("Notizen"));
     setFrameShape(QFrame::NoFrame);
     setItemDelegate(delegate_);
     setUniformItemSizes(false);

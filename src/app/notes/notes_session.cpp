@@ -104,7 +104,7 @@ QFuture<NotesSession::SaveTarget> NotesSession::pickSavePath(bool saveAs)
         return QtFuture::makeReadyFuture(SaveTarget(*currentFilePath_));
     if (!deps_.fileDialogs)
         return failedFuture<SaveTarget>(failure(QStringLiteral("no file dialog is available")));
-    const QString title = !saveAs && currentFileUnreadable() ? unreadableSaveTitle() : QStringLiteral("Save File As");
+    const QString title = !saveAs && currentFileUnreadable() ? unreadableSaveTitle() : tr("Save File As");
     FileDialogs* dialogs = deps_.fileDialogs;
     return answerOf<std::optional<QString>>([&](auto answer) {
                dialogs->getSavePath(title, proposedFileName(), notesFileExtensions(), answer);
@@ -158,19 +158,19 @@ void NotesSession::reportSaved(const QString& path)
     if (unreadableFile_ == path)
         unreadableFile_.reset();
     setFileLoadError(QString());
-    Q_EMIT message(QStringLiteral("Text erfolgreich gespeichert in: ") + path, 4);
+    Q_EMIT message(tr("Text erfolgreich gespeichert in: %1").arg(path), 4);
     Q_EMIT notesSaved(path);
 }
 
 void NotesSession::reportSaveCancelled()
 {
-    Q_EMIT message(QStringLiteral("nicht gespeichert / Speichern abgebrochen."), 4);
+    Q_EMIT message(tr("nicht gespeichert / Speichern abgebrochen."), 4);
     Q_EMIT saveCancelled();
 }
 
 void NotesSession::reportSaveFailed(const QString& error)
 {
-    Q_EMIT message(QStringLiteral("Fehler beim Speichern der Datei: ") + error, 4);
+    Q_EMIT message(tr("Fehler beim Speichern der Datei: %1").arg(error), 4);
     Q_EMIT saveFailed(error);
 }
 
@@ -181,8 +181,11 @@ QFuture<NotesSession::StorageOutcome> NotesSession::saveNotes(const QString& pat
                             : QStringLiteral("Fehler beim Speichern der Notizen"));
         return outcome;
     };
-    if (notesPasswordOf(path).isEmpty())
-        return QtFuture::makeReadyFuture(logged({.ok = false, .error = QStringLiteral("the path names no file")}));
+    if (notesPasswordOf(path).isEmpty()) {
+        // untranslated: a technical reason in English, like the store's
+        const QString reason = QStringLiteral("the path names no file");
+        return QtFuture::makeReadyFuture(logged({.ok = false, .error = reason}));
+    }
     // Key derivation, encryption and the write run off the UI thread on the
     // working document as it is when the store's turn comes; the store's
     // operations keep their start order.
@@ -248,7 +251,7 @@ void NotesSession::reportLoad(const QString& path, const LoadOutcome& outcome)
     switch (outcome.status) {
     case LoadStatus::failed: {
         debugLog(QStringLiteral("Fehler beim Laden der Datei: ") + outcome.error);
-        const QString text = QStringLiteral("Datei konnte nicht gelesen werden: ") + outcome.error;
+        const QString text = tr("Datei konnte nicht gelesen werden: %1").arg(outcome.error);
         setFileLoadError(text);
         Q_EMIT message(text, 4);
         break;
@@ -302,7 +305,7 @@ QFuture<NotesSession::LoadOutcome> NotesSession::openWith(const QString& path, b
                       // A remembered passphrase that no longer opens the file is not offered again.
                       if (deps_.passphrasePrompt)
                           deps_.passphrasePrompt->forget(path);
-                      Q_EMIT message(QStringLiteral("Passphrase falsch oder Datei verändert."), 4);
+                      Q_EMIT message(tr("Passphrase falsch oder Datei verändert."), 4);
                   }
                   if (!o.ok)
                       return QtFuture::makeReadyFuture(loadFailed(path, o.error));
@@ -342,9 +345,8 @@ NotesSession::LoadOutcome NotesSession::loadFailed(const QString& path, const QS
 
 void NotesSession::takeOverFromFile(int newEntries)
 {
-    const QString line = QStringLiteral("Notizen aus der Datei übernommen: ") + QString::number(newEntries);
-    debugLog(line);
-    Q_EMIT message(line, 3);
+    debugLog(QStringLiteral("Notizen aus der Datei übernommen: ") + QString::number(newEntries));
+    Q_EMIT message(tr("Notizen aus der Datei übernommen: %n", nullptr, newEntries), 3);
     Q_EMIT notesTakenOver(newEntries);
 }
 
@@ -361,18 +363,18 @@ void NotesSession::handleLinkTap(const std::optional<QString>& href, const QMap<
     case LinkComment::Outcome::NoEnclosingDiv:
         debugLog(QStringLiteral("Link geklickt: ") + address);
         debugLog(QStringLiteral("Eltern-Element ist kein erwartetes Div-Container."));
-        Q_EMIT message(QStringLiteral("Link: ") + address + QStringLiteral(" (Eltern-Container nicht gefunden)"), 2);
+        Q_EMIT message(tr("Link: %1 (Eltern-Container nicht gefunden)").arg(address), 2);
         break;
     case LinkComment::Outcome::NoCommentDiv:
         debugLog(QStringLiteral("Link geklickt: ") + address);
         debugLog(QStringLiteral("Kein zugehöriges Comment-Div gefunden für diesen Link."));
-        Q_EMIT message(QStringLiteral("Link: ") + address + QStringLiteral("\nKein Comment-Div gefunden."), 2);
+        Q_EMIT message(tr("Link: %1\nKein Comment-Div gefunden.").arg(address), 2);
         break;
     case LinkComment::Outcome::Found:
         deps_.noteTextController->setText(found.text);
         debugLog(QStringLiteral("Link geklickt: ") + address);
         debugLog(QStringLiteral("Zugehöriger Commentwert: ") + found.text);
-        Q_EMIT message(QStringLiteral("Link: ") + address + QStringLiteral("\nCommentwert: ") + found.text, 3);
+        Q_EMIT message(tr("Link: %1\nCommentwert: %2").arg(address, found.text), 3);
         break;
     }
     if (!href)
@@ -402,13 +404,13 @@ void NotesSession::handleLinkTap(const std::optional<QString>& href, const QMap<
 void NotesSession::removeDiv(const QString& id)
 {
     store_->removeEntriesWithId(id);
-    Q_EMIT message(QStringLiteral("Notiz entfernt."), 2);
+    Q_EMIT message(tr("Notiz entfernt."), 2);
 }
 
 void NotesSession::removeEntryAt(int index)
 {
     store_->removeEntryAt(index);
-    Q_EMIT message(QStringLiteral("Notiz entfernt."), 2);
+    Q_EMIT message(tr("Notiz entfernt."), 2);
 }
 
 // ---- passphrase of the current file ----------------------------------------------------
@@ -416,7 +418,7 @@ void NotesSession::removeEntryAt(int index)
 void NotesSession::setPassphrase()
 {
     if (!currentFilePath_ || currentFileUnreadable()) {
-        Q_EMIT message(QStringLiteral("Keine lesbare Notizdatei geöffnet."), 4);
+        Q_EMIT message(tr("Keine lesbare Notizdatei geöffnet."), 4);
         return;
     }
     PassphrasePrompt* prompt = deps_.passphrasePrompt;
@@ -429,13 +431,13 @@ void NotesSession::setPassphrase()
         .then(this,
               [this, path](const std::optional<PassphrasePrompt::NewPassphrase>& answer) {
                   if (!answer || currentFilePath_ != path)
-                      Q_EMIT message(QStringLiteral("Passphrase nicht geändert."), 4);
+                      Q_EMIT message(tr("Passphrase nicht geändert."), 4);
                   else if (answer->first.isEmpty())
-                      Q_EMIT message(QStringLiteral("Die Passphrase darf nicht leer sein."), 4);
+                      Q_EMIT message(tr("Die Passphrase darf nicht leer sein."), 4);
                   else if (answer->first != answer->repeated)
-                      Q_EMIT message(QStringLiteral("Die Passphrasen stimmen nicht überein."), 4);
+                      Q_EMIT message(tr("Die Passphrasen stimmen nicht überein."), 4);
                   else
-                      rewriteWithPassphrase(answer->first, QStringLiteral("Passphrase festgelegt."));
+                      rewriteWithPassphrase(answer->first, tr("Passphrase festgelegt."));
               })
         .onFailed(this, [](const std::exception& e) { reportUncaught(QStringLiteral("setPassphrase"), describe(e)); });
 }
@@ -443,11 +445,11 @@ void NotesSession::setPassphrase()
 void NotesSession::removePassphrase()
 {
     if (!currentFilePath_ || currentFileUnreadable()) {
-        Q_EMIT message(QStringLiteral("Keine lesbare Notizdatei geöffnet."), 4);
+        Q_EMIT message(tr("Keine lesbare Notizdatei geöffnet."), 4);
         return;
     }
     if (!store_->passphrase()) {
-        Q_EMIT message(QStringLiteral("Diese Notizdatei hat keine Passphrase."), 4);
+        Q_EMIT message(tr("Diese Notizdatei hat keine Passphrase."), 4);
         return;
     }
     PassphrasePrompt* prompt = deps_.passphrasePrompt;
@@ -460,9 +462,9 @@ void NotesSession::removePassphrase()
         .then(this,
               [this, path](bool confirmed) {
                   if (!confirmed || currentFilePath_ != path)
-                      Q_EMIT message(QStringLiteral("Passphrase nicht geändert."), 4);
+                      Q_EMIT message(tr("Passphrase nicht geändert."), 4);
                   else
-                      rewriteWithPassphrase(std::nullopt, QStringLiteral("Passphrase entfernt."));
+                      rewriteWithPassphrase(std::nullopt, tr("Passphrase entfernt."));
               })
         .onFailed(this,
                   [](const std::exception& e) { reportUncaught(QStringLiteral("removePassphrase"), describe(e)); });
@@ -478,7 +480,7 @@ void NotesSession::rewriteWithPassphrase(const std::optional<QString>& passphras
     saveNotes(path).then(this, [this, path, previous, doneMessage](const StorageOutcome& outcome) {
         if (!outcome.ok) {
             store_->setPassphrase(previous);
-            Q_EMIT message(QStringLiteral("Fehler beim Speichern der Datei: ") + outcome.error, 4);
+            Q_EMIT message(tr("Fehler beim Speichern der Datei: %1").arg(outcome.error), 4);
             return;
         }
         // A passphrase remembered for the file's old form would no longer open it.

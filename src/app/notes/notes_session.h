@@ -86,7 +86,7 @@ public:
     QString fileLoadError() const { return fileLoadError_; }
 
     // The title of the save dialog a plain save opens for an unreadable file.
-    static QString unreadableSaveTitle() { return QStringLiteral("Datei nicht lesbar – neu speichern unter"); }
+    static QString unreadableSaveTitle() { return tr("Datei nicht lesbar – neu speichern unter"); }
     // The allowed extensions of the file dialogs and the proposed file name.
     static QStringList notesFileExtensions() { return {QStringLiteral("ksvn"), QStringLiteral("txt")}; }
     static QString proposedFileName() { return kDefaultNotesFileName; }

@@ -58,7 +58,7 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     auto* emptyLayout = new QVBoxLayout(emptyPage_);
     const int margin = NoteCardDelegate::kOuterMargin;
     emptyLayout->setContentsMargins(margin, margin, margin, margin);
-    empty_ = new QLabel(QStringLiteral("Liste der Notizen ist leer."));
+    empty_ = new QLabel(tr("Liste der Notizen ist leer."));
     empty_->setObjectName(QStringLiteral("notesEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(empty_);
@@ -70,8 +70,8 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     listLayout->setSpacing(4);
     searchField_ = new QLineEdit();
     searchField_->setObjectName(QStringLiteral("notesSearch"));
-    searchField_->setPlaceholderText(QStringLiteral("Notizen durchsuchen …"));
-    searchField_->setAccessibleName(QStringLiteral("Notizen durchsuchen"));
+    searchField_->setPlaceholderText(tr("Notizen durchsuchen …"));
+    searchField_->setAccessibleName(tr("Notizen durchsuchen"));
     searchField_->setClearButtonEnabled(true);
     searchField_->installEventFilter(this);
     count_ = new QLabel();
@@ -134,7 +134,7 @@ void NotesTab::entriesChanged()
 {
     // A file that could not be read shows why, not the cards of the one before.
     const QString error = state_->notes()->fileLoadError();
-    empty_->setText(error.isEmpty() ? QStringLiteral("Liste der Notizen ist leer.") : error);
+    empty_->setText(error.isEmpty() ? tr("Liste der Notizen ist leer.") : error);
     const bool any = !source_->entries().empty() && error.isEmpty();
     stack_->setCurrentWidget(any ? listPage_ : emptyPage_);
     updateCount();
@@ -147,7 +147,7 @@ void NotesTab::updateCount()
         return;
     const int total = int(source_->entries().size());
     const QString shown = search_->isPending() ? QStringLiteral("…") : QString::number(shown_->rowCount());
-    count_->setText(QStringLiteral("%1 von %2 Notizen").arg(shown).arg(total));
+    count_->setText(tr("%1 von %n Notizen", nullptr, total).arg(shown));
 }
 
 void NotesTab::searchChanged(const QString& text)
@@ -207,7 +207,7 @@ void NotesTab::showDeleteContextMenu(const QModelIndex& index, const QPoint& glo
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("notesDeleteMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* remove = menu->addAction(QStringLiteral("Löschen"));
+    QAction* remove = menu->addAction(tr("Löschen"));
     remove->setData(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, [this, entry, row]() {
         // After the menu has closed.

@@ -70,9 +70,9 @@ public:
     PullToRefresh* pullToRefresh() const { return pull_; }
     QList<PostCard*> cards() const { return cards_; }
 
-    static QString errorText() { return QStringLiteral("Fehler beim Abruf der Daten"); }
-    static QString retryText() { return QStringLiteral("Erneut versuchen"); }
-    static QString emptyText() { return QStringLiteral("Keine Beiträge gefunden."); }
+    static QString errorText() { return tr("Fehler beim Abruf der Daten"); }
+    static QString retryText() { return tr("Erneut versuchen"); }
+    static QString emptyText() { return tr("Keine Beiträge gefunden."); }
 
 private:
     void build();

@@ -26,13 +26,13 @@ void Publisher::sendePost(const QString& id, const QString& status)
     const NoteEntryList& entries = entries_->entries();
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.id == id; });
     if (entry == entries.end()) {
-        const QString reason = QStringLiteral("no entry with the id \"%1\"").arg(id);
+        const QString reason = QStringLiteral("no entry with the id \"%1\"").arg(id); // untranslated: logged
         reportUncaught(QStringLiteral("sendePost"), reason);
         Q_EMIT postFailed(id, reason);
         return;
     }
     if (!network_) {
-        const QString reason = QStringLiteral("no network access is available");
+        const QString reason = QStringLiteral("no network access is available"); // untranslated: logged
         reportUncaught(QStringLiteral("sendePost"), reason);
         Q_EMIT postFailed(id, reason);
         return;
@@ -52,7 +52,7 @@ void Publisher::sendePost(const QString& id, const QString& status)
             // reason holds no secret (see publishEntry).
             const QString reason = QString::fromUtf8(e.what());
             reportUncaught(QStringLiteral("sendePost"), reason);
-            Q_EMIT message(QStringLiteral("Senden fehlgeschlagen: ") + reason, 4);
+            Q_EMIT message(tr("Senden fehlgeschlagen: %1").arg(reason), 4);
             Q_EMIT postFailed(id, reason);
         });
 }

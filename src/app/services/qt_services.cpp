@@ -23,7 +23,7 @@ QString QtFileDialogs::filterFor(const QStringList& extensions)
     QStringList patterns;
     for (const QString& e : extensions)
         patterns << QStringLiteral("*.") + e;
-    return QStringLiteral("Notes (%1)").arg(patterns.join(QLatin1Char(' ')));
+    return tr("Notes (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
 void QtFileDialogs::getSavePath(const QString& title, const QString& proposedName, const QStringList& extensions,
@@ -98,7 +98,7 @@ namespace {
 std::optional<QString> askHidden(QWidget* parent, const QString& label)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, QStringLiteral("Passphrase"), label, QLineEdit::Password,
+    const QString text = QInputDialog::getText(parent, QtPassphrasePrompt::tr("Passphrase"), label, QLineEdit::Password,
                                                QString(), &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
 }
@@ -115,13 +115,13 @@ struct RememberedAnswer {
 std::optional<RememberedAnswer> askHiddenWithRemember(QWidget* parent, const QString& label)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Passphrase"));
+    dialog.setWindowTitle(QtPassphrasePrompt::tr("Passphrase"));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(label, &dialog));
     auto* field = new QLineEdit(&dialog);
     field->setEchoMode(QLineEdit::Password);
     layout->addWidget(field);
-    auto* remember = new QCheckBox(QStringLiteral("Im Schlüsselbund merken"), &dialog);
+    auto* remember = new QCheckBox(QtPassphrasePrompt::tr("Im Schlüsselbund merken"), &dialog);
     layout->addWidget(remember);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -142,7 +142,7 @@ QString QtPassphrasePrompt::keyringName(const QString& path)
 void QtPassphrasePrompt::askPassphrase(const QString& path, std::function<void(std::optional<QString>)> answer)
 {
     QTimer::singleShot(0, [parent = parent_, keyring = keyring_, path, answer]() {
-        const QString label = QStringLiteral("Passphrase für %1:").arg(QFileInfo(path).fileName());
+        const QString label = tr("Passphrase für %1:").arg(QFileInfo(path).fileName());
         if (!keyring) {
             answer(askHidden(parent, label));
             return;
@@ -171,12 +171,12 @@ void QtPassphrasePrompt::askNewPassphrase(const QString& path,
 {
     QTimer::singleShot(0, [parent = parent_, path, answer]() {
         const std::optional<QString> first =
-            askHidden(parent, QStringLiteral("Neue Passphrase für %1:").arg(QFileInfo(path).fileName()));
+            askHidden(parent, tr("Neue Passphrase für %1:").arg(QFileInfo(path).fileName()));
         if (!first) {
             answer(std::nullopt);
             return;
         }
-        const std::optional<QString> repeated = askHidden(parent, QStringLiteral("Passphrase wiederholen:"));
+        const std::optional<QString> repeated = askHidden(parent, tr("Passphrase wiederholen:"));
         answer(repeated ? std::optional<NewPassphrase>(NewPassphrase{*first, *repeated}) : std::nullopt);
     });
 }
@@ -185,9 +185,9 @@ void QtPassphrasePrompt::confirmRemoval(const QString& path, std::function<void(
 {
     QTimer::singleShot(0, [parent = parent_, path, answer]() {
         const auto button = QMessageBox::question(
-            parent, QStringLiteral("Passphrase entfernen"),
-            QStringLiteral("Die Passphrase von %1 entfernen? Die Datei ist danach wieder nur mit ihrem Namen "
-                           "verschlüsselt.")
+            parent, tr("Passphrase entfernen"),
+            tr("Die Passphrase von %1 entfernen? Die Datei ist danach wieder nur mit ihrem Namen "
+               "verschlüsselt.")
                 .arg(QFileInfo(path).fileName()));
         answer(button == QMessageBox::Yes);
     });

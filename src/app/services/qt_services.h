@@ -3,12 +3,14 @@
 #include "app/services/platform_services.h"
 #include "core/config/keyring.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
 namespace kestrova {
 
 class QtFileDialogs : public FileDialogs {
+    Q_DECLARE_TR_FUNCTIONS(QtFileDialogs)
 public:
     explicit QtFileDialogs(QWidget* parentWindow = nullptr) : parent_(parentWindow) {}
     void setParentWindow(QWidget* w) { parent_ = w; }
@@ -39,6 +41,7 @@ public:
 // answered without a dialog until it is forgotten. The keyring must outlive
 // the prompt.
 class QtPassphrasePrompt : public PassphrasePrompt {
+    Q_DECLARE_TR_FUNCTIONS(QtPassphrasePrompt)
 public:
     explicit QtPassphrasePrompt(QWidget* parentWindow = nullptr, Keyring* keyring = nullptr)
         : parent_(parentWindow)

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrova {
 
 SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(const Settings&)> apply, QWidget* parent)
@@ -22,7 +24,7 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     , state_(state)
     , apply_(std::move(apply))
 {
-    setWindowTitle(QStringLiteral("Einstellungen"));
+    setWindowTitle(tr("Einstellungen"));
     setObjectName(QStringLiteral("settingsDialog"));
     auto* layout = new QVBoxLayout(this);
     layout_ = layout;
@@ -31,15 +33,15 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
 
     site_ = new QLineEdit(state_->siteBaseUrl);
     site_->setPlaceholderText(QStringLiteral("https://meine-seite.example"));
-    form->addRow(QStringLiteral("Site-Adresse"), site_);
+    form->addRow(tr("Site-Adresse"), site_);
 
     method_ = new QComboBox();
-    method_->addItem(QStringLiteral("WordPress-REST-API (Anwendungspasswort)"), QStringLiteral("rest"));
-    method_->addItem(QStringLiteral("Eigener Übermittlungs-Endpunkt (Schlüssel)"), QStringLiteral("endpoint"));
+    method_->addItem(tr("WordPress-REST-API (Anwendungspasswort)"), QStringLiteral("rest"));
+    method_->addItem(tr("Eigener Übermittlungs-Endpunkt (Schlüssel)"), QStringLiteral("endpoint"));
     method_->setCurrentIndex(state_->publishMethod == PublishMethod::rest ? 0 : 1);
-    form->addRow(QStringLiteral("Veröffentlichen über"), method_);
+    form->addRow(tr("Veröffentlichen über"), method_);
 
-    userLabel_ = new QLabel(QStringLiteral("Benutzername"));
+    userLabel_ = new QLabel(tr("Benutzername"));
     user_ = new QLineEdit(state_->wpUser);
     form->addRow(userLabel_, user_);
 
@@ -47,13 +49,26 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     secret_ = new QLineEdit();
     secret_->setEchoMode(QLineEdit::Password);
     reveal_ = new QToolButton();
-    reveal_->setText(QStringLiteral("Zeigen"));
+    reveal_->setText(tr("Zeigen"));
     reveal_->setCheckable(true);
-    reveal_->setToolTip(QStringLiteral("Das Geheimnis im Klartext zeigen"));
+    reveal_->setToolTip(tr("Das Geheimnis im Klartext zeigen"));
     auto* secretRow = new QHBoxLayout();
     secretRow->addWidget(secret_, 1);
     secretRow->addWidget(reveal_);
     form->addRow(secretLabel_, secretRow);
+
+    // The language is read once at start: a change applies after a restart.
+    language_ = new QComboBox();
+    language_->setObjectName(QStringLiteral("languageBox"));
+    language_->addItem(tr("Deutsch"), QStringLiteral("de"));
+    language_->addItem(tr("English"), QStringLiteral("en"));
+    language_->addItem(tr("Systemsprache"), QStringLiteral("system"));
+    language_->setCurrentIndex(std::max(0, language_->findData(state_->uiLanguage)));
+    auto* languageNote = new QLabel(tr("Gilt nach einem Neustart."));
+    auto* languageColumn = new QVBoxLayout();
+    languageColumn->addWidget(language_);
+    languageColumn->addWidget(languageNote);
+    form->addRow(tr("Sprache"), languageColumn);
 
     const QStringList notes = state_->overrideNotes();
     if (!notes.isEmpty()) {
@@ -70,9 +85,9 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     layout->addStretch(1);
 
     auto* buttons = new QDialogButtonBox();
-    check_ = buttons->addButton(QStringLiteral("Prüfen"), QDialogButtonBox::ActionRole);
-    save_ = buttons->addButton(QStringLiteral("Speichern"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
+    check_ = buttons->addButton(tr("Prüfen"), QDialogButtonBox::ActionRole);
+    save_ = buttons->addButton(tr("Speichern"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr("Schließen"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
 
     showMethod();
@@ -84,12 +99,12 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     });
     connect(reveal_, &QToolButton::toggled, this, [this](bool on) {
         secret_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-        reveal_->setText(on ? QStringLiteral("Verbergen") : QStringLiteral("Zeigen"));
+        reveal_->setText(on ? tr("Verbergen") : tr("Zeigen"));
     });
     connect(check_, &QPushButton::clicked, this, [this] {
         takeFields();
         check_->setEnabled(false);
-        report_->setText(QStringLiteral("Prüfe …"));
+        report_->setText(tr("Prüfe …"));
         state_->check();
     });
     connect(state_, &SettingsDialogState::checkFinished, this, [this](const QString& text) {
@@ -116,7 +131,7 @@ void SettingsDialog::showMethod()
     const bool rest = state_->publishMethod == PublishMethod::rest;
     userLabel_->setVisible(rest);
     user_->setVisible(rest);
-    secretLabel_->setText(rest ? QStringLiteral("Anwendungspasswort") : QStringLiteral("Übermittlungsschlüssel"));
+    secretLabel_->setText(rest ? tr("Anwendungspasswort") : tr("Übermittlungsschlüssel"));
     secret_->setText(rest ? state_->appPassword : state_->submissionKey);
 }
 
@@ -128,6 +143,7 @@ void SettingsDialog::takeFields()
         state_->appPassword = secret_->text();
     else
         state_->submissionKey = secret_->text();
+    state_->uiLanguage = language_->currentData().toString();
 }
 
 } // namespace kestrova

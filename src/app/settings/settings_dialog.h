@@ -1,6 +1,7 @@
 #pragma once
 // "Einstellungen …": site address, publishing method, user, application
-// password or submission key (masked, with a button to reveal), a check
+// password or submission key (masked, with a button to reveal), the
+// interface language (applies at the next start), a check
 // against the site, and saving to the config file and the keyring.
 #include "app/settings/settings_dialog_state.h"
 
@@ -27,6 +28,7 @@ public:
     QComboBox* methodBox() const { return method_; }
     QLineEdit* userField() const { return user_; }
     QLineEdit* secretField() const { return secret_; }
+    QComboBox* languageBox() const { return language_; }
     QToolButton* revealButton() const { return reveal_; }
     QPushButton* checkButton() const { return check_; }
     QPushButton* saveButton() const { return save_; }
@@ -48,6 +50,7 @@ private:
     QLabel* secretLabel_ = nullptr;
     QLineEdit* secret_ = nullptr;
     QToolButton* reveal_ = nullptr;
+    QComboBox* language_ = nullptr;
     QPushButton* check_ = nullptr;
     QPushButton* save_ = nullptr;
     QLabel* report_ = nullptr;

@@ -46,6 +46,7 @@ SettingsDialogState::SettingsDialogState(const Settings& current, Keyring* keyri
     , siteBaseUrl(current.siteBaseUrl)
     , publishMethod(current.publishMethod)
     , wpUser(current.wpUser)
+    , uiLanguage(current.uiLanguage)
     , current_(current)
     , keyring_(keyring)
     , network_(network)
@@ -73,21 +74,28 @@ QStringList SettingsDialogState::overrideNotes() const
     const struct {
         const char* key;
         const char* what;
-    } keys[] = {{"site/baseUrl", "die Site-Adresse"},
-                {"publish/method", "die Veröffentlichungsart"},
-                {"publish/user", "den Benutzernamen"},
-                {kAppPasswordName, "das Anwendungspasswort"},
-                {kSubmissionKeyName, "den Übermittlungsschlüssel"}};
+    } keys[] = {{"site/baseUrl", QT_TR_NOOP("die Site-Adresse")},
+                {"publish/method", QT_TR_NOOP("die Veröffentlichungsart")},
+                {"publish/user", QT_TR_NOOP("den Benutzernamen")},
+                {kAppPasswordName, QT_TR_NOOP("das Anwendungspasswort")},
+                {kSubmissionKeyName, QT_TR_NOOP("den Übermittlungsschlüssel")},
+                {"ui/language", QT_TR_NOOP("die Sprache")}};
+    // untranslated: how Settings::sources names them
+    const QString environment = QStringLiteral("environment ");
+    // untranslated: how Settings::sources names them
+    const QString commandLine = QStringLiteral("command line ");
     for (const auto& k : keys) {
         const QString key = QString::fromLatin1(k.key);
         const QString source = current_.sources.value(key);
         if (!current_.overridden(key))
             continue;
-        QString where = source;
-        where.replace(QStringLiteral("environment "), QStringLiteral("die Umgebungsvariable "));
-        where.replace(QStringLiteral("command line "), QStringLiteral("die Befehlszeile "));
-        notes << QStringLiteral("%1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.")
-                     .arg(where, QString::fromUtf8(k.what));
+        const QString what = tr(k.what);
+        if (source.startsWith(environment))
+            notes << tr("die Umgebungsvariable %1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.")
+                         .arg(source.mid(environment.size()), what);
+        else if (source.startsWith(commandLine))
+            notes << tr("die Befehlszeile %1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.")
+                         .arg(source.mid(commandLine.size()), what);
     }
     return notes;
 }
@@ -108,7 +116,7 @@ void SettingsDialogState::check()
     checking_ = true;
     const QString base = trimmedBase(siteBaseUrl);
     if (!isSiteAddress(base)) {
-        finishCheck({QStringLiteral("Die Site-Adresse ist keine vollständige http- oder https-Adresse.")});
+        finishCheck({tr("Die Site-Adresse ist keine vollständige http- oder https-Adresse.")});
         return;
     }
     const int run = checkRun_;
@@ -121,34 +129,33 @@ void SettingsDialogState::check()
         const HttpAnswer answer = takeHttpAnswer(*reply);
         QStringList lines;
         if (!answer.answered) {
-            finishCheck({QStringLiteral("Die Seite ist nicht erreichbar: %1").arg(masked(answer.transportError))});
+            finishCheck({tr("Die Seite ist nicht erreichbar: %1").arg(masked(answer.transportError))});
             return;
         }
         const QJsonObject index = QJsonDocument::fromJson(answer.body).object();
         const QJsonArray namespaces = index.value(QStringLiteral("namespaces")).toArray();
         if (answer.status != 200 || !namespaces.contains(QStringLiteral("wp/v2"))) {
-            lines << QStringLiteral("Die Seite antwortet (Status %1), bietet unter /wp-json/ aber keine "
-                                    "WordPress-REST-API an.")
+            lines << tr("Die Seite antwortet (Status %1), bietet unter /wp-json/ aber keine "
+                        "WordPress-REST-API an.")
                          .arg(answer.status);
         } else {
             const QString name = index.value(QStringLiteral("name")).toString();
-            lines << (name.isEmpty() ? QStringLiteral("Die Seite antwortet und bietet die WordPress-REST-API an.")
-                                     : QStringLiteral("Die Seite „%1“ antwortet und bietet die WordPress-REST-API an.")
-                                           .arg(name));
+            lines << (name.isEmpty() ? tr("Die Seite antwortet und bietet die WordPress-REST-API an.")
+                                     : tr("Die Seite „%1“ antwortet und bietet die WordPress-REST-API an.").arg(name));
             if (index.value(QStringLiteral("authentication")).toObject().contains(QStringLiteral("application-passwords")))
-                lines << QStringLiteral("Anwendungspasswörter sind auf der Seite eingeschaltet.");
+                lines << tr("Anwendungspasswörter sind auf der Seite eingeschaltet.");
             else
-                lines << QStringLiteral("Die Seite nennt keine Anwendungspasswörter; sie sind dort vielleicht "
-                                        "ausgeschaltet.");
+                lines << tr("Die Seite nennt keine Anwendungspasswörter; sie sind dort vielleicht "
+                            "ausgeschaltet.");
         }
         if (publishMethod == PublishMethod::rest) {
             checkSignIn(lines);
             return;
         }
         if (submissionKey.isEmpty() && !current_.overridden(QString::fromLatin1(kSubmissionKeyName)))
-            lines << QStringLiteral("Es ist kein Übermittlungsschlüssel eingetragen.");
+            lines << tr("Es ist kein Übermittlungsschlüssel eingetragen.");
         else
-            lines << QStringLiteral("Den Übermittlungsschlüssel prüft die Seite erst beim Veröffentlichen.");
+            lines << tr("Den Übermittlungsschlüssel prüft die Seite erst beim Veröffentlichen.");
         finishCheck(lines);
     });
 }
@@ -157,12 +164,12 @@ void SettingsDialogState::checkSignIn(QStringList lines)
 {
     const QString user = wpUser.trimmed();
     if (user.isEmpty() || appPassword.isEmpty()) {
-        lines << QStringLiteral("Für die Anmeldung fehlen der Benutzername oder das Anwendungspasswort.");
+        lines << tr("Für die Anmeldung fehlen der Benutzername oder das Anwendungspasswort.");
         finishCheck(lines);
         return;
     }
     if (user.contains(QLatin1Char(':'))) {
-        lines << QStringLiteral("Ein Benutzername darf keinen Doppelpunkt enthalten.");
+        lines << tr("Ein Benutzername darf keinen Doppelpunkt enthalten.");
         finishCheck(lines);
         return;
     }
@@ -178,19 +185,19 @@ void SettingsDialogState::checkSignIn(QStringList lines)
             return;
         const HttpAnswer answer = takeHttpAnswer(*reply);
         if (!answer.answered) {
-            lines << QStringLiteral("Die Anmeldung ließ sich nicht prüfen: %1").arg(masked(answer.transportError));
+            lines << tr("Die Anmeldung ließ sich nicht prüfen: %1").arg(masked(answer.transportError));
         } else if (answer.status == 200) {
             const QJsonObject me = QJsonDocument::fromJson(answer.body).object();
-            lines << QStringLiteral("Die Anmeldung als „%1“ funktioniert.").arg(user);
+            lines << tr("Die Anmeldung als „%1“ funktioniert.").arg(user);
             const QJsonValue may = me.value(QStringLiteral("capabilities")).toObject().value(QStringLiteral("publish_posts"));
             if (may.toBool())
-                lines << QStringLiteral("Dieser Benutzer darf Beiträge veröffentlichen.");
+                lines << tr("Dieser Benutzer darf Beiträge veröffentlichen.");
             else
                 lines << restStatusHint(403);
         } else if (answer.status == 401 || answer.status == 403) {
-            lines << QStringLiteral("Die Anmeldung wurde abgelehnt (Status %1). %2").arg(answer.status).arg(restStatusHint(answer.status));
+            lines << tr("Die Anmeldung wurde abgelehnt (Status %1). %2").arg(answer.status).arg(restStatusHint(answer.status));
         } else {
-            lines << QStringLiteral("Die Anmeldung ließ sich nicht prüfen (Status %1).").arg(answer.status);
+            lines << tr("Die Anmeldung ließ sich nicht prüfen (Status %1).").arg(answer.status);
         }
         finishCheck(lines);
     });
@@ -208,7 +215,7 @@ SettingsDialogState::SaveResult SettingsDialogState::save()
     SaveResult result;
     const QString base = trimmedBase(siteBaseUrl);
     if (!isSiteAddress(base)) {
-        result.message = QStringLiteral("Die Site-Adresse muss eine vollständige http- oder https-Adresse sein.");
+        result.message = tr("Die Site-Adresse muss eine vollständige http- oder https-Adresse sein.");
         return result;
     }
     StoredSettings values;
@@ -217,6 +224,7 @@ SettingsDialogState::SaveResult SettingsDialogState::save()
     values.wpUser = wpUser.trimmed();
     values.appPassword = appPassword;
     values.submissionKey = submissionKey;
+    values.uiLanguage = uiLanguage;
     const StoreOutcome stored = storeSettings(current_.configFile, values, keyring_);
     if (!stored.ok) {
         result.message = stored.error;
@@ -226,19 +234,21 @@ SettingsDialogState::SaveResult SettingsDialogState::save()
     try {
         applied = reloadSettings(current_, env_, keyring_);
     } catch (const SettingsError& e) {
-        result.message = QStringLiteral("Gespeichert, aber die Einstellungen lassen sich nicht lesen: %1")
+        result.message = tr("Gespeichert, aber die Einstellungen lassen sich nicht lesen: %1")
                              .arg(QString::fromStdString(e.what()));
         return result;
     }
-    QStringList lines{QStringLiteral("Gespeichert.")};
+    QStringList lines{tr("Gespeichert.")};
     if (stored.secretsInFile)
-        lines << QStringLiteral("Kein Schlüsselbund erreichbar: Die Geheimnisse stehen in der Einstellungsdatei %1, "
-                                "nur für Sie lesbar.")
+        lines << tr("Kein Schlüsselbund erreichbar: Die Geheimnisse stehen in der Einstellungsdatei %1, "
+                    "nur für Sie lesbar.")
                      .arg(current_.configFile);
     lines << overrideNotes();
     if (applied.siteBaseUrl != current_.siteBaseUrl)
-        lines << QStringLiteral("Die Beiträge, die Liste und das Veröffentlichen nutzen die neue Adresse sofort; "
-                                "die Startseite im Browser-Tab erst nach einem Neustart.");
+        lines << tr("Die Beiträge, die Liste und das Veröffentlichen nutzen die neue Adresse sofort; "
+                    "die Startseite im Browser-Tab erst nach einem Neustart.");
+    if (applied.uiLanguage != current_.uiLanguage)
+        lines << tr("Die Sprache wechselt beim nächsten Start.");
     result.ok = true;
     result.message = lines.join(QLatin1Char('\n'));
     result.applied = applied;

@@ -35,14 +35,15 @@ public:
     QString wpUser;
     QString appPassword;     // secret
     QString submissionKey;   // secret
+    QString uiLanguage;      // "de", "en" or "system"; applies at the next start
 
-    // German notes on values that the command line or the environment sets,
+    // Notes on values that the command line or the environment sets,
     // so that a saved value does not apply while they do.
     QStringList overrideNotes() const;
 
     // Asks the site with the edited values: GET {site}/wp-json/, and for the
     // REST method GET {site}/wp-json/wp/v2/users/me?context=edit signed in
-    // with the user and application password. Emits checkFinished with German
+    // with the user and application password. Emits checkFinished with
     // sentences, one per line, on what works. A check still running is
     // abandoned.
     void check();
@@ -50,7 +51,7 @@ public:
 
     struct SaveResult {
         bool ok = false;
-        QString message;                 // German: what happened, what needs a restart
+        QString message;                 // what happened, what needs a restart
         std::optional<Settings> applied; // the settings to use from now on
     };
     // Checks the site address, writes the config file and the keyring

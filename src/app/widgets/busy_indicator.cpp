@@ -11,7 +11,7 @@ BusyIndicator::BusyIndicator(QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
-    setAccessibleName(QStringLiteral("Wird geladen"));
+    setAccessibleName(tr("Wird geladen"));
     animation_.setStartValue(0.0);
     animation_.setEndValue(1.0);
     animation_.setDuration(1400);

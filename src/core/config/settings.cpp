@@ -1,7 +1,9 @@
 #include "core/config/settings.h"
 
 #include "core/config/keyring.h"
+#include "core/config/ui_language.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,11 @@
 #include <QUrl>
 
 namespace kestrova {
+
+bool Settings::hasSite() const
+{
+    return !siteBaseUrl.isEmpty() && siteBaseUrl != QLatin1String(kDefaultSiteBaseUrl);
+}
 namespace {
 
 struct Value {
@@ -106,6 +113,8 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
                               QString::fromLatin1(kDefaultKeyTextPrefix));
     const Value suffix = pick(std::nullopt, {}, "KESTROVA_KEY_TEXT_SUFFIX", "notes/keyTextSuffix",
                               QString::fromLatin1(kDefaultKeyTextSuffix));
+    const Value language = pick(overrides.uiLanguage, QStringLiteral("--lang"), "KESTROVA_LANG", "ui/language",
+                                QString::fromLatin1(kDefaultUiLanguage));
 
     QString base = site.text.trimmed();
     while (base.endsWith(QLatin1Char('/')))
@@ -121,6 +130,11 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
     if (!isPrintableAsciiPair(suffix.text))
         throw SettingsError(QStringLiteral("key-text suffix (%1) must be two printable ASCII characters")
                                 .arg(suffix.source).toStdString());
+
+    const QString languageText = language.text.trimmed().toLower();
+    if (!isUiLanguageSetting(languageText))
+        throw SettingsError(QStringLiteral("interface language \"%1\" (%2) must be de, en or system")
+                                .arg(language.text, language.source).toStdString());
 
     const QString methodText = method.text.trimmed().toLower();
     if (methodText == QLatin1String("endpoint"))
@@ -144,6 +158,7 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
     s.submissionKey = key.text;
     s.wpUser = user.text.trimmed();
     s.appPassword = password.text;
+    s.uiLanguage = languageText;
     s.sources = {{QStringLiteral("site/baseUrl"), site.source},
                  {QStringLiteral("browser/blockedPrefix"), blocked.source},
                  {QStringLiteral("publish/method"), method.source},
@@ -151,7 +166,8 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
                  {QString::fromLatin1(kSubmissionKeyName), key.source},
                  {QString::fromLatin1(kAppPasswordName), password.source},
                  {QStringLiteral("notes/keyTextPrefix"), prefix.source},
-                 {QStringLiteral("notes/keyTextSuffix"), suffix.source}};
+                 {QStringLiteral("notes/keyTextSuffix"), suffix.source},
+                 {QStringLiteral("ui/language"), language.source}};
     s.keyTextPrefix = prefix.text;
     s.keyTextSuffix = suffix.text;
     if (keyring)
@@ -181,6 +197,8 @@ Settings reloadSettings(const Settings& previous, const QProcessEnvironment& env
     SettingsOverrides overrides;
     if (previous.sources.value(QStringLiteral("site/baseUrl")).startsWith(kCommandLine))
         overrides.site = previous.siteBaseUrl;
+    if (previous.sources.value(QStringLiteral("ui/language")).startsWith(kCommandLine))
+        overrides.uiLanguage = previous.uiLanguage;
     overrides.configFile = previous.configFile;
     if (!QFileInfo(previous.configFile).isFile() && !env.contains(QStringLiteral("KESTROVA_CONFIG")))
         overrides.configFile.reset(); // the default file, still missing: no error
@@ -192,7 +210,8 @@ StoreOutcome storeSettings(const QString& configFile, const StoredSettings& valu
     StoreOutcome outcome;
     const QFileInfo info(configFile);
     if (!QDir().mkpath(info.absolutePath())) {
-        outcome.error = QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(info.absolutePath());
+        outcome.error = QCoreApplication::translate("Settings", "Der Ordner %1 kann nicht angelegt werden.")
+                            .arg(info.absolutePath());
         return outcome;
     }
 
@@ -220,7 +239,8 @@ StoreOutcome storeSettings(const QString& configFile, const StoredSettings& valu
         // The file is owner-only before any secret is written to it.
         QFile file(configFile);
         if (!file.open(QIODevice::ReadWrite) || !file.setPermissions(ownerOnly)) {
-            outcome.error = QStringLiteral("Die Einstellungsdatei %1 kann nicht geschrieben werden.").arg(configFile);
+            outcome.error = QCoreApplication::translate("Settings", "Die Einstellungsdatei %1 kann nicht geschrieben werden.")
+                                .arg(configFile);
             return outcome;
         }
     }
@@ -233,6 +253,7 @@ StoreOutcome storeSettings(const QString& configFile, const StoredSettings& valu
             file.remove(QStringLiteral("publish/user"));
         else
             file.setValue(QStringLiteral("publish/user"), values.wpUser);
+        file.setValue(QStringLiteral("ui/language"), values.uiLanguage);
         for (const Secret& secret : secrets) {
             if (secret.toFile)
                 file.setValue(secret.name, secret.value);
@@ -241,13 +262,16 @@ StoreOutcome storeSettings(const QString& configFile, const StoredSettings& valu
         }
         file.sync();
         if (file.status() != QSettings::NoError) {
-            outcome.error = QStringLiteral("Die Einstellungsdatei %1 kann nicht geschrieben werden.").arg(configFile);
+            outcome.error = QCoreApplication::translate("Settings", "Die Einstellungsdatei %1 kann nicht geschrieben werden.")
+                                .arg(configFile);
             return outcome;
         }
     }
     if (anyToFile) {
         if (!QFile::setPermissions(configFile, ownerOnly)) {
-            outcome.error = QStringLiteral("Die Rechte der Einstellungsdatei %1 können nicht auf 600 gesetzt werden.")
+            outcome.error = QCoreApplication::translate("Settings",
+                                                        "Die Rechte der Einstellungsdatei %1 können nicht auf 600 "
+                                                        "gesetzt werden.")
                                 .arg(configFile);
             return outcome;
         }

@@ -29,6 +29,7 @@ struct Settings {
     PublishMethod publishMethod = PublishMethod::endpoint;
     QString wpUser;          // the WordPress user of the REST method
     QString appPassword;     // secret: the application password of wpUser (spaces allowed)
+    QString uiLanguage;      // the interface language as set: "de", "en" or "system" (see ui_language.h)
     // Where each value came from, by config file key ("site/baseUrl",
     // "publish/method", ...): "command line --site", "environment NAME",
     // "keyring", "config file FILE, key KEY" or "built-in default".
@@ -37,6 +38,10 @@ struct Settings {
     // Whether the value of this config file key is set by the command line
     // or the environment (a value saved to the config file does not win).
     bool overridden(const QString& key) const;
+
+    // Whether a site is set: an address other than the built-in placeholder,
+    // which names no real site and is never loaded.
+    bool hasSite() const;
 
     // Addresses below the site base address.
     QString welcomeUrl() const { return siteBaseUrl + QStringLiteral("/welcome"); }
@@ -55,10 +60,11 @@ inline constexpr const char* kDefaultBlockedPrefix = "https://www.youtube.com";
 inline constexpr const char* kDefaultKeyTextPrefix = "k7";
 inline constexpr const char* kDefaultKeyTextSuffix = "#Q";
 
-// Values given on the command line (--site, --config).
+// Values given on the command line (--site, --config, --lang).
 struct SettingsOverrides {
     std::optional<QString> site;
     std::optional<QString> configFile;
+    std::optional<QString> uiLanguage;
 };
 
 class SettingsError : public std::runtime_error {
@@ -99,15 +105,16 @@ struct StoredSettings {
     QString wpUser;
     QString submissionKey;   // secret; empty: none kept
     QString appPassword;     // secret; empty: none kept
+    QString uiLanguage = QStringLiteral("de"); // "de", "en" or "system"
 };
 
 struct StoreOutcome {
     bool ok = false;
-    QString error;              // German, when !ok; never holds a secret
+    QString error;              // in the interface language, when !ok; never holds a secret
     bool secretsInFile = false; // no keyring answered: the secrets went to the config file
 };
 
-// Writes site/baseUrl, publish/method and publish/user to the config file
+// Writes site/baseUrl, publish/method, publish/user and ui/language to the config file
 // (other keys stay), creating it and its folder when missing. Secrets go to
 // the keyring, and a copy left in the config file is removed; when the
 // keyring is nullptr or does not answer, they go to the config file instead,

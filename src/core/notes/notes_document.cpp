@@ -380,15 +380,32 @@ QString noteCommentMarkup(const QString& note)
     return out;
 }
 
+QString uniqueEntryId(const QString& id, const std::function<bool(const QString&)>& taken)
+{
+    if (!taken(id))
+        return id;
+    for (int n = 2;; ++n) {
+        const QString candidate = id + u'-' + QString::number(n);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
 QString buildNoteEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
                        const QString& note)
+{
+    return buildNoteEntry(noteEntryId(now, address), now, address, title, note);
+}
+
+QString buildNoteEntry(const QString& id, const QDateTime& now, const QString& address,
+                       const std::optional<QString>& title, const QString& note)
 {
     const QString escapedAddress = escapeAddressOrTitle(address);
     const QString escapedTitle = title ? escapeAddressOrTitle(*title) : kNoTitleText;
     QString entry;
     entry.reserve(160 + 2 * escapedAddress.size() + escapedTitle.size() + note.size());
     entry += u"<div id=\"";
-    entry += noteEntryId(now, address);
+    entry += id;
     entry += u"\"><a href=\"";
     entry += escapedAddress;
     entry += u"\">";

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,11 @@ inline const QString kNoCommentText = QStringLiteral("kein comment gefunden");
 // are used as they stand (pass local time).
 QString noteEntryId(const QDateTime& now, const QString& address);
 
+// `id` made unique among ids for which `taken` is true: `id` itself when it
+// is free, else `id` with "-2", "-3", ... appended to its last part (the
+// first free one), so it keeps its seven parts.
+QString uniqueEntryId(const QString& id, const std::function<bool(const QString&)>& taken);
+
 // The markup inside the comment element for a note: `&`, `<` and `>` are
 // written as character references, except that a line break the note spells
 // out itself (<br>, <br/> or <br /> in any letter case) stays a <br>; every
@@ -43,6 +49,9 @@ QString noteCommentMarkup(const QString& note);
 // stays empty.
 QString buildNoteEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
                        const QString& note);
+// The same entry with the id `id` instead of noteEntryId(now, address).
+QString buildNoteEntry(const QString& id, const QDateTime& now, const QString& address,
+                       const std::optional<QString>& title, const QString& note);
 
 // Whether an entry of `notesContent` already carries exactly the comment that
 // `note` would produce. Comments are compared as parsed content, so an entry

@@ -1,5 +1,6 @@
 #include "core/site/post_id_map.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace kestrova {
 namespace {
@@ -62,6 +65,57 @@ bool PostIdMap::forget(const QString& site, const QString& entryId)
     if (!ofSite.contains(entryId))
         return true;
     ofSite.remove(entryId);
+    map.insert(site, ofSite);
+    return writeMap(path_, map);
+}
+
+QString postKeyOf(const QString& entryId, const QString& address, const QString& title, const QString& comment)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString* part : {&address, &title, &comment}) {
+        hash.addData(part->toUtf8());
+        hash.addData(QByteArrayView("\n"));
+    }
+    return entryId + u'#' + QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+PostMapKey postMapKeyOf(const NoteEntryList& entries, std::size_t index)
+{
+    const NoteEntry& entry = entries.at(index);
+    const bool first = std::none_of(entries.begin(), entries.begin() + qsizetype(index),
+                                    [&](const NoteEntry& e) { return e.id == entry.id; });
+    return {postKeyOf(entry.id, entry.address, entry.title, entry.comment), first ? entry.id : QString()};
+}
+
+std::optional<qint64> PostIdMap::find(const QString& site, const PostMapKey& key) const
+{
+    if (const std::optional<qint64> id = find(site, key.key))
+        return id;
+    if (key.legacy.isEmpty())
+        return std::nullopt;
+    return find(site, key.legacy);
+}
+
+bool PostIdMap::remember(const QString& site, const PostMapKey& key, qint64 postId)
+{
+    QJsonObject map = readMap(path_);
+    QJsonObject ofSite = map.value(site).toObject();
+    if (!key.legacy.isEmpty())
+        ofSite.remove(key.legacy);
+    ofSite.insert(key.key, postId);
+    map.insert(site, ofSite);
+    return writeMap(path_, map);
+}
+
+bool PostIdMap::forget(const QString& site, const PostMapKey& key)
+{
+    QJsonObject map = readMap(path_);
+    QJsonObject ofSite = map.value(site).toObject();
+    if (!ofSite.contains(key.key) && (key.legacy.isEmpty() || !ofSite.contains(key.legacy)))
+        return true;
+    ofSite.remove(key.key);
+    if (!key.legacy.isEmpty())
+        ofSite.remove(key.legacy);
     map.insert(site, ofSite);
     return writeMap(path_, map);
 }

@@ -1,13 +1,36 @@
 #pragma once
 // Which WordPress post each note entry became, per site: the REST method
 // updates that post instead of making a second one.
+#include "core/notes/note_entry.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace kestrova {
 
-// A JSON file {"<site base address>": {"<entry id>": <post id>, ...}, ...}.
+// Where the map keeps the post of one entry. `key` is the entry's own key
+// (postKeyOf); `legacy`, when not empty, is the plain entry id under which an
+// older map may hold it (only the first entry with an id was ever published
+// under it, so only that entry has a legacy key). A post found under the
+// legacy key moves to `key` with the next change.
+struct PostMapKey {
+    QString key;
+    QString legacy;
+};
+
+// The key of an entry's post: "<entry id>#" and the first 16 hexadecimal
+// digits of the SHA-256 of the UTF-8 of address, title and comment, each
+// followed by a line feed. Two entries that share an id (saved in the same
+// second for addresses of equal length, or merged from another copy) differ
+// in their texts, so they never share a post.
+QString postKeyOf(const QString& entryId, const QString& address, const QString& title, const QString& comment);
+
+// The map key of the entry at `index` of `entries`: its postKeyOf, and its
+// id as legacy key when it is the first entry with that id.
+PostMapKey postMapKeyOf(const NoteEntryList& entries, std::size_t index);
+
+// A JSON file {"<site base address>": {"<key>": <post id>, ...}, ...}.
 // Every call reads the file afresh and every change is written at once and
 // atomically (a temporary file renamed over it), so the app and the CLI can
 // share it. A missing or unreadable file counts as empty; an unreadable one
@@ -22,6 +45,11 @@ public:
     // False when the file cannot be written (the map is unchanged then).
     bool remember(const QString& site, const QString& entryId, qint64 postId);
     bool forget(const QString& site, const QString& entryId);
+
+    // The same by the key of an entry (see PostMapKey).
+    std::optional<qint64> find(const QString& site, const PostMapKey& key) const;
+    bool remember(const QString& site, const PostMapKey& key, qint64 postId);
+    bool forget(const QString& site, const PostMapKey& key);
 
 private:
     QString path_;

@@ -5,6 +5,7 @@
 #include "core/site/post_id_map.h"
 #include "core/config/settings.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -69,7 +70,7 @@ struct RestSend {
     QNetworkAccessManager* nam;
     QString postsUrl;
     QString site;
-    QString entryId;
+    PostMapKey mapKey;
     QByteArray authorization;
     QByteArray body;
     QStringList secrets;
@@ -109,7 +110,7 @@ struct RestSend {
         if (existing && answer.status == 404 && mayRetry) {
             // The post was deleted on the site: this entry becomes a new one.
             PostIdMap map = postIds;
-            map.forget(site, entryId);
+            map.forget(site, mapKey);
             send(std::nullopt, false);
             return;
         }
@@ -119,7 +120,7 @@ struct RestSend {
             PostIdMap map = postIds;
             if (postId <= 0)
                 debugLog(QStringLiteral("Die Antwort nennt keine Beitragsnummer; ein neues Senden legt einen neuen Beitrag an."));
-            else if (!map.remember(site, entryId, postId))
+            else if (!map.remember(site, mapKey, postId))
                 debugLog(QStringLiteral("Die Beitragsnummer kann nicht in %1 gespeichert werden.").arg(map.filePath()));
         }
         promise->addResult(PublishResult{answer.status, ok, restStatusHint(answer.status)});
@@ -132,10 +133,11 @@ struct RestSend {
 QString restStatusHint(int status)
 {
     if (status == 401)
-        return QStringLiteral("Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den "
-                              "Authorization-Header.");
+        return QCoreApplication::translate("Publishing",
+                                           "Benutzername oder Anwendungspasswort sind falsch, oder der Server "
+                                           "entfernt den Authorization-Header.");
     if (status == 403)
-        return QStringLiteral("Dieser Benutzer darf keine Beiträge veröffentlichen.");
+        return QCoreApplication::translate("Publishing", "Dieser Benutzer darf keine Beiträge veröffentlichen.");
     return {};
 }
 
@@ -149,24 +151,28 @@ QString publishMessage(const PublishResult& result)
 
 QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
                                     const QString& id, const QString& pageAddress, const QString& title,
-                                    const QString& content, const QString& status)
+                                    const QString& content, const QString& status, const PostMapKey& key)
 {
     if (settings.publishMethod == PublishMethod::endpoint) {
         return submitPost(nam, settings, id, pageAddress, title, content, status).then([](int code) {
             // The endpoint checks the submission key alone.
             const bool refused = code == 401 || code == 403;
-            return PublishResult{code, code == 200, refused ? QStringLiteral("Schlüssel abgelehnt.") : QString()};
+            return PublishResult{code, code == 200,
+                                 refused ? QCoreApplication::translate("Publishing", "Schlüssel abgelehnt.") : QString()};
         });
     }
 
     const QString user = settings.wpUser;
     const QString password = settings.appPassword;
     if (user.isEmpty() || password.isEmpty())
-        return failedPublish(QStringLiteral("Für die WordPress-REST-API fehlen der Benutzername oder das "
-                                            "Anwendungspasswort (Einstellungen …)."));
+        return failedPublish(QCoreApplication::translate("Publishing",
+                                                         "Für die WordPress-REST-API fehlen der Benutzername oder "
+                                                         "das Anwendungspasswort (Einstellungen …)."));
     if (user.contains(QLatin1Char(':')) || !fitsInHeader(user) || !fitsInHeader(password))
-        return failedPublish(QStringLiteral("Benutzername oder Anwendungspasswort enthalten Zeichen, die nicht "
-                                            "gesendet werden können (Doppelpunkt im Namen, Steuerzeichen)."));
+        return failedPublish(QCoreApplication::translate("Publishing",
+                                                         "Benutzername oder Anwendungspasswort enthalten Zeichen, "
+                                                         "die nicht gesendet werden können (Doppelpunkt im Namen, "
+                                                         "Steuerzeichen)."));
 
     const QByteArray credentials = (user + QLatin1Char(':') + password).toUtf8().toBase64();
     auto promise = std::make_shared<QPromise<PublishResult>>();
@@ -175,13 +181,13 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
     RestSend sender{&nam,
                     settings.restPostsUrl(),
                     settings.siteBaseUrl,
-                    id,
+                    key.key.isEmpty() ? PostMapKey{id, QString()} : key,
                     "Basic " + credentials,
                     submissionBody(id, pageAddress, title, content, status),
                     {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)},
                     postIds,
                     promise};
-    sender.send(postIds.find(settings.siteBaseUrl, id), true);
+    sender.send(postIds.find(settings.siteBaseUrl, sender.mapKey), true);
     return future;
 }
 
@@ -206,7 +212,8 @@ QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, co
 {
     const QString key = settings.submissionKey;
     if (!fitsInHeader(key))
-        return failed(QStringLiteral("Der Übermittlungsschlüssel enthält Steuerzeichen und kann nicht gesendet werden."));
+        return failed(QCoreApplication::translate("Publishing", "Der Übermittlungsschlüssel enthält Steuerzeichen "
+                                                                "und kann nicht gesendet werden."));
 
     QNetworkRequest request{QUrl(settings.submitUrl())};
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");

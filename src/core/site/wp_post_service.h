@@ -1,6 +1,8 @@
 #pragma once
 // Sends one note entry to the site as a post: through the site's submission
 // endpoint or through the WordPress REST API (Settings::publishMethod).
+#include "core/site/post_id_map.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
@@ -12,7 +14,6 @@ class QNetworkAccessManager;
 namespace kestrova {
 
 struct Settings;
-class PostIdMap;
 
 // A submission that got no HTTP answer (no connection, name look-up or TLS
 // failure, connection closed before the answer was complete), or a key that
@@ -66,7 +67,7 @@ struct PublishResult {
 //    headers "Content-Type: application/json; charset=utf-8" and
 //    "Authorization: Basic base64(user:application password)" and the body of
 //    submissionBody(). On 200/201 the "id" of the answer is remembered in
-//    `postIds`; when an update answers 404 (the post is gone) the entry is
+//    `postIds` under `key` (an empty key: the plain `id`); when an update answers 404 (the post is gone) the entry is
 //    forgotten and sent once more as a new post. The debug log line is the
 //    one of submitPost, with 200 and 201 as success.
 // Fails with SubmitError, sending nothing, when the REST method lacks a user
@@ -74,7 +75,7 @@ struct PublishResult {
 // submitPost when no answer came. No text it makes holds a secret.
 QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
                                     const QString& id, const QString& pageAddress, const QString& title,
-                                    const QString& content, const QString& status);
+                                    const QString& content, const QString& status, const PostMapKey& key = {});
 
 // The message bar text of a result: "done: <code>." and the hint, if any.
 QString publishMessage(const PublishResult& result);

@@ -1,6 +1,7 @@
 #include "core/site/wp_posts_feed.h"
 
 #include "core/site/http_answer.h"
+#include "core/html/character_references.h"
 #include "core/json/json_depth.h"
 #include "core/config/settings.h"
 
@@ -42,6 +43,11 @@ QString decodeHtmlEntities(const QString& text)
         {QLatin1String("\n"), QLatin1String("<br>")},
     };
     return applyRows(text, rows, std::size(rows));
+}
+
+QString postDisplayText(const QString& text)
+{
+    return resolveCharacterReferences(decodeHtmlEntities(text));
 }
 
 QString decodeAdress(const QString& text)

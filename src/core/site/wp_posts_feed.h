@@ -39,6 +39,11 @@ inline const QString kWpFetchStatusError = QStringLiteral("Fehler beim Abrufen d
 // "<br>".
 QString decodeHtmlEntities(const QString& text);
 
+// What the posts tab shows of a post's title or excerpt: decodeHtmlEntities,
+// then every character reference still left (numeric or named, as HTML reads
+// them; see resolveCharacterReferences) resolved. Markup stays text.
+QString postDisplayText(const QString& text);
+
 // Turns an address in slug form back into an address ("https-www-name-de-path"
 // -> "https://www.name.de/path"), row by row like decodeHtmlEntities. A text
 // that already holds "://" is an address and is returned unchanged.

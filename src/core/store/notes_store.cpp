@@ -825,7 +825,11 @@ bool NotesStore::addEntry(const QDateTime& now, const QString& address, const st
 {
     if (note.isEmpty() || containsNote(note))
         return false;
-    const QString text = buildNoteEntry(now, address, title, note);
+    // Ids repeat within one second; a new entry gets one no other entry has.
+    const QString id = uniqueEntryId(noteEntryId(now, address), [this](const QString& candidate) {
+        return std::any_of(entries_.begin(), entries_.end(), [&](const NoteEntry& e) { return e.id == candidate; });
+    });
+    const QString text = buildNoteEntry(id, now, address, title, note);
     debugLog(text);
     NoteEntryList added = splitNotesDocument(text);
     front_.push_back(text);

@@ -157,8 +157,9 @@ public:
     void reload(Done done = {});
 
     // Adds an entry for `note` in front of the working document unless the
-    // note is empty or already present (containsNote). The new entry is
-    // written to the debug log. Returns whether an entry was added.
+    // note is empty or already present (containsNote). Its id is unique in
+    // the list (uniqueEntryId). The new entry is written to the debug log.
+    // Returns whether an entry was added.
     bool addEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
                   const QString& note);
     // Removes every entry whose id is `id`; returns how many.

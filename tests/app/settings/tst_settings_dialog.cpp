@@ -1,7 +1,8 @@
 // The settings dialog against the demo site: what the check says for each
 // publishing method and sign-in, saving to the config file and the keyring
 // (or the config file alone when no keyring answers), settings applied to the
-// home state at once, and the masked secret field.
+// home state at once, the masked secret field, and the language kept for the
+// next start.
 #include "app/settings/settings_dialog.h"
 #include "harness/state_fixture.h"
 #include "support/demo_site.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -200,7 +202,14 @@ void TestSettingsDialog::dialogMasksAndApplies()
     QVERIFY2(dialog.reportLabel()->text().contains(QStringLiteral("Die Anmeldung als „demo“ funktioniert.")),
              qPrintable(dialog.reportLabel()->text()));
 
+    // The language is kept for the next start; the running window stays as it is.
+    QCOMPARE(dialog.languageBox()->currentData().toString(), QStringLiteral("de"));
+    dialog.languageBox()->setCurrentIndex(dialog.languageBox()->findData(QStringLiteral("en")));
     dialog.saveButton()->click();
+    QCOMPARE(QSettings(f.settings.configFile, QSettings::IniFormat).value(QStringLiteral("ui/language")).toString(),
+             QStringLiteral("en"));
+    QVERIFY2(dialog.reportLabel()->text().endsWith(QStringLiteral("Die Sprache wechselt beim nächsten Start.")),
+             qPrintable(dialog.reportLabel()->text()));
     QCOMPARE(f.state->settings().publishMethod, PublishMethod::rest);
     QCOMPARE(f.state->settings().wpUser, site.wpUser());
     QCOMPARE(f.state->settings().appPassword, site.appPassword());

@@ -340,6 +340,32 @@ TEST(NotesSplitting, WriteBackIsStable)
     }
 }
 
+TEST(NoteEntry, UniqueIdGetsTheFirstFreeSuffixOnItsLastPart)
+{
+    const QString id = QStringLiteral("14.03.2024.09.05.07.26");
+    const struct {
+        QStringList taken;
+        const char* expected;
+    } cases[] = {
+        {{}, "14.03.2024.09.05.07.26"},
+        {{QStringLiteral("14.03.2024.09.05.07.2")}, "14.03.2024.09.05.07.26"},
+        {{id}, "14.03.2024.09.05.07.26-2"},
+        {{id, id + QStringLiteral("-2")}, "14.03.2024.09.05.07.26-3"},
+        {{id, id + QStringLiteral("-3")}, "14.03.2024.09.05.07.26-2"}, // a gap is filled
+    };
+    for (const auto& c : cases) {
+        const QString unique = uniqueEntryId(id, [&](const QString& candidate) { return c.taken.contains(candidate); });
+        EXPECT_EQ(s(unique), c.expected) << s(c.taken.join(u' '));
+        EXPECT_EQ(unique.split(u'.').size(), 7);
+    }
+    // The id written into the entry, and the date read back from it.
+    const NoteEntryList entries = splitNotesDocument(
+        buildNoteEntry(id + QStringLiteral("-2"), kNow, kAddress, QStringLiteral("T"), QStringLiteral("n")));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(s(entries[0].id), "14.03.2024.09.05.07.26-2");
+    EXPECT_EQ(s(entries[0].date), "14.03.2024");
+}
+
 // ---- Removing --------------------------------------------------------------
 
 TEST(NotesRemoving, ByIdRemovesAllTwinsByIdentityOnlyOne)

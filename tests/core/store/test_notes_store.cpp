@@ -375,6 +375,24 @@ TEST_F(NotesStoreTest, WorkingDocumentFollowsAddsAndRemovals)
     EXPECT_EQ(store.removeEntriesWithId(QStringLiteral("kein.id")), 0);
 }
 
+TEST_F(NotesStoreTest, NotesAddedInOneSecondGetIdsOfTheirOwn)
+{
+    // Addresses of equal length in the same second gave one id to all of
+    // them; a list from before may hold such twins already.
+    NotesStore store(testSettings());
+    store.adoptDocument(buildNoteEntry(at(7), QStringLiteral("https://x.example/"), QStringLiteral("T"), "alt")
+                        + buildNoteEntry(at(7), QStringLiteral("https://z.example/"), QStringLiteral("T"), "alt 2"));
+    const QString id = store.entries()[0].id;
+    ASSERT_EQ(store.entries()[1].id, id);
+    for (const char* note : {"eins", "zwei", "drei"})
+        ASSERT_TRUE(store.addEntry(at(7), QStringLiteral("https://y.example/"), QStringLiteral("T"), note));
+    QStringList ids;
+    for (const NoteEntry& e : store.entries())
+        ids << e.id;
+    EXPECT_EQ(ids, (QStringList{id + "-4", id + "-3", id + "-2", id, id}));
+    EXPECT_TRUE(store.document().startsWith(QStringLiteral("<div id=\"%1-4\">").arg(id)));
+}
+
 TEST_F(NotesStoreTest, DuplicateNotesAreFoundInLoadedEntries)
 {
     // The serializer writes a comment differently from the builder (quotes,
