@@ -122,6 +122,7 @@ void NotesSyncSession::syncEnded(const SyncReport& report)
     running_ = false;
     switch (report.status) {
     case SyncReport::Done:
+        // untranslated: a time format, not words
         setStatus(tr("Synchronisiert um %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))));
         break;
     case SyncReport::Unreachable:

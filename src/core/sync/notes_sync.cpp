@@ -7,6 +7,7 @@
 #include "core/sync/three_way_merge.h"
 #include "core/sync/webdav_client.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -39,37 +40,37 @@ QString httpMessage(const DavAnswer& a, const QUrl& url)
     if (s >= 300 && s < 400) {
         const QUrl target = url.resolved(QUrl(a.location));
         if (url.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http"))
-            return QStringLiteral("Der Server leitet auf eine unverschlüsselte http-Adresse um; dem wird nicht "
+            return QCoreApplication::translate("Sync", "Der Server leitet auf eine unverschlüsselte http-Adresse um; dem wird nicht "
                                   "gefolgt (%1).").arg(s);
-        return QStringLiteral("Der Server leitet die Adresse um nach %1 (%2); bitte diese Ordneradresse eintragen.")
+        return QCoreApplication::translate("Sync", "Der Server leitet die Adresse um nach %1 (%2); bitte diese Ordneradresse eintragen.")
             .arg(target.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFilename).toString())
             .arg(s);
     }
     switch (s) {
     case 401:
-        return QStringLiteral("Anmeldung abgelehnt: Benutzername oder Passwort ist falsch (401).");
+        return QCoreApplication::translate("Sync", "Anmeldung abgelehnt: Benutzername oder Passwort ist falsch (401).");
     case 403:
-        return QStringLiteral("Der Server verweigert den Zugriff auf den Ordner (403).");
+        return QCoreApplication::translate("Sync", "Der Server verweigert den Zugriff auf den Ordner (403).");
     case 404:
     case 409:
-        return QStringLiteral("Den Ordner gibt es auf dem Server nicht (%1).").arg(s);
+        return QCoreApplication::translate("Sync", "Den Ordner gibt es auf dem Server nicht (%1).").arg(s);
     case 405:
-        return QStringLiteral("Die Adresse ist kein WebDAV-Ordner (405).");
+        return QCoreApplication::translate("Sync", "Die Adresse ist kein WebDAV-Ordner (405).");
     case 423:
-        return QStringLiteral("Die Datei ist auf dem Server von einem anderen Programm gesperrt (423).");
+        return QCoreApplication::translate("Sync", "Die Datei ist auf dem Server von einem anderen Programm gesperrt (423).");
     case 507:
-        return QStringLiteral("Auf dem Server ist kein Speicherplatz mehr frei (507).");
+        return QCoreApplication::translate("Sync", "Auf dem Server ist kein Speicherplatz mehr frei (507).");
     default:
         break;
     }
     if (s >= 500)
-        return QStringLiteral("Der Server meldet einen Fehler (%1).").arg(s);
-    return QStringLiteral("Der Server antwortet unerwartet (%1).").arg(s);
+        return QCoreApplication::translate("Sync", "Der Server meldet einen Fehler (%1).").arg(s);
+    return QCoreApplication::translate("Sync", "Der Server antwortet unerwartet (%1).").arg(s);
 }
 
 QString unreachableMessage(const DavAnswer& a)
 {
-    return QStringLiteral("Der Server ist nicht erreichbar (%1).").arg(a.transportError);
+    return QCoreApplication::translate("Sync", "Der Server ist nicht erreichbar (%1).").arg(a.transportError);
 }
 
 // The notes file's lock, as the store's saves take it: waits for another
@@ -84,9 +85,9 @@ public:
         int pause = 2;
         while (!lock_.tryLock(0)) {
             if (lock_.error() != QLockFile::LockFailedError)
-                failWith(QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden.").arg(lock_.fileName()));
+                failWith(QCoreApplication::translate("Sync", "Die Sperrdatei %1 kann nicht angelegt werden.").arg(lock_.fileName()));
             if (deadline.hasExpired())
-                failWith(QStringLiteral("Die Notizdatei ist von einem anderen Programm gesperrt."));
+                failWith(QCoreApplication::translate("Sync", "Die Notizdatei ist von einem anderen Programm gesperrt."));
             QThread::msleep(pause + QRandomGenerator::global()->bounded(pause + 1));
             pause = std::min(pause * 2, 40);
         }
@@ -190,7 +191,7 @@ LocalFile readLocal(const QString& path)
     if (!file.exists())
         return f;
     if (!file.open(QIODevice::ReadOnly))
-        failWith(QStringLiteral("Die Notizdatei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
+        failWith(QCoreApplication::translate("Sync", "Die Notizdatei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
     f.bytes = file.readAll();
     f.exists = true;
     return f;
@@ -300,14 +301,14 @@ SyncReport Sync::run()
             // that two machines syncing at once do not keep colliding.
             QThread::msleep(QRandomGenerator::global()->bounded(100u << i));
         }
-        failWith(QStringLiteral("Die Datei wurde auf dem Server währenddessen immer wieder geändert; "
+        failWith(QCoreApplication::translate("Sync", "Die Datei wurde auf dem Server währenddessen immer wieder geändert; "
                                 "bitte später erneut synchronisieren."));
     } catch (const SyncFailure& f) {
         report_.status = f.status;
         report_.message = f.message;
     } catch (const std::exception& e) {
         report_.status = SyncReport::Failed;
-        report_.message = QStringLiteral("Synchronisation fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()));
+        report_.message = QCoreApplication::translate("Sync", "Synchronisation fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()));
     }
     return report_;
 }
@@ -386,7 +387,7 @@ bool Sync::attempt()
         try {
             remoteDoc = keys_.read(remote, &remoteKey);
         } catch (const std::exception& e) {
-            failWith(QStringLiteral("Die Kopie auf dem Server lässt sich mit diesem Schlüssel nicht lesen (%1); "
+            failWith(QCoreApplication::translate("Sync", "Die Kopie auf dem Server lässt sich mit diesem Schlüssel nicht lesen (%1); "
                                     "sie wird weder zusammengeführt noch überschrieben.")
                          .arg(QString::fromUtf8(e.what())));
         }
@@ -394,14 +395,14 @@ bool Sync::attempt()
     QString localDoc;
     if (local_.exists && !localUnchanged) {
         if (!localDoc_.error.isEmpty())
-            failWith(QStringLiteral("Die lokale Notizdatei lässt sich nicht lesen (%1); sie wird nicht "
+            failWith(QCoreApplication::translate("Sync", "Die lokale Notizdatei lässt sich nicht lesen (%1); sie wird nicht "
                                     "synchronisiert.").arg(localDoc_.error));
         localDoc = localDoc_.document;
     }
 
     // 3. The result, as the bytes both sides get.
     if (!remoteExists && !local_.exists)
-        failWith(QStringLiteral("Die Notizdatei gibt es weder hier noch auf dem Server."));
+        failWith(QCoreApplication::translate("Sync", "Die Notizdatei gibt es weder hier noch auf dem Server."));
     if (!remoteExists) {
         // Nothing there (first sync, or removed on the server): the local file goes up as it is.
         const EntryChanges out = entryChanges(QString(), localDoc);
@@ -547,7 +548,7 @@ std::optional<QByteArray> Sync::settledTag(const QByteArray& weak, bool locked)
         if (!etagIsWeak(head.etag))
             return head.etag;
         if (deadline.hasExpired())
-            failWith(QStringLiteral("Der Server nennt für die Datei nur schwache ETags und bietet keine Sperren an; "
+            failWith(QCoreApplication::translate("Sync", "Der Server nennt für die Datei nur schwache ETags und bietet keine Sperren an; "
                                     "so kann nicht sicher geschrieben werden."));
         QThread::msleep(200);
     }
@@ -563,11 +564,11 @@ bool Sync::verify(const QByteArray& bytes, const QByteArray& putEtag, bool locke
 {
     const DavAnswer head = send("HEAD", url_);
     if (head.status != 200)
-        failWith(QStringLiteral("Nach dem Hochladen fehlt die Datei auf dem Server (%1).").arg(head.status));
+        failWith(QCoreApplication::translate("Sync", "Nach dem Hochladen fehlt die Datei auf dem Server (%1).").arg(head.status));
     const bool ours = (locked && !head.etag.isEmpty()) || etagsMatchWeakly(head.etag, putEtag);
     if (ours) {
         if (head.contentLength && *head.contentLength != bytes.size())
-            failWith(QStringLiteral("Der Server hat die Datei nicht vollständig gespeichert (%1 von %2 Bytes).")
+            failWith(QCoreApplication::translate("Sync", "Der Server hat die Datei nicht vollständig gespeichert (%1 von %2 Bytes).")
                          .arg(*head.contentLength)
                          .arg(bytes.size()));
         lastEtag_ = head.etag;
@@ -575,7 +576,7 @@ bool Sync::verify(const QByteArray& bytes, const QByteArray& putEtag, bool locke
     }
     const DavAnswer got = send("GET", url_);
     if (got.status != 200)
-        failWith(QStringLiteral("Nach dem Hochladen fehlt die Datei auf dem Server (%1).").arg(got.status));
+        failWith(QCoreApplication::translate("Sync", "Nach dem Hochladen fehlt die Datei auf dem Server (%1).").arg(got.status));
     if (got.body == bytes) {
         lastEtag_ = got.etag;
         return true;
@@ -583,7 +584,7 @@ bool Sync::verify(const QByteArray& bytes, const QByteArray& putEtag, bool locke
     try {
         keys_.read(got.body);
     } catch (const std::exception&) {
-        failWith(QStringLiteral("Der Server hält nach dem Hochladen nicht die gesendeten Daten; "
+        failWith(QCoreApplication::translate("Sync", "Der Server hält nach dem Hochladen nicht die gesendeten Daten; "
                                 "die Datei auf dem Server ist beschädigt."));
     }
     ++report_.refused;
@@ -658,15 +659,15 @@ FolderCheck checkSyncFolder(const QString& folderUrl, const QString& user, const
         return c;
     }
     if (!a.body.contains("collection")) {
-        c.message = QStringLiteral("Die Adresse ist eine Datei, kein Ordner.");
+        c.message = QCoreApplication::translate("Sync", "Die Adresse ist eine Datei, kein Ordner.");
         return c;
     }
     const DavAnswer o = client.request("OPTIONS", url);
     const bool locking = o.answered && davAnnouncesLocking(o.dav);
     c.ok = true;
-    c.message = locking ? QStringLiteral("Verbindung in Ordnung: Anmeldung erfolgreich, der Ordner ist erreichbar "
+    c.message = locking ? QCoreApplication::translate("Sync", "Verbindung in Ordnung: Anmeldung erfolgreich, der Ordner ist erreichbar "
                                          "und der Server bietet Sperren an.")
-                        : QStringLiteral("Verbindung in Ordnung: Anmeldung erfolgreich und der Ordner ist erreichbar "
+                        : QCoreApplication::translate("Sync", "Verbindung in Ordnung: Anmeldung erfolgreich und der Ordner ist erreichbar "
                                          "(ohne Sperren; geschrieben wird trotzdem nur bedingt).");
     return c;
 }

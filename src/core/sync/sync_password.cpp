@@ -2,6 +2,7 @@
 
 #include "core/config/keyring.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -58,13 +59,13 @@ SyncPasswordStored storeSyncPassword(const QString& folderUrl, const QString& us
     }
     if (toFile) {
         if (!QDir().mkpath(QFileInfo(configFile).absolutePath())) {
-            out.error = QStringLiteral("Der Ordner von %1 kann nicht angelegt werden.").arg(configFile);
+            out.error = QCoreApplication::translate("Sync", "Der Ordner von %1 kann nicht angelegt werden.").arg(configFile);
             return out;
         }
         // Owner-only before the secret goes in.
         QFile file(configFile);
         if (!file.open(QIODevice::ReadWrite) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-            out.error = QStringLiteral("Die Einstellungsdatei %1 kann nicht geschrieben werden.").arg(configFile);
+            out.error = QCoreApplication::translate("Sync", "Die Einstellungsdatei %1 kann nicht geschrieben werden.").arg(configFile);
             return out;
         }
     }
@@ -75,7 +76,7 @@ SyncPasswordStored storeSyncPassword(const QString& folderUrl, const QString& us
         file.remove(name);
     file.sync();
     if (file.status() != QSettings::NoError) {
-        out.error = QStringLiteral("Die Einstellungsdatei %1 kann nicht geschrieben werden.").arg(configFile);
+        out.error = QCoreApplication::translate("Sync", "Die Einstellungsdatei %1 kann nicht geschrieben werden.").arg(configFile);
         return out;
     }
     if (toFile)

@@ -1,5 +1,6 @@
 #include "core/sync/webdav_client.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -105,18 +106,18 @@ std::optional<QString> checkFolderAddress(const QString& folderUrl)
     const QUrl url(folderUrl.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        return QStringLiteral("Die Ordneradresse ist keine gültige http(s)-Adresse.");
+        return QCoreApplication::translate("Sync", "Die Ordneradresse ist keine gültige http(s)-Adresse.");
     if (!url.userInfo().isEmpty())
-        return QStringLiteral("Die Ordneradresse darf keinen Benutzer und kein Passwort enthalten.");
+        return QCoreApplication::translate("Sync", "Die Ordneradresse darf keinen Benutzer und kein Passwort enthalten.");
     if (url.hasQuery() || url.hasFragment())
-        return QStringLiteral("Die Ordneradresse darf keine Abfrage (?…) und keinen Anker (#…) enthalten.");
+        return QCoreApplication::translate("Sync", "Die Ordneradresse darf keine Abfrage (?…) und keinen Anker (#…) enthalten.");
     if (scheme == QLatin1String("http")) {
         const QString host = url.host();
         const QHostAddress address(host);
         const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
             || (!address.isNull() && address.isLoopback());
         if (!loopback)
-            return QStringLiteral("Unverschlüsseltes http wird nur für diesen Rechner (localhost) verwendet; "
+            return QCoreApplication::translate("Sync", "Unverschlüsseltes http wird nur für diesen Rechner (localhost) verwendet; "
                                   "bitte eine https-Adresse angeben, damit Zugangsdaten nicht im Klartext "
                                   "übertragen werden.");
     }
