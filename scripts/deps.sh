@@ -16,6 +16,7 @@ PACKAGES=(
   librsvg2-bin desktop-file-utils appstream lintian man-db bash-completion dpkg-dev
   dbus-daemon gnome-keyring
   xdotool x11-apps netpbm   # driving and photographing a real window under Xvfb
+  apache2 apache2-utils     # the WebDAV server (mod_dav) that the sync tests start
 )
 
 missing=()

@@ -48,5 +48,7 @@ int cmdPosts(CliContext& ctx, const QStringList& args);
 int cmdPublish(CliContext& ctx, const QStringList& args);
 int cmdSearch(CliContext& ctx, const QStringList& args);
 int cmdPassphrase(CliContext& ctx, const QStringList& args);
+int cmdSync(CliContext& ctx, const QStringList& args);
+int cmdUnlink(CliContext& ctx, const QStringList& args);
 
 } // namespace kestrova::cli

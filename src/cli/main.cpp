@@ -31,6 +31,10 @@ const char* kUsage =
     "                     re-encrypt the notes of OLD under the name NEW\n"
     "  passphrase FILE --set|--remove\n"
     "                     give FILE a passphrase, or remove it\n"
+    "  sync FILE [--remote FOLDER_URL] [--user USER]\n"
+    "                     sync FILE with its copy in a WebDAV folder\n"
+    "                     (exit 3: server unreachable)\n"
+    "  unlink FILE        forget the WebDAV folder of FILE\n"
     "  posts              list the site's posts\n"
     "  publish FILE ID --status publish|draft|pending|future [--title T]\n"
     "                  [--category NAME]... [--tag NAME]... [--date D] [--format json]\n"
@@ -153,6 +157,7 @@ int main(int argc, char** argv)
         {"export", cmdExport},   {"add", cmdAdd},         {"remove", cmdRemove},
         {"rename", cmdRename},   {"posts", cmdPosts},     {"publish", cmdPublish},
         {"search", cmdSearch},   {"passphrase", cmdPassphrase},
+        {"sync", cmdSync},       {"unlink", cmdUnlink},
     };
     for (const auto& [name, fn] : commands) {
         if (command == QLatin1String(name)) {

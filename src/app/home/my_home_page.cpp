@@ -3,6 +3,7 @@
 #include "app/widgets/app_theme.h"
 #include "app/widgets/icons.h"
 #include "app/home/my_home_page_state.h"
+#include "app/settings/sync_settings_section.h"
 #include "app/settings/settings_dialog.h"
 #include "app/notes/notes_tab.h"
 #include "app/pagenotes/page_notes_area.h"
@@ -63,14 +64,18 @@ QStringList MyHomePage::tabCaptions()
 
 QList<QAction*> MyHomePage::homeMenuActions() const
 {
-    return {openAction_,          saveAction_,   saveAsAction_, updateAction_, setPassphraseAction_,
+    return {openAction_,          saveAction_,   saveAsAction_, updateAction_, syncAction_, setPassphraseAction_,
             removePassphraseAction_, settingsAction_};
 }
 
 void MyHomePage::openSettings()
 {
-    openSettingsDialog(this, state_->settings(), state_->services().network,
-                       [this](const Settings& s) { state_->applySettings(s); });
+    openSettingsDialog(
+        this, state_->settings(), state_->services().network, [this](const Settings& s) { state_->applySettings(s); },
+        [this](Keyring* keyring) -> QWidget* {
+            return new SyncSettingsSection(state_->currentFilePath(), state_->notesSync(), keyring,
+                                           state_->settings().configFile);
+        });
 }
 
 void MyHomePage::createActions()
@@ -100,6 +105,9 @@ void MyHomePage::createActions()
     updateAction_ = make(QStringLiteral("update_display"), tr("Anzeige aktualisieren"),
                          QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(updateAction_, &QAction::triggered, notes, &NotesSession::reloadFile);
+    syncAction_ = make(QStringLiteral("sync_now"), tr("Jetzt synchronisieren"),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
+    connect(syncAction_, &QAction::triggered, state_->notesSync(), &NotesSyncSession::syncNow);
     setPassphraseAction_ =
         make(QStringLiteral("set_passphrase"), tr("Passphrase festlegen …"), QKeySequence());
     connect(setPassphraseAction_, &QAction::triggered, notes, &NotesSession::setPassphrase);

@@ -40,6 +40,7 @@ public:
     QAction* saveAsAction() const { return saveAsAction_; }           // Ctrl+Shift+S
     QAction* updateDisplayAction() const { return updateAction_; }    // Ctrl+R
     QAction* settingsAction() const { return settingsAction_; }       // Ctrl+,
+    QAction* syncAction() const { return syncAction_; }               // Ctrl+Shift+Y
     QAction* loadAction() const { return loadAction_; }               // the send button; Return in the address field
     QAction* backAction() const { return backAction_; }               // Alt+Left
     QAction* focusAddressAction() const { return focusAddressAction_; } // Ctrl+L
@@ -99,6 +100,7 @@ private:
     QAction* setPassphraseAction_ = nullptr;
     QAction* removePassphraseAction_ = nullptr;
     QAction* settingsAction_ = nullptr;
+    QAction* syncAction_ = nullptr;
     QAction* loadAction_ = nullptr;
     QAction* backAction_ = nullptr;
     QAction* focusAddressAction_ = nullptr;

@@ -25,6 +25,7 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
 
     publisher_ = new Publisher(settings_, services_.network, notes_->store(), this);
     pageNotes_ = new PageNotes(notes_->store(), browser_, &noteTextController, this);
+    notesSync_ = new NotesSyncSession(settings_, notes_, this);
 
     connect(browser_, &BrowserState::message, this, &MyHomePageState::showMessage);
     connect(notes_, &NotesSession::message, this, &MyHomePageState::showMessage);
@@ -50,6 +51,7 @@ void MyHomePageState::applySettings(const Settings& settings)
     settings_ = settings;
     browser_->setSettings(settings);
     publisher_->setSettings(settings);
+    notesSync_->setSettings(settings);
 }
 
 void MyHomePageState::showMessage(const QString& text, int seconds)
@@ -88,6 +90,8 @@ void MyHomePageState::onHomeMenuSelected(const QString& value)
         notes_->setPassphrase();
     else if (value == QLatin1String("remove_passphrase"))
         notes_->removePassphrase();
+    else if (value == QLatin1String("sync_now"))
+        notesSync_->syncNow();
 }
 
 } // namespace kestrova

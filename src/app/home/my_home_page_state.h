@@ -15,6 +15,7 @@
 #include "app/browser/browser_state.h"
 #include "app/notes/notes_session.h"
 #include "app/pagenotes/page_notes.h"
+#include "app/notes/notes_sync_session.h"
 #include "app/publish/publisher.h"
 #include "app/services/platform_services.h"
 #include "app/services/text_controller.h"
@@ -65,6 +66,8 @@ public:
     NotesSession* notes() const { return notes_; }
     Publisher* publisher() const { return publisher_; }
     PageNotes* pageNotes() const { return pageNotes_; }
+    // The sync of the notes file with its WebDAV folder, when it is linked.
+    NotesSyncSession* notesSync() const { return notesSync_; }
 
     // --- views of the state the parts own ----------------------------------------
     // The document as last saved or loaded.
@@ -95,7 +98,7 @@ public:
     // tab; see BrowserState::onOpenInBrowser.
     bool onOpenInBrowser(const QString& address) { return browser_->onOpenInBrowser(address); }
     // The home menu's commands by value: "save", "save_as", "open_file",
-    // "update_display", "set_passphrase", "remove_passphrase"; any other
+    // "update_display", "set_passphrase", "remove_passphrase", "sync_now"; any other
     // value does nothing.
     void onHomeMenuSelected(const QString& value);
 
@@ -114,6 +117,7 @@ private:
     NotesSession* notes_ = nullptr;
     Publisher* publisher_ = nullptr;
     PageNotes* pageNotes_ = nullptr;
+    NotesSyncSession* notesSync_ = nullptr;
 };
 
 } // namespace kestrova

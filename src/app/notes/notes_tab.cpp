@@ -37,8 +37,25 @@ NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, QWidget* parent)
     model_ = new NotesListModel(source_, this);
     shown_ = new NotesFilterModel(model_, search_, this);
 
-    stack_ = new QStackedLayout(this);
+    // The pages above, the sync's status line below.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    stack_ = new QStackedLayout();
     stack_->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(stack_, 1);
+    syncStatus_ = new QLabel();
+    syncStatus_->setObjectName(QStringLiteral("notesSyncStatus"));
+    syncStatus_->setContentsMargins(NoteCardDelegate::kOuterMargin, 2, NoteCardDelegate::kOuterMargin, 4);
+    syncStatus_->setTextFormat(Qt::PlainText);
+    syncStatus_->setWordWrap(true);
+    outer->addWidget(syncStatus_);
+    auto showSync = [this](const QString& status) {
+        syncStatus_->setText(status);
+        syncStatus_->setVisible(!status.isEmpty());
+    };
+    showSync(state_->notesSync()->status());
+    connect(state_->notesSync(), &NotesSyncSession::statusChanged, this, showSync);
 
     emptyPage_ = new QWidget();
     auto* emptyLayout = new QVBoxLayout(emptyPage_);

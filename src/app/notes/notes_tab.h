@@ -35,6 +35,8 @@ public:
     // clears it) and the line "N von M Notizen" shown while it holds words.
     QLineEdit* searchField() const { return searchField_; }
     QLabel* countLabel() const { return count_; }
+    // The sync's one line below the list (hidden while the file is not linked).
+    QLabel* syncStatusLabel() const { return syncStatus_; }
     NoteSearch* search() const { return search_; }
     // The models: every entry, and the entries the search shows.
     NotesListModel* entriesModel() const { return model_; }
@@ -60,6 +62,7 @@ private:
     QLabel* empty_ = nullptr;
     QLineEdit* searchField_ = nullptr;
     QLabel* count_ = nullptr;
+    QLabel* syncStatus_ = nullptr;
     NotesListView* list_ = nullptr;
     NoteCardActions* actions_ = nullptr;
 };

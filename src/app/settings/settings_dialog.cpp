@@ -25,6 +25,7 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     setWindowTitle(tr("Einstellungen"));
     setObjectName(QStringLiteral("settingsDialog"));
     auto* layout = new QVBoxLayout(this);
+    layout_ = layout;
     auto* form = new QFormLayout();
     layout->addLayout(form);
 
@@ -118,6 +119,11 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+void SettingsDialog::addSection(QWidget* section)
+{
+    layout_->insertWidget(layout_->indexOf(report_), section);
+}
+
 void SettingsDialog::showMethod()
 {
     const bool rest = state_->publishMethod == PublishMethod::rest;
@@ -143,7 +149,8 @@ void SettingsDialog::takeFields()
 namespace kestrova {
 
 void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAccessManager* network,
-                        const std::function<void(const Settings&)>& apply)
+                        const std::function<void(const Settings&)>& apply,
+                        const std::function<QWidget*(Keyring*)>& makeSection)
 {
     const std::unique_ptr<Keyring> keyring = makeDesktopKeyring();
     QNetworkAccessManager ownNetwork;
@@ -152,6 +159,8 @@ void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAcces
     // It opens at the site field, ready to be typed over.
     dialog.siteField()->setFocus(Qt::OtherFocusReason);
     dialog.siteField()->selectAll();
+    if (makeSection)
+        dialog.addSection(makeSection(keyring.get()));
     dialog.exec();
 }
 

@@ -14,8 +14,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kestrova {
+
+class Keyring;
 
 class SettingsDialog : public QDialog {
     Q_OBJECT
@@ -32,9 +35,12 @@ public:
     QPushButton* checkButton() const { return check_; }
     QPushButton* saveButton() const { return save_; }
     QLabel* reportLabel() const { return report_; }
+    // Puts a section of its own (with its own buttons) above the report line.
+    void addSection(QWidget* section);
 
 private:
     void showMethod();
+    QVBoxLayout* layout_ = nullptr;
     void takeFields();
 
     SettingsDialogState* state_;
@@ -54,8 +60,10 @@ private:
 
 // Opens the dialog (modal) for `settings`, with the desktop keyring, checking
 // the site over `network` (null: a network of its own); saved settings are
-// handed to `apply` at once.
+// handed to `apply` at once. `makeSection`, when given, adds a section of
+// the caller's (made with the same keyring) below the others.
 void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAccessManager* network,
-                        const std::function<void(const Settings&)>& apply);
+                        const std::function<void(const Settings&)>& apply,
+                        const std::function<QWidget*(Keyring*)>& makeSection = {});
 
 } // namespace kestrova

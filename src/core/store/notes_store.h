@@ -161,6 +161,14 @@ public:
     // store's own writes and mere touches are recognised by SHA-256.
     void setWatching(bool on);
 
+    // Runs `job` off this thread in this store's turn: after every
+    // operation started before it, before any started after it. The job
+    // works on the notes file itself and takes the file's lock for that
+    // (see sync/notes_sync.h); it returns whether it rewrote the file, which
+    // is then taken into the list as a change by another writer (while
+    // watching). `done` runs on this thread afterwards.
+    void runFileJob(std::function<bool()> job, std::function<void()> done = {});
+
 Q_SIGNALS:
     // A key was derived (the key of the file read, or of the file written).
     void keyDerived(const QByteArray& key);

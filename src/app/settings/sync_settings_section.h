@@ -1,0 +1,58 @@
+#pragma once
+// The "Synchronisation" section of the settings dialog: the WebDAV folder of
+// the current notes file, the user and the password (masked, with a button
+// to reveal it), the minutes between syncs, a check of the folder (PROPFIND
+// with Depth: 0, told in German), linking and "Verknüpfung lösen".
+#include <QGroupBox>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace kestrova {
+
+class Keyring;
+class NotesSyncSession;
+
+class SyncSettingsSection : public QGroupBox {
+    Q_OBJECT
+public:
+    // `notesFile`: the file the link belongs to (none: the section is
+    // disabled). `keyring` may be null and must outlive the section.
+    SyncSettingsSection(const std::optional<QString>& notesFile, NotesSyncSession* sync, Keyring* keyring,
+                        const QString& configFile, QWidget* parent = nullptr);
+
+    QLineEdit* folderField() const { return folder_; }
+    QLineEdit* userField() const { return user_; }
+    QLineEdit* passwordField() const { return password_; }
+    QToolButton* revealButton() const { return reveal_; }
+    QPushButton* checkButton() const { return check_; }
+    QPushButton* linkButton() const { return link_; }
+    QPushButton* unlinkButton() const { return unlink_; }
+    QLabel* reportLabel() const { return report_; }
+
+private:
+    void check();
+    void saveLink();
+    void removeLink();
+
+    std::optional<QString> notesFile_;
+    NotesSyncSession* sync_;
+    Keyring* keyring_;
+    QString configFile_;
+    QLineEdit* folder_ = nullptr;
+    QLineEdit* user_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QToolButton* reveal_ = nullptr;
+    QSpinBox* interval_ = nullptr;
+    QPushButton* check_ = nullptr;
+    QPushButton* link_ = nullptr;
+    QPushButton* unlink_ = nullptr;
+    QLabel* report_ = nullptr;
+};
+
+} // namespace kestrova

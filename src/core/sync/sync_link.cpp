@@ -1,0 +1,140 @@
+#include "core/sync/sync_link.h"
+
+#include "core/notesfile/notes_file.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace kestrova {
+
+namespace {
+
+void replaceWithoutSync(const QString& path, const QByteArray& bytes)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || out.write(bytes) != bytes.size() || !out.flush()) {
+        out.remove();
+        throw NotesFileError(QStringLiteral("cannot write %1").arg(temporary).toStdString());
+    }
+    out.close();
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        throw NotesFileError(QStringLiteral("cannot replace %1").arg(path).toStdString());
+    }
+}
+
+} // namespace
+
+SyncLinkStore::SyncLinkStore(QString dir)
+    : dir_(std::move(dir))
+{
+}
+
+QString SyncLinkStore::defaultDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kestrova/sync");
+}
+
+QString SyncLinkStore::idOf(const QString& notesFile) const
+{
+    const QString path = QFileInfo(notesFile).absoluteFilePath();
+    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return dir_ + QLatin1Char('/') + QString::fromLatin1(hash.left(32));
+}
+
+std::optional<SyncLink> SyncLinkStore::find(const QString& notesFile) const
+{
+    QFile meta(idOf(notesFile) + QStringLiteral(".json"));
+    if (!meta.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(meta.readAll()).object();
+    SyncLink link;
+    link.folderUrl = o.value(QStringLiteral("folder")).toString();
+    link.user = o.value(QStringLiteral("user")).toString();
+    link.etag = o.value(QStringLiteral("etag")).toString().toLatin1();
+    link.hasBase = o.value(QStringLiteral("synced")).toBool();
+    link.baseSha256 = o.value(QStringLiteral("baseSha256")).toString().toLatin1();
+    link.localStamp = o.value(QStringLiteral("localStamp")).toString();
+    link.staleLock = o.value(QStringLiteral("staleLock")).toString().toLatin1();
+    if (link.folderUrl.isEmpty())
+        return std::nullopt;
+    return link;
+}
+
+void SyncLinkStore::readBase(const QString& notesFile, SyncLink& link) const
+{
+    link.base.clear();
+    if (!link.hasBase)
+        return;
+    QFile base(idOf(notesFile) + QStringLiteral(".base"));
+    if (base.open(QIODevice::ReadOnly))
+        link.base = base.readAll();
+    const QByteArray sha = QCryptographicHash::hash(link.base, QCryptographicHash::Sha256).toHex();
+    if (sha != link.baseSha256) {
+        link.base.clear();
+        link.hasBase = false;
+        link.etag.clear();
+    }
+}
+
+QString SyncLinkStore::fileStamp(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec))
+        .arg(qint64(st.st_ctim.tv_sec))
+        .arg(qint64(st.st_ctim.tv_nsec));
+}
+
+void SyncLinkStore::put(const QString& notesFile, const SyncLink& link) const
+{
+    if (!QDir().mkpath(dir_))
+        throw NotesFileError(QStringLiteral("cannot create the folder %1").arg(dir_).toStdString());
+    const QString id = idOf(notesFile);
+    // The base first: the link never names a base it does not have. It is
+    // replaced by a rename but not forced to the disk (the notes file
+    // beside holds the same bytes): a base lost in a crash fails its hash
+    // and the next sync merges as a first one, which loses no note.
+    if (link.hasBase)
+        replaceWithoutSync(id + QStringLiteral(".base"), link.base);
+    QJsonObject o;
+    o.insert(QStringLiteral("file"), QFileInfo(notesFile).absoluteFilePath());
+    o.insert(QStringLiteral("folder"), link.folderUrl);
+    o.insert(QStringLiteral("user"), link.user);
+    o.insert(QStringLiteral("etag"), QString::fromLatin1(link.etag));
+    o.insert(QStringLiteral("synced"), link.hasBase);
+    if (link.hasBase)
+        o.insert(QStringLiteral("baseSha256"),
+                 QString::fromLatin1(QCryptographicHash::hash(link.base, QCryptographicHash::Sha256).toHex()));
+    if (!link.localStamp.isEmpty())
+        o.insert(QStringLiteral("localStamp"), link.localStamp);
+    if (!link.staleLock.isEmpty())
+        o.insert(QStringLiteral("staleLock"), QString::fromLatin1(link.staleLock));
+    writeFileAtomically(id + QStringLiteral(".json"), QJsonDocument(o).toJson());
+}
+
+bool SyncLinkStore::remove(const QString& notesFile) const
+{
+    const QString id = idOf(notesFile);
+    QFile::remove(id + QStringLiteral(".json"));
+    QFile::remove(id + QStringLiteral(".base"));
+    return !QFile::exists(id + QStringLiteral(".json"));
+}
+
+} // namespace kestrova

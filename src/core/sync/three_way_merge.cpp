@@ -1,0 +1,151 @@
+#include "core/sync/three_way_merge.h"
+
+#include "core/notes/notes_document.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace kestrova {
+namespace {
+
+using Counts = QHash<QString, int>;
+
+Counts countsOf(const NoteEntryList& entries)
+{
+    Counts counts;
+    counts.reserve(qsizetype(entries.size()));
+    for (const NoteEntry& e : entries)
+        ++counts[e.html];
+    return counts;
+}
+
+// Takes one of `html` from counts when there is one left.
+bool take(Counts& counts, const QString& html)
+{
+    auto it = counts.find(html);
+    if (it == counts.end() || *it <= 0)
+        return false;
+    --*it;
+    return true;
+}
+
+EntryChanges changesAgainst(Counts from, const NoteEntryList& to)
+{
+    EntryChanges c;
+    for (const NoteEntry& e : to)
+        if (!take(from, e.html))
+            ++c.gained;
+    for (int n : std::as_const(from))
+        c.lost += n;
+    return c;
+}
+
+// The entries put in front of `tail` to make `whole`, when `whole` is
+// exactly such entries (in the plain form adding writes) followed by `tail`.
+std::optional<NoteEntryList> entriesInFront(const QString& whole, const QString& tail)
+{
+    if (tail.isEmpty() || !whole.endsWith(tail))
+        return std::nullopt;
+    const QStringView front = QStringView(whole).chopped(tail.size());
+    if (!isPlainEntrySequence(front))
+        return std::nullopt;
+    return splitNotesDocument(front.toString());
+}
+
+// Both sides only added in front of the base: only their new entries are
+// read. nullopt when an entry added here also stands in the base (then the
+// general merge counts it).
+std::optional<ThreeWayMerge> mergeAddedInFront(const QString& base, const QString& mine, const QString& theirs)
+{
+    const std::optional<NoteEntryList> ours = entriesInFront(mine, base);
+    if (!ours)
+        return std::nullopt;
+    const std::optional<NoteEntryList> others = entriesInFront(theirs, base);
+    if (!others)
+        return std::nullopt;
+    for (const NoteEntry& e : *ours)
+        if (base.contains(e.html))
+            return std::nullopt;
+    ThreeWayMerge m;
+    Counts theirNew = countsOf(*others);
+    QString front;
+    for (const NoteEntry& e : *ours) {
+        if (take(theirNew, e.html))
+            continue; // added on both sides
+        front += e.html;
+        ++m.added;
+    }
+    m.mine.gained = int(others->size()) - (int(ours->size()) - m.added);
+    m.document.reserve(front.size() + theirs.size());
+    m.document += front;
+    m.document += theirs;
+    return m;
+}
+
+} // namespace
+
+ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, const QString& theirs)
+{
+    if (std::optional<ThreeWayMerge> quick = mergeAddedInFront(base, mine, theirs))
+        return std::move(*quick);
+
+    ThreeWayMerge m;
+    const NoteEntryList baseEntries = splitNotesDocument(base);
+    const NoteEntryList mineEntries = splitNotesDocument(mine);
+    const NoteEntryList theirEntries = splitNotesDocument(theirs);
+
+    // Added here: the entries of mine beyond the base; removed here: the
+    // entries of the base that mine lacks.
+    Counts unmatchedBase = countsOf(baseEntries);
+    NoteEntryList added;
+    for (const NoteEntry& e : mineEntries)
+        if (!take(unmatchedBase, e.html))
+            added.push_back(e);
+    Counts removedHere;
+    for (auto it = unmatchedBase.cbegin(); it != unmatchedBase.cend(); ++it)
+        if (*it > 0)
+            removedHere.insert(it.key(), *it);
+
+    // An entry added here that the other side has (added there too) stands once.
+    Counts theirCounts = countsOf(theirEntries);
+    NoteEntryList result;
+    for (const NoteEntry& e : added)
+        if (!take(theirCounts, e.html))
+            result.push_back(e);
+    m.added = int(result.size());
+    const std::size_t front = result.size();
+    for (const NoteEntry& e : theirEntries) {
+        if (take(removedHere, e.html)) {
+            ++m.removed;
+            continue;
+        }
+        result.push_back(e);
+    }
+    m.mine = changesAgainst(countsOf(mineEntries), result);
+
+    if (m.removed == 0) {
+        // The added texts in front of theirs as it stands.
+        for (std::size_t i = 0; i < front; ++i)
+            m.document += result[i].html;
+        m.document += theirs;
+        return m;
+    }
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        if (i)
+            m.document += u'\n';
+        m.document += result[i].html;
+    }
+    return m;
+}
+
+EntryChanges entryChanges(const QString& from, const QString& to)
+{
+    if (from == to)
+        return {};
+    if (std::optional<NoteEntryList> front = entriesInFront(to, from))
+        return {int(front->size()), 0};
+    return changesAgainst(countsOf(splitNotesDocument(from)), splitNotesDocument(to));
+}
+
+} // namespace kestrova

@@ -1,0 +1,71 @@
+#pragma once
+// A small synchronous WebDAV client for one sync: the requests a notes file's
+// remote copy needs (GET, HEAD, PUT, OPTIONS, PROPFIND, LOCK, UNLOCK), each
+// waiting for its answer in a local event loop on the calling thread.
+//
+// Credentials go with every request (HTTP Basic, sent at once, so an
+// unchanged sync costs one round trip); the client only talks to https
+// addresses or to plain http on a loopback host (see checkFolderAddress).
+// Redirects are never followed: they come back as answers, for the caller
+// to explain. Nothing here logs, and no text it returns holds the password.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace kestrova {
+
+struct DavAnswer {
+    bool answered = false;      // a status code came, with the whole body
+    int status = 0;
+    QByteArray body;
+    QByteArray etag;            // the ETag header as sent, W/ included; empty when none
+    QByteArray lockToken;       // the Lock-Token header, <> included
+    QByteArray dav;             // the DAV header(s), joined with ","
+    QString location;           // a redirect's target
+    std::optional<qint64> contentLength;
+    QString transportError;     // why there is no answer (never holds a secret)
+};
+
+class WebDavClient {
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    WebDavClient(const QString& user, const QString& password, int timeoutMs = 20000);
+    ~WebDavClient();
+    WebDavClient(const WebDavClient&) = delete;
+    WebDavClient& operator=(const WebDavClient&) = delete;
+
+    DavAnswer request(const QByteArray& method, const QUrl& url, const Headers& headers = {},
+                      const QByteArray& body = {});
+
+private:
+    std::unique_ptr<QNetworkAccessManager> net_;
+    QByteArray authorization_;
+    int timeoutMs_;
+};
+
+// Whether a DAV header announces class 2 (locking).
+bool davAnnouncesLocking(const QByteArray& davHeader);
+
+// Entity tags: a weak one ("W/" in front) never matches in If-Match; two tags
+// compare weakly when their opaque parts are equal.
+bool etagIsWeak(const QByteArray& etag);
+bool etagsMatchWeakly(const QByteArray& a, const QByteArray& b);
+
+// Why a folder address cannot be used (German), or nullopt when it can: it
+// must be an absolute http(s) address without user info, query or fragment;
+// plain http only to a loopback host, so credentials never travel in the clear.
+std::optional<QString> checkFolderAddress(const QString& folderUrl);
+// The folder address with exactly one slash at the end.
+QString normalisedFolderAddress(const QString& folderUrl);
+// The address of the file `fileName` in the folder (the name percent-encoded).
+QUrl remoteFileUrl(const QString& folderUrl, const QString& fileName);
+
+} // namespace kestrova

@@ -1,0 +1,284 @@
+// Syncing notes files of two homes through a real Apache mod_dav server.
+#include "sync_test_util.h"
+
+#include "core/sync/three_way_merge.h"
+#include "core/sync/webdav_client.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace kestrova::test {
+namespace {
+
+class NotesSyncTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<WebDavServer>(WebDavServer::Options{GetParam()});
+        ASSERT_TRUE(server->start()) << server->output().toStdString() << server->errorLog().toStdString();
+    }
+    QByteArray remoteBytes() const { return server->fileBytes(kNotesName); }
+    QSet<QString> remoteNotes() const { return commentsOf(decryptFor(remoteBytes())); }
+
+    std::unique_ptr<WebDavServer> server;
+};
+
+// With and without locks on the server (without them, weak ETags right after
+// a write are waited out instead of compared under a lock).
+INSTANTIATE_TEST_SUITE_P(Locking, NotesSyncTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "withLocks" : "withoutLocks"; });
+
+TEST_P(NotesSyncTest, TwoHomesAddingRemovingAndSyncingConcurrentlyEndAlike)
+{
+    Home a(*server), b(*server);
+    constexpr int kRounds = 6;
+    auto work = [](Home& home, const QString& name, QStringList& errors) {
+        return QThread::create([&home, name, &errors]() {
+            for (int i = 0; i < kRounds; ++i) {
+                home.add(QStringLiteral("%1-%2").arg(name).arg(i));
+                if (i >= 2)
+                    home.remove(QStringLiteral("%1-%2").arg(name).arg(i - 2));
+                // Giving up after a bounded number of lost rounds is allowed
+                // (the next sync carries the changes); any other failure is not.
+                const SyncReport r = home.sync();
+                if (!r.ok() && !r.message.contains(QStringLiteral("immer wieder geändert")))
+                    errors << r.message;
+            }
+        });
+    };
+    QStringList errorsA, errorsB;
+    std::unique_ptr<QThread> ta(work(a, QStringLiteral("a"), errorsA));
+    std::unique_ptr<QThread> tb(work(b, QStringLiteral("b"), errorsB));
+    ta->start();
+    tb->start();
+    ASSERT_TRUE(ta->wait(120000));
+    ASSERT_TRUE(tb->wait(120000));
+    EXPECT_TRUE(errorsA.isEmpty()) << errorsA.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errorsB.isEmpty()) << errorsB.join(QLatin1Char('\n')).toStdString();
+
+    ASSERT_TRUE(a.sync().ok());
+    ASSERT_TRUE(b.sync().ok());
+    // Each home removed its own notes but the last two: none comes back.
+    QSet<QString> all;
+    for (int i = kRounds - 2; i < kRounds; ++i)
+        all << QStringLiteral("a-%1").arg(i) << QStringLiteral("b-%1").arg(i);
+    EXPECT_EQ(a.notes(), all);
+    EXPECT_EQ(b.notes(), all);
+    EXPECT_EQ(remoteNotes(), all);
+    // Settled: both hold the server's bytes, and a sync now is one request.
+    EXPECT_EQ(a.bytes(), remoteBytes());
+    EXPECT_EQ(b.bytes(), remoteBytes());
+    const SyncReport quiet = a.sync();
+    EXPECT_TRUE(quiet.ok());
+    EXPECT_EQ(quiet.requests, 1);
+    EXPECT_FALSE(quiet.uploaded);
+    EXPECT_FALSE(quiet.localWritten);
+}
+
+TEST_P(NotesSyncTest, RemovalPropagatesAndStaysRemoved)
+{
+    Home a(*server), b(*server);
+    for (const char* n : {"one", "two", "three"})
+        a.add(QString::fromLatin1(n));
+    SyncReport r = a.sync();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.notesOut, 3);
+
+    r = b.sync(); // no file yet: made from the remote copy
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_TRUE(r.localCreated);
+    EXPECT_EQ(r.notesIn, 3);
+
+    a.remove(QStringLiteral("two"));
+    b.add(QStringLiteral("four")); // both changed: a three-way merge
+    ASSERT_TRUE(a.sync().ok());
+    r = b.sync();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.removedIn, 1);
+    EXPECT_EQ(r.notesOut, 1);
+    ASSERT_TRUE(a.sync().ok());
+
+    const QSet<QString> expected{QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("four")};
+    EXPECT_EQ(a.notes(), expected);
+    EXPECT_EQ(b.notes(), expected);
+    // More rounds on either side never bring it back.
+    b.add(QStringLiteral("five"));
+    ASSERT_TRUE(b.sync().ok());
+    ASSERT_TRUE(a.sync().ok());
+    EXPECT_FALSE(a.notes().contains(QStringLiteral("two")));
+    EXPECT_FALSE(remoteNotes().contains(QStringLiteral("two")));
+    EXPECT_TRUE(a.notes().contains(QStringLiteral("five")));
+}
+
+TEST_P(NotesSyncTest, AWriterBetweenReadAndWriteIsMergedAndRetried)
+{
+    Home a(*server), b(*server);
+    a.add(QStringLiteral("base"));
+    ASSERT_TRUE(a.sync().ok());
+    ASSERT_TRUE(b.sync().ok());
+
+    a.add(QStringLiteral("from-a"));
+    b.add(QStringLiteral("from-b"));
+    QThread::msleep(1100); // the server's tag for the copy is strong by now
+    SyncRequest req = a.request();
+    bool interfered = false;
+    req.onStep = [&](SyncStep step) {
+        if (step == SyncStep::fetched && !interfered) {
+            interfered = true;
+            const SyncReport other = b.sync(); // the other machine writes first
+            ASSERT_TRUE(other.ok()) << other.message.toStdString();
+        }
+    };
+    const SyncReport r = syncNotesFile(req);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.refused, 1); // the first write was refused (412) and the copy read again
+    EXPECT_EQ(r.attempts, 2);
+    const QSet<QString> all{QStringLiteral("base"), QStringLiteral("from-a"), QStringLiteral("from-b")};
+    EXPECT_EQ(a.notes(), all);
+    EXPECT_EQ(remoteNotes(), all);
+    ASSERT_TRUE(b.sync().ok());
+    EXPECT_EQ(b.notes(), all);
+}
+
+TEST_P(NotesSyncTest, ServerStoppedMidSyncLosesNothingAndTheNextSyncCompletes)
+{
+    Home a(*server);
+    a.add(QStringLiteral("kept"));
+    ASSERT_TRUE(a.sync().ok());
+    a.add(QStringLiteral("while-down"));
+    const QByteArray before = a.bytes();
+    const QByteArray remoteBefore = remoteBytes();
+
+    SyncRequest req = a.request();
+    req.onStep = [&](SyncStep step) {
+        if (step == SyncStep::beforePut)
+            server->stop();
+    };
+    SyncReport r = syncNotesFile(req);
+    EXPECT_EQ(r.status, SyncReport::Unreachable);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Der Server ist nicht erreichbar"))) << r.message.toStdString();
+    EXPECT_EQ(a.bytes(), before);
+    EXPECT_EQ(remoteBytes(), remoteBefore);
+
+    r = a.sync(); // still down
+    EXPECT_EQ(r.status, SyncReport::Unreachable);
+    EXPECT_EQ(a.bytes(), before);
+
+    ASSERT_TRUE(server->start());
+    r = a.sync();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.notesOut, 1);
+    EXPECT_EQ(remoteNotes(), (QSet<QString>{QStringLiteral("kept"), QStringLiteral("while-down")}));
+}
+
+TEST_P(NotesSyncTest, ACopyUnderAnotherKeyTextIsNeitherMergedNorOverwritten)
+{
+    Home a(*server);
+    a.add(QStringLiteral("mine"));
+    const QByteArray foreign = encryptFor(QStringLiteral(" "), notesKeyText(QStringLiteral("other-name.txt")));
+    server->putFile(kNotesName, foreign);
+    const QByteArray local = a.bytes();
+    for (int i = 0; i < 2; ++i) {
+        const SyncReport r = a.sync();
+        EXPECT_EQ(r.status, SyncReport::Failed);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("weder zusammengeführt noch überschrieben")))
+            << r.message.toStdString();
+        EXPECT_FALSE(r.uploaded);
+    }
+    EXPECT_EQ(remoteBytes(), foreign);
+    EXPECT_EQ(a.bytes(), local);
+}
+
+TEST_P(NotesSyncTest, ServerAnswersGetTheirOwnMessagesWithoutTheSecret)
+{
+    Home a(*server);
+    a.add(QStringLiteral("x"));
+    const QString wrong = QStringLiteral("wrong-Secret-4711");
+    SyncReport r = syncNotesFile(a.request(wrong));
+    EXPECT_EQ(r.status, SyncReport::Failed);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("Anmeldung abgelehnt"))) << r.message.toStdString();
+    EXPECT_FALSE(r.message.contains(wrong));
+    EXPECT_FALSE(r.message.contains(WebDavServer::kPassword));
+
+    struct Case {
+        QString folder;
+        SyncReport::Status status;
+        QString says;
+    };
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+    const Case cases[] = {
+        {base + QStringLiteral("/moved/"), SyncReport::Failed, QStringLiteral("leitet die Adresse um")},
+        {base + QStringLiteral("/dav/missing/"), SyncReport::Failed, QStringLiteral("Den Ordner gibt es")},
+        {QStringLiteral("http://example.org/dav/"), SyncReport::Failed, QStringLiteral("Unverschlüsseltes http")},
+        {QStringLiteral("https://user:pw@example.org/dav/"), SyncReport::Failed, QStringLiteral("keinen Benutzer")},
+        {QStringLiteral("ftp://127.0.0.1/dav/"), SyncReport::Failed, QStringLiteral("keine gültige")},
+        {QStringLiteral("http://127.0.0.1:1/dav/"), SyncReport::Unreachable, QStringLiteral("nicht erreichbar")},
+    };
+    for (const Case& c : cases) {
+        SyncRequest req = a.request();
+        req.folderUrl = c.folder;
+        r = syncNotesFile(req);
+        EXPECT_EQ(r.status, c.status) << c.folder.toStdString();
+        EXPECT_TRUE(r.message.contains(c.says)) << c.folder.toStdString() << ": " << r.message.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(server->dataDir() + QLatin1Char('/') + kNotesName));
+}
+
+TEST_P(NotesSyncTest, FolderCheckSaysWhatWorks)
+{
+    FolderCheck c = checkSyncFolder(server->folderUrl(), WebDavServer::kUser, WebDavServer::kPassword);
+    EXPECT_TRUE(c.ok) << c.message.toStdString();
+    EXPECT_EQ(c.message.contains(QStringLiteral("bietet Sperren an")), GetParam()) << c.message.toStdString();
+    c = checkSyncFolder(server->folderUrl(), WebDavServer::kUser, QStringLiteral("nope"));
+    EXPECT_FALSE(c.ok);
+    EXPECT_TRUE(c.message.contains(QStringLiteral("401")));
+}
+
+TEST(ThreeWayMergeTest, FollowsTheStoreRules)
+{
+    const auto e = [](const char* note) {
+        return buildNoteEntry(QDateTime(QDate(2024, 5, 1), QTime(10, 0)), QStringLiteral("https://a.example/"),
+                              QStringLiteral("t"), QString::fromLatin1(note));
+    };
+    const QString x = e("x"), y = e("y"), z = e("z"), w = e("w");
+    auto notes = [](const QString& doc) {
+        QStringList out;
+        for (const NoteEntry& n : splitNotesDocument(doc))
+            out << n.comment;
+        return out.join(QLatin1Char(','));
+    };
+    struct Case {
+        const char* name;
+        QString base, mine, theirs;
+        const char* result;
+        bool sameAsTheirs;
+    };
+    const Case cases[] = {
+        {"nothing changed here", x + y, x + y, z + x + y, "z,x,y", true},
+        {"added here, in front of theirs", x, w + x, z + x, "w,z,x", false},
+        {"added on both sides stands once", x, w + x, w + x, "w,x", true},
+        {"removed here, kept removed", x + y, x, z + x + y, "z,x", false},
+        {"removed there stays removed", x + y, w + x + y, x, "w,x", false},
+        {"removed on both sides", x + y, x, x, "x", true},
+        {"no base: the union", QString(), w + x, x + z, "w,x,z", false},
+    };
+    for (const Case& c : cases) {
+        const ThreeWayMerge m = mergeNotesDocuments(c.base, c.mine, c.theirs);
+        EXPECT_EQ(notes(m.document).toStdString(), c.result) << c.name;
+        EXPECT_EQ(m.sameAsTheirs(), c.sameAsTheirs) << c.name;
+    }
+}
+
+TEST(WebDavClientTest, EntityTagsCompareWeaklyAndWeakOnesAreTold)
+{
+    EXPECT_TRUE(etagIsWeak("W/\"1-2\""));
+    EXPECT_FALSE(etagIsWeak("\"1-2\""));
+    EXPECT_TRUE(etagsMatchWeakly("W/\"1-2\"", "\"1-2\""));
+    EXPECT_FALSE(etagsMatchWeakly("\"1-2\"", "\"1-3\""));
+    EXPECT_FALSE(etagsMatchWeakly("", ""));
+    EXPECT_EQ(remoteFileUrl(QStringLiteral("https://h/a b"), QStringLiteral("n #1.txt")).toString(QUrl::FullyEncoded),
+              QStringLiteral("https://h/a%20b/n%20%231.txt"));
+}
+
+} // namespace
+} // namespace kestrova::test
