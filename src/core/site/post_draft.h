@@ -16,7 +16,7 @@ struct PostDraft {
     QString title;
     QString content;       // HTML
     QString status;        // "draft", "pending", "publish" or "future"
-    std::optional<QDateTime> date;              // sent as date_gmt (any time spec; converted to UTC)
+    std::optional<QDateTime> date;              // sent as date_gmt (in any time zone; converted to UTC)
     std::optional<QList<qint64>> categories;    // not set: the post keeps its categories
     std::optional<QList<qint64>> tags;          // not set: the post keeps its tags
 };
