@@ -161,6 +161,9 @@
     <message>
         <source>Abbrechen</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>WpRest</name>
     <message>
         <source>Die Antwort ist kein Beitrag.</source>
@@ -280,7 +283,7 @@
     </message>
     <message>
         <source>Die Liste der Seite ist kein JSON-Array.</source>
-        <translation>The site's list is no JSON array.</translation>
+        <translation>The site&apos;s list is no JSON array.</translation>
     </message>
     <message>
         <source>Die Antwort nennt keine Nummer des Begriffs.</source>
@@ -581,7 +584,7 @@ Comment: %2</translation>
     </message>
     <message>
         <source>Die Rechte des Benutzers sind nicht bekannt: %1</source>
-        <translation>The user's rights are not known: %1</translation>
+        <translation>The user&apos;s rights are not known: %1</translation>
     </message>
     <message>
         <source>Die Kategorien können nicht gelesen werden: %1</source>
@@ -589,11 +592,11 @@ Comment: %2</translation>
     </message>
     <message>
         <source>Der Beitrag wurde am %1 auf der Seite geändert, nach dem letzten Senden von hier (%2). Hier steht der Stand der Seite; „Senden“ ersetzt ihn.</source>
-        <translation>The post was changed on the site on %1, after the last send from here (%2). This shows the site's version; “Send” replaces it.</translation>
+        <translation>The post was changed on the site on %1, after the last send from here (%2). This shows the site&apos;s version; “Send” replaces it.</translation>
     </message>
     <message>
         <source>Die Schlagwörter des Beitrags können nicht gelesen werden: %1</source>
-        <translation>The post's tags cannot be read: %1</translation>
+        <translation>The post&apos;s tags cannot be read: %1</translation>
     </message>
     <message>
         <source>Den Beitrag gibt es auf der Seite nicht mehr; „Senden“ legt einen neuen an.</source>
