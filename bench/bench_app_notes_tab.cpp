@@ -56,7 +56,7 @@ QString notesFile(int count)
     if (it == files.end()) {
         const QString path = dir.filePath(QStringLiteral("notes-%1.ksvn").arg(count));
         const QString key = keyText(benchSettings(), notesPasswordOf(path));
-        if (!saveNotesFile(path, key, document(count)).result().ok)
+        if (!bench::writeNotesFileOf(path, key, document(count)))
             qFatal("cannot write %s", qPrintable(path));
         it = files.emplace(count, path).first;
     }
@@ -72,7 +72,7 @@ struct Screen {
 
     Screen()
     {
-        tab = std::make_unique<NotesTab>(&state);
+        tab = std::make_unique<NotesTab>(state.notes(), state.publisher());
         tab->resize(900, 700);
         tab->show();
         QCoreApplication::processEvents();

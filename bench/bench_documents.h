@@ -1,6 +1,7 @@
 #pragma once
 // Notes list documents for the benchmarks, built as saves build them.
 #include "core/notes/notes_document.h"
+#include "core/notesfile/notes_file.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace kestrova::bench {
 
@@ -44,6 +46,21 @@ inline const QString& cachedDocument(int count, const std::function<QString(int)
     if (it == cache.end())
         it = cache.emplace(count, make(count)).first;
     return it->second;
+}
+
+// Writes `document` as the notes file at path under keyText, as a save
+// writes it (fresh salt and key; version 2 with a passphrase). False when
+// it fails.
+inline bool writeNotesFileOf(const QString& path, const QString& keyText, const QString& document,
+                             const std::optional<QString>& passphrase = std::nullopt)
+{
+    try {
+        const QStringView parts[] = {document};
+        writeNotesFile(path, parts, NotesFileKeys(keyText, passphrase).forNewFile());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace kestrova::bench

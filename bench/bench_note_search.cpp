@@ -28,6 +28,7 @@ public:
     const NoteEntryList& entries() const override { return list; }
     void reset(const NoteEntryList& fresh)
     {
+        Q_EMIT entriesAboutToBeReset();
         list = fresh;
         Q_EMIT entriesReset();
     }

@@ -2,7 +2,7 @@
 // gumbo's bare parse of the same text.
 #include "bench_documents.h"
 
-#include "core/notes/notes_fast_reader.h"
+#include "core/notes/own_form_reader.h"
 
 #include <QCoreApplication>
 #include <gumbo.h>
@@ -37,12 +37,12 @@ void BM_GumboBareParse(benchmark::State& state)
 }
 
 // Splitting `doc` into entries as values, every field read. `ownForm` says
-// whether the fast reader is to take the document.
+// whether the reader of our own form is to take the document.
 void splitBenchmark(benchmark::State& state, const QString& doc, NoteEntryList (*split)(const QString&),
                     bool ownForm)
 {
     if (readOwnNotesDocument(doc).has_value() != ownForm) {
-        state.SkipWithError(ownForm ? "the fast reader does not take the document" : "the fast reader takes it");
+        state.SkipWithError(ownForm ? "the reader of our own form does not take the document" : "the reader of our own form takes it");
         return;
     }
     const qsizetype bytes = doc.toUtf8().size();
@@ -55,7 +55,7 @@ void splitBenchmark(benchmark::State& state, const QString& doc, NoteEntryList (
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
-// Splitting as the application does (splitNotesDocument): the fast reader.
+// Splitting as the application does (splitNotesDocument): the reader of our own form.
 void BM_ParseAndSplit(benchmark::State& state)
 {
     splitBenchmark(state, document(int(state.range(0))), splitNotesDocument, true);
@@ -68,7 +68,7 @@ void BM_SplitWithParser(benchmark::State& state)
 }
 
 // A document that leaves our own form only at its very end (markup after the
-// last entry): the fast reader reads all of it in vain before the parser
+// last entry): the reader of our own form reads all of it in vain before the parser
 // takes over. Both ways, to compare.
 const QString& documentOutsideForm(int count)
 {
@@ -113,56 +113,6 @@ void BM_WriteBackNoteEntries(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
-// One save: the duplicate test over the whole document, then the new entry in
-// front (which copies the document once, as the save does).
-void BM_AddEntry(benchmark::State& state)
-{
-    const QString& doc = document(int(state.range(0)));
-    const QDateTime now(QDate(2024, 3, 14), QTime(9, 5, 7));
-    int i = 0;
-    for (auto _ : state) {
-        QString work = doc;
-        const bool added = addNoteEntry(work, now, QStringLiteral("https://example.org/neu"), QStringLiteral("Neu"),
-                                        QStringLiteral("Eine neue Notiz %1\nmit zwei Zeilen").arg(++i));
-        if (!added)
-            state.SkipWithError("not added");
-        benchmark::DoNotOptimize(work);
-    }
-}
-
-// A note that the oldest entry already carries: the whole document is read
-// and nothing is added.
-void BM_AddDuplicateOfOldest(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const QString& doc = document(count);
-    const QDateTime now(QDate(2024, 3, 14), QTime(9, 5, 7));
-    QString note = QStringLiteral("Gute Quelle Nummer 0, gelesen am Morgen.");
-    note += QStringLiteral("\nZweite Zeile mit Umlauten \u00e4\u00f6\u00fc und \"Zitat\".");
-    note += QStringLiteral("\nDritte Zeile: a < b & c > d.");
-    for (auto _ : state) {
-        QString work = doc;
-        if (addNoteEntry(work, now, QStringLiteral("https://example.org/neu"), QStringLiteral("Neu"), note))
-            state.SkipWithError("duplicate was added");
-        benchmark::DoNotOptimize(work);
-    }
-}
-
-// Adding to a document that was written back (entries joined by line feeds).
-void BM_AddEntryToWrittenBack(benchmark::State& state)
-{
-    const QString doc = writeBackEntries(parseHtmlContent(document(int(state.range(0)))));
-    const QDateTime now(QDate(2024, 3, 14), QTime(9, 5, 7));
-    int i = 0;
-    for (auto _ : state) {
-        QString work = doc;
-        if (!addNoteEntry(work, now, QStringLiteral("https://example.org/neu"), QStringLiteral("Neu"),
-                          QStringLiteral("Eine neue Notiz %1").arg(++i)))
-            state.SkipWithError("not added");
-        benchmark::DoNotOptimize(work);
-    }
-}
-
 } // namespace
 
 BENCHMARK(BM_GumboBareParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -172,9 +122,6 @@ BENCHMARK(BM_SplitOutsideForm)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 BENCHMARK(BM_SplitOutsideFormWithParser)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBackNoteEntries)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddEntry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddDuplicateOfOldest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddEntryToWrittenBack)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

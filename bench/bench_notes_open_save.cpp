@@ -1,7 +1,13 @@
 // Opening and saving a notes file end to end through the notes store, for
-// 1k, 10k and 100k entries, in one run with the key derivation alone so the
-// share beyond it can be read:
+// 1k, 10k and 100k entries, in one run with the key derivation alone and
+// the bare pipeline so the share beyond them can be read:
 //   BM_KeyDerivation            PBKDF2 of one key
+//   BM_OpenFloor/n              the floor of an open: the file's bytes read,
+//                               the data member Base64-decoded, AES-256-CBC
+//                               decrypted with OpenSSL's EVP functions, UTF-8
+//                               to QString, nothing else (key at hand)
+//   BM_SaveFloor/n              the floor of a save, the reverse into a
+//                               QSaveFile on tmpfs (key and salt at hand)
 //   BM_StoreOpen/n              open() until the loaded signal: read, key
 //                               derivation, decryption, split, entries ready
 //   BM_StoreSave/n/shm          save() of a list with one new entry until the
@@ -14,8 +20,8 @@
 //                               before it), against the document's size as
 //                               UTF-8 (the decrypted bytes) and as UTF-16 text
 // Counters: beyond_kdf_ms = mean time minus the key derivation measured in
-// the same benchmark's setup (a save derives one key; the lock and the read
-// run beside it).
+// the same benchmark's setup (a save derives one key); per_floor =
+// beyond_kdf_ms over the floor of the same size measured earlier in the run.
 #include "bench_documents.h"
 
 #include "core/crypto/crypto_service.h"
@@ -28,13 +34,16 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -59,6 +68,11 @@ const QString& document(int count)
 QString keyTextOf(const QString& path)
 {
     return keyText(benchSettings(), notesPasswordOf(path));
+}
+
+bool writeNotesFileFor(const QString& path, const QString& document)
+{
+    return bench::writeNotesFileOf(path, keyTextOf(path), document);
 }
 
 NotesStore::Outcome run(const std::function<void(NotesStore::Done)>& start)
@@ -90,12 +104,157 @@ double keyDerivationMs()
     return ms[ms.size() / 2];
 }
 
-void setBeyondKdf(benchmark::State& state, double totalSeconds, double kdfMs)
+// The median time of the floors by name and size, in milliseconds.
+std::map<std::pair<std::string, int>, double> floorMs;
+
+void setBeyondKdf(benchmark::State& state, double totalSeconds, double kdfMs, const char* floor)
 {
     const double meanMs = totalSeconds * 1000 / double(state.iterations());
     state.counters["kdf_ms"] = benchmark::Counter(kdfMs);
     state.counters["beyond_kdf_ms"] = benchmark::Counter(meanMs - kdfMs);
+    const auto it = floorMs.find({floor, int(state.range(0))});
+    if (it != floorMs.end())
+        state.counters["per_floor"] = benchmark::Counter((meanMs - kdfMs) / it->second);
 }
+
+// The median of the times of one floor's iterations, kept for the store's
+// benchmarks of the same size.
+void keepFloor(benchmark::State& state, const char* name, std::vector<double> ms)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    floorMs[{name, int(state.range(0))}] = ms[ms.size() / 2];
+    state.counters["median_ms"] = benchmark::Counter(ms[ms.size() / 2]);
+}
+
+// AES-256-CBC with PKCS#7 padding through OpenSSL's EVP functions, in one call each.
+QByteArray evpAes(bool encrypt, const QByteArray& in, const QByteArray& key, const QByteArray& iv)
+{
+    QByteArray out(in.size() + 16, Qt::Uninitialized);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int n = 0, last = 0;
+    const bool ok = EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr,
+                                      reinterpret_cast<const unsigned char*>(key.constData()),
+                                      reinterpret_cast<const unsigned char*>(iv.constData()), encrypt ? 1 : 0)
+            == 1
+        && EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                            reinterpret_cast<const unsigned char*>(in.constData()), int(in.size()))
+            == 1
+        && EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &last) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok)
+        return {};
+    out.truncate(n + last);
+    return out;
+}
+
+// The salt and IV of a version-1 file in the compact form, and its key.
+struct FloorKey {
+    QByteArray salt;
+    QByteArray key;
+};
+
+// The Base64 text of a member of a file in the compact form, in place.
+QByteArrayView memberOf(const QByteArray& text, const char* name)
+{
+    const QByteArray start = QByteArray("\"") + name + "\":\"";
+    const qsizetype from = text.indexOf(start) + start.size();
+    return QByteArrayView(text).sliced(from, text.indexOf('"', from) - from);
+}
+
+// Base64 decoding and encoding with OpenSSL's EVP functions.
+QByteArray evpFromBase64(QByteArrayView text)
+{
+    QByteArray out(text.size() / 4 * 3, Qt::Uninitialized);
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    if (n < 0)
+        return {};
+    out.truncate(n - (text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0));
+    return out;
+}
+
+QByteArray evpToBase64(QByteArrayView bytes)
+{
+    QByteArray out((bytes.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    out.truncate(n);
+    return out;
+}
+
+void BM_OpenFloor(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kestrova-bench-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    if (!writeNotesFileFor(path, document(count))) {
+        state.SkipWithError("writing the file failed");
+        return;
+    }
+    QFile head(path);
+    if (!head.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("reading the file failed");
+        return;
+    }
+    const QByteArray salt = evpFromBase64(memberOf(head.readAll(), "salt"));
+    const QByteArray key = CryptoService().deriveKey(keyTextOf(path), salt);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("reading the file failed");
+            break;
+        }
+        const QByteArray text = file.readAll();
+        const QByteArray plain = evpAes(false, evpFromBase64(memberOf(text, "data")), key,
+                                        evpFromBase64(memberOf(text, "iv")));
+        const QString opened = QString::fromUtf8(plain);
+        benchmark::DoNotOptimize(opened.constData());
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (opened.size() != document(count).size())
+            state.SkipWithError("wrong document");
+    }
+    keepFloor(state, "open", std::move(ms));
+}
+BENCHMARK(BM_OpenFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveFloor(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir(QStringLiteral("/dev/shm/kestrova-bench-XXXXXX"));
+    if (!dir.isValid()) {
+        state.SkipWithError("no folder for the file");
+        return;
+    }
+    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    const CryptoService crypto;
+    const QByteArray salt = crypto.generateSalt();
+    const QByteArray key = crypto.deriveKey(keyTextOf(path), salt);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray iv = crypto.generateIv();
+        const QByteArray cipher = evpAes(true, document(count).toUtf8(), key, iv);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("writing the file failed");
+            break;
+        }
+        file.write("{\"data\":\"");
+        file.write(evpToBase64(cipher));
+        file.write("\",\"iv\":\"" + evpToBase64(iv) + "\",\"salt\":\"" + evpToBase64(salt) + "\"}");
+        if (!file.commit())
+            state.SkipWithError("writing the file failed");
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    keepFloor(state, "save", std::move(ms));
+}
+BENCHMARK(BM_SaveFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_KeyDerivation(benchmark::State& state)
 {
@@ -111,7 +270,7 @@ void BM_StoreOpen(benchmark::State& state)
     const int count = int(state.range(0));
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kestrova-bench-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
-    if (!saveNotesFile(path, keyTextOf(path), document(count)).result().ok) {
+    if (!writeNotesFileFor(path, document(count))) {
         state.SkipWithError("writing the file failed");
         return;
     }
@@ -132,7 +291,7 @@ void BM_StoreOpen(benchmark::State& state)
         if (int(store.entries().size()) != count)
             state.SkipWithError("wrong number of entries");
     }
-    setBeyondKdf(state, seconds, kdfMs);
+    setBeyondKdf(state, seconds, kdfMs, "open");
     state.SetBytesProcessed(int64_t(state.iterations()) * document(count).toUtf8().size());
 }
 BENCHMARK(BM_StoreOpen)
@@ -155,7 +314,7 @@ void BM_StoreSave(benchmark::State& state)
     }
     state.SetLabel(onDisk ? "disk" : "shm");
     const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
-    if (!saveNotesFile(path, keyTextOf(path), document(count)).result().ok) {
+    if (!writeNotesFileFor(path, document(count))) {
         state.SkipWithError("writing the file failed");
         return;
     }
@@ -179,7 +338,7 @@ void BM_StoreSave(benchmark::State& state)
         seconds += s;
         state.SetIterationTime(s); // the add before it is not part of the save
     }
-    setBeyondKdf(state, seconds, kdfMs);
+    setBeyondKdf(state, seconds, kdfMs, onDisk ? "" : "save");
 }
 BENCHMARK(BM_StoreSave)
     ->Args({1000, 0})
@@ -225,7 +384,7 @@ void BM_OpenPeakMemory(benchmark::State& state)
     const int count = int(state.range(0));
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kestrova-bench-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
-    if (!saveNotesFile(path, keyTextOf(path), document(count)).result().ok) {
+    if (!writeNotesFileFor(path, document(count))) {
         state.SkipWithError("writing the file failed");
         return;
     }

@@ -73,8 +73,7 @@ void BM_PlainSave(benchmark::State& state)
     const QString path = dir->filePath(QStringLiteral("notes.ksvn"));
     const QString& doc = document(int(state.range(0)));
     for (auto _ : state) {
-        const SaveResult r = saveNotesFile(path, keyTextOf(path), doc).result();
-        if (!r.ok)
+        if (!bench::writeNotesFileOf(path, keyTextOf(path), doc))
             state.SkipWithError("save failed");
     }
 }
@@ -85,7 +84,7 @@ void BM_StoreSaveUnchanged(benchmark::State& state)
 {
     const auto dir = benchDir(state);
     const QString path = dir->filePath(QStringLiteral("notes.ksvn"));
-    saveNotesFile(path, keyTextOf(path), document(int(state.range(0)))).waitForFinished();
+    bench::writeNotesFileOf(path, keyTextOf(path), document(int(state.range(0))));
     NotesStore store(benchSettings());
     if (!run([&](auto done) { store.open(path, done); }).ok)
         state.SkipWithError("open failed");
@@ -103,13 +102,11 @@ void BM_StoreSaveWithMerge(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
     QString onDisk = document(int(state.range(0)));
-    saveNotesFile(path, keyTextOf(path), onDisk).waitForFinished();
+    bench::writeNotesFileOf(path, keyTextOf(path), onDisk);
     NotesStore store(benchSettings());
     if (!run([&](auto done) { store.open(path, done); }).ok)
         state.SkipWithError("open failed");
-    const CryptoService crypto;
-    const QByteArray salt = crypto.generateSalt();
-    const QByteArray key = crypto.deriveKey(keyTextOf(path), salt);
+    const NotesFileKey key = NotesFileKeys(keyTextOf(path)).forNewFile();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,7 +115,7 @@ void BM_StoreSaveWithMerge(benchmark::State& state)
         onDisk = buildNoteEntry(when, QStringLiteral("https://other.example/"), QStringLiteral("T"),
                                 QStringLiteral("von dort %1").arg(round))
             + store.savedDocument();
-        writeFileAtomically(path, encryptNotesDocument(onDisk, salt, key));
+        writeFileAtomically(path, encryptNotesDocument(onDisk, key));
         state.ResumeTiming();
         if (!run([&](auto done) { store.save(done); }).ok)
             state.SkipWithError("save failed");
@@ -133,14 +130,12 @@ void BM_TakeInOutsideChange(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
-    saveNotesFile(path, keyTextOf(path), document(int(state.range(0)))).waitForFinished();
+    bench::writeNotesFileOf(path, keyTextOf(path), document(int(state.range(0))));
     NotesStore store(benchSettings());
     if (!run([&](auto done) { store.open(path, done); }).ok)
         state.SkipWithError("open failed");
     store.setWatching(true);
-    const CryptoService crypto;
-    const QByteArray salt = crypto.generateSalt();
-    const QByteArray key = crypto.deriveKey(keyTextOf(path), salt);
+    const NotesFileKey key = NotesFileKeys(keyTextOf(path)).forNewFile();
     double uiSeconds = 0;
     int round = 0;
     for (auto _ : state) {
@@ -150,7 +145,7 @@ void BM_TakeInOutsideChange(benchmark::State& state)
             buildNoteEntry(when, QStringLiteral("https://other.example/"), QStringLiteral("T"),
                            QStringLiteral("von dort %1").arg(round))
                 + store.savedDocument(),
-            salt, key);
+            key);
         state.ResumeTiming();
         timespec before{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);

@@ -83,7 +83,7 @@ void BM_SaveWithoutKeyDerivation(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kestrova.notelist.txt"));
     for (auto _ : state)
-        writeFileAtomically(path, encryptNotesDocument(document, salt, key));
+        writeFileAtomically(path, encryptNotesDocument(document, {{1, salt, 0}, key}));
     state.SetBytesProcessed(state.iterations() * document.toUtf8().size());
     state.counters["doc_bytes"] = double(document.toUtf8().size());
 }
@@ -96,14 +96,14 @@ void BM_LoadWithoutKeyDerivation(benchmark::State& state)
     const QByteArray key = CryptoService().deriveKey(kKeyText, salt);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kestrova.notelist.txt"));
-    writeFileAtomically(path, encryptNotesDocument(document, salt, key));
+    writeFileAtomically(path, encryptNotesDocument(document, {{1, salt, 0}, key}));
     for (auto _ : state) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             state.SkipWithError("cannot open the file");
             break;
         }
-        const QString loaded = decryptNotesFile(file.readAll(), [&](const QByteArray&) { return key; });
+        const QString loaded = decryptNotesFile(file.readAll(), [&](const NotesKeyParameters&) { return key; });
         benchmark::DoNotOptimize(loaded.constData());
         if (loaded.size() != document.size()) {
             state.SkipWithError("wrong document");
@@ -145,7 +145,7 @@ void BM_SaveV2WithoutKeyDerivation(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kestrova.notelist.txt"));
     for (auto _ : state)
-        writeFileAtomically(path, encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations, material));
+        writeFileAtomically(path, encryptNotesDocument(document, {{NotesFileV2::kVersion, salt, NotesFileV2::kIterations}, material}));
     state.SetBytesProcessed(state.iterations() * document.toUtf8().size());
     state.counters["doc_bytes"] = double(document.toUtf8().size());
 }
@@ -159,16 +159,14 @@ void BM_LoadV2WithoutKeyDerivation(benchmark::State& state)
     const QByteArray material = deriveNotesKeyV2(kKeyText, kPassphrase, salt, NotesFileV2::kIterations);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kestrova.notelist.txt"));
-    writeFileAtomically(path, encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations, material));
+    writeFileAtomically(path, encryptNotesDocument(document, {{NotesFileV2::kVersion, salt, NotesFileV2::kIterations}, material}));
     for (auto _ : state) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             state.SkipWithError("cannot open the file");
             break;
         }
-        const QString loaded = decryptNotesFile(
-            file.readAll(), [](const QByteArray&) { return QByteArray(); },
-            [&](const QByteArray&, int) { return material; });
+        const QString loaded = decryptNotesFile(file.readAll(), [&](const NotesKeyParameters&) { return material; });
         benchmark::DoNotOptimize(loaded.constData());
         if (loaded.size() != document.size()) {
             state.SkipWithError("wrong document");
@@ -227,11 +225,15 @@ int peakOpenChild(const QString& path, bool withPassphrase, bool throughStore)
         });
         loop.exec();
     } else {
-        const LoadResult r =
-            loadNotesFile(path, kKeyText, withPassphrase ? std::optional(kPassphrase) : std::nullopt).result();
-        if (r.status != LoadResult::Loaded)
-            error = r.error + QStringLiteral(" ");
-        documentBytes = r.document.toUtf8().size();
+        try {
+            // The file's bytes go once the document is read, as in a load.
+            const QString loaded = decryptNotesFile(
+                readFileBytes(path).value_or(QByteArray()),
+                NotesFileKeys(kKeyText, withPassphrase ? std::optional(kPassphrase) : std::nullopt));
+            documentBytes = loaded.toUtf8().size();
+        } catch (const std::exception& e) {
+            error = errorText(e) + QStringLiteral(" ");
+        }
     }
     const long peak = statusKilobytes("VmHWM");
     if (!error.isEmpty()) {
@@ -251,9 +253,11 @@ void BM_OpenPeakMemory(benchmark::State& state)
     const QString document = notesDocument(int(state.range(0)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kestrova.notelist.txt"));
-    if (!saveNotesFile(path, kKeyText, document, withPassphrase ? std::optional(kPassphrase) : std::nullopt)
-             .result()
-             .ok) {
+    try {
+        const QStringView parts[] = {document};
+        writeNotesFile(path, parts,
+                       NotesFileKeys(kKeyText, withPassphrase ? std::optional(kPassphrase) : std::nullopt).forNewFile());
+    } catch (const std::exception&) {
         state.SkipWithError("cannot save the file");
         return;
     }

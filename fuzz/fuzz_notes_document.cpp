@@ -14,14 +14,18 @@
 //  - a document in written-back form (the entries of a split joined by line
 //    feeds) splits, is written back and splits again into entries with
 //    exactly the same outer HTML;
-//  - adding a note to a document in written-back form keeps every earlier
+//  - adding a note (as a notes store does) to a document in written-back
+//    form keeps every earlier
 //    entry: it splits into the new entry followed by the old ones, unchanged;
 //  - a note that adds nothing leaves any document untouched, and a note once
 //    added to any document counts as present and is not added again;
-//  - whenever the fast reader takes a document (the input, its written-back
-//    form, either with a note added), its entries equal the parser's in
-//    every field and write back to the same text; splitNotesDocument always
-//    equals the parser's split.
+//  - whenever the reader of our own form takes a document (the input, its
+//    written-back form, either with a note added), its entries equal the
+//    parser's in every field, with the comment keys entryCommentKeyHash
+//    gives, and write back to the same text; splitNotesDocument always
+//    equals the parser's split;
+//  - the entry the builder hands over with a new entry's text is the one the
+//    parser reads from that text, and its comment key is that entry's.
 //
 // Why not more for any document: HTML serialization does not always read
 // back as the same tree, and a text put in front of a document can change
@@ -33,7 +37,8 @@
 // read like a raw one; a frameset or a noscript element at the start of a
 // document parses differently once an entry stands in front of it.
 #include "core/notes/notes_document.h"
-#include "core/notes/notes_fast_reader.h"
+#include "core/notes/own_form_reader.h"
+#include "core/store/notes_store.h"
 #include "fuzz_support.h"
 
 using namespace kestrova;
@@ -90,37 +95,51 @@ QString showEntries(const QString& label, const NoteEntryList& list)
     return show(label, lines);
 }
 
-// The fast reader reads every document it takes exactly as the parser does.
+// Adds `note` to `document` as a store does: in front, unless it is empty or
+// present already.
+bool addNoteEntry(QString& document, const QDateTime& now, const QString& address, const std::optional<QString>& title,
+                  const QString& note)
+{
+    NotesStore store{Settings()};
+    store.adoptDocument(document);
+    if (!store.addEntry(now, address, title, note))
+        return false;
+    document = store.document();
+    return true;
+}
+
+// The reader of our own form reads every document it takes exactly as the
+// parser does.
 void checkOwnReader(const QString& text)
 {
     const NoteEntryList parsed = splitNotesDocumentWithParser(text);
-    const std::optional<NoteEntryList> own = readOwnNotesDocument(QStringView(text)); // strings of their own
+    const std::optional<OwnNotesDocument> own = readOwnNotesDocumentWithKeys(text);
     if (own) {
-        KESTROVA_FUZZ_CHECK(*own == parsed, QStringLiteral("document:\n") + text + u'\n'
-                                                + showEntries(QStringLiteral("fast"), *own) + u'\n'
-                                                + showEntries(QStringLiteral("parser"), parsed));
-        KESTROVA_FUZZ_CHECK(writeBackNoteEntries(*own) == writeBackEntries(parseHtmlContent(text)),
+        KESTROVA_FUZZ_CHECK(own->entries == parsed, QStringLiteral("document:\n") + text + u'\n'
+                                                        + showEntries(QStringLiteral("own form"), own->entries) + u'\n'
+                                                        + showEntries(QStringLiteral("parser"), parsed));
+        KESTROVA_FUZZ_CHECK(writeBackNoteEntries(own->entries) == writeBackEntries(parseHtmlContent(text)),
                             QStringLiteral("document:\n") + text);
-    }
-    KESTROVA_FUZZ_CHECK(splitNotesDocument(text) == parsed, QStringLiteral("document:\n") + text);
-
-    // Read into entries that share the document's memory, with their comment
-    // keys: the same entries, the keys as entryCommentKeyHash gives them, and
-    // the entries outlive the document they share.
-    std::optional<OwnNotesDocument> shared;
-    {
-        QString document(text.constData(), text.size()); // a block of its own
-        shared = readOwnNotesDocumentWithKeys(document);
-    }
-    KESTROVA_FUZZ_CHECK(shared.has_value() == own.has_value(), QStringLiteral("document:\n") + text);
-    if (shared) {
-        KESTROVA_FUZZ_CHECK(shared->entries == parsed, QStringLiteral("document:\n") + text + u'\n'
-                                                           + showEntries(QStringLiteral("shared"), shared->entries));
-        KESTROVA_FUZZ_CHECK(shared->commentKeyHashes.size() == parsed.size(), QStringLiteral("document:\n") + text);
-        for (std::size_t i = 0; i < parsed.size() && i < shared->commentKeyHashes.size(); ++i)
-            KESTROVA_FUZZ_CHECK(shared->commentKeyHashes[i] == entryCommentKeyHash(parsed[i]),
+        KESTROVA_FUZZ_CHECK(own->commentKeyHashes.size() == parsed.size(), QStringLiteral("document:\n") + text);
+        for (std::size_t i = 0; i < parsed.size() && i < own->commentKeyHashes.size(); ++i)
+            KESTROVA_FUZZ_CHECK(own->commentKeyHashes[i] == entryCommentKeyHash(parsed[i]),
                                 QStringLiteral("comment key of entry %1, document:\n").arg(i) + text);
     }
+    KESTROVA_FUZZ_CHECK(readOwnNotesDocument(text).has_value() == own.has_value(), QStringLiteral("document:\n") + text);
+    KESTROVA_FUZZ_CHECK(splitNotesDocument(text) == parsed, QStringLiteral("document:\n") + text);
+}
+
+// The builder's entry is the one its text reads as.
+void checkBuiltEntry(const QString& address, const std::optional<QString>& title, const QString& note)
+{
+    const NewNoteEntry made = makeNoteEntry(kNow, address, title, note);
+    const NoteEntryList parsed = splitNotesDocumentWithParser(made.text);
+    KESTROVA_FUZZ_CHECK(parsed.size() == 1 && made.entry == parsed.front(),
+                        QStringLiteral("text:\n") + made.text + u'\n'
+                            + showEntries(QStringLiteral("built"), {made.entry}) + u'\n'
+                            + showEntries(QStringLiteral("parser"), parsed));
+    if (parsed.size() == 1)
+        KESTROVA_FUZZ_CHECK(entryCommentKey(parsed.front()) == made.commentKey, QStringLiteral("text:\n") + made.text);
 }
 
 } // namespace
@@ -163,6 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KESTROVA_FUZZ_CHECK(again == before, show(QStringLiteral("written back"), before) + u'\n'
                                                  + show(QStringLiteral("again"), again));
     }
+
+    checkBuiltEntry(address, title, note);
 
     // Adding a note to a document in written-back form keeps its entries.
     const QString entry = buildNoteEntry(kNow, address, title, note);

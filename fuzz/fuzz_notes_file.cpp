@@ -5,12 +5,12 @@
 // Checks beyond "no crash, no undefined behaviour, no leak":
 //  - only NotesFileError leaves the reader;
 //  - the key function runs at most once, and exactly once on success;
-//  - a caller's buffer that the reader shares is never written to;
-//  - the same text handed over (reader works in place), shared, or with a
-//    blank in front (which forces the general JSON parse) gives the same
-//    outcome;
+//  - the caller's buffer is never written to;
+//  - the same text with a blank in front (which forces the general JSON
+//    parse) gives the same outcome;
 //  - a document that was read is valid Unicode and survives encryption and
 //    reading again unchanged, in the version it was read from.
+#include "core/crypto/crypto_service.h"
 #include "core/notesfile/notes_file.h"
 #include "fuzz_notes_key.h"
 #include "fuzz_support.h"
@@ -30,19 +30,16 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome readNotes(QByteArray text)
+Outcome readNotes(const QByteArray& text)
 {
     Outcome o;
     try {
         o.document = decryptNotesFile(
-            std::move(text),
-            [&](const QByteArray& salt) {
+            text,
+            [&](const NotesKeyParameters& p) {
                 ++o.keyCalls;
-                return cheapNotesKey(salt);
-            },
-            [&](const QByteArray& salt, int iterations) {
-                ++o.keyCalls;
-                return cheapNotesKeyMaterial(salt, iterations);
+                return p.version == NotesFileV2::kVersion ? cheapNotesKeyMaterial(p.salt, p.iterations)
+                                                          : cheapNotesKey(p.salt);
             },
             &o.version);
         o.ok = true;
@@ -73,18 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    // Handed over: a buffer of its own that the reader may reuse.
-    QByteArray own(input.constData(), input.size());
-    const Outcome handedOver = readNotes(std::move(own));
+    const QByteArray kept = input;
+    const Outcome handedOver = readNotes(kept);
     KESTROVA_FUZZ_CHECK(handedOver.keyCalls <= 1, describe(handedOver));
     KESTROVA_FUZZ_CHECK(!handedOver.ok || handedOver.keyCalls == 1, describe(handedOver));
-
-    // Shared with the caller, who still holds it.
-    const QByteArray kept = input;
-    const Outcome shared = readNotes(kept);
     KESTROVA_FUZZ_CHECK(kept == QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
                         QStringLiteral("the caller's buffer was changed"));
-    KESTROVA_FUZZ_CHECK(shared == handedOver, describe(shared) + u'\n' + describe(handedOver));
 
     // A leading blank is valid JSON white space but not the compact form (it
     // goes after a byte order mark, which the JSON reader skips only at the
@@ -103,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray salt(CryptoService::kSaltLength, '\x5a');
         const Outcome again = readNotes(
             handedOver.version == NotesFileV2::kVersion
-                ? encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations,
-                                         cheapNotesKeyMaterial(salt, NotesFileV2::kIterations))
-                : encryptNotesDocument(document, salt, cheapNotesKey(salt)));
+                ? encryptNotesDocument(document, {{NotesFileV2::kVersion, salt, NotesFileV2::kIterations},
+                                                  cheapNotesKeyMaterial(salt, NotesFileV2::kIterations)})
+                : encryptNotesDocument(document, {{1, salt, 0}, cheapNotesKey(salt)}));
         KESTROVA_FUZZ_CHECK(again.ok && again.document == document && again.version == handedOver.version,
                             describe(again));
     }

@@ -4,6 +4,7 @@
 // decryption costs microseconds, not a tenth of a second. The key still
 // depends on the salt read from the file, as in the application.
 #include "core/crypto/crypto_service.h"
+#include "core/crypto/pbkdf2.h"
 #include "core/notesfile/notes_file.h"
 
 #include <QByteArray>
@@ -12,14 +13,14 @@ namespace kestrova::fuzz {
 
 inline QByteArray cheapNotesKey(const QByteArray& salt)
 {
-    return detail::pbkdf2HmacSha256(QByteArrayLiteral("k7fuzz.ksvn#Q"), salt, 1, CryptoService::kKeyLength);
+    return pbkdf2HmacSha256(QByteArrayLiteral("k7fuzz.ksvn#Q"), salt, 1, CryptoService::kKeyLength);
 }
 
 // The same for a file with a passphrase: one round, whatever the file's
 // iteration count, but depending on it as in the application.
 inline QByteArray cheapNotesKeyMaterial(const QByteArray& salt, int iterations)
 {
-    return detail::pbkdf2HmacSha256(QByteArrayLiteral("k7fuzz.ksvn#Qgeheim") + QByteArray::number(iterations), salt,
+    return pbkdf2HmacSha256(QByteArrayLiteral("k7fuzz.ksvn#Qgeheim") + QByteArray::number(iterations), salt,
                                     1, NotesFileV2::kKeyMaterialLength);
 }
 

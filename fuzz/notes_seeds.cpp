@@ -3,6 +3,7 @@
 //
 //   kestrova_fuzz_notes_seeds fuzz/corpus/notes_file
 #include "core/notes/notes_document.h"
+#include "core/crypto/crypto_service.h"
 #include "core/notesfile/notes_file.h"
 #include "fuzz_notes_key.h"
 
@@ -28,14 +29,14 @@ bool writeSeed(const QDir& dir, const char* name, const QByteArray& text)
 QByteArray encrypt(const QString& document, char saltByte)
 {
     const QByteArray salt(CryptoService::kSaltLength, saltByte);
-    return encryptNotesDocument(document, salt, fuzz::cheapNotesKey(salt));
+    return encryptNotesDocument(document, {{1, salt, 0}, fuzz::cheapNotesKey(salt)});
 }
 
 QByteArray encryptV2(const QString& document, char saltByte)
 {
     const QByteArray salt(CryptoService::kSaltLength, saltByte);
-    return encryptNotesDocumentV2(document, salt, NotesFileV2::kIterations,
-                                  fuzz::cheapNotesKeyMaterial(salt, NotesFileV2::kIterations));
+    return encryptNotesDocument(document, {{NotesFileV2::kVersion, salt, NotesFileV2::kIterations},
+                                           fuzz::cheapNotesKeyMaterial(salt, NotesFileV2::kIterations)});
 }
 
 } // namespace
@@ -52,10 +53,10 @@ int main(int argc, char** argv)
 
     QString notes = QStringLiteral(" ");
     const QDateTime now(QDate(2024, 3, 14), QTime(9, 5, 7));
-    addNoteEntry(notes, now, QStringLiteral("https://www.example.de/seite"), QStringLiteral("Startseite"),
-                 QStringLiteral("Gute Quelle\nsiehe unten"));
-    addNoteEntry(notes, now, QStringLiteral("https://example.org/?a=1&b=2"), std::nullopt,
-                 QString::fromUtf8("Grüße aus Köln \xf0\x9f\x98\x80"));
+    notes.prepend(buildNoteEntry(now, QStringLiteral("https://www.example.de/seite"), QStringLiteral("Startseite"),
+                                 QStringLiteral("Gute Quelle\nsiehe unten")));
+    notes.prepend(buildNoteEntry(now, QStringLiteral("https://example.org/?a=1&b=2"), std::nullopt,
+                                 QString::fromUtf8("Grüße aus Köln \xf0\x9f\x98\x80")));
 
     // The same file with its members reordered, spaced out, and with a
     // further member: the reader's general JSON path.

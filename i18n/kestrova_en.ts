@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="de">
 <context>
+    <name>NotesFileError</name>
+    <message>
+        <source>Der Name der Datei ist Teil ihres Schlüssels: Unter einem neuen Namen lässt sie sich nicht lesen. Geben Sie ihr den alten Namen zurück; zum Umbenennen dient „kestrova-cli rename ALT NEU“.</source>
+        <translation>The file’s name is part of its key: under a new name it cannot be read. Give it back its old name; to rename a notes file, use “kestrova-cli rename OLD NEW”.</translation>
+    </message>
+    <message>
+        <source>Falscher Schlüssel oder beschädigte Datei.</source>
+        <translation>Wrong key or damaged file.</translation>
+    </message>
+    <message>
+        <source>Passphrase falsch oder Datei verändert.</source>
+        <translation>Wrong passphrase, or the file was changed.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist beschädigt.</source>
+        <translation>The file is damaged.</translation>
+    </message>
+    <message>
+        <source>Der Pfad ist ein Ordner, keine Datei.</source>
+        <translation>The path is a folder, not a file.</translation>
+    </message>
+    <message>
+        <source>Die Datei kann nicht gelesen werden (%1).</source>
+        <translation>The file cannot be read (%1).</translation>
+    </message>
+    <message>
+        <source>Die Datei auf dem Datenträger lässt sich nicht lesen; sie wurde weder zusammengeführt noch überschrieben.</source>
+        <translation>The file on disk cannot be read; it was neither merged nor overwritten.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist von einem anderen Programm gesperrt.</source>
+        <translation>The file is locked by another program.</translation>
+    </message>
+    <message>
+        <source>Die Datei kann nicht geschrieben werden (%1).</source>
+        <translation>The file cannot be written (%1).</translation>
+    </message>
+    <message>
+        <source>Die Datei ist keine Notizdatei.</source>
+        <translation>The file is not a notes file.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist beschädigt oder keine Notizdatei.</source>
+        <translation>The file is damaged or not a notes file.</translation>
+    </message>
+    <message>
+        <source>Keine Passphrase eingegeben.</source>
+        <translation>No passphrase was entered.</translation>
+    </message>
+    <message>
+        <source>Der Pfad nennt keine Datei.</source>
+        <translation>The path names no file.</translation>
+    </message>
+</context>
+<context>
     <name>Publishing</name>
     <message>
         <source>Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den Authorization-Header.</source>
@@ -82,134 +137,154 @@
     </message>
 </context>
 <context>
-    <name>Sync</name>
+    <name>UnsavedChanges</name>
     <message>
-        <source>Der Server leitet auf eine unverschlüsselte http-Adresse um; dem wird nicht gefolgt (%1).</source>
-        <translation>The server redirects to an unencrypted http address; the redirect is not followed (%1).</translation>
+        <source>Kestrova-App</source>
+        <translation>Kestrova-App</translation>
     </message>
     <message>
-        <source>Der Server leitet die Adresse um nach %1 (%2); bitte diese Ordneradresse eintragen.</source>
-        <translation>The server redirects the address to %1 (%2); please enter that folder address.</translation>
+        <source>Änderungen an %1 speichern?</source>
+        <translation>Save changes to %1?</translation>
     </message>
     <message>
-        <source>Anmeldung abgelehnt: Benutzername oder Passwort ist falsch (401).</source>
-        <translation>Login refused: the user name or password is wrong (401).</translation>
+        <source>Ohne Speichern gehen die Änderungen seit dem letzten Speichern verloren.</source>
+        <translation>Without saving, the changes since the last save are lost.</translation>
     </message>
     <message>
-        <source>Der Server verweigert den Zugriff auf den Ordner (403).</source>
-        <translation>The server refuses access to the folder (403).</translation>
+        <source>Speichern</source>
+        <translation>Save</translation>
     </message>
     <message>
-        <source>Den Ordner gibt es auf dem Server nicht (%1).</source>
-        <translation>The folder does not exist on the server (%1).</translation>
+        <source>Verwerfen</source>
+        <translation>Discard</translation>
     </message>
     <message>
-        <source>Die Adresse ist kein WebDAV-Ordner (405).</source>
-        <translation>The address is not a WebDAV folder (405).</translation>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    <name>WpRest</name>
+    <message>
+        <source>Die Antwort ist kein Beitrag.</source>
+        <translation>The answer is not a post.</translation>
     </message>
     <message>
-        <source>Die Datei ist auf dem Server von einem anderen Programm gesperrt (423).</source>
-        <translation>The file is locked on the server by another program (423).</translation>
+        <source>Die Antwort nennt keine Rechte.</source>
+        <translation>The answer names no rights.</translation>
     </message>
     <message>
-        <source>Auf dem Server ist kein Speicherplatz mehr frei (507).</source>
-        <translation>The server has no storage space left (507).</translation>
+        <source>Dieser Benutzer darf keine Beiträge veröffentlichen.</source>
+        <translation>This user may not publish posts.</translation>
     </message>
     <message>
-        <source>Der Server meldet einen Fehler (%1).</source>
-        <translation>The server reports an error (%1).</translation>
+        <source>Dieser Benutzer darf hier nichts anlegen.</source>
+        <translation>This user may not create anything here.</translation>
     </message>
     <message>
-        <source>Der Server antwortet unerwartet (%1).</source>
-        <translation>The server gives an unexpected answer (%1).</translation>
+        <source>Dieser Benutzer darf diesen Beitrag nicht bearbeiten.</source>
+        <translation>This user may not edit this post.</translation>
     </message>
     <message>
-        <source>Der Server ist nicht erreichbar (%1).</source>
-        <translation>The server cannot be reached (%1).</translation>
+        <source>Dieser Benutzer darf den Beitrag nicht zum Bearbeiten öffnen.</source>
+        <translation>This user may not open the post for editing.</translation>
     </message>
     <message>
-        <source>Die Sperrdatei %1 kann nicht angelegt werden.</source>
-        <translation>The lock file %1 cannot be created.</translation>
+        <source>Dieser Benutzer darf diese Kategorien oder Schlagwörter nicht zuweisen.</source>
+        <translation>This user may not assign these categories or tags.</translation>
     </message>
     <message>
-        <source>Die Notizdatei ist von einem anderen Programm gesperrt.</source>
-        <translation>The notes file is locked by another program.</translation>
+        <source>Dieser Benutzer darf das nicht sehen.</source>
+        <translation>This user may not see that.</translation>
     </message>
     <message>
-        <source>Die Notizdatei %1 kann nicht gelesen werden: %2</source>
-        <translation>The notes file %1 cannot be read: %2</translation>
+        <source>Dieser Benutzer darf das nicht.</source>
+        <translation>This user may not do that.</translation>
     </message>
     <message>
-        <source>Die Datei wurde auf dem Server währenddessen immer wieder geändert; bitte später erneut synchronisieren.</source>
-        <translation>The file kept being changed on the server meanwhile; please sync again later.</translation>
+        <source>Das Anwendungspasswort ist falsch.</source>
+        <translation>The application password is wrong.</translation>
     </message>
     <message>
-        <source>Synchronisation fehlgeschlagen: %1</source>
-        <translation>Sync failed: %1</translation>
+        <source>Diesen Benutzernamen kennt die Seite nicht.</source>
+        <translation>The site does not know this user name.</translation>
     </message>
     <message>
-        <source>Die Kopie auf dem Server lässt sich mit diesem Schlüssel nicht lesen (%1); sie wird weder zusammengeführt noch überschrieben.</source>
-        <translation>The copy on the server cannot be read with this key (%1); it is neither merged nor overwritten.</translation>
+        <source>Die Anmeldung kam nicht an (der Server entfernt womöglich den Authorization-Header).</source>
+        <translation>The sign-in did not arrive (the server may strip the Authorization header).</translation>
     </message>
     <message>
-        <source>Die lokale Notizdatei lässt sich nicht lesen (%1); sie wird nicht synchronisiert.</source>
-        <translation>The local notes file cannot be read (%1); it is not synced.</translation>
+        <source>Anwendungspasswörter sind auf der Seite abgeschaltet.</source>
+        <translation>Application passwords are switched off on the site.</translation>
     </message>
     <message>
-        <source>Die Notizdatei gibt es weder hier noch auf dem Server.</source>
-        <translation>The notes file exists neither here nor on the server.</translation>
+        <source>Eine Angabe ist ungültig.</source>
+        <translation>A value is invalid.</translation>
     </message>
     <message>
-        <source>Der Server nennt für die Datei nur schwache ETags und bietet keine Sperren an; so kann nicht sicher geschrieben werden.</source>
-        <translation>The server gives only weak ETags for the file and offers no locks; it cannot be written safely.</translation>
+        <source>Eine nötige Angabe fehlt.</source>
+        <translation>A required value is missing.</translation>
     </message>
     <message>
-        <source>Nach dem Hochladen fehlt die Datei auf dem Server (%1).</source>
-        <translation>After the upload the file is missing on the server (%1).</translation>
+        <source>Die Anfrage war kein gültiges JSON.</source>
+        <translation>The request was no valid JSON.</translation>
     </message>
     <message>
-        <source>Der Server hat die Datei nicht vollständig gespeichert (%1 von %2 Bytes).</source>
-        <translation>The server did not store the whole file (%1 of %2 bytes).</translation>
+        <source>Diesen Beitrag gibt es auf der Seite nicht (mehr).</source>
+        <translation>The site does not have this post (any more).</translation>
     </message>
     <message>
-        <source>Der Server hält nach dem Hochladen nicht die gesendeten Daten; die Datei auf dem Server ist beschädigt.</source>
-        <translation>After the upload the server does not hold the data sent; the file on the server is damaged.</translation>
+        <source>Diesen Begriff gibt es auf der Seite nicht.</source>
+        <translation>The site does not have this term.</translation>
     </message>
     <message>
-        <source>Die Adresse ist eine Datei, kein Ordner.</source>
-        <translation>The address is a file, not a folder.</translation>
+        <source>Diesen Begriff gibt es schon.</source>
+        <translation>This term exists already.</translation>
     </message>
     <message>
-        <source>Verbindung in Ordnung: Anmeldung erfolgreich, der Ordner ist erreichbar und der Server bietet Sperren an.</source>
-        <translation>Connection fine: login successful, the folder can be reached and the server offers locks.</translation>
+        <source>Die Seite kennt diesen Teil der REST-API nicht.</source>
+        <translation>The site does not know this part of the REST API.</translation>
     </message>
     <message>
-        <source>Verbindung in Ordnung: Anmeldung erfolgreich und der Ordner ist erreichbar (ohne Sperren; geschrieben wird trotzdem nur bedingt).</source>
-        <translation>Connection fine: login successful and the folder can be reached (no locks; writes are still conditional).</translation>
+        <source>Diese Seite der Liste gibt es nicht.</source>
+        <translation>This page of the list does not exist.</translation>
     </message>
     <message>
-        <source>Der Ordner von %1 kann nicht angelegt werden.</source>
-        <translation>The folder of %1 cannot be created.</translation>
+        <source>Benutzername oder Anwendungspasswort sind falsch, oder der Server entfernt den Authorization-Header.</source>
+        <translation>The user name or application password is wrong, or the server strips the Authorization header.</translation>
     </message>
     <message>
-        <source>Die Einstellungsdatei %1 kann nicht geschrieben werden.</source>
-        <translation>The settings file %1 cannot be written.</translation>
+        <source>Nicht gefunden.</source>
+        <translation>Not found.</translation>
     </message>
     <message>
-        <source>Die Ordneradresse ist keine gültige http(s)-Adresse.</source>
-        <translation>The folder address is not a valid http(s) address.</translation>
+        <source>Die Seite meldet einen Fehler.</source>
+        <translation>The site reports an error.</translation>
     </message>
     <message>
-        <source>Die Ordneradresse darf keinen Benutzer und kein Passwort enthalten.</source>
-        <translation>The folder address must not contain a user or a password.</translation>
+        <source>Die Seite hat die Anfrage abgelehnt.</source>
+        <translation>The site refused the request.</translation>
     </message>
     <message>
-        <source>Die Ordneradresse darf keine Abfrage (?…) und keinen Anker (#…) enthalten.</source>
-        <translation>The folder address must not contain a query (?…) or a fragment (#…).</translation>
+        <source>Keine Antwort von der Seite: %1</source>
+        <translation>No answer from the site: %1</translation>
     </message>
     <message>
-        <source>Unverschlüsseltes http wird nur für diesen Rechner (localhost) verwendet; bitte eine https-Adresse angeben, damit Zugangsdaten nicht im Klartext übertragen werden.</source>
-        <translation>Unencrypted http is only used for this machine (localhost); please give an https address so that credentials are not sent in the clear.</translation>
+        <source>Eine Angabe ist ungültig: %1.</source>
+        <translation>A value is invalid: %1.</translation>
+    </message>
+    <message>
+        <source> Die Seite sagt: „%1“</source>
+        <translation> The site says: “%1”</translation>
+    </message>
+    <message>
+        <source>Fehler %1: %2</source>
+        <translation>Error %1: %2</translation>
+    </message>
+    <message>
+        <source>Die Liste der Seite ist kein JSON-Array.</source>
+        <translation>The site's list is no JSON array.</translation>
+    </message>
+    <message>
+        <source>Die Antwort nennt keine Nummer des Begriffs.</source>
+        <translation>The answer names no term id.</translation>
     </message>
 </context>
 <context>
@@ -228,6 +303,37 @@
     <message>
         <source>Wird geladen</source>
         <translation>Loading</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::DemoSiteLauncher</name>
+    <message>
+        <source>Das Programm kestrova-demo-site wurde nicht gefunden.</source>
+        <translation>The program kestrova-demo-site was not found.</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 kann nicht angelegt werden.</source>
+        <translation>The folder %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>Schlüssel und Benutzer der Demo-Seite können in %1 nicht angelegt werden.</source>
+        <translation>The demo site’s key and user cannot be created in %1.</translation>
+    </message>
+    <message>
+        <source>Die Demo-Seite ließ sich nicht starten (%1).</source>
+        <translation>The demo site could not be started (%1).</translation>
+    </message>
+    <message>
+        <source>Die Demo-Seite hat sich beim Start beendet.</source>
+        <translation>The demo site ended while starting.</translation>
+    </message>
+    <message>
+        <source>Die Demo-Seite antwortet nicht.</source>
+        <translation>The demo site does not answer.</translation>
+    </message>
+    <message>
+        <source>Die Demo-Seite meldet keine Adresse.</source>
+        <translation>The demo site reports no address.</translation>
     </message>
 </context>
 <context>
@@ -321,8 +427,19 @@
         <translation>Save to my Notes (Ctrl+Return)</translation>
     </message>
     <message>
-        <source>Jetzt synchronisieren</source>
-        <translation>Sync now</translation>
+        <source>Demo-Seite dieses Laufs</source>
+        <translation>demo site of this run</translation>
+    </message>
+    <message>
+        <source>Die Demo-Seite startet …</source>
+        <translation>The demo site is starting …</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::NoteCardActions</name>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>
@@ -338,6 +455,10 @@
     <message>
         <source>un-Publish</source>
         <translation>un-Publish</translation>
+    </message>
+    <message>
+        <source>Veröffentlichen …</source>
+        <translation>Publish …</translation>
     </message>
 </context>
 <context>
@@ -434,21 +555,6 @@ Comment: %2</translation>
     </message>
 </context>
 <context>
-    <name>kestrova::NotesSyncSession</name>
-    <message>
-        <source>Kein Passwort für die Synchronisation hinterlegt (Einstellungen).</source>
-        <translation>No password kept for syncing (Settings).</translation>
-    </message>
-    <message>
-        <source>Synchronisiert um %1</source>
-        <translation>Synced at %1</translation>
-    </message>
-    <message>
-        <source>Offline – Änderungen werden später übertragen</source>
-        <translation>Offline – changes will be sent later</translation>
-    </message>
-</context>
-<context>
     <name>kestrova::NotesTab</name>
     <message>
         <source>Liste der Notizen ist leer.</source>
@@ -469,9 +575,212 @@ Comment: %2</translation>
             <numerusform>%1 of %n notes</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>kestrova::PageNotesArea</name>
     <message>
-        <source>Löschen</source>
-        <translation>Delete</translation>
+        <source>Notizen zu dieser Seite zeigen</source>
+        <translation>Show the notes on this page</translation>
+    </message>
+    <message>
+        <source>Als Zitat übernehmen</source>
+        <translation>Take as quote</translation>
+    </message>
+    <message>
+        <source>1 Notiz zu dieser Seite</source>
+        <translation>1 note on this page</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Notizen zu dieser Seite</source>
+        <translation>
+            <numerusform>%n note on this page</numerusform>
+            <numerusform>%n notes on this page</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::PageNotesPanel</name>
+    <message>
+        <source>Notizen zu dieser Seite</source>
+        <translation>Notes on this page</translation>
+    </message>
+    <message>
+        <source>Seitennotizen schließen</source>
+        <translation>Close the page notes</translation>
+    </message>
+    <message>
+        <source>Nicht mehr auf der Seite gefunden</source>
+        <translation>No longer found on the page</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::PostComposer</name>
+    <message>
+        <source>Kein Netzzugang.</source>
+        <translation>No network access.</translation>
+    </message>
+    <message>
+        <source>Die Rechte des Benutzers sind nicht bekannt: %1</source>
+        <translation>The user's rights are not known: %1</translation>
+    </message>
+    <message>
+        <source>Die Kategorien können nicht gelesen werden: %1</source>
+        <translation>The categories cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Der Beitrag wurde am %1 auf der Seite geändert, nach dem letzten Senden von hier (%2). Hier steht der Stand der Seite; „Senden“ ersetzt ihn.</source>
+        <translation>The post was changed on the site on %1, after the last send from here (%2). This shows the site's version; “Send” replaces it.</translation>
+    </message>
+    <message>
+        <source>Die Schlagwörter des Beitrags können nicht gelesen werden: %1</source>
+        <translation>The post's tags cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Den Beitrag gibt es auf der Seite nicht mehr; „Senden“ legt einen neuen an.</source>
+        <translation>The post is gone from the site; “Send” makes a new one.</translation>
+    </message>
+    <message>
+        <source>Der Beitrag kann nicht von der Seite gelesen werden: %1</source>
+        <translation>The post cannot be read from the site: %1</translation>
+    </message>
+    <message>
+        <source>Die Kategorie kann nicht angelegt werden: %1</source>
+        <translation>The category cannot be created: %1</translation>
+    </message>
+    <message>
+        <source>Die Schlagwörter können nicht gelesen werden: %1</source>
+        <translation>The tags cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Das Schlagwort „%1“ gibt es auf der Seite nicht, und dieser Benutzer darf keine neuen anlegen.</source>
+        <translation>The site has no tag “%1”, and this user may not create new ones.</translation>
+    </message>
+    <message>
+        <source>Das Schlagwort kann nicht angelegt werden: %1</source>
+        <translation>The tag cannot be created: %1</translation>
+    </message>
+    <message>
+        <source>Der geplante Zeitpunkt liegt in der Vergangenheit.</source>
+        <translation>The scheduled time lies in the past.</translation>
+    </message>
+    <message>
+        <source>Beitrag veröffentlicht</source>
+        <translation>Post published</translation>
+    </message>
+    <message>
+        <source>Im Browser öffnen</source>
+        <translation>Open in the browser</translation>
+    </message>
+    <message>
+        <source>Geplant für %1</source>
+        <translation>Scheduled for %1</translation>
+    </message>
+    <message>
+        <source>Zur Prüfung eingereicht</source>
+        <translation>Submitted for review</translation>
+    </message>
+    <message>
+        <source>Entwurf gespeichert</source>
+        <translation>Draft saved</translation>
+    </message>
+    <message>
+        <source>Senden fehlgeschlagen: %1</source>
+        <translation>Sending failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::PublishDialog</name>
+    <message>
+        <source>Veröffentlichen</source>
+        <translation>Publish</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Leerzeilen trennen Absätze, Zeilen mit „&gt; “ werden Zitate.</source>
+        <translation>Blank lines separate paragraphs, lines starting with “&gt; ” become quotes.</translation>
+    </message>
+    <message>
+        <source>Der Text wurde auf der Seite mit Auszeichnungen versehen und wird hier als HTML bearbeitet.</source>
+        <translation>The text was given markup on the site and is edited here as HTML.</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Kategorien</source>
+        <translation>Categories</translation>
+    </message>
+    <message>
+        <source>Neue Kategorie</source>
+        <translation>New category</translation>
+    </message>
+    <message>
+        <source>Anlegen</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Schlagwort eingeben, Eingabetaste fügt es hinzu</source>
+        <translation>Type a tag, Return adds it</translation>
+    </message>
+    <message>
+        <source>Hinzufügen</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Schlagwörter</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Entfernen</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Entwurf</source>
+        <translation>Draft</translation>
+    </message>
+    <message>
+        <source>Zur Prüfung</source>
+        <translation>For review</translation>
+    </message>
+    <message>
+        <source>Planen</source>
+        <translation>Schedule</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Vorschau</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Senden</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Bearbeiten</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Lädt von der Seite …</source>
+        <translation>Loading from the site …</translation>
+    </message>
+    <message>
+        <source>Sendet …</source>
+        <translation>Sending …</translation>
+    </message>
+    <message>
+        <source>Quelle verlinken: %1</source>
+        <translation>Link the source: %1</translation>
     </message>
 </context>
 <context>
@@ -688,90 +997,26 @@ Comment: %2</translation>
     </message>
 </context>
 <context>
-    <name>kestrova::SyncSettingsSection</name>
+    <name>kestrova::StartPage</name>
     <message>
-        <source>Synchronisation</source>
-        <translation>Sync</translation>
+        <source>Willkommen bei Kestrova</source>
+        <translation>Welcome to Kestrova</translation>
     </message>
     <message>
-        <source>Notizdatei %1 mit einem WebDAV-Ordner (z. B. Nextcloud) abgleichen.</source>
-        <translation>Sync the notes file %1 with a WebDAV folder (e.g. Nextcloud).</translation>
+        <source>Kestrova zeigt eine Web-Seite in diesem Browser-Tab. Zu jeder Seite schreibst du unten eine Notiz und speicherst sie mit „Save to my Notes“ in deiner Notizliste – eine verschlüsselte Datei, die nur auf deinem Rechner liegt. Der Tab „.. published, on Web.“ listet die Beiträge der Seite, und jede Notiz lässt sich dort als Beitrag oder Entwurf veröffentlichen.
+
+Noch ist keine Seite eingestellt. Trage die Adresse deiner Seite in den Einstellungen ein, oder probiere alles mit der mitgelieferten Demo-Seite aus, die nur auf diesem Rechner läuft.</source>
+        <translation>Kestrova shows a web site in this browser tab. For any page you write a note below and keep it with “Save to my Notes” in your notes list – an encrypted file that stays on your computer. The tab “.. published, on the Web.” lists the site’s posts, and any note can be published there as a post or a draft.
+
+No site is set yet. Enter your site’s address in the settings, or try everything with the demo site that comes with the app and runs only on this computer.</translation>
     </message>
     <message>
-        <source>Keine Notizdatei geöffnet.</source>
-        <translation>No notes file is open.</translation>
+        <source>Einstellungen öffnen</source>
+        <translation>Open Settings</translation>
     </message>
     <message>
-        <source>Ordneradresse</source>
-        <translation>Folder address</translation>
-    </message>
-    <message>
-        <source>Benutzername</source>
-        <translation>User name</translation>
-    </message>
-    <message>
-        <source>Zeigen</source>
-        <translation>Show</translation>
-    </message>
-    <message>
-        <source>Das Passwort im Klartext zeigen</source>
-        <translation>Show the password in plain text</translation>
-    </message>
-    <message>
-        <source>Passwort</source>
-        <translation>Password</translation>
-    </message>
-    <message>
-        <source> min</source>
-        <translation> min</translation>
-    </message>
-    <message>
-        <source>Abgleich alle</source>
-        <translation>Sync every</translation>
-    </message>
-    <message>
-        <source>Verbindung prüfen</source>
-        <translation>Check connection</translation>
-    </message>
-    <message>
-        <source>Verknüpfen</source>
-        <translation>Link</translation>
-    </message>
-    <message>
-        <source>Verknüpfung lösen</source>
-        <translation>Unlink</translation>
-    </message>
-    <message>
-        <source>Verbergen</source>
-        <translation>Hide</translation>
-    </message>
-    <message>
-        <source>Prüfe …</source>
-        <translation>Checking …</translation>
-    </message>
-    <message>
-        <source>Bitte einen Benutzernamen angeben.</source>
-        <translation>Please give a user name.</translation>
-    </message>
-    <message>
-        <source>Die Verknüpfung kann nicht gespeichert werden: %1</source>
-        <translation>The link cannot be saved: %1</translation>
-    </message>
-    <message>
-        <source>Verknüpft. Kein Schlüsselbund erreichbar: das Passwort steht in der Einstellungsdatei (nur für Sie lesbar).</source>
-        <translation>Linked. No keyring answered: the password is kept in the settings file (readable by you only).</translation>
-    </message>
-    <message>
-        <source>Verknüpft; die Notizen werden jetzt abgeglichen.</source>
-        <translation>Linked; the notes are being synced now.</translation>
-    </message>
-    <message>
-        <source>Die Verknüpfung kann nicht gelöst werden.</source>
-        <translation>The link cannot be removed.</translation>
-    </message>
-    <message>
-        <source>Verknüpfung gelöst. Die Notizdatei und ihre Kopie auf dem Server bleiben erhalten.</source>
-        <translation>Unlinked. The notes file and its copy on the server stay as they are.</translation>
+        <source>Demo-Seite verwenden</source>
+        <translation>Use the Demo Site</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,9 @@
 #include "app/home/main_window.h"
 #include "app/home/my_home_page.h"
 #include "app/home/platform_registration.h"
+#include "app/home/my_home_page_state.h"
 #include "app/language/app_translations.h"
+#include "core/notes/page_address.h"
 #include "app/widgets/theme_watcher.h"
 #include "core/config/debug_log.h"
 #include "core/config/keyring.h"
@@ -19,6 +21,7 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
@@ -70,7 +73,8 @@ int main(int argc, char** argv)
                                          QStringLiteral("system"));
     const QCommandLineOption screenshotOption(
         QStringLiteral("screenshot"),
-        QStringLiteral("Render the window to FILE once the welcome page has loaded (or after 10 s), then exit."),
+        QStringLiteral("Render the window to FILE once the notes file is loaded and the first page (or URL) shows "
+                       "its marks (or after 10 s), then exit."),
         QStringLiteral("FILE"));
     const QCommandLineOption tabOption(QStringLiteral("tab"), QStringLiteral("Tab to show in screenshot mode (0-3)."),
                                        QStringLiteral("N"), QStringLiteral("0"));
@@ -165,18 +169,39 @@ int main(int argc, char** argv)
                 QCoreApplication::exit(ok ? 0 : 1);
             });
         };
-        if (auto* view = qobject_cast<QWebEngineView*>(window.state()->webViewController()
-                                                          ? window.state()->webViewController()->view()
-                                                          : nullptr))
-            QObject::connect(view, &QWebEngineView::loadFinished, &window, [shoot, &window, tab](bool) {
-                window.homePage()->tabBar()->setCurrentIndex(tab);
-                shoot();
-            });
+        // Once the notes file read at start is loaded and the marks of the
+        // page (the one from the command line, if any) are applied.
+        auto notesLoaded = std::make_shared<bool>(false);
+        const QString target =
+            parser.positionalArguments().isEmpty()
+                ? QString()
+                : pageKey(addressFromCommandLine(parser.positionalArguments().constFirst()));
+        PageNotes* pageNotes = window.state()->pageNotes();
+        auto shootWhenMarked = [shoot, &window, tab, notesLoaded, pageNotes, target]() {
+            if (!*notesLoaded || !pageNotes->marksCurrent() || (!target.isEmpty() && pageNotes->pageKey() != target))
+                return;
+            window.homePage()->tabBar()->setCurrentIndex(tab);
+            shoot();
+        };
+        QObject::connect(
+            window.state()->notes(), &NotesSession::loadFinished, &window,
+            [notesLoaded, shootWhenMarked]() {
+                *notesLoaded = true;
+                shootWhenMarked();
+            },
+            Qt::SingleShotConnection);
+        QObject::connect(pageNotes, &PageNotes::marksApplied, &window, shootWhenMarked);
         QTimer::singleShot(10000, &window, [shoot, &window, tab]() {
             window.homePage()->tabBar()->setCurrentIndex(tab);
             shoot();
         });
     }
+
+#if QT_CONFIG(sessionmanager)
+    // Logging out ends the app without a question: unsaved notes are saved.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.saveBeforeSessionEnds(); }, Qt::DirectConnection);
+#endif
 
     window.show();
     return app.exec();

@@ -1,8 +1,6 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
-#include "core/notesfile/notes_file.h"
-
 #include <QFileInfo>
 
 namespace kestrova::cli {

@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
-#include "core/notesfile/notes_file.h"
+#include "core/notesfile/utf8.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +43,7 @@ int cmdEncrypt(CliContext& ctx, const QStringList& args)
 
     NotesStore notes(ctx.settings());
     // An existing file with a passphrase keeps it: the passphrase must open it.
-    if (loadNotesFile(path, keyText(ctx.settings(), passwordOf(path))).result().status == LoadResult::PassphraseNeeded)
+    if (needsPassphrase(ctx, path))
         notes.setPassphrase(openNotes(ctx, path, IfMissing::Fail)->passphrase());
     notes.adoptDocument(*document);
     saveNotesAs(notes, path);

@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
+#include "core/notes/note_quotes.h"
+
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -11,7 +13,7 @@ namespace kestrova::cli {
 
 namespace {
 const char* kExportUsage =
-    "Usage: kestrova-cli export FILE --format html|json|markdown\n"
+    "Usage: kestrova-cli export FILE --format html|json|markdown [--url URL]\n"
     "\n"
     "Prints the entries of the notes file FILE on standard output, newest first:\n"
     "\n"
@@ -23,7 +25,11 @@ const char* kExportUsage =
     "            title and comment, in this order, texts exactly as read\n"
     "  markdown  a list with one item per entry: [title](address) (date), then\n"
     "            the comment and the id; Markdown characters in the texts are\n"
-    "            escaped, and only http and https addresses become links\n"
+    "            escaped, and only http and https addresses become links; the\n"
+    "            comment's quote lines (\"> \" taken from the page) are Markdown\n"
+    "            quotes, its other lines lines of text\n"
+    "\n"
+    "With --url, only the entries of that page (as `show --url` lists them).\n"
     "\n"
     "The password is FILE's name.\n";
 
@@ -76,8 +82,29 @@ std::optional<QString> linkTarget(const QString& address)
     return target;
 }
 
-QString markdownItem(const EntryView& v)
+// The comment of an entry with quote lines, line by line: each run of quote
+// lines a Markdown quote with a blank line on either side (so that the next
+// line is not read as part of it), the other lines text.
+void appendCommentLines(QStringList& lines, const QStringList& comment)
 {
+    bool inQuote = false;
+    for (const QString& line : comment) {
+        const bool quote = isQuoteLine(line);
+        if (quote != inQuote && (quote || lines.size() > 1))
+            lines << QString();
+        inQuote = quote;
+        if (quote)
+            lines << QStringLiteral("> ") + escapeMarkdown(quoteTextOf(line), false);
+        else if (!line.isEmpty())
+            lines << escapeMarkdown(line, true);
+    }
+    if (inQuote)
+        lines << QString();
+}
+
+QString markdownItem(const NoteEntry& entry)
+{
+    const EntryView v = viewOf(entry);
     const QString title = oneLine(v.title);
     const QString address = oneLine(v.address);
     QStringList lines;
@@ -93,7 +120,9 @@ QString markdownItem(const EntryView& v)
     if (!v.date.isEmpty())
         head += QStringLiteral(" (") + escapeMarkdown(oneLine(v.date), false) + u')';
     lines.prepend(head);
-    if (!v.comment.isEmpty())
+    if (!quotesOf(entry).isEmpty())
+        appendCommentLines(lines, commentLinesOf(entry));
+    else if (!v.comment.isEmpty())
         lines << escapeMarkdown(oneLine(v.comment), true);
     lines << QStringLiteral("id: ") + escapeMarkdown(oneLine(v.id), false);
     // A hard line break (two blanks) between the lines of one item.
@@ -124,14 +153,14 @@ void printEntriesAs(CliContext& ctx, const QString& format, const NoteEntryList&
         ctx.out << QString::fromStdString(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) << '\n';
     } else {
         for (const NoteEntry& entry : entries)
-            ctx.out << markdownItem(viewOf(entry));
+            ctx.out << markdownItem(entry);
     }
 }
 
 int cmdExport(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("export");
-    const ParsedArgs parsed = parseArgs(command, args, {"--format"});
+    const ParsedArgs parsed = parseArgs(command, args, {"--format", "--url"});
     if (parsed.help) {
         ctx.out << kExportUsage;
         return 0;
@@ -142,7 +171,10 @@ int cmdExport(CliContext& ctx, const QStringList& args)
         throw CliError(QStringLiteral("export needs --format html, json or markdown (see export --help)"), 2);
 
     const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
-    printEntriesAs(ctx, format, notes->entries());
+    NoteEntryList entries;
+    for (std::size_t i : positionsOfPage(*notes, parsed.value(QStringLiteral("--url"))))
+        entries.push_back(notes->entries()[i]);
+    printEntriesAs(ctx, format, entries);
     return 0;
 }
 

@@ -1,8 +1,6 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
-#include "core/notesfile/notes_file.h"
-
 namespace kestrova::cli {
 
 namespace {
@@ -72,9 +70,7 @@ int cmdPassphrase(CliContext& ctx, const QStringList& args)
     store->setPassphrase(passphrase);
     saveNotes(*store);
 
-    const LoadResult check =
-        loadNotesFile(path, keyText(ctx.settings(), passwordOf(path)), passphrase).result();
-    if (check.status != LoadResult::Loaded || check.document != store->savedDocument())
+    if (readBack(ctx, path, passphrase) != store->savedDocument())
         throw CliError(QStringLiteral("%1 does not read back as written").arg(path));
     ctx.out << (set ? "Passphrase set for " : "Passphrase removed from ") << path << ".\n";
     return 0;

@@ -1,12 +1,10 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
 
-#include "core/notesfile/notes_file.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -46,14 +44,6 @@ bool sameFile(const QString& a, const QString& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Whether path decrypts under keyText to exactly document.
-bool readsBackAs(const QString& path, const QString& keyText, const QString& document,
-                 const std::optional<QString>& passphrase)
-{
-    const LoadResult r = loadNotesFile(path, keyText, passphrase).result();
-    return r.status == LoadResult::Loaded && r.document == document;
-}
-
 // Moves from onto to in one step; without replace, an existing `to` stays and
 // the move fails with EEXIST.
 bool moveFile(const QString& from, const QString& to, bool replace, int* error)
@@ -90,7 +80,7 @@ int cmdRename(CliContext& ctx, const QStringList& args)
     const QString newPath = parsed.positional[1];
     const bool force = parsed.has(QStringLiteral("--force"));
     passwordOf(oldPath);
-    const QString newKeyText = keyText(ctx.settings(), passwordOf(newPath));
+    passwordOf(newPath);
 
     const QFileInfo newInfo(newPath);
     if (newInfo.exists()) {
@@ -105,18 +95,19 @@ int cmdRename(CliContext& ctx, const QStringList& args)
     const std::unique_ptr<NotesStore> store = openNotes(ctx, oldPath, IfMissing::Fail);
     const QString document = store->document();
 
-    // Encrypt under the new name into a temporary file beside NEW and check
-    // it there, so that a bad write never replaces anything.
-    QTemporaryFile temporary(QDir(newInfo.absolutePath()).filePath(QStringLiteral(".%1.XXXXXX").arg(newInfo.fileName())));
-    if (!temporary.open())
+    // Encrypt under the new name into a file of that name in a temporary
+    // folder beside NEW and check it there, so that a bad write never
+    // replaces anything.
+    const QTemporaryDir temporary(QDir(newInfo.absolutePath()).filePath(QStringLiteral(".%1.XXXXXX").arg(newInfo.fileName())));
+    if (!temporary.isValid())
         throw CliError(QStringLiteral("%1: cannot write the file: %2").arg(newPath, temporary.errorString()));
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
+    const QString temporaryPath = temporary.filePath(newInfo.fileName());
 
-    const SaveResult saved = saveNotesFile(temporaryPath, newKeyText, document, store->passphrase()).result();
+    const NotesStore::Outcome saved =
+        runAndWait([&](NotesStore::Done done) { store->saveAs(temporaryPath, std::move(done)); });
     if (!saved.ok)
         throw CliError(QStringLiteral("%1: %2").arg(newPath, saved.error));
-    if (!readsBackAs(temporaryPath, newKeyText, document, store->passphrase()))
+    if (readBack(ctx, temporaryPath, store->passphrase()) != document)
         throw CliError(QStringLiteral("%1: the re-encrypted notes did not read back; nothing was changed").arg(newPath));
 
     int error = 0;
@@ -125,7 +116,7 @@ int cmdRename(CliContext& ctx, const QStringList& args)
             throw CliError(QStringLiteral("%1 exists already (--force replaces it)").arg(newPath));
         throw CliError(QStringLiteral("%1: cannot write the file: %2").arg(newPath, errnoText(error)));
     }
-    if (!readsBackAs(newPath, newKeyText, document, store->passphrase()))
+    if (readBack(ctx, newPath, store->passphrase()) != document)
         throw CliError(QStringLiteral("%1 does not read back as the notes of %2; %2 was kept").arg(newPath, oldPath));
 
     QFile oldFile(oldPath);

@@ -7,7 +7,7 @@ namespace kestrova::cli {
 
 namespace {
 const char* kSearchUsage =
-    "Usage: kestrova-cli search FILE QUERY [--format text|json|markdown]\n"
+    "Usage: kestrova-cli search FILE QUERY [--format text|json|markdown] [--url URL]\n"
     "\n"
     "Prints the entries of the notes file FILE that match QUERY, in document\n"
     "order (newest first): as `show` does (text, the default) or as `export`\n"
@@ -15,7 +15,8 @@ const char* kSearchUsage =
     "\n"
     "An entry matches when every word of QUERY occurs in its title, address,\n"
     "comment or date, ignoring case and diacritics (\"koln\" finds \"Köln\",\n"
-    "\"GRÜSSE\" finds \"Grüße\"), as the search of the notes tab does.\n"
+    "\"GRÜSSE\" finds \"Grüße\"), as the search of the notes tab does. With\n"
+    "--url, only among the entries of that page (as `show --url` lists them).\n"
     "\n"
     "Exit status: 0 when at least one entry matches, 1 when none does (text and\n"
     "markdown print nothing then, json prints []), 2 for wrong usage (also a\n"
@@ -26,7 +27,7 @@ const char* kSearchUsage =
 int cmdSearch(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("search");
-    const ParsedArgs parsed = parseArgs(command, args, {"--format"});
+    const ParsedArgs parsed = parseArgs(command, args, {"--format", "--url"});
     if (parsed.help) {
         ctx.out << kSearchUsage;
         return 0;
@@ -51,7 +52,7 @@ int cmdSearch(CliContext& ctx, const QStringList& args)
     NoteEntryList found;
     std::vector<std::size_t> positions;
     const NoteEntryList& entries = notes->entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i : positionsOfPage(*notes, parsed.value(QStringLiteral("--url")))) {
         if (noteMatches(entries[i], words)) {
             found.push_back(entries[i]);
             positions.push_back(i);

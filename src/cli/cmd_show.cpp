@@ -5,7 +5,7 @@ namespace kestrova::cli {
 
 namespace {
 const char* kShowUsage =
-    "Usage: kestrova-cli show FILE\n"
+    "Usage: kestrova-cli show FILE [--url URL]\n"
     "\n"
     "Lists the entries of the notes file FILE in document order (newest first),\n"
     "one block each, a blank line between blocks:\n"
@@ -20,7 +20,12 @@ const char* kShowUsage =
     "The index is the entry's position in the list (1 is the newest), as\n"
     "`remove --index` takes it; ids are not always unique. The title keeps the quotation marks it is stored with; line breaks in a\n"
     "text are shown as blanks. A list without entries prints\n"
-    "\"Liste der Notizen ist leer.\". The password is FILE's name.\n";
+    "\"Liste der Notizen ist leer.\". The password is FILE's name.\n"
+    "\n"
+    "With --url, only the entries of the page URL, newest first, as the app's\n"
+    "browser tab counts them: scheme and host in any case, the fragment and a\n"
+    "trailing slash ignored, the query kept. A page without entries prints\n"
+    "\"Keine Notizen zu dieser Seite.\".\n";
 } // namespace
 
 void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::vector<std::size_t>& positions)
@@ -41,7 +46,7 @@ void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::
 int cmdShow(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("show");
-    const ParsedArgs parsed = parseArgs(command, args, {});
+    const ParsedArgs parsed = parseArgs(command, args, {"--url"});
     if (parsed.help) {
         ctx.out << kShowUsage;
         return 0;
@@ -49,12 +54,16 @@ int cmdShow(CliContext& ctx, const QStringList& args)
     expectPositional(command, parsed, 1, QStringLiteral("exactly one FILE"));
 
     const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
-    const NoteEntryList& entries = notes->entries();
-    if (entries.empty()) {
-        ctx.out << "Liste der Notizen ist leer.\n";
+    const std::optional<QString> url = parsed.value(QStringLiteral("--url"));
+    const std::vector<std::size_t> positions = positionsOfPage(*notes, url);
+    if (positions.empty()) {
+        ctx.out << (url ? "Keine Notizen zu dieser Seite.\n" : "Liste der Notizen ist leer.\n");
         return 0;
     }
-    printEntryBlocks(ctx, entries);
+    NoteEntryList entries;
+    for (std::size_t i : positions)
+        entries.push_back(notes->entries()[i]);
+    printEntryBlocks(ctx, entries, positions);
     return 0;
 }
 

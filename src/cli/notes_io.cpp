@@ -1,6 +1,9 @@
 #include "cli/notes_io.h"
 
-#include "core/notesfile/notes_file.h"
+#include "core/notes/page_address.h"
+#include "core/notes/page_index.h"
+
+#include <algorithm>
 
 #include <QEventLoop>
 
@@ -15,7 +18,8 @@
 namespace kestrova::cli {
 
 ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initializer_list<const char*> valueOptions,
-                     std::initializer_list<const char*> flagOptions)
+                     std::initializer_list<const char*> flagOptions,
+                     std::initializer_list<const char*> repeatableOptions)
 {
     auto isOneOf = [](const QString& name, std::initializer_list<const char*> names) {
         for (const char* n : names) {
@@ -44,7 +48,8 @@ ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initi
         }
         const qsizetype eq = a.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? a : a.left(eq);
-        if (isOneOf(name, valueOptions)) {
+        const bool repeatable = isOneOf(name, repeatableOptions);
+        if (repeatable || isOneOf(name, valueOptions)) {
             QString value;
             if (eq >= 0) {
                 value = a.mid(eq + 1);
@@ -52,6 +57,10 @@ ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initi
                 value = args[++i];
             } else {
                 throw CliError(QStringLiteral("%1 needs a value").arg(name) + seeHelp, 2);
+            }
+            if (repeatable) {
+                parsed.lists[name] << value;
+                continue;
             }
             if (parsed.values.contains(name))
                 throw CliError(QStringLiteral("%1 is given more than once").arg(name) + seeHelp, 2);
@@ -79,10 +88,7 @@ QString passwordOf(const QString& path)
     return name;
 }
 
-namespace {
-
-// Runs a store operation and a local event loop until it has finished.
-NotesStore::Outcome run(const std::function<void(NotesStore::Done)>& start)
+NotesStore::Outcome runAndWait(const std::function<void(NotesStore::Done)>& start)
 {
     QEventLoop loop;
     std::optional<NotesStore::Outcome> outcome;
@@ -94,8 +100,6 @@ NotesStore::Outcome run(const std::function<void(NotesStore::Done)>& start)
         loop.exec();
     return *outcome;
 }
-
-} // namespace
 
 namespace {
 // The terminal settings to restore when the user interrupts a question.
@@ -170,10 +174,10 @@ std::unique_ptr<NotesStore> openNotes(CliContext& ctx, const QString& path, IfMi
 {
     passwordOf(path);
     auto store = std::make_unique<NotesStore>(ctx.settings());
-    NotesStore::Outcome o = run([&](NotesStore::Done done) { store->open(path, std::move(done)); });
+    NotesStore::Outcome o = runAndWait([&](NotesStore::Done done) { store->open(path, std::move(done)); });
     if (o.passphraseNeeded) {
         store->setPassphrase(passphraseFor(ctx, path));
-        o = run([&](NotesStore::Done done) { store->open(path, std::move(done)); });
+        o = runAndWait([&](NotesStore::Done done) { store->open(path, std::move(done)); });
     }
     if (o.passphraseWrong)
         throw CliError(QStringLiteral("%1: wrong passphrase or changed file; nothing was changed").arg(path));
@@ -186,9 +190,25 @@ std::unique_ptr<NotesStore> openNotes(CliContext& ctx, const QString& path, IfMi
     return store;
 }
 
+bool needsPassphrase(CliContext& ctx, const QString& path)
+{
+    NotesStore store(ctx.settings());
+    return runAndWait([&](NotesStore::Done done) { store.open(path, std::move(done)); }).passphraseNeeded;
+}
+
+std::optional<QString> readBack(CliContext& ctx, const QString& path, const std::optional<QString>& passphrase)
+{
+    NotesStore store(ctx.settings());
+    store.setPassphrase(passphrase);
+    const NotesStore::Outcome o = runAndWait([&](NotesStore::Done done) { store.open(path, std::move(done)); });
+    if (!o.ok || !o.fileFound)
+        return std::nullopt;
+    return store.savedDocument();
+}
+
 void saveNotes(NotesStore& store)
 {
-    const NotesStore::Outcome o = run([&](NotesStore::Done done) { store.save(std::move(done)); });
+    const NotesStore::Outcome o = runAndWait([&](NotesStore::Done done) { store.save(std::move(done)); });
     if (!o.ok)
         throw CliError(QStringLiteral("%1: %2").arg(store.path().value_or(QString()), o.error));
 }
@@ -196,7 +216,7 @@ void saveNotes(NotesStore& store)
 void saveNotesAs(NotesStore& store, const QString& path)
 {
     passwordOf(path);
-    const NotesStore::Outcome o = run([&](NotesStore::Done done) { store.saveAs(path, std::move(done)); });
+    const NotesStore::Outcome o = runAndWait([&](NotesStore::Done done) { store.saveAs(path, std::move(done)); });
     if (!o.ok)
         throw CliError(QStringLiteral("%1: %2").arg(path, o.error));
 }
@@ -211,6 +231,25 @@ QString oneLine(const QString& text)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QString s = text;
     return s.replace(lineBreak, QStringLiteral(" "));
+}
+
+std::vector<std::size_t> positionsOfPage(const NotesStore& store, const std::optional<QString>& url)
+{
+    const NoteEntryList& entries = store.entries();
+    std::vector<std::size_t> positions;
+    if (!url) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            positions.push_back(i);
+        return positions;
+    }
+    const QString key = pageKey(*url);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (pageKey(entries[i].address) == key)
+            positions.push_back(i);
+    }
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](std::size_t a, std::size_t b) { return newerEntry(entries[a], entries[b]); });
+    return positions;
 }
 
 } // namespace kestrova::cli

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -30,6 +32,7 @@ struct ParsedArgs {
     QStringList positional;       // in order
     QHash<QString, QString> values; // "--name" -> value
     QSet<QString> flags;          // "--name" of the flags that were given
+    QHash<QString, QStringList> lists; // "--name" -> values of a repeatable option, in order
 
     std::optional<QString> value(const QString& name) const
     {
@@ -37,15 +40,18 @@ struct ParsedArgs {
         return it == values.end() ? std::nullopt : std::optional<QString>(*it);
     }
     bool has(const QString& flag) const { return flags.contains(flag); }
+    QStringList all(const QString& name) const { return lists.value(name); }
 };
 
 // Splits a command's arguments. An option that takes a value takes the next
 // argument whatever it looks like (so `--note -x` is the note "-x"), or the
 // part after "=" (`--note=-x`). "--" ends the options; "-" alone is a
-// positional argument. An unknown option or an option given twice is a usage
-// error (exit code 2) that names `command`.
+// positional argument. A repeatable option takes a value each time it is
+// given (ParsedArgs::all). An unknown option or another option given twice
+// is a usage error (exit code 2) that names `command`.
 ParsedArgs parseArgs(const QString& command, const QStringList& args, std::initializer_list<const char*> valueOptions,
-                     std::initializer_list<const char*> flagOptions = {});
+                     std::initializer_list<const char*> flagOptions = {},
+                     std::initializer_list<const char*> repeatableOptions = {});
 
 // Usage error unless exactly `count` positional arguments were given.
 void expectPositional(const QString& command, const ParsedArgs& parsed, int count, const QString& what);
@@ -83,6 +89,16 @@ std::optional<QString> askOnTerminal(CliContext& ctx, const QString& prompt);
 std::unique_ptr<NotesStore> openNotes(CliContext& ctx, const QString& path, IfMissing ifMissing,
                                       bool* existed = nullptr);
 
+// Runs a store operation and a local event loop until it has finished.
+NotesStore::Outcome runAndWait(const std::function<void(NotesStore::Done)>& start);
+
+// Whether the notes file at path is one that needs a passphrase to open.
+bool needsPassphrase(CliContext& ctx, const QString& path);
+
+// The document of the notes file at path as it reads with passphrase, or
+// nullopt when it does not open (missing, unreadable, wrong passphrase).
+std::optional<QString> readBack(CliContext& ctx, const QString& path, const std::optional<QString>& passphrase);
+
 // Saves the store's list to its file (merged with what another writer put
 // there meanwhile) and waits; an error on failure.
 void saveNotes(NotesStore& store);
@@ -101,6 +117,11 @@ struct EntryView {
     QString comment;
 };
 EntryView viewOf(const NoteEntry& entry);
+
+// The positions in store.entries() of the entries of the page `url` by the
+// app's rule (page_address.h), newest first; every position, in document
+// order, when no url is given.
+std::vector<std::size_t> positionsOfPage(const NotesStore& store, const std::optional<QString>& url);
 
 // Prints entries as `show` does: one block each, a blank line between
 // blocks. The index line shows positions[i] + 1 for entries[i], or i + 1

@@ -32,7 +32,8 @@ const char* const kUsage =
     "  --key-file FILE      read the submission key from FILE (outer white space trimmed)\n"
     "                       without a key every submission is refused\n"
     "  --users-file FILE    WordPress REST API users, one a line: NAME:ROLE:APPLICATION PASSWORD\n"
-    "                       (ROLE author publishes, contributor writes drafts, subscriber\n"
+    "                       (ROLE editor also makes categories, author publishes,\n"
+    "                       contributor writes drafts, subscriber\n"
     "                       nothing); without users every REST write is refused\n"
     "  --bind ADDR          address to bind (default 127.0.0.1)\n"
     "  --test-hooks         enable the /__test/ endpoints (tests only)\n"
@@ -170,9 +171,9 @@ int main(int argc, char** argv)
                 u.appPassword = line.substr(b + 1);
             }
             if (u.name.empty() || u.appPassword.empty()
-                || (u.role != "author" && u.role != "contributor" && u.role != "subscriber")) {
+                || (u.role != "editor" && u.role != "author" && u.role != "contributor" && u.role != "subscriber")) {
                 std::fprintf(stderr, "kestrova-demo-site: %s line %d is not NAME:ROLE:PASSWORD with the role "
-                                     "author, contributor or subscriber\n", opts.usersFile->c_str(), lineNo);
+                                     "editor, author, contributor or subscriber\n", opts.usersFile->c_str(), lineNo);
                 return 1;
             }
             users.push_back(std::move(u));

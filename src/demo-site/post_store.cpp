@@ -19,6 +19,27 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+json ids(const std::vector<int64_t>& list)
+{
+    json a = json::array();
+    for (const int64_t id : list)
+        a.push_back(id);
+    return a;
+}
+
+bool looksLikeHtml(const std::string& content)
+{
+    return content.find("<p>") != std::string::npos || content.find("<p ") != std::string::npos
+           || content.find("<blockquote") != std::string::npos;
+}
+
+// The status a post has at `now`: a scheduled post whose time has come is
+// published.
+std::string statusAt(const Post& p, const std::string& now)
+{
+    return p.status == "future" && p.date <= now ? std::string("publish") : p.status;
+}
+
 json toJson(const Post& p)
 {
     json j;
@@ -34,6 +55,14 @@ json toJson(const Post& p)
         j["meta"] = json{{"strURL", p.strURL}, {"strId", p.strId}};
     if (!p.sitePath.empty())
         j["sitePath"] = p.sitePath;
+    if (p.titleRaw)
+        j["titleRaw"] = *p.titleRaw;
+    if (p.contentRaw)
+        j["contentRaw"] = *p.contentRaw;
+    if (!p.categories.empty())
+        j["categories"] = ids(p.categories);
+    if (!p.tags.empty())
+        j["tags"] = ids(p.tags);
     return j;
 }
 
@@ -54,7 +83,34 @@ Post fromJson(const json& j)
         p.strId = j["meta"].at("strId").get<std::string>();
     }
     p.sitePath = j.value("sitePath", std::string());
+    if (j.contains("titleRaw"))
+        p.titleRaw = j["titleRaw"].get<std::string>();
+    if (j.contains("contentRaw"))
+        p.contentRaw = j["contentRaw"].get<std::string>();
+    if (j.contains("categories"))
+        p.categories = j["categories"].get<std::vector<int64_t>>();
+    if (j.contains("tags"))
+        p.tags = j["tags"].get<std::vector<int64_t>>();
     return p;
+}
+
+json termToJson(const Term& t)
+{
+    return json{{"id", t.id}, {"taxonomy", t.taxonomy}, {"name", t.name}, {"slug", t.slug}};
+}
+
+Term termFromJson(const json& j)
+{
+    return Term{j.at("id").get<int64_t>(), j.at("taxonomy").get<std::string>(), j.at("name").get<std::string>(),
+                j.at("slug").get<std::string>()};
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 std::string errnoText() { return std::strerror(errno); }
@@ -101,6 +157,16 @@ std::vector<Post> PostStore::seeds()
     return s;
 }
 
+std::vector<Term> PostStore::seedTerms()
+{
+    return {
+        {1, "category", "Allgemein", "allgemein"},     {2, "category", "Reisen", "reisen"},
+        {3, "category", "Technik", "technik"},         {4, "category", "Lesen", "lesen"},
+        {5, "category", "Köln & Umgebung", "koeln-umgebung"},
+        {6, "post_tag", "demo", "demo"},               {7, "post_tag", "notizen", "notizen"},
+    };
+}
+
 PostStore::PostStore(const std::string& dataDir)
     : dir_(dataDir), path_(dataDir + "/posts.json")
 {
@@ -115,6 +181,8 @@ PostStore::PostStore(const std::string& dataDir)
             throw StoreError("cannot read " + path_);
         posts_ = seeds();
         nextId_ = 7;
+        terms_ = seedTerms();
+        nextTermId_ = 8;
         save(posts_, nextId_);
         return;
     }
@@ -125,6 +193,15 @@ PostStore::PostStore(const std::string& dataDir)
         nextId_ = j.at("nextId").get<int64_t>();
         for (const auto& item : j.at("posts"))
             posts_.push_back(fromJson(item));
+        if (j.contains("terms")) {
+            for (const auto& item : j["terms"])
+                terms_.push_back(termFromJson(item));
+            nextTermId_ = j.value("nextTermId", int64_t(1));
+        } else {
+            // A file from before terms: the seed terms.
+            terms_ = seedTerms();
+            nextTermId_ = 8;
+        }
     } catch (const std::exception& e) {
         throw StoreError("cannot parse " + path_ + ": " + e.what());
     }
@@ -133,11 +210,15 @@ PostStore::PostStore(const std::string& dataDir)
 std::vector<Post> PostStore::published() const
 {
     std::vector<Post> out;
+    const std::string now = nowIsoSeconds();
     {
         std::lock_guard lock(mutex_);
-        for (const auto& p : posts_)
-            if (p.status == "publish")
+        for (const auto& p : posts_) {
+            if (statusAt(p, now) == "publish") {
                 out.push_back(p);
+                out.back().status = "publish";
+            }
+        }
     }
     std::stable_sort(out.begin(), out.end(), [](const Post& a, const Post& b) {
         if (a.date != b.date)
@@ -145,6 +226,68 @@ std::vector<Post> PostStore::published() const
         return a.id > b.id;
     });
     return out;
+}
+
+std::optional<Post> PostStore::find(int64_t id) const
+{
+    const std::string now = nowIsoSeconds();
+    std::lock_guard lock(mutex_);
+    for (const auto& p : posts_) {
+        if (p.id == id) {
+            Post copy = p;
+            copy.status = statusAt(p, now);
+            return copy;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Term> PostStore::terms(const std::string& taxonomy, const std::string& search) const
+{
+    std::vector<Term> out;
+    const std::string wanted = lower(search);
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& t : terms_)
+            if (t.taxonomy == taxonomy && (wanted.empty() || lower(t.name).find(wanted) != std::string::npos))
+                out.push_back(t);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Term& a, const Term& b) {
+        const std::string la = lower(a.name);
+        const std::string lb = lower(b.name);
+        return la != lb ? la < lb : a.id < b.id;
+    });
+    return out;
+}
+
+bool PostStore::termExists(const std::string& taxonomy, int64_t id) const
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& t : terms_)
+        if (t.id == id && t.taxonomy == taxonomy)
+            return true;
+    return false;
+}
+
+Term PostStore::createTerm(const std::string& taxonomy, const std::string& name, bool& created)
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& t : terms_) {
+        if (t.taxonomy == taxonomy && lower(t.name) == lower(name)) {
+            created = false;
+            return t;
+        }
+    }
+    std::vector<Term> terms = terms_;
+    Term term{nextTermId_, taxonomy, name, makeSlug(name)};
+    if (term.slug.empty())
+        term.slug = std::to_string(term.id);
+    terms.push_back(term);
+    save(posts_, nextId_, terms, nextTermId_ + 1);
+    terms_ = std::move(terms);
+    ++nextTermId_;
+    created = true;
+    return term;
 }
 
 Post PostStore::submit(const Submission& s)
@@ -192,16 +335,36 @@ void PostStore::apply(Post& p, const RestFields& f, const std::string& now)
     p.modified = now;
     if (f.status)
         p.status = *f.status;
+    if (f.dateGmt)
+        p.date = *f.dateGmt;
+    // As in WordPress: a post to be published at a later time is scheduled,
+    // a scheduled one whose time has passed is published.
+    if (p.status == "publish" || p.status == "future")
+        p.status = p.date > now ? "future" : "publish";
     if (f.slug)
         p.slug = makeSlug(*f.slug);
     if (p.slug.empty())
         p.slug = std::to_string(p.id);
-    if (f.title)
+    if (f.title) {
+        p.titleRaw = *f.title;
         p.titleRendered = renderTitle(*f.title);
-    if (f.content) {
-        p.contentRendered = renderContent(*f.content);
-        p.excerptRendered = renderExcerpt(*f.content);
     }
+    if (f.content) {
+        // Content through the REST API is HTML; text without paragraphs is
+        // given paragraphs, as WordPress's automatic paragraphs do.
+        p.contentRaw = *f.content;
+        if (looksLikeHtml(*f.content)) {
+            p.contentRendered = *f.content + "\n";
+            p.excerptRendered = renderExcerpt(htmlToPlainText(*f.content));
+        } else {
+            p.contentRendered = renderContent(*f.content);
+            p.excerptRendered = renderExcerpt(*f.content);
+        }
+    }
+    if (f.categories)
+        p.categories = *f.categories;
+    if (f.tags)
+        p.tags = *f.tags;
     if (f.strId || f.strURL) {
         p.hasMeta = true;
         if (f.strId)
@@ -222,6 +385,7 @@ Post PostStore::create(const RestFields& f)
     fresh.id = nextId++;
     fresh.date = now;
     fresh.status = "draft";
+    fresh.categories = {1};
     apply(fresh, f, now);
     posts.push_back(fresh);
     save(posts, nextId);
@@ -249,11 +413,21 @@ std::optional<Post> PostStore::update(int64_t id, const RestFields& f)
 
 void PostStore::save(const std::vector<Post>& posts, int64_t nextId) const
 {
+    save(posts, nextId, terms_, nextTermId_);
+}
+
+void PostStore::save(const std::vector<Post>& posts, int64_t nextId, const std::vector<Term>& terms,
+                     int64_t nextTermId) const
+{
     json j;
     j["nextId"] = nextId;
     j["posts"] = json::array();
     for (const auto& p : posts)
         j["posts"].push_back(toJson(p));
+    j["nextTermId"] = nextTermId;
+    j["terms"] = json::array();
+    for (const auto& t : terms)
+        j["terms"].push_back(termToJson(t));
     const std::string text = j.dump(1) + "\n";
 
     std::string tmpl = dir_ + "/.posts.json.XXXXXX";

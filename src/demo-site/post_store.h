@@ -14,11 +14,17 @@ struct Post {
     int64_t id = 0;
     std::string date;      // "YYYY-MM-DDTHH:MM:SS", UTC
     std::string modified;
-    std::string status;    // "publish" or "draft"
+    std::string status;    // "publish", "future", "draft", "pending" or "private"
     std::string slug;
     std::string titleRendered;
     std::string contentRendered;
     std::string excerptRendered;
+    // As sent through the REST API (the "edit" context); empty for posts
+    // from the submission endpoint and the seeds, which show the rendered ones.
+    std::optional<std::string> titleRaw;
+    std::optional<std::string> contentRaw;
+    std::vector<int64_t> categories;   // empty: the default category (1)
+    std::vector<int64_t> tags;
     bool hasMeta = false;  // false: the feed item carries no "meta" member
     std::string strURL;
     std::string strId;
@@ -46,6 +52,17 @@ struct RestFields {
     std::optional<std::string> slug;
     std::optional<std::string> strId;   // meta.strId, kept as registered meta
     std::optional<std::string> strURL;  // meta.strURL
+    std::optional<std::string> dateGmt; // "YYYY-MM-DDTHH:MM:SS"
+    std::optional<std::vector<int64_t>> categories;
+    std::optional<std::vector<int64_t>> tags;
+};
+
+// A category or a tag. Ids are shared by both taxonomies, as in WordPress.
+struct Term {
+    int64_t id = 0;
+    std::string taxonomy;   // "category" or "post_tag"
+    std::string name;
+    std::string slug;
 };
 
 class StoreError : public std::runtime_error {
@@ -60,8 +77,19 @@ public:
     // cannot be read or parsed (it is never overwritten then).
     explicit PostStore(const std::string& dataDir);
 
-    // Published posts, newest first.
+    // Published posts, newest first (a scheduled post whose time has come
+    // counts as published).
     std::vector<Post> published() const;
+    // Any post by id, with the status it has now.
+    std::optional<Post> find(int64_t id) const;
+
+    // The terms of a taxonomy whose names contain `search` (any case; empty:
+    // all), by name.
+    std::vector<Term> terms(const std::string& taxonomy, const std::string& search = std::string()) const;
+    bool termExists(const std::string& taxonomy, int64_t id) const;
+    // Creates a term; when one of that name (any case) exists, returns it
+    // with `created` false.
+    Term createTerm(const std::string& taxonomy, const std::string& name, bool& created);
 
     // Stores a submission. A post that carries the same non-empty strId is
     // updated in place (so "draft" takes a published post off the feed);
@@ -79,13 +107,17 @@ public:
 private:
     static void apply(Post& p, const RestFields& f, const std::string& now);
     void save(const std::vector<Post>& posts, int64_t nextId) const;
+    void save(const std::vector<Post>& posts, int64_t nextId, const std::vector<Term>& terms, int64_t nextTermId) const;
     static std::vector<Post> seeds();
+    static std::vector<Term> seedTerms();
 
     std::string dir_;
     std::string path_;
     mutable std::mutex mutex_;
     std::vector<Post> posts_;
     int64_t nextId_ = 1;
+    std::vector<Term> terms_;
+    int64_t nextTermId_ = 1;
 };
 
 } // namespace demo

@@ -6,10 +6,13 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace demo {
@@ -247,8 +250,12 @@ json feedItem(const SiteConfig& c, const Post& p, bool embed)
     j["format"] = "standard";
     if (p.hasMeta)
         j["meta"] = json{{"strURL", siteAddress(c, p)}, {"strId", p.strId}};
-    j["categories"] = json::array({1});
+    j["categories"] = json::array();
+    for (const int64_t id : p.categories.empty() ? std::vector<int64_t>{1} : p.categories)
+        j["categories"].push_back(id);
     j["tags"] = json::array();
+    for (const int64_t id : p.tags)
+        j["tags"].push_back(id);
     j["_links"] = json{
         {"self", json::array({json{{"href", c.baseUrl + "/wp-json/wp/v2/posts/" + std::to_string(p.id)}}})},
         {"collection", json::array({json{{"href", c.baseUrl + "/wp-json/wp/v2/posts"}}})}};
@@ -281,13 +288,52 @@ std::string withoutBlanks(const std::string& text)
 
 bool canPublish(const std::string& role) { return role == "author" || role == "editor" || role == "administrator"; }
 bool canWrite(const std::string& role) { return canPublish(role) || role == "contributor"; }
+bool canManageCategories(const std::string& role) { return role == "editor" || role == "administrator"; }
+
+// A GMT date in WordPress's form "YYYY-MM-DDTHH:MM:SS".
+bool isWpDate(const std::string& text)
+{
+    if (text.size() != 19)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        if ((i == 4 || i == 7) ? c != '-' : i == 10 ? c != 'T' : (i == 13 || i == 16) ? c != ':' : !digit)
+            return false;
+    }
+    return true;
+}
+
+void invalidParam(httplib::Response& res, const std::string& name)
+{
+    sendJson(res, 400, json{{"code", "rest_invalid_param"}, {"message", "Invalid parameter(s): " + name},
+                            {"data", json{{"status", 400}, {"params", json{{name, "Invalid value."}}}}}});
+}
+
+json termJson(const SiteConfig& c, const Term& t)
+{
+    const bool category = t.taxonomy == "category";
+    json j;
+    j["id"] = t.id;
+    j["count"] = 0;
+    j["description"] = "";
+    j["link"] = c.baseUrl + (category ? "/category/" : "/tag/") + t.slug + "/";
+    j["name"] = t.name;
+    j["slug"] = t.slug;
+    j["taxonomy"] = t.taxonomy;
+    if (category)
+        j["parent"] = 0;
+    j["meta"] = json::array();
+    return j;
+}
 
 // The post as the REST API answers a create or an update (context "edit").
 json restPost(const SiteConfig& c, const Post& p, int64_t author)
 {
     json j = feedItem(c, p, false);
     j["author"] = author;
-    j["title"]["raw"] = htmlToPlainText(p.titleRendered);
+    j["title"]["raw"] = p.titleRaw ? *p.titleRaw : htmlToPlainText(p.titleRendered);
+    j["content"]["raw"] = p.contentRaw ? *p.contentRaw : p.contentRendered;
     return j;
 }
 
@@ -408,7 +454,7 @@ void Site::installPages()
                     continue;
                 const std::string title = htmlToPlainText(p.titleRendered);
                 const std::string body = "<article>\n<h1>" + htmlEscape(title) + "</h1>\n<div class=\"content\">"
-                                         + htmlEscape(htmlToPlainText(p.contentRendered))
+                                         + safePostHtml(p.contentRendered)
                                          + "</div>\n</article>\n<p><a href=\"/list/\">Alle Beitr&auml;ge</a></p>\n";
                 res.set_content(page(title, body), kHtmlType);
                 return;
@@ -572,8 +618,18 @@ std::optional<Site::Account> Site::signIn(httplib::Response& res, const char* mi
     return std::nullopt;
 }
 
+void Site::journal(const httplib::Request& req)
+{
+    if (!config_.testHooks)
+        return;
+    std::lock_guard lock(hookMutex_);
+    journal_.push_back(json{{"method", req.method}, {"target", req.target}, {"body", req.body}}
+                           .dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
 bool Site::recordWrite(const httplib::Request& req, httplib::Response& res)
 {
+    journal(req);
     std::lock_guard lock(hookMutex_);
     ++submissionCount_;
     if (config_.testHooks)
@@ -624,12 +680,39 @@ void Site::restWrite(const httplib::Request& req, httplib::Response& res, std::o
         }
         *slot = j[name].get<std::string>();
     }
-    if (f.status && *f.status != "publish" && *f.status != "draft" && *f.status != "pending" && *f.status != "private") {
-        sendJson(res, 400, json{{"code", "rest_invalid_param"}, {"message", "Invalid parameter(s): status"},
-                                {"data", json{{"status", 400}}}});
+    if (f.status && *f.status != "publish" && *f.status != "future" && *f.status != "draft" && *f.status != "pending"
+        && *f.status != "private") {
+        invalidParam(res, "status");
         return;
     }
-    if (f.status && (*f.status == "publish" || *f.status == "private") && !canPublish(account->role)) {
+    if (j.contains("date_gmt")) {
+        if (!j["date_gmt"].is_string() || !isWpDate(j["date_gmt"].get<std::string>())) {
+            invalidParam(res, "date_gmt");
+            return;
+        }
+        f.dateGmt = j["date_gmt"].get<std::string>();
+    }
+    for (auto [name, taxonomy, slot] : {std::tuple{"categories", "category", &f.categories},
+                                        std::tuple{"tags", "post_tag", &f.tags}}) {
+        if (!j.contains(name))
+            continue;
+        std::vector<int64_t> list;
+        bool valid = j[name].is_array();
+        for (const auto& item : valid ? j[name] : json::array()) {
+            if (!item.is_number_integer() || !store_.termExists(taxonomy, item.get<int64_t>())) {
+                valid = false;
+                break;
+            }
+            list.push_back(item.get<int64_t>());
+        }
+        if (!valid) {
+            invalidParam(res, name);
+            return;
+        }
+        *slot = std::move(list);
+    }
+    if (f.status && (*f.status == "publish" || *f.status == "future" || *f.status == "private")
+        && !canPublish(account->role)) {
         sendError(res, 403, "rest_cannot_publish", "Sorry, you are not allowed to publish posts in this post type.");
         return;
     }
@@ -673,12 +756,15 @@ void Site::installRest()
         j["authentication"] = json{{"application-passwords",
                                     json{{"endpoints", json{{"authorization", config_.baseUrl + "/wp-admin/authorize-application.php"}}}}}};
         j["routes"] = json{{"/wp/v2/posts", json{{"methods", json::array({"GET", "POST"})}}},
+                           {"/wp/v2/categories", json{{"methods", json::array({"GET", "POST"})}}},
+                           {"/wp/v2/tags", json{{"methods", json::array({"GET", "POST"})}}},
                            {"/wp/v2/users/me", json{{"methods", json::array({"GET"})}}}};
         sendJson(res, 200, j);
     });
     server_.Get("/wp-json", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/wp-json/", 301); });
 
-    server_.Get("/wp-json/wp/v2/users/me", [this](const httplib::Request&, httplib::Response& res) {
+    server_.Get("/wp-json/wp/v2/users/me", [this](const httplib::Request& req, httplib::Response& res) {
+        journal(req);
         const auto account = signIn(res, "rest_not_logged_in", "You are not currently logged in.");
         if (!account)
             return;
@@ -690,7 +776,8 @@ void Site::installRest()
         j["roles"] = json::array({account->role});
         j["capabilities"] = json{{"read", true},
                                  {"edit_posts", canWrite(account->role)},
-                                 {"publish_posts", canPublish(account->role)}};
+                                 {"publish_posts", canPublish(account->role)},
+                                 {"manage_categories", canManageCategories(account->role)}};
         sendJson(res, 200, j);
     });
 
@@ -700,6 +787,113 @@ void Site::installRest()
     server_.Post(R"(/wp-json/wp/v2/posts/(\d{1,9}))", [this](const httplib::Request& req, httplib::Response& res) {
         restWrite(req, res, std::stoll(req.matches[1].str()));
     });
+    server_.Get(R"(/wp-json/wp/v2/posts/(\d{1,9}))", [this](const httplib::Request& req, httplib::Response& res) {
+        journal(req);
+        const std::optional<Post> post = store_.find(std::stoll(req.matches[1].str()));
+        const bool edit = req.get_param_value("context") == "edit";
+        if (edit || !post || post->status != "publish") {
+            const auto account = signIn(res, edit ? "rest_forbidden_context" : "rest_forbidden",
+                                        edit ? "Sorry, you are not allowed to edit posts in this post type."
+                                             : "Sorry, you are not allowed to do that.");
+            if (!account)
+                return;
+            if (!canWrite(account->role)) {
+                sendError(res, 403, "rest_forbidden_context", "Sorry, you are not allowed to edit posts in this post type.");
+                return;
+            }
+            if (!post) {
+                sendError(res, 404, "rest_post_invalid_id", "Invalid post ID.");
+                return;
+            }
+            sendJson(res, 200, restPost(config_, *post, account->id));
+            return;
+        }
+        sendJson(res, 200, feedItem(config_, *post, false));
+    });
+
+    for (const auto& [route, taxonomy] : {std::pair{std::string("categories"), std::string("category")},
+                                          std::pair{std::string("tags"), std::string("post_tag")}}) {
+        server_.Get("/wp-json/wp/v2/" + route, [this, taxonomy](const httplib::Request& req, httplib::Response& res) {
+            journal(req);
+            long perPage = 10;
+            long pageNo = 1;
+            if (req.has_param("per_page")
+                && (!parseInt(req.get_param_value("per_page"), perPage) || perPage < 1 || perPage > 100)) {
+                invalidParam(res, "per_page");
+                return;
+            }
+            if (req.has_param("page") && (!parseInt(req.get_param_value("page"), pageNo) || pageNo < 1)) {
+                invalidParam(res, "page");
+                return;
+            }
+            std::vector<Term> terms = store_.terms(taxonomy, req.get_param_value("search"));
+            if (req.has_param("include")) {
+                // A comma-separated list of ids: only those terms.
+                std::vector<int64_t> wanted;
+                std::stringstream list(req.get_param_value("include"));
+                for (std::string part; std::getline(list, part, ',');) {
+                    long id = 0;
+                    if (!parseInt(part, id)) {
+                        invalidParam(res, "include");
+                        return;
+                    }
+                    wanted.push_back(id);
+                }
+                std::erase_if(terms, [&](const Term& t) {
+                    return std::find(wanted.begin(), wanted.end(), t.id) == wanted.end();
+                });
+            }
+            const long total = static_cast<long>(terms.size());
+            json items = json::array();
+            for (long i = (pageNo - 1) * perPage; i < total && i < pageNo * perPage; ++i)
+                items.push_back(termJson(config_, terms[static_cast<size_t>(i)]));
+            res.set_header("X-WP-Total", std::to_string(total));
+            res.set_header("X-WP-TotalPages", std::to_string((total + perPage - 1) / perPage));
+            sendJson(res, 200, items);
+        });
+        server_.Post("/wp-json/wp/v2/" + route, [this, taxonomy](const httplib::Request& req, httplib::Response& res) {
+            journal(req);
+            const auto account = signIn(res, "rest_cannot_create", "Sorry, you are not allowed to create terms in this taxonomy.");
+            if (!account)
+                return;
+            const bool allowed = taxonomy == "category" ? canManageCategories(account->role) : canWrite(account->role);
+            if (!allowed) {
+                sendError(res, 403, "rest_cannot_create", "Sorry, you are not allowed to create terms in this taxonomy.");
+                return;
+            }
+            json j;
+            try {
+                j = json::parse(req.body);
+            } catch (const std::exception&) {
+                sendError(res, 400, "rest_invalid_json", "Invalid JSON body passed.");
+                return;
+            }
+            if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
+                sendJson(res, 400, json{{"code", "rest_missing_callback_param"}, {"message", "Missing parameter(s): name"},
+                                        {"data", json{{"status", 400}, {"params", json::array({"name"})}}}});
+                return;
+            }
+            const std::string name = j["name"].get<std::string>();
+            if (name.empty() || name.size() > 200) {
+                invalidParam(res, "name");
+                return;
+            }
+            try {
+                bool created = false;
+                const Term term = store_.createTerm(taxonomy, name, created);
+                if (!created) {
+                    sendJson(res, 400, json{{"code", "term_exists"},
+                                            {"message", "A term with the name provided already exists in this taxonomy."},
+                                            {"data", json{{"status", 400}, {"term_id", term.id}}}});
+                    return;
+                }
+                sendJson(res, 201, termJson(config_, term));
+            } catch (const StoreError& e) {
+                std::fprintf(stderr, "kestrova-demo-site: %s\n", e.what());
+                sendError(res, 500, "storage_failed", "Der Begriff konnte nicht gespeichert werden.");
+            }
+        });
+    }
 }
 
 void Site::installHooks()
@@ -734,6 +928,18 @@ void Site::installHooks()
             sendError(res, 404, "none", "Noch keine Einsendung.");
         else
             res.set_content(lastSubmission_, kJsonType);
+    });
+    server_.Get("/__test/requests", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(hookMutex_);
+        std::string body = "[";
+        for (size_t i = 0; i < journal_.size(); ++i)
+            body += (i ? "," : "") + journal_[i];
+        res.set_content(body + "]", kJsonType);
+    });
+    server_.Delete("/__test/requests", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(hookMutex_);
+        journal_.clear();
+        sendJson(res, 200, json{{"ok", true}});
     });
     server_.Get("/__test/last-feed-request", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(hookMutex_);

@@ -52,6 +52,8 @@ private:
         std::string role;
     };
     std::optional<Account> signIn(httplib::Response& res, const char* missingCode, const char* missingMessage) const;
+    // With test hooks: notes a REST request (method, target, body) in the journal.
+    void journal(const httplib::Request& req);
     // Records a REST write like a submission; true when a hook answered it.
     bool recordWrite(const httplib::Request& req, httplib::Response& res);
     void restWrite(const httplib::Request& req, httplib::Response& res, std::optional<int64_t> id);
@@ -69,6 +71,7 @@ private:
     std::string lastSubmission_;   // JSON text, empty before the first one
     std::string lastFeedRequest_;  // JSON text
     long submissionCount_ = 0;
+    std::vector<std::string> journal_;   // JSON texts of the REST requests, in order
 };
 
 } // namespace demo

@@ -1,5 +1,7 @@
 #include "text_util.h"
 
+#include <regex>
+
 #include <cctype>
 #include <cstdint>
 #include <ctime>
@@ -358,6 +360,48 @@ std::string nowIsoSeconds()
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
     return buf;
+}
+
+} // namespace demo
+
+namespace demo {
+
+std::string safePostHtml(const std::string& html)
+{
+    static const std::regex plainTag(R"re(^</?(p|blockquote|em|strong)>|^<br ?/?>|^</a>)re", std::regex::icase);
+    static const std::regex link(R"re(^<a href="(https?://[^"<>]*)">)re", std::regex::icase);
+    static const std::regex reference(R"re(^&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});)re");
+    std::string out;
+    size_t i = 0;
+    while (i < html.size()) {
+        const char c = html[i];
+        std::smatch m;
+        const std::string rest = c == '<' || c == '&' ? html.substr(i, 2100) : std::string();
+        if (c == '<') {
+            if (std::regex_search(rest, m, plainTag) || std::regex_search(rest, m, link)) {
+                out += m.str(0);
+                i += static_cast<size_t>(m.length(0));
+            } else {
+                out += "&lt;";
+                ++i;
+            }
+        } else if (c == '&') {
+            if (std::regex_search(rest, m, reference)) {
+                out += m.str(0);
+                i += static_cast<size_t>(m.length(0));
+            } else {
+                out += "&amp;";
+                ++i;
+            }
+        } else if (c == '>') {
+            out += "&gt;";
+            ++i;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
 }
 
 } // namespace demo

@@ -13,6 +13,12 @@ std::string htmlEscape(const std::string& text);
 // shown again inside a page (and escaped afresh there).
 std::string htmlToPlainText(const std::string& html);
 
+// A post's rendered HTML made safe to show inside a page: the tags p, br,
+// blockquote, em, strong, and a with an http(s) href in double quotes stay
+// (without other attributes); every other "<" is escaped, and so is every
+// "&" that starts no character reference.
+std::string safePostHtml(const std::string& html);
+
 // WordPress-style renderings of a submitted post's texts.
 std::string renderTitle(const std::string& title);     // escaped text
 std::string renderContent(const std::string& content); // <p>..</p>\n paragraphs, <br /> for single line feeds

@@ -3,6 +3,7 @@
 // and XDG_CONFIG_HOME in a temporary folder, plus what a test sets) and
 // prepares notes files for it.
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -89,14 +90,14 @@ protected:
     static void writeNotes(const QString& file, const QString& document)
     {
         const SaveResult r =
-            saveNotesFile(file, keyText(defaultTexts(), QFileInfo(file).fileName()), document).result();
+            saveNotesFile(file, keyText(defaultTexts(), QFileInfo(file).fileName()), document);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
     }
 
     // The document of a notes file, read under its own name.
     static QString readNotes(const QString& file)
     {
-        const LoadResult r = loadNotesFile(file, keyText(defaultTexts(), QFileInfo(file).fileName())).result();
+        const LoadResult r = loadNotesFile(file, keyText(defaultTexts(), QFileInfo(file).fileName()));
         EXPECT_EQ(r.status, LoadResult::Loaded) << file.toStdString() << ": " << r.error.toStdString();
         return r.document;
     }

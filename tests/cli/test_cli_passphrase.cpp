@@ -2,10 +2,12 @@
 // it, and every command keeping a file's version.
 #include "cli_test_util.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace kestrova;
+using namespace kestrova::test;
 using kestrova::test::CliRun;
 
 namespace {
@@ -22,7 +24,7 @@ protected:
 
     LoadResult load(const std::optional<QString>& passphrase) const
     {
-        return loadNotesFile(file, fileKeyText(), passphrase).result();
+        return loadNotesFile(file, fileKeyText(), passphrase);
     }
 
     CliRun withPassphrase(const QString& passphrase, const QStringList& args, const QByteArray& input = {})

@@ -7,6 +7,8 @@
 #include "core/notes/notes_document.h"
 #include "support/demo_site.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace kestrova;
 using namespace kestrova::test;
 
@@ -123,4 +125,104 @@ TEST_F(CliRestTest, PasswordFromTheConfigFileWhenNoKeyringAnswers)
         EXPECT_EQ(r.err.count("Kein Schlüsselbund erreichbar"), 1) << "said once: " << r.text();
     }
     EXPECT_EQ(postsOfEntry().size(), 1);
+}
+
+TEST_F(CliRestTest, ScheduledWithTwoCategoriesAndANewTag)
+{
+    // December in Berlin is UTC+1: 09:00 local is 08:00 GMT.
+    extraEnv.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+    site.clearRestRequests();
+    const CliRun r = cli({QStringLiteral("publish"), notes, QString::fromLatin1(kId), QStringLiteral("--status"),
+                          QStringLiteral("future"), QStringLiteral("--date"), QStringLiteral("2099-12-18 09:00"),
+                          QStringLiteral("--category"), QStringLiteral("reisen"), QStringLiteral("--category=Technik"),
+                          QStringLiteral("--tag"), QStringLiteral("Köln 2099"), QStringLiteral("--tag"),
+                          QStringLiteral("demo"), QStringLiteral("--title"), QStringLiteral("Mein Titel"),
+                          QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(r.code, 0) << r.text();
+    const QList<QVariantMap> posts = postsOfEntry();
+    ASSERT_EQ(posts.size(), 1);
+    const qint64 id = posts[0].value(QStringLiteral("id")).toLongLong();
+    EXPECT_EQ(r.out, QStringLiteral("{\"id\":%1,\"link\":\"%2/?p=%1\",\"status\":\"future\"}\n")
+                         .arg(id)
+                         .arg(site.baseUrl())
+                         .toUtf8());
+
+    // What was asked and sent: the categories (one page), the two tags (one
+    // found, one made), then the post.
+    QStringList asked;
+    QByteArray made;
+    QByteArray sent;
+    for (const QVariantMap& req : site.restRequests()) {
+        asked << req.value(QStringLiteral("method")).toString() + QLatin1Char(' ') + req.value(QStringLiteral("target")).toString();
+        if (req.value(QStringLiteral("target")).toString() == QLatin1String("/wp-json/wp/v2/tags"))
+            made = req.value(QStringLiteral("body")).toByteArray();
+        if (req.value(QStringLiteral("target")).toString() == QLatin1String("/wp-json/wp/v2/posts"))
+            sent = req.value(QStringLiteral("body")).toByteArray();
+    }
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("GET /wp-json/wp/v2/categories?per_page=100&page=1"),
+                                  QStringLiteral("GET /wp-json/wp/v2/tags?search=K%C3%B6ln%202099&per_page=20"),
+                                  QStringLiteral("POST /wp-json/wp/v2/tags"),
+                                  QStringLiteral("GET /wp-json/wp/v2/tags?search=demo&per_page=20"),
+                                  QStringLiteral("POST /wp-json/wp/v2/posts")}));
+    EXPECT_EQ(made, QByteArray("{\"name\":\"Köln 2099\"}"));
+    const nlohmann::json body = nlohmann::json::parse(sent.toStdString());
+    EXPECT_EQ(body["title"], "Mein Titel");
+    EXPECT_EQ(body["content"], "Gute Quelle");
+    EXPECT_EQ(body["status"], "future");
+    EXPECT_EQ(body["date_gmt"], "2099-12-18T08:00:00");
+    EXPECT_EQ(body["categories"], nlohmann::json::array({2, 3}));
+    ASSERT_EQ(body["tags"].size(), 2u);
+    EXPECT_EQ(body["tags"][1], 6);
+    EXPECT_EQ(posts[0].value(QStringLiteral("status")).toString(), QStringLiteral("future"));
+
+    // Published again without options: the same post, categories and tags kept.
+    const CliRun again = publish(QStringLiteral("publish"));
+    EXPECT_EQ(again.code, 0) << again.text();
+    const QList<QVariantMap> after = postsOfEntry();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].value(QStringLiteral("categories")).toList(), (QVariantList{2, 3}));
+}
+
+TEST_F(CliRestTest, WrongUseAndUnknownCategoriesSendNothing)
+{
+    const QString id = QString::fromLatin1(kId);
+    const struct {
+        const char* name;
+        QStringList args;
+        int code;
+        const char* says;
+        bool endpoint = false;
+    } cases[] = {
+        {"future without a date", {QStringLiteral("--status"), QStringLiteral("future")}, 2, "needs --date"},
+        {"a date for a draft", {QStringLiteral("--status"), QStringLiteral("draft"), QStringLiteral("--date"),
+                                QStringLiteral("2099-01-01 10:00")}, 2, "goes with --status future"},
+        {"a date gone by", {QStringLiteral("--status"), QStringLiteral("future"), QStringLiteral("--date"),
+                            QStringLiteral("2001-01-01 10:00")}, 2, "lies in the past"},
+        {"a malformed date", {QStringLiteral("--status"), QStringLiteral("future"), QStringLiteral("--date"),
+                              QStringLiteral("18.12.2099 09:00")}, 2, "YYYY-MM-DD HH:MM"},
+        {"another format", {QStringLiteral("--status"), QStringLiteral("draft"), QStringLiteral("--format"),
+                            QStringLiteral("xml")}, 2, "only json"},
+        {"an unknown category", {QStringLiteral("--status"), QStringLiteral("draft"), QStringLiteral("--category"),
+                                 QStringLiteral("Reisen"), QStringLiteral("--category"), QStringLiteral("Gibtsnicht")},
+         1, "no category \"Gibtsnicht\""},
+        {"the endpoint method", {QStringLiteral("--status"), QStringLiteral("draft"), QStringLiteral("--tag"),
+                                 QStringLiteral("x")}, 2, "need the rest publishing method", true},
+        {"the endpoint method, pending", {QStringLiteral("--status"), QStringLiteral("pending")}, 2,
+         "need the rest publishing method", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.endpoint)
+            extraEnv.insert(QStringLiteral("KESTROVA_PUBLISH_METHOD"), QStringLiteral("endpoint"));
+        site.clearRestRequests();
+        const CliRun r = cli(QStringList{QStringLiteral("publish"), notes, id} + c.args);
+        extraEnv.insert(QStringLiteral("KESTROVA_PUBLISH_METHOD"), QStringLiteral("rest"));
+        EXPECT_EQ(r.code, c.code) << r.text();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.text();
+        EXPECT_TRUE(r.out.isEmpty()) << r.text();
+        for (const QVariantMap& req : site.restRequests())
+            EXPECT_NE(req.value(QStringLiteral("method")).toString(), QStringLiteral("POST")) << "nothing is written";
+    }
+    EXPECT_TRUE(postsOfEntry().isEmpty());
+    EXPECT_FALSE(site.lastSubmission()) << "the endpoint heard nothing either";
 }

@@ -1,6 +1,7 @@
 // kestrova-cli encrypt / decrypt, run as a child process in a clean environment.
 #include "cli_test_util.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 
 using namespace kestrova;
+using namespace kestrova::test;
 using kestrova::test::CliRun;
 
 namespace {
@@ -53,7 +55,7 @@ TEST_F(CliStorageTest, EncryptThenDecryptGivesTheDocumentBack)
     EXPECT_EQ(cli({QStringLiteral("decrypt"), QStringLiteral("./") + name}).out, kDocument);
 
     // The same file opens through the library with the app's key text.
-    const LoadResult loaded = loadNotesFile(path(name), keyText(defaultTexts(), name)).result();
+    const LoadResult loaded = loadNotesFile(path(name), keyText(defaultTexts(), name));
     EXPECT_EQ(loaded.status, LoadResult::Loaded);
     EXPECT_EQ(loaded.document.toUtf8(), kDocument);
 

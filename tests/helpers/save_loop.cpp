@@ -3,14 +3,16 @@
 //
 //   kestrova_save_loop PATH KEYTEXT KILOBYTES api|blocks
 //
-// "api" runs every save through saveNotesFile (new salt and key each time);
-// "blocks" derives one key and then repeats only encryption and the atomic
-// write, so that nearly all of its time is spent writing.
+// "api" writes every save as the store does (new salt and key each time,
+// the file written as it is encrypted); "blocks" derives one key and then
+// repeats only encryption and the atomic write of the whole text, so that
+// nearly all of its time is spent writing.
 #include "core/notesfile/notes_file.h"
 #include "save_loop_document.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 using namespace kestrova;
 
@@ -25,24 +27,20 @@ int main(int argc, char** argv)
     const int kilobytes = std::atoi(argv[3]);
     const bool api = std::strcmp(argv[4], "api") == 0;
 
-    const CryptoService crypto;
-    const QByteArray salt = crypto.generateSalt();
-    const QByteArray key = api ? QByteArray() : crypto.deriveKey(keyText, salt);
+    const NotesFileKeys keys(keyText);
+    const std::optional<NotesFileKey> fixedKey = api ? std::nullopt : std::optional(keys.forNewFile());
     for (int round = 0;; ++round) {
         const QString document = test::saveLoopDocument(round, kilobytes);
-        if (api) {
-            const SaveResult r = saveNotesFile(path, keyText, document).result();
-            if (!r.ok) {
-                std::fprintf(stderr, "save failed: %s\n", qPrintable(r.error));
-                return 1;
+        try {
+            if (api) {
+                const QStringView parts[] = {document};
+                writeNotesFile(path, parts, keys.forNewFile());
+            } else {
+                writeFileAtomically(path, encryptNotesDocument(document, *fixedKey));
             }
-        } else {
-            try {
-                writeFileAtomically(path, encryptNotesDocument(document, salt, key));
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "save failed: %s\n", e.what());
-                return 1;
-            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "save failed: %s\n", e.what());
+            return 1;
         }
         if (round == 0) {
             std::puts("ready");

@@ -136,7 +136,7 @@ check_completion "search " kestrova-cli --site http://x se
 check_completion "html json markdown " kestrova-cli export notes.ksvn --format ""
 check_completion "json markdown text " kestrova-cli search notes.ksvn wort --format ""
 check_completion "--config --help --remove --set --site --verbose " kestrova-cli passphrase notes.ksvn --
-check_completion "draft publish " kestrova-cli publish notes.ksvn ID --status ""
+check_completion "draft future pending publish " kestrova-cli publish notes.ksvn ID --status ""
 check_completion "--config " kestrova-cli --con
 mkdir -p "$WORK/files" && touch "$WORK/files/notes.ksvn"
 COMPLETE_IN=$WORK/files check_completion "notes.ksvn " kestrova-cli show no

@@ -5,13 +5,18 @@
 #include "core/site/post_id_map.h"
 #include "core/notes/notes_document.h"
 #include "core/config/settings.h"
+#include "core/site/post_draft.h"
+#include "core/site/post_send_log.h"
+#include "core/site/wp_post_edit.h"
 #include "core/site/wp_post_service.h"
+#include "core/site/wp_terms.h"
 #include "site_test_util.h"
 #include "support/debug_log_capture.h"
 #include "support/future_wait.h"
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kestrova;
@@ -67,6 +72,47 @@ struct Fixture {
     PostIdMap map{dir.filePath(QStringLiteral("post-ids.json"))};
 };
 
+Outcome publishDraftNow(const Settings& s, const PostIdMap& map, const PostDraft& draft)
+{
+    QNetworkAccessManager nam;
+    QFuture<PublishResult> f = publishDraft(nam, s, map, draft);
+    Outcome o;
+    if (!waitForFuture(f)) {
+        o.error = QStringLiteral("timed out");
+        return o;
+    }
+    try {
+        f.waitForFinished();
+        o.result = f.result();
+    } catch (const SubmitError& e) {
+        o.error = e.message();
+    }
+    return o;
+}
+
+template <typename T>
+T waited(const QFuture<T>& f)
+{
+    EXPECT_TRUE(waitForFuture(f));
+    return f.result();
+}
+
+Settings editorSettings(const DemoSite& site)
+{
+    Settings s = site.restSettings();
+    s.wpUser = site.editorUser();
+    s.appPassword = site.editorPassword();
+    return s;
+}
+
+QVariantMap storedPost(const DemoSite& site, qint64 id)
+{
+    for (const QVariantMap& p : site.storedPosts())
+        if (p.value(QStringLiteral("id")).toLongLong() == id)
+            return p;
+    return {};
+}
+
 } // namespace
 
 TEST(RestPublish, PublishUnpublishAndPublishAgainKeepOnePost)
@@ -90,7 +136,8 @@ TEST(RestPublish, PublishUnpublishAndPublishAgainKeepOnePost)
     EXPECT_EQ(req->requestLine, QStringLiteral("POST /wp-json/wp/v2/posts HTTP/1.1"));
     EXPECT_EQ(req->headerValues("Content-Type"), QList<QByteArray>{"application/json; charset=utf-8"});
     EXPECT_EQ(req->headerValues("Authorization"), QList<QByteArray>{basic(site.wpUser(), site.appPassword())});
-    EXPECT_EQ(req->body, submissionBody(kEntryId, kPage, QStringLiteral("\"Seite\""), QStringLiteral("Bemerkung"),
+    // The title without the quotation marks the entry keeps around it.
+    EXPECT_EQ(req->body, submissionBody(kEntryId, kPage, QStringLiteral("Seite"), QStringLiteral("Bemerkung"),
                                         QStringLiteral("publish")));
 
     const std::optional<qint64> postId = fx.map.find(s.siteBaseUrl, kEntryId);
@@ -374,4 +421,216 @@ TEST(DemoSiteRest, IndexSignInAndRights)
     EXPECT_EQ(created["meta"]["strId"], "x1");
     EXPECT_EQ(r.header("Location"),
               (site.baseUrl() + QStringLiteral("/wp-json/wp/v2/posts/%1").arg(created["id"].get<qint64>())).toUtf8());
+}
+
+TEST(RestPublish, DraftsSendTheBodiesOfTheTable)
+{
+    DemoSite site;
+    Fixture fx;
+    const Settings s = site.restSettings();
+    PostDraft d;
+    d.entryId = kEntryId;
+    d.pageAddress = kPage;
+    d.title = QStringLiteral("Seite");
+    d.content = QStringLiteral("<p>Text</p>");
+    const QByteArray tail = R"("slug":"https://www.example.de/seite","meta":{"strId":"2024-05-01 10:11:12 31",)"
+                            R"("strURL":"https://www.example.de/seite"}})";
+    const QDateTime later(QDate(2099, 1, 2), QTime(10, 0), Qt::UTC);
+    const struct {
+        const char* name;
+        std::function<void(PostDraft&)> change;
+        QByteArray body;        // the request body, without the tail above
+        const char* kept;       // the status the site keeps
+        QVariantList categories;
+        QVariantList tags;
+    } steps[] = {
+        {"a draft with two categories and a tag",
+         [](PostDraft& x) {
+             x.status = QStringLiteral("draft");
+             x.categories = QList<qint64>{2, 3};
+             x.tags = QList<qint64>{6};
+         },
+         R"({"title":"Seite","content":"<p>Text</p>","status":"draft","categories":[2,3],"tags":[6],)", "draft",
+         {2, 3}, {6}},
+        {"scheduled, terms not given stay",
+         [&](PostDraft& x) {
+             x.status = QStringLiteral("future");
+             x.date = later;
+             x.categories.reset();
+             x.tags.reset();
+         },
+         R"({"title":"Seite","content":"<p>Text</p>","status":"future","date_gmt":"2099-01-02T10:00:00",)", "future",
+         {2, 3}, {6}},
+        {"for review, tags emptied",
+         [](PostDraft& x) {
+             x.status = QStringLiteral("pending");
+             x.date.reset();
+             x.tags = QList<qint64>{};
+         },
+         R"({"title":"Seite","content":"<p>Text</p>","status":"pending","tags":[],)", "pending", {2, 3}, {}},
+        {"published at a time gone by",
+         [](PostDraft& x) {
+             x.status = QStringLiteral("publish");
+             x.date = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+             x.tags.reset();
+             x.title = QStringLiteral("Neuer Titel");
+         },
+         R"({"title":"Neuer Titel","content":"<p>Text</p>","status":"publish","date_gmt":"2020-01-01T00:00:00",)",
+         "publish", {2, 3}, {}},
+    };
+    qint64 postId = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(d);
+        site.clearRestRequests();
+        const Outcome o = publishDraftNow(s, fx.map, d);
+        ASSERT_TRUE(o.result) << o.error.toStdString();
+        ASSERT_TRUE(o.result->ok) << o.result->error.toStdString();
+        const QList<QVariantMap> requests = site.restRequests();
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].value(QStringLiteral("body")).toByteArray(), step.body + tail);
+        if (postId == 0) {
+            EXPECT_EQ(requests[0].value(QStringLiteral("target")).toString(), QStringLiteral("/wp-json/wp/v2/posts"));
+            postId = o.result->postId;
+        } else {
+            EXPECT_EQ(requests[0].value(QStringLiteral("target")).toString(),
+                      QStringLiteral("/wp-json/wp/v2/posts/%1").arg(postId));
+            EXPECT_EQ(o.result->postId, postId) << "one post per entry";
+        }
+        EXPECT_EQ(o.result->postStatus, QString::fromLatin1(step.kept));
+        const QVariantMap stored = storedPost(site, postId);
+        EXPECT_EQ(stored.value(QStringLiteral("status")).toString(), QString::fromLatin1(step.kept));
+        EXPECT_EQ(stored.value(QStringLiteral("categories")).toList(), step.categories);
+        EXPECT_EQ(stored.value(QStringLiteral("tags")).toList(), step.tags);
+    }
+    // The scheduled date came back in the answer; the published post has a link.
+    EXPECT_FALSE(feedItemWithStrId(feedJson(site), kEntryId.toStdString()).is_null());
+}
+
+TEST(RestPublish, ReadersMayNotWriteAndUnknownTermsAreRefused)
+{
+    DemoSite site;
+    Fixture fx;
+    PostDraft d;
+    d.entryId = kEntryId;
+    d.pageAddress = kPage;
+    d.title = QStringLiteral("T");
+    d.status = QStringLiteral("future");
+    d.date = QDateTime(QDate(2099, 1, 2), QTime(10, 0), Qt::UTC);
+    Settings subscriber = site.restSettings();
+    subscriber.wpUser = site.subscriberUser();
+    subscriber.appPassword = site.subscriberPassword();
+    Outcome o = publishDraftNow(subscriber, fx.map, d);
+    ASSERT_TRUE(o.result);
+    EXPECT_EQ(o.result->status, 403);
+    EXPECT_EQ(o.result->error, QStringLiteral("Fehler 403: Dieser Benutzer darf hier nichts anlegen. (rest_cannot_create)"));
+
+    d.status = QStringLiteral("draft");
+    d.date.reset();
+    d.categories = QList<qint64>{424242};
+    o = publishDraftNow(site.restSettings(), fx.map, d);
+    ASSERT_TRUE(o.result);
+    EXPECT_EQ(o.result->status, 400);
+    EXPECT_EQ(o.result->error, QStringLiteral("Fehler 400: Eine Angabe ist ungültig: categories. (rest_invalid_param)"));
+    EXPECT_TRUE(postsOfEntry(site, kEntryId).isEmpty());
+}
+
+TEST(RestTerms, EveryPageOfCategoriesAndTagsMadeByThoseWhoMay)
+{
+    DemoSite site;
+    QNetworkAccessManager nam;
+    const WpRestClient author(nam, site.restSettings());
+    const WpRestClient editor(nam, editorSettings(site));
+
+    // An author may make tags but no categories.
+    TermResult made = waited(createTerm(author, QStringLiteral("categories"), QStringLiteral("Neu")));
+    EXPECT_FALSE(made.term);
+    EXPECT_EQ(made.status, 403);
+    EXPECT_EQ(made.error, QStringLiteral("Fehler 403: Dieser Benutzer darf hier nichts anlegen. (rest_cannot_create)"));
+    made = waited(createTerm(author, QStringLiteral("tags"), QStringLiteral("Neues & Altes")));
+    ASSERT_TRUE(made.term);
+    EXPECT_EQ(made.status, 201);
+    // A second create of the same name gives the same term.
+    const TermResult again = waited(createTerm(author, QStringLiteral("tags"), QStringLiteral("neues & altes")));
+    ASSERT_TRUE(again.term);
+    EXPECT_EQ(again.term->id, made.term->id);
+    TermsResult found = waited(searchTerms(author, QStringLiteral("tags"), QStringLiteral("ALTES")));
+    EXPECT_EQ(found.terms, QList<WpTerm>{*made.term});
+
+    // 210 categories more than the five the site starts with: three pages.
+    for (int i = 0; i < 210; ++i)
+        ASSERT_TRUE(waited(createTerm(editor, QStringLiteral("categories"), QStringLiteral("Kat %1").arg(i, 3, 10, QLatin1Char('0')))).term);
+    site.clearRestRequests();
+    const TermsResult all = waited(fetchAllTerms(author, QStringLiteral("categories")));
+    ASSERT_TRUE(all.error.isEmpty()) << all.error.toStdString();
+    EXPECT_EQ(all.terms.size(), 215);
+    EXPECT_TRUE(termNamed(all.terms, QStringLiteral("köln & umgebung")));
+    EXPECT_TRUE(termNamed(all.terms, QStringLiteral("Kat 209")));
+    QStringList targets;
+    for (const QVariantMap& r : site.restRequests())
+        targets << r.value(QStringLiteral("target")).toString();
+    EXPECT_EQ(targets, (QStringList{QStringLiteral("/wp-json/wp/v2/categories?per_page=100&page=1"),
+                                    QStringLiteral("/wp-json/wp/v2/categories?per_page=100&page=2"),
+                                    QStringLiteral("/wp-json/wp/v2/categories?per_page=100&page=3")}));
+}
+
+TEST(RestPostEdit, WhatTheSiteHoldsAndWhetherItChangedSinceTheLastSend)
+{
+    DemoSite site;
+    Fixture fx;
+    QNetworkAccessManager nam;
+    const Settings s = site.restSettings();
+    const WpRestClient client(nam, s);
+    UserRightsResult rights = waited(fetchUserRights(client));
+    ASSERT_TRUE(rights.rights);
+    EXPECT_TRUE(rights.rights->canPublish);
+    EXPECT_TRUE(rights.rights->canCreateTags);
+    EXPECT_FALSE(rights.rights->canCreateCategories);
+    rights = waited(fetchUserRights(WpRestClient(nam, editorSettings(site))));
+    EXPECT_TRUE(rights.rights->canCreateCategories);
+
+    PostDraft d;
+    d.entryId = kEntryId;
+    d.pageAddress = kPage;
+    d.title = QStringLiteral("Titel & mehr");
+    d.content = QStringLiteral("<blockquote><p>Zitat</p></blockquote>\n<p>Text</p>");
+    d.status = QStringLiteral("future");
+    d.date = QDateTime(QDate(2099, 1, 2), QTime(10, 0), Qt::UTC);
+    d.categories = QList<qint64>{4};
+    d.tags = QList<qint64>{6, 7};
+    const Outcome o = publishDraftNow(s, fx.map, d);
+    ASSERT_TRUE(o.result && o.result->ok);
+    const qint64 id = o.result->postId;
+
+    SitePostResult read = waited(fetchPostForEdit(client, id));
+    ASSERT_TRUE(read.post) << read.error.toStdString();
+    EXPECT_EQ(read.post->title, d.title);
+    EXPECT_EQ(read.post->content, d.content);
+    EXPECT_EQ(read.post->status, QStringLiteral("future"));
+    EXPECT_EQ(read.post->date, d.date);
+    EXPECT_EQ(read.post->categories, QList<qint64>{4});
+    EXPECT_EQ(read.post->tags, (QList<qint64>{6, 7}));
+    const PostSendLog log(postSendLogBeside(fx.map.filePath()));
+    EXPECT_EQ(log.lastSent(s.siteBaseUrl, id), read.post->modified);
+    EXPECT_FALSE(changedOnSiteSince(read.post->modified, log.lastSent(s.siteBaseUrl, id)));
+
+    // Someone edits the post on the site a second later.
+    QTest::qWait(1100);
+    HeaderList auth{{"Content-Type", "application/json"},
+                    {"Authorization", basic(site.editorUser(), site.editorPassword())}};
+    ASSERT_EQ(site.post(QStringLiteral("/wp-json/wp/v2/posts/%1").arg(id), R"({"title":"Auf der Seite"})", auth).status, 200);
+    read = waited(fetchPostForEdit(client, id));
+    ASSERT_TRUE(read.post);
+    EXPECT_EQ(read.post->title, QStringLiteral("Auf der Seite"));
+    EXPECT_TRUE(changedOnSiteSince(read.post->modified, log.lastSent(s.siteBaseUrl, id)));
+
+    // Gone, and not to be read without rights.
+    read = waited(fetchPostForEdit(client, 424242));
+    EXPECT_TRUE(read.gone());
+    Settings subscriber = s;
+    subscriber.wpUser = site.subscriberUser();
+    subscriber.appPassword = site.subscriberPassword();
+    read = waited(fetchPostForEdit(WpRestClient(nam, subscriber), id));
+    EXPECT_EQ(read.status, 403);
+    EXPECT_FALSE(read.post);
 }

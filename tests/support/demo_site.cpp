@@ -126,11 +126,13 @@ DemoSite::DemoSite(DemoSiteOptions options)
     };
     appPassword_ = grouped(randomTestKey() + randomTestKey());
     subscriberPassword_ = grouped(randomTestKey() + randomTestKey());
+    editorPassword_ = grouped(randomTestKey() + randomTestKey());
     {
         QFile users(keyDir_.filePath(QStringLiteral("users")));
         if (!users.open(QIODevice::WriteOnly)
             || users.write((wpUser() + QStringLiteral(":author:") + appPassword_ + QLatin1Char('\n') + subscriberUser()
-                            + QStringLiteral(":subscriber:") + subscriberPassword_ + QLatin1Char('\n'))
+                            + QStringLiteral(":subscriber:") + subscriberPassword_ + QLatin1Char('\n')
+                            + editorUser() + QStringLiteral(":editor:") + editorPassword_ + QLatin1Char('\n'))
                                .toUtf8())
                 < 0)
             throw std::runtime_error("cannot write the users file");
@@ -309,5 +311,22 @@ std::optional<RecordedRequest> DemoSite::recorded(const QString& path)
 
 std::optional<RecordedRequest> DemoSite::lastSubmission() { return recorded(QStringLiteral("/__test/last-submission")); }
 std::optional<RecordedRequest> DemoSite::lastFeedRequest() { return recorded(QStringLiteral("/__test/last-feed-request")); }
+
+QList<QVariantMap> DemoSite::restRequests()
+{
+    const HttpResult r = get(QStringLiteral("/__test/requests"));
+    if (r.status != 200)
+        throw std::runtime_error("the demo site's request journal answered " + std::to_string(r.status));
+    QList<QVariantMap> out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(r.body).array())
+        out << v.toObject().toVariantMap();
+    return out;
+}
+
+void DemoSite::clearRestRequests()
+{
+    if (httpRequest("DELETE", baseUrl_ + QStringLiteral("/__test/requests")).status != 200)
+        throw std::runtime_error("the demo site's request journal cannot be cleared");
+}
 
 } // namespace kestrova::test

@@ -117,6 +117,9 @@ public:
     QString appPassword() const { return appPassword_; }
     QString subscriberUser() const { return QStringLiteral("leser"); }
     QString subscriberPassword() const { return subscriberPassword_; }
+    // An editor: may also make categories.
+    QString editorUser() const { return QStringLiteral("redaktion"); }
+    QString editorPassword() const { return editorPassword_; }
     QString dataDir() const { return dataDir_; }
     // Default settings pointed at this site, with its key.
     Settings settings() const;
@@ -146,6 +149,11 @@ public:
     void clearSubmitAnswer();
     std::optional<RecordedRequest> lastSubmission();
     std::optional<RecordedRequest> lastFeedRequest();
+    // The REST API requests (posts written and read, terms, users/me) since
+    // the start or the last clearRestRequests(), in order: "method",
+    // "target" (path and query) and "body" (text).
+    QList<QVariantMap> restRequests();
+    void clearRestRequests();
 
 private:
     void start();
@@ -156,6 +164,7 @@ private:
     QString key_;
     QString appPassword_;
     QString subscriberPassword_;
+    QString editorPassword_;
     bool withKey_ = true;
     std::unique_ptr<QTemporaryDir> ownDataDir_;
     QTemporaryDir keyDir_;

@@ -51,10 +51,38 @@ BrowserState::BrowserState(const Settings& settings, WebViewFactory* webViewFact
 
 BrowserState::~BrowserState() = default;
 
+void BrowserState::setSettings(const Settings& settings)
+{
+    settings_ = settings;
+    if (startPage_ && settings_.hasSite() && webViewController_)
+        loadWelcomePage();
+}
+
+void BrowserState::setStartPage(bool shown)
+{
+    if (startPage_ == shown)
+        return;
+    startPage_ = shown;
+    Q_EMIT startPageShownChanged(shown);
+}
+
+void BrowserState::loadWelcomePage()
+{
+    addressController_->setText(settings_.welcomeUrl());
+    if (const auto url = parseUrl(addressController_->text()))
+        webViewController_->loadRequest(*url);
+    else
+        reportUncaught(QStringLiteral("browser set-up"),
+                       QStringLiteral("invalid URL \"%1\"").arg(addressController_->text()));
+}
+
 void BrowserState::setUp()
 {
     Q_ASSERT(!webViewController_);
-    addressController_->setText(settings_.welcomeUrl());
+    // Without a site the start page shows; the placeholder is never loaded.
+    startPage_ = !settings_.hasSite();
+    if (!startPage_)
+        addressController_->setText(settings_.welcomeUrl());
 
     WebViewCreationParams params;
     params.allowsInlineMediaPlayback = true;
@@ -71,7 +99,10 @@ void BrowserState::setUp()
     NavigationDelegate delegate;
     delegate.onNavigationRequest = [this](const QString& url) { return navigationDecision(url); };
     delegate.onPageStarted = [this](const QString& url) { onPageStarted(url); };
-    delegate.onPageFinished = [](const QString& url) { debugLog(QStringLiteral("Page finished loading: ") + url); };
+    delegate.onPageFinished = [this](const QString& url) {
+        debugLog(QStringLiteral("Page finished loading: ") + url);
+        Q_EMIT pageFinished(url);
+    };
     delegate.onProgress = [](int percent) {
         debugLog(QStringLiteral("Webview is loading (progress: ") + QString::number(percent) + QStringLiteral("%)"));
     };
@@ -79,11 +110,8 @@ void BrowserState::setUp()
     delegate.onHttpError = [](int status) { debugLog(QStringLiteral("HTTP error: ") + QString::number(status)); };
     webViewController_->setNavigationDelegate(std::move(delegate));
 
-    if (const auto url = parseUrl(addressController_->text()))
-        webViewController_->loadRequest(*url);
-    else
-        reportUncaught(QStringLiteral("browser set-up"),
-                       QStringLiteral("invalid URL \"%1\"").arg(addressController_->text()));
+    if (!startPage_)
+        loadWelcomePage();
 }
 
 NavigationDecision BrowserState::navigationDecision(const QString& url) const
@@ -98,7 +126,9 @@ NavigationDecision BrowserState::navigationDecision(const QString& url) const
 void BrowserState::onPageStarted(const QString& url)
 {
     debugLog(QStringLiteral("Page started loading: ") + url);
+    setStartPage(false);
     addressController_->setText(url);
+    Q_EMIT pageStarted(url);
     if (!addressHistory_.isEmpty() && addressHistory_.last() == url)
         return;
     if (historyIndex_ < addressHistory_.size() - 1)

@@ -11,7 +11,9 @@
 //   - setUp() runs once: it puts the welcome page into the address field,
 //     makes the web view (inline media, no user gesture needed, JavaScript
 //     on), installs the navigation rule and the event log, and loads the
-//     welcome page.
+//     welcome page. Without a site (Settings::hasSite) it loads nothing and
+//     the start page shows instead (startPageShown) until a page starts
+//     loading or settings with a site arrive (then their welcome page loads).
 //   - Navigation rule: an address that starts with the blocked prefix is
 //     refused, with the log line "blocking navigation to " + address.
 //   - A page start writes "Page started loading: " + address, puts the
@@ -24,6 +26,7 @@
 //     shows that entry and the note field is cleared.
 //   - Messages for the user leave as message(); the history changes as
 //     historyChanged(); the view's title and load progress are relayed.
+#include "app/services/page_browser.h"
 #include "app/services/text_controller.h"
 #include "app/services/web_view_controller.h"
 #include "core/config/settings.h"
@@ -34,7 +37,7 @@
 
 namespace kestrova {
 
-class BrowserState : public QObject {
+class BrowserState : public QObject, public PageBrowser {
     Q_OBJECT
 public:
     BrowserState(const Settings& settings, WebViewFactory* webViewFactory, TextController* addressController,
@@ -45,10 +48,12 @@ public:
     void setUp();
     // The settings saved in the settings dialog (the blocked prefix counts
     // from the next navigation on).
-    void setSettings(const Settings& settings) { settings_ = settings; }
+    void setSettings(const Settings& settings);
+    // Whether the tab shows the app's own start page instead of the view.
+    bool startPageShown() const { return startPage_; }
 
     // The view (null before setUp() and when no web view is available).
-    WebViewController* webViewController() const { return webViewController_.get(); }
+    WebViewController* webViewController() const override { return webViewController_.get(); }
     const QStringList& addressHistory() const { return addressHistory_; }
     // The position in addressHistory(); -1 while it is empty.
     int historyIndex() const { return historyIndex_; }
@@ -72,7 +77,7 @@ public Q_SLOTS:
     // when that does not parse either, the message "Ungültige URL!" (4 s).
     // An empty address does nothing. Returns once the view has accepted the
     // request: true when a load was requested.
-    bool loadUrlInternal(const QString& address);
+    bool loadUrlInternal(const QString& address) override;
     // Goes back in the view's history; ends with backFinished().
     void goBack();
 
@@ -83,11 +88,17 @@ Q_SIGNALS:
     void historyChanged();
     // A goBack() ended: the view went back, or there was no page to go to.
     void backFinished(bool wentBack);
+    // The view reported the start and the end of a page load.
+    void pageStarted(const QString& url);
+    void pageFinished(const QString& url);
     // Relayed from the view.
     void titleChanged(const QString& title);
     void loadProgress(int percent);
+    void startPageShownChanged(bool shown);
 
 private:
+    void loadWelcomePage();
+    void setStartPage(bool shown);
     void onPageStarted(const QString& url);
     void wentBack();
     bool requireWebView(const QString& operation);
@@ -99,6 +110,7 @@ private:
     std::unique_ptr<WebViewController> webViewController_;
     QStringList addressHistory_;
     int historyIndex_ = -1;
+    bool startPage_ = false;
 };
 
 } // namespace kestrova

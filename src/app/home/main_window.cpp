@@ -5,10 +5,18 @@
 #include "app/home/my_home_page.h"
 #include "app/home/platform_registration.h"
 
+#include "app/services/qt_services.h"
+#include "core/config/debug_log.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPropertyAnimation>
+#include <QTimer>
 
 namespace kestrova {
 
@@ -34,6 +42,8 @@ MainWindow::MainWindow(const Settings& settings, QtPlatform& platform, QWidget* 
     keyring_ = makeDesktopKeyring();
     passphrasePrompt_ = std::make_unique<QtPassphrasePrompt>(this, keyring_.get());
     services.passphrasePrompt = passphrasePrompt_.get();
+    unsavedChangesPrompt_ = std::make_unique<QtUnsavedChangesPrompt>(this);
+    services.unsavedChangesPrompt = unsavedChangesPrompt_.get();
     services.network = network_;
 
     // The message bar lives in the window and needs its central widget as parent;
@@ -47,12 +57,67 @@ MainWindow::MainWindow(const Settings& settings, QtPlatform& platform, QWidget* 
     state_->setMessageBar(messageBar_);
 
     connect(home_, &MyHomePage::pageTitleChanged, this, [this](const QString& title) {
-        setWindowTitle(title.isEmpty() ? QString::fromLatin1(kApplicationTitle)
-                                       : title + QStringLiteral(" – ") + QString::fromLatin1(kApplicationTitle));
+        pageTitle_ = title;
+        updateTitle();
     });
+    NotesSession* notes = state_->notes();
+    connect(notes, &NotesSession::currentFileChanged, this, &MainWindow::updateTitle);
+    connect(notes, &NotesSession::unsavedChangesChanged, this, &MainWindow::updateTitle);
 }
 
 MainWindow::~MainWindow() = default;
+
+QString MainWindow::titleFor(const QString& pageTitle, const QString& filePath, bool unsaved)
+{
+    QStringList parts;
+    if (!filePath.isEmpty())
+        parts << QFileInfo(filePath).fileName() + (unsaved ? QStringLiteral("*") : QString());
+    if (!pageTitle.isEmpty())
+        parts << pageTitle;
+    parts << QString::fromLatin1(kApplicationTitle);
+    return parts.join(QStringLiteral(" – "));
+}
+
+void MainWindow::updateTitle()
+{
+    NotesSession* notes = state_->notes();
+    setWindowTitle(titleFor(pageTitle_, notes->currentFilePath().value_or(QString()), notes->hasUnsavedChanges()));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (closeSettled_ || !state_->notes()->hasUnsavedChanges()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // Asked (and perhaps saved) after this event; the window closes again
+    // once the changes are settled.
+    event->ignore();
+    state_->notes()->settleUnsavedChanges([this]() {
+        closeSettled_ = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+    });
+}
+
+bool MainWindow::saveBeforeSessionEnds()
+{
+    NotesSession* notes = state_->notes();
+    if (!notes->hasUnsavedChanges())
+        return true;
+    if (!notes->currentFilePath() || notes->currentFileUnreadable()) {
+        debugLog(QStringLiteral("Ungespeicherte Notizen: keine lesbare Notizdatei zum Speichern."));
+        return false;
+    }
+    // The session ends once this returns: the write is waited for here.
+    QFuture<NotesSession::StorageOutcome> saved = notes->saveNotes(*notes->currentFilePath());
+    QEventLoop loop;
+    QFutureWatcher<NotesSession::StorageOutcome> watcher;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(saved);
+    if (!saved.isFinished())
+        loop.exec();
+    return saved.result().ok;
+}
 
 void MainWindow::crossFade(int ms)
 {

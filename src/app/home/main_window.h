@@ -1,6 +1,11 @@
 #pragma once
 // The one main window: the home screen in the white window background, with
 // the message bar at the bottom. Closing it ends the program.
+//
+// Its title names the page shown and the notes file, with "*" after the
+// file's name while the list has unsaved changes. Closing it with unsaved
+// changes asks first (NotesSession::settleUnsavedChanges): the window stays
+// open when the answer is "Abbrechen" or when the save fails.
 #include "app/home/my_home_page_state.h"
 #include "core/config/keyring.h"
 
@@ -16,6 +21,7 @@ class MyHomePage;
 struct QtPlatform;
 class SystemClock;
 class QtPassphrasePrompt;
+class QtUnsavedChangesPrompt;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -32,14 +38,31 @@ public:
     // Fades from the window as it looks now to its new look over `ms`.
     void crossFade(int ms);
 
+    // The session ends (the desktop session manager asks the app to save
+    // its data): unsaved changes are written to the current file without a
+    // question, waiting for the write. False when that failed or there was
+    // no readable file to write to.
+    bool saveBeforeSessionEnds();
+
+    // "<file name>[*] – <page title> – Kestrova-App", parts left out when empty.
+    static QString titleFor(const QString& pageTitle, const QString& filePath, bool unsaved);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void updateTitle();
+
     std::unique_ptr<SystemClock> clock_;
     std::unique_ptr<Keyring> keyring_;   // before the prompt that uses it
     std::unique_ptr<QtPassphrasePrompt> passphrasePrompt_;
+    std::unique_ptr<QtUnsavedChangesPrompt> unsavedChangesPrompt_;
     QNetworkAccessManager* network_ = nullptr;
     MessageBarWidget* messageBar_ = nullptr;
     MyHomePageState* state_ = nullptr;
     MyHomePage* home_ = nullptr;
+    QString pageTitle_;
+    bool closeSettled_ = false; // unsaved changes were saved or dropped on purpose
 };
 
 } // namespace kestrova

@@ -3,11 +3,15 @@
 #include "app/widgets/app_theme.h"
 #include "app/widgets/icons.h"
 #include "app/home/my_home_page_state.h"
+#include "app/settings/sync_settings_section.h"
 #include "app/settings/settings_dialog.h"
 #include "app/notes/notes_tab.h"
+#include "app/pagenotes/page_notes_area.h"
 #include "app/widgets/text_binding.h"
 #include "app/browser/web_view_tab.h"
 #include "app/posts/wp_posts_tab.h"
+#include "app/browser/start_page.h"
+#include "app/home/demo_site_launcher.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -41,9 +45,12 @@ QToolButton* iconButton(const QString& name, const QIcon& icon, const QColor& ho
     b->setAutoRaise(true);
     b->setToolTip(tip);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; border-radius: 16px; }"
-                                    "QToolButton:hover { background: %1; }")
-                         .arg(AppTheme::css(hover)));
+    // A frame marks keyboard focus; it is there (transparent) all the time,
+    // so the button keeps its size.
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; padding: 2px; border-radius: 16px; }"
+                                    "QToolButton:hover { background: %1; }"
+                                    "QToolButton:focus { border-color: %2; }")
+                         .arg(AppTheme::css(hover), AppTheme::css(FixedColors::focusMark())));
     return b;
 }
 
@@ -59,6 +66,16 @@ QList<QAction*> MyHomePage::homeMenuActions() const
 {
     return {openAction_,          saveAction_,   saveAsAction_, updateAction_, syncAction_, setPassphraseAction_,
             removePassphraseAction_, settingsAction_};
+}
+
+void MyHomePage::openSettings()
+{
+    openSettingsDialog(
+        this, state_->settings(), state_->services().network, [this](const Settings& s) { state_->applySettings(s); },
+        [this](Keyring* keyring) -> QWidget* {
+            return new SyncSettingsSection(state_->currentFilePath(), state_->notesSync(), keyring,
+                                           state_->settings().configFile);
+        });
 }
 
 void MyHomePage::createActions()
@@ -78,7 +95,7 @@ void MyHomePage::createActions()
     NotesSession* notes = state_->notes();
     BrowserState* browser = state_->browser();
     openAction_ = make(QStringLiteral("open_file"), tr("Öffnen"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(openAction_, &QAction::triggered, notes, [notes]() { notes->loadInitialFileContent(true); });
+    connect(openAction_, &QAction::triggered, notes, &NotesSession::openFile);
     saveAction_ = make(QStringLiteral("save"), tr("Text speichern / aktualisieren"),
                        QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(saveAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(); });
@@ -87,7 +104,7 @@ void MyHomePage::createActions()
     connect(saveAsAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(true); });
     updateAction_ = make(QStringLiteral("update_display"), tr("Anzeige aktualisieren"),
                          QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(updateAction_, &QAction::triggered, notes, &NotesSession::updateFileContentDisplay);
+    connect(updateAction_, &QAction::triggered, notes, &NotesSession::reloadFile);
     syncAction_ = make(QStringLiteral("sync_now"), tr("Jetzt synchronisieren"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
     connect(syncAction_, &QAction::triggered, state_->notesSync(), &NotesSyncSession::syncNow);
@@ -99,7 +116,7 @@ void MyHomePage::createActions()
     connect(removePassphraseAction_, &QAction::triggered, notes, &NotesSession::removePassphrase);
     settingsAction_ = make(QStringLiteral("settings"), tr("Einstellungen …"),
                            QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    connect(settingsAction_, &QAction::triggered, this, [this]() { openSettingsDialog(this, *state_); });
+    connect(settingsAction_, &QAction::triggered, this, [this]() { openSettings(); });
     loadAction_ = make(QStringLiteral("load"), tr("Laden"), QKeySequence());
     connect(loadAction_, &QAction::triggered, browser, &BrowserState::loadUrl);
     backAction_ = make(QStringLiteral("back"), tr("Zurück"), QKeySequence(Qt::ALT | Qt::Key_Left));
@@ -145,7 +162,7 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     pages_ = new QStackedWidget();
     pages_->setObjectName(QStringLiteral("tabView"));
     pages_->addWidget(buildBrowserTab());
-    notesTab_ = new NotesTab(state_);
+    notesTab_ = new NotesTab(state_->notes(), state_->publisher());
     pages_->addWidget(notesTab_);
     postsHolder_ = new QWidget();
     postsHolder_->setLayout(new QVBoxLayout());
@@ -273,17 +290,21 @@ QWidget* MyHomePage::buildBrowserTab()
     viewHolder->setObjectName(QStringLiteral("webViewArea"));
     auto* viewLayout = new QVBoxLayout(viewHolder);
     viewLayout->setContentsMargins(0, 0, 0, 0);
-    if (WebViewController* c = state_->webViewController()) {
-        if (QWidget* view = c->view()) {
-            viewLayout->addWidget(view);
-            viewWidget_ = view;
-        }
-    }
+    viewStack_ = new QStackedWidget();
+    viewLayout->addWidget(viewStack_);
+    if (WebViewController* c = state_->webViewController())
+        viewWidget_ = c->view();
+    // The web view with the notes of its page beside it (the area stays
+    // empty without a view).
+    pageNotes_ = new PageNotesArea(state_, viewWidget_, this);
+    viewStack_->addWidget(pageNotes_);
+    buildStartPage();
     connect(state_->browser(), &BrowserState::loadProgress, this, [this](int percent) {
         progress_->setValue(percent);
         progress_->setVisible(percent < 100);
     });
     connect(state_->browser(), &BrowserState::titleChanged, this, &MyHomePage::pageTitleChanged);
+    connect(state_, &MyHomePageState::browserTabRequested, this, [this]() { animateToTab(BrowserTab); });
     // Height the window lacks is taken from the note row first.
     viewHolder->setMinimumHeight(160);
     column->addWidget(viewHolder, 8);
@@ -304,6 +325,8 @@ QWidget* MyHomePage::buildBrowserTab()
     noteField_->setAccessibleName(tr("Notiz"));
     noteField_->addAction(saveNoteAction_);
     noteLayout->addWidget(noteField_, 1);
+    pageNotes_->setNoteField(noteField_);
+    noteLayout->addWidget(pageNotes_->countButton(), 0, Qt::AlignVCenter);
     saveButton_ = new QToolButton();
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setText(tr("Save to my Notes"));
@@ -311,9 +334,11 @@ QWidget* MyHomePage::buildBrowserTab()
     saveButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     saveButton_->setAutoRaise(true);
     saveButton_->setCursor(Qt::PointingHandCursor);
-    saveButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 6px; }"
-                                              "QToolButton:hover { background: rgba(33,150,243,20); }")
-                                   .arg(AppTheme::css(FixedColors::saveButton())));
+    saveButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 2px solid transparent; "
+                                              "border-radius: 4px; padding: 4px; }"
+                                              "QToolButton:hover { background: rgba(33,150,243,20); }"
+                                              "QToolButton:focus { border-color: %2; }")
+                                   .arg(AppTheme::css(FixedColors::saveButton()), AppTheme::css(FixedColors::focusMark())));
     saveNoteAction_->setIcon(saveButton_->icon());
     saveNoteAction_->setToolTip(tr("Save to my Notes (Strg+Eingabe)"));
     saveButton_->setDefaultAction(saveNoteAction_);
@@ -321,6 +346,38 @@ QWidget* MyHomePage::buildBrowserTab()
     noteLayout->addWidget(saveButton_, 0, Qt::AlignVCenter);
     column->addWidget(noteRow, 2);
     return page;
+}
+
+// Without a site the view's place shows the start page, until a page loads.
+void MyHomePage::buildStartPage()
+{
+    startPage_ = new StartPage();
+    viewStack_->addWidget(startPage_);
+    auto follow = [this](bool shown) {
+        viewStack_->setCurrentIndex(shown ? viewStack_->indexOf(startPage_) : 0);
+    };
+    follow(state_->browser()->startPageShown());
+    connect(state_->browser(), &BrowserState::startPageShownChanged, this, follow);
+    connect(startPage_, &StartPage::settingsRequested, this, [this]() { openSettings(); });
+    connect(startPage_, &StartPage::demoRequested, this, [this]() {
+        if (!demoSite_) {
+            demoSite_ = new DemoSiteLauncher(this);
+            connect(demoSite_, &DemoSiteLauncher::started, this,
+                    [this](const QString& url, const QString& key, const QString& user, const QString& password) {
+                        Settings s = state_->settings();
+                        s.siteBaseUrl = url;
+                        s.submissionKey = key;
+                        s.wpUser = user;
+                        s.appPassword = password;
+                        s.sources.insert(QStringLiteral("site/baseUrl"), tr("Demo-Seite dieses Laufs"));
+                        startPage_->setStatus(QString());
+                        state_->applySettings(s);
+                    });
+            connect(demoSite_, &DemoSiteLauncher::failed, startPage_, &StartPage::setStatus);
+        }
+        startPage_->setStatus(tr("Die Demo-Seite startet …"));
+        demoSite_->start(DemoSiteLauncher::findProgram(), DemoSiteLauncher::defaultDataDir());
+    });
 }
 
 int MyHomePage::currentTab() const

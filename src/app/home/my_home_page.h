@@ -15,8 +15,11 @@ class QToolButton;
 
 namespace kestrova {
 
+class DemoSiteLauncher;
 class MyHomePageState;
 class NotesTab;
+class PageNotesArea;
+class StartPage;
 
 class MyHomePage : public QWidget {
     Q_OBJECT
@@ -60,8 +63,13 @@ public:
     void showHomeMenu();
     QProgressBar* progressBar() const { return progress_; }
     NotesTab* notesTab() const { return notesTab_; }
+    // The web view with the side panel of its page's notes, the count
+    // control and the quote action.
+    PageNotesArea* pageNotes() const { return pageNotes_; }
     // The page of a tab that is made on demand (posts, site list); null when not shown.
     QWidget* transientPage() const { return transientPage_; }
+    // The browser tab's start page (shown while no site is set).
+    StartPage* startPage() const { return startPage_; }
 
 Q_SIGNALS:
     void currentTabChanged(int index);
@@ -69,8 +77,10 @@ Q_SIGNALS:
 
 private:
     void createActions();
+    void openSettings();
     QWidget* buildAppBar();
     QWidget* buildBrowserTab();
+    void buildStartPage();
     void showTab(int index);
 
     MyHomePageState* state_;
@@ -97,7 +107,11 @@ private:
     QAction* saveNoteAction_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QWidget* viewWidget_ = nullptr;
+    QStackedWidget* viewStack_ = nullptr;
+    StartPage* startPage_ = nullptr;
+    DemoSiteLauncher* demoSite_ = nullptr;
     NotesTab* notesTab_ = nullptr;
+    PageNotesArea* pageNotes_ = nullptr;
     QWidget* postsHolder_ = nullptr;
     QWidget* listHolder_ = nullptr;
     QPointer<QWidget> transientPage_;

@@ -1,5 +1,7 @@
 #include "app/home/my_home_page_state.h"
 
+#include <QPointer>
+
 namespace kestrova {
 
 MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& services, QObject* parent)
@@ -17,15 +19,18 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
     deps.documentsDirectory = services_.documentsDirectory;
     deps.urlLauncher = services_.urlLauncher;
     deps.passphrasePrompt = services_.passphrasePrompt;
+    deps.unsavedChangesPrompt = services_.unsavedChangesPrompt;
     deps.clock = services_.clock;
     notes_ = new NotesSession(settings_, deps, this);
 
     publisher_ = new Publisher(settings_, services_.network, notes_->store(), this);
+    pageNotes_ = new PageNotes(notes_->store(), browser_, &noteTextController, this);
     notesSync_ = new NotesSyncSession(settings_, notes_, this);
 
     connect(browser_, &BrowserState::message, this, &MyHomePageState::showMessage);
     connect(notes_, &NotesSession::message, this, &MyHomePageState::showMessage);
     connect(publisher_, &Publisher::message, this, &MyHomePageState::showMessage);
+    connect(publisher_, &Publisher::messageWithAction, this, &MyHomePageState::showMessageWithLink);
 }
 
 MyHomePageState::~MyHomePageState() = default;
@@ -55,6 +60,22 @@ void MyHomePageState::showMessage(const QString& text, int seconds)
         services_.messageBar->show(text, seconds);
 }
 
+void MyHomePageState::showMessageWithLink(const QString& text, int seconds, const QString& actionText,
+                                          const QString& link)
+{
+    if (!services_.messageBar)
+        return;
+    if (actionText.isEmpty() || link.isEmpty()) {
+        services_.messageBar->show(text, seconds);
+        return;
+    }
+    QPointer<MyHomePageState> self(this);
+    services_.messageBar->showWithAction(text, seconds, actionText, [self, link]() {
+        if (self && self->onOpenInBrowser(link))
+            Q_EMIT self->browserTabRequested();
+    });
+}
+
 void MyHomePageState::onHomeMenuSelected(const QString& value)
 {
     if (value == QLatin1String("save"))
@@ -62,9 +83,9 @@ void MyHomePageState::onHomeMenuSelected(const QString& value)
     else if (value == QLatin1String("save_as"))
         notes_->saveTextToFile(true);
     else if (value == QLatin1String("open_file"))
-        notes_->loadInitialFileContent(true);
+        notes_->openFile();
     else if (value == QLatin1String("update_display"))
-        notes_->updateFileContentDisplay();
+        notes_->reloadFile();
     else if (value == QLatin1String("set_passphrase"))
         notes_->setPassphrase();
     else if (value == QLatin1String("remove_passphrase"))

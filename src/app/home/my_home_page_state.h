@@ -7,12 +7,14 @@
 //   - notes(): the notes session (the current notes file through the notes
 //     store: save a note, open, save as, reload, link tap, remove,
 //     passphrase);
-//   - publisher(): sending an entry to the site.
+//   - publisher(): sending an entry to the site;
+//   - pageNotes(): the notes of the page shown, and their quotes marked in it.
 // Widgets bind to those objects; their messages reach the message bar here.
 // The read-only views below name the shared state as the home screen knows
 // it. No widget code; the desktop is reached only through the services.
 #include "app/browser/browser_state.h"
 #include "app/notes/notes_session.h"
+#include "app/pagenotes/page_notes.h"
 #include "app/notes/notes_sync_session.h"
 #include "app/publish/publisher.h"
 #include "app/services/platform_services.h"
@@ -41,6 +43,7 @@ struct HomeServices {
     const Clock* clock = nullptr;
     QNetworkAccessManager* network = nullptr;
     PassphrasePrompt* passphrasePrompt = nullptr;
+    UnsavedChangesPrompt* unsavedChangesPrompt = nullptr;
 };
 
 class MyHomePageState : public QObject {
@@ -62,6 +65,7 @@ public:
     BrowserState* browser() const { return browser_; }
     NotesSession* notes() const { return notes_; }
     Publisher* publisher() const { return publisher_; }
+    PageNotes* pageNotes() const { return pageNotes_; }
     // The sync of the notes file with its WebDAV folder, when it is linked.
     NotesSyncSession* notesSync() const { return notesSync_; }
 
@@ -98,8 +102,13 @@ public:
     // value does nothing.
     void onHomeMenuSelected(const QString& value);
 
+Q_SIGNALS:
+    // The browser tab is to be shown (a message's action loaded an address there).
+    void browserTabRequested();
+
 private:
     void showMessage(const QString& text, int seconds);
+    void showMessageWithLink(const QString& text, int seconds, const QString& actionText, const QString& link);
 
     Settings settings_;
     HomeServices services_;
@@ -107,6 +116,7 @@ private:
     BrowserState* browser_ = nullptr;
     NotesSession* notes_ = nullptr;
     Publisher* publisher_ = nullptr;
+    PageNotes* pageNotes_ = nullptr;
     NotesSyncSession* notesSync_ = nullptr;
 };
 

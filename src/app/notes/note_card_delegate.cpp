@@ -64,8 +64,9 @@ NoteCardDelegate::NoteCardDelegate(QAbstractItemView* view)
     measureTimer_->setSingleShot(true);
     measureTimer_->setInterval(0);
     connect(measureTimer_, &QTimer::timeout, this, &NoteCardDelegate::measureSlice);
-    colors_ = {FixedColors::removeButton(), FixedColors::publishButton(), FixedColors::unpublishButton()};
-    icons_ = {icons::remove(colors_[0]), icons::send(colors_[1]), icons::send(colors_[2])};
+    colors_ = {FixedColors::removeButton(), FixedColors::publishButton(), FixedColors::unpublishButton(),
+               FixedColors::link()};
+    icons_ = {icons::remove(colors_[0]), icons::send(colors_[1]), icons::send(colors_[2]), icons::send(colors_[3])};
     updateButtonMetrics();
 }
 
@@ -77,8 +78,17 @@ QString NoteCardDelegate::buttonText(Button button)
     case Button::Remove: return tr("Entfernen");
     case Button::Publish: return tr("Publish");
     case Button::Unpublish: return tr("un-Publish");
+    case Button::Compose: return tr("Veröffentlichen …");
     }
     return {};
+}
+
+void NoteCardDelegate::setComposeVisible(bool visible)
+{
+    if (composeVisible_ == visible)
+        return;
+    composeVisible_ = visible;
+    view_->viewport()->update();
 }
 
 void NoteCardDelegate::updateButtonMetrics()
@@ -86,10 +96,11 @@ void NoteCardDelegate::updateButtonMetrics()
     buttonFont_ = view_->font();
     buttonFont_.setWeight(QFont::Medium);
     const QFontMetrics fm(buttonFont_);
-    for (int b = 0; b < 3; ++b) {
+    for (int b = 0; b < 4; ++b) {
         buttonWidths_[std::size_t(b)] = kButtonPadStart + kIconSize + kButtonIconGap
             + fm.horizontalAdvance(buttonText(Button(b))) + kButtonPadEnd;
     }
+    iconButtonWidth_ = kButtonPadStart + kIconSize + kButtonPadStart;
 }
 
 void NoteCardDelegate::clearLayouts()
@@ -282,11 +293,19 @@ QRect NoteCardDelegate::cardRect(const QRect& item, const QModelIndex& index) co
 
 QRect NoteCardDelegate::buttonRectInCard(const QRect& card, Button button) const
 {
+    const int top = card.bottom() + 1 - kPadBottom - kButtonHeight;
+    if (button == Button::Compose) {
+        if (!composeVisible_)
+            return {};
+        // At the start of the row; without its label when the row is short of room.
+        const int others = buttonWidths_[0] + buttonWidths_[1] + buttonWidths_[2] + 3 * kButtonSpacing + 2 * kButtonEnd;
+        const bool room = card.width() >= others + buttonWidths_[3];
+        return QRect(card.left() + kButtonEnd, top, room ? buttonWidths_[3] : iconButtonWidth_, kButtonHeight);
+    }
     int right = card.right() + 1 - kButtonEnd;
     for (int b = 2; b > int(button); --b)
         right -= buttonWidths_[std::size_t(b)] + kButtonSpacing;
     const int width = buttonWidths_[std::size_t(button)];
-    const int top = card.bottom() + 1 - kPadBottom - kButtonHeight;
     return QRect(right - width, top, width, kButtonHeight);
 }
 
@@ -316,7 +335,7 @@ NoteCardDelegate::Hit NoteCardDelegate::hitTest(const QRect& item, const QModelI
     if (!rect.contains(pos))
         return hit;
     hit.kind = Hit::Kind::Card;
-    for (int b = 0; b < 3; ++b) {
+    for (int b = 0; b < buttonCount(); ++b) {
         if (buttonRectInCard(rect, Button(b)).contains(pos)) {
             hit.kind = Hit::Kind::Button;
             hit.index = b;
@@ -377,7 +396,7 @@ void NoteCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 
     painter->setFont(buttonFont_);
-    for (int b = 0; b < 3; ++b) {
+    for (int b = 0; b < buttonCount(); ++b) {
         const Button button = Button(b);
         const QRect r = buttonRectInCard(rect, button);
         const QColor color = colors_[std::size_t(b)];
@@ -392,6 +411,8 @@ void NoteCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
         const QRect icon(r.left() + kButtonPadStart, r.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
         icons_[std::size_t(b)].paint(painter, icon);
+        if (r.width() < buttonWidths_[std::size_t(b)])
+            continue;   // the icon alone
         painter->setPen(color);
         const QRect label(icon.right() + 1 + kButtonIconGap, r.top(), r.right() - icon.right() - kButtonIconGap,
                           r.height());

@@ -34,7 +34,7 @@ class NoteCardMetrics;
 class NoteCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    enum class Button { Remove = 0, Publish = 1, Unpublish = 2 };
+    enum class Button { Remove = 0, Publish = 1, Unpublish = 2, Compose = 3 };
     // The part of a card under a point.
     struct Hit {
         enum class Kind { None, Card, Link, Button };
@@ -53,6 +53,12 @@ public:
     static constexpr int kCardGap = 2;
 
     static QString buttonText(Button button);
+
+    // Whether the cards show the "Veröffentlichen …" button.
+    void setComposeVisible(bool visible);
+    bool composeVisible() const { return composeVisible_; }
+    // The buttons a card shows: 3, or 4 with "Veröffentlichen …".
+    int buttonCount() const { return composeVisible_ ? 4 : 3; }
 
     // Words in search form to highlight (searchWords); cards are made anew.
     void setHighlight(const QStringList& words);
@@ -122,9 +128,11 @@ private:
     mutable bool rescan_ = false;   // estimates were handed out during a pass
     bool measuredChanges_ = false;
     mutable int width_ = -1;
-    std::array<QIcon, 3> icons_;
-    std::array<QColor, 3> colors_;
-    std::array<int, 3> buttonWidths_{};
+    std::array<QIcon, 4> icons_;
+    std::array<QColor, 4> colors_;
+    std::array<int, 4> buttonWidths_{};
+    int iconButtonWidth_ = 0;   // "Veröffentlichen …" without its label, on a narrow card
+    bool composeVisible_ = false;
     QFont buttonFont_;
     QPersistentModelIndex hoverIndex_;
     Hit hover_;

@@ -18,7 +18,7 @@ namespace kestrova {
 namespace {
 
 using Button = NoteCardDelegate::Button;
-constexpr int kButtons = 3;
+constexpr int kButtons = 4;   // at most
 
 class NotesListAccessible;
 
@@ -131,10 +131,11 @@ public:
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return list_; }
-    int childCount() const override { return isValid() ? kButtons : 0; }
+    int childCount() const override { return isValid() ? buttonCount() : 0; }
+    int buttonCount() const { return view_ ? view_->cardDelegate()->buttonCount() : 0; }
     QAccessibleInterface* child(int index) const override
     {
-        if (!isValid() || index < 0 || index >= kButtons)
+        if (!isValid() || index < 0 || index >= buttonCount())
             return nullptr;
         QAccessible::Id& id = buttons_[std::size_t(index)];
         if (!id) {
@@ -154,7 +155,7 @@ public:
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        for (int b = 0; b < kButtons; ++b) {
+        for (int b = 0; b < buttonCount(); ++b) {
             QAccessibleInterface* button = child(b);
             if (button && button->rect().contains(x, y))
                 return button;

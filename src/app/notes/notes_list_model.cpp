@@ -2,39 +2,33 @@
 
 #include "core/notes/note_search.h"
 
+#include <utility>
+
 namespace kestrova {
 
 NotesListModel::NotesListModel(NoteEntrySource* source, QObject* parent)
     : QAbstractListModel(parent)
     , source_(source)
 {
-    rows_ = int(source_->entries().size());
-    freshKeys(0, rows_);
-    connect(source_, &NoteEntrySource::entriesInserted, this, [this](int first, int count) {
-        if (count <= 0)
-            return;
-        change_ = {Change::Kind::Insert, first, count};
+    freshKeys(0, rowCount());
+    connect(source_, &NoteEntrySource::entriesAboutToBeInserted, this, [this](int first, int count) {
         beginInsertRows(QModelIndex(), first, first + count - 1);
-        rows_ += count;
+    });
+    connect(source_, &NoteEntrySource::entriesInserted, this, [this](int first, int count) {
         freshKeys(first, count);
-        change_ = {};
         endInsertRows();
     });
-    connect(source_, &NoteEntrySource::entriesRemoved, this, [this](int first, int count) {
-        if (count <= 0)
-            return;
-        change_ = {Change::Kind::Remove, first, count};
+    connect(source_, &NoteEntrySource::entriesAboutToBeRemoved, this, [this](int first, int count) {
         beginRemoveRows(QModelIndex(), first, first + count - 1);
-        rows_ -= count;
+    });
+    connect(source_, &NoteEntrySource::entriesRemoved, this, [this](int first, int count) {
         keys_.erase(keys_.begin() + first, keys_.begin() + first + count);
-        change_ = {};
         endRemoveRows();
     });
+    connect(source_, &NoteEntrySource::entriesAboutToBeReset, this, &NotesListModel::beginResetModel);
     connect(source_, &NoteEntrySource::entriesReset, this, [this]() {
-        beginResetModel();
-        rows_ = int(source_->entries().size());
         keys_.clear();
-        freshKeys(0, rows_);
+        freshKeys(0, rowCount());
         endResetModel();
     });
 }
@@ -47,39 +41,23 @@ void NotesListModel::freshKeys(int at, int count)
     keys_.insert(keys_.begin() + at, fresh.begin(), fresh.end());
 }
 
-int NotesListModel::entryIndex(int row) const
-{
-    switch (change_.kind) {
-    case Change::Kind::Insert:
-        return row < change_.first ? row : row + change_.count;
-    case Change::Kind::Remove:
-        if (row < change_.first)
-            return row;
-        return row < change_.first + change_.count ? -1 : row - change_.count;   // gone already
-    case Change::Kind::None:
-        break;
-    }
-    return row;
-}
-
 const NoteEntry* NotesListModel::entryAt(int row) const
 {
-    if (row < 0 || row >= rows_)
+    if (row < 0)
         return nullptr;
-    const int at = entryIndex(row);
     const NoteEntryList& entries = source_->entries();
-    return at >= 0 && std::size_t(at) < entries.size() ? &entries[std::size_t(at)] : nullptr;
+    return std::size_t(row) < entries.size() ? &entries[std::size_t(row)] : nullptr;
 }
 
 int NotesListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : rows_;
+    return parent.isValid() ? 0 : int(source_->entries().size());
 }
 
 QVariant NotesListModel::data(const QModelIndex& index, int role) const
 {
     if (role == KeyRole)
-        return index.isValid() && index.row() < rows_ ? QVariant::fromValue(keys_[std::size_t(index.row())]) : QVariant();
+        return index.isValid() && std::size_t(index.row()) < keys_.size() ? QVariant::fromValue(keys_[std::size_t(index.row())]) : QVariant();
     const NoteEntry* e = index.isValid() ? entryAt(index.row()) : nullptr;
     if (!e)
         return {};
@@ -127,8 +105,27 @@ NotesFilterModel::NotesFilterModel(NotesListModel* model, NoteSearch* search, QO
 {
     setSourceModel(model);
     setDynamicSortFilter(true);
-    // A new answer changes the flags of every row: one layout change.
-    connect(search_, &NoteSearch::resultsChanged, this, [this]() { invalidate(); });
+    // A new answer changes the flags of every row: one layout change. The
+    // search answers as the list changes, which may be while the list model
+    // is still telling its views of the change: then once it has told them.
+    connect(search_, &NoteSearch::resultsChanged, this, [this]() {
+        if (sourceChanging_)
+            refilter_ = true;
+        else
+            invalidate();
+    });
+    auto begins = [this]() { sourceChanging_ = true; };
+    auto ends = [this]() {
+        sourceChanging_ = false;
+        if (std::exchange(refilter_, false))
+            invalidate();
+    };
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, begins);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, begins);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, begins);
+    connect(model, &QAbstractItemModel::rowsInserted, this, ends);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, ends);
+    connect(model, &QAbstractItemModel::modelReset, this, ends);
 }
 
 int NotesFilterModel::sourceRow(int row) const

@@ -12,10 +12,8 @@ namespace kestrova {
 
 class NoteSearch;
 
-// One row per entry of a NoteEntrySource, in its order. Follows the source's
-// inserted, removed and reset signals; those come after the change, so the
-// model answers for the rows before it until it has told its views (data()
-// of a row that is already gone is empty).
+// One row per entry of a NoteEntrySource, in its order. The source's
+// announcements before and after each change are the model's own.
 class NotesListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -42,19 +40,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    // Row of this model -> position in the source's list. Between the begin
-    // and the end of a change the model still shows the rows before it,
-    // while the source's list already has changed.
-    int entryIndex(int row) const;
-
-    struct Change {
-        enum class Kind { None, Insert, Remove } kind = Kind::None;
-        int first = 0;
-        int count = 0;
-    };
     NoteEntrySource* source_;
-    int rows_ = 0;
-    Change change_;
     std::vector<quint64> keys_;   // per row of this model
     quint64 nextKey_ = 1;
     void freshKeys(int at, int count);
@@ -79,6 +65,8 @@ protected:
 private:
     NotesListModel* model_;
     NoteSearch* search_;
+    bool sourceChanging_ = false; // between a change's announcements in the list model
+    bool refilter_ = false;       // the search answered meanwhile
 };
 
 } // namespace kestrova

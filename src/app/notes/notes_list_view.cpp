@@ -273,6 +273,10 @@ void NotesListView::activateButton(const QModelIndex& index, Button button)
     case Button::Unpublish:
         Q_EMIT publishRequested(target, QStringLiteral("draft"));
         break;
+    case Button::Compose:
+        if (delegate_->composeVisible())
+            Q_EMIT composeRequested(target);
+        break;
     }
 }
 
@@ -296,6 +300,13 @@ void NotesListView::keyPressEvent(QKeyEvent* event)
         event->accept();
         if (active)
             Q_EMIT removeRequested(current);
+        return;
+    case Qt::Key_P:
+        if (event->modifiers() != Qt::ControlModifier || !delegate_->composeVisible())
+            break;
+        event->accept();
+        if (active)
+            Q_EMIT composeRequested(current);
         return;
     case Qt::Key_Menu:
         event->accept();

@@ -5,7 +5,8 @@
 //
 // Keys: Up/Down, Page Up/Down, Home/End move the current card; Return opens
 // its first link as a click does; Delete removes it as "Entfernen" does; the
-// context menu key asks for its "Löschen" menu.
+// context menu key asks for its "Löschen" menu; Ctrl+P asks for its send
+// dialog ("Veröffentlichen …") while the cards show that button.
 //
 // Accessibility: the list, each card and each of its three buttons are
 // accessible objects (notes_list_accessible.h); a button's press action
@@ -50,7 +51,7 @@ public:
     QRect cardRectAt(const QModelIndex& index) const;
     QRect buttonRectAt(const QModelIndex& index, Button button) const;
     // Does what a click on the button of a row does: asks to remove the
-    // entry, or to send it as "publish" / "draft". Nothing for a card
+    // entry, to send it as "publish" / "draft", or to open its send dialog. Nothing for a card
     // without an entry id. The row may be gone when this returns.
     void activateButton(const QModelIndex& index, Button button);
 
@@ -59,6 +60,8 @@ Q_SIGNALS:
     void linkMenuRequested(const QModelIndex& index, const QPoint& globalPos);
     void removeRequested(const QModelIndex& index);
     void publishRequested(const QModelIndex& index, const QString& status);
+    // "Veröffentlichen …": the send dialog for the row's entry.
+    void composeRequested(const QModelIndex& index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,8 +1,9 @@
 #include "app/notes/notes_session.h"
 
 #include "app/async/answer_future.h"
-#include "app/browser/browser_state.h"
 #include "app/async/uncaught_error.h"
+#include "app/notes/notes_file_error_text.h"
+#include "app/services/web_view_controller.h"
 #include "core/config/debug_log.h"
 
 #include <QFileInfo>
@@ -38,6 +39,20 @@ NotesSession::NotesSession(const Settings& settings, const NotesSessionDeps& dep
     Q_ASSERT(deps_.noteTextController && deps_.addressController && deps_.browser);
     connect(store_, &NotesStore::keyDerived, this, [this](const QByteArray& key) { encryptionKey_ = key; });
     connect(store_, &NotesStore::merged, this, &NotesSession::takeOverFromFile);
+    for (auto changed : {&NoteEntrySource::entriesInserted, &NoteEntrySource::entriesRemoved})
+        connect(store_, changed, this, &NotesSession::checkUnsavedChanges);
+    connect(store_, &NoteEntrySource::entriesReset, this, &NotesSession::checkUnsavedChanges);
+    connect(store_, &NotesStore::saved, this, &NotesSession::checkUnsavedChanges);
+    connect(store_, &NotesStore::loaded, this, &NotesSession::checkUnsavedChanges);
+    connect(store_, &NotesStore::loadFailed, this, &NotesSession::checkUnsavedChanges);
+}
+
+void NotesSession::checkUnsavedChanges()
+{
+    if (unsaved_ == store_->hasUnsavedChanges())
+        return;
+    unsaved_ = !unsaved_;
+    Q_EMIT unsavedChangesChanged(unsaved_);
 }
 
 NotesSession::~NotesSession()
@@ -170,7 +185,7 @@ void NotesSession::reportSaveCancelled()
 
 void NotesSession::reportSaveFailed(const QString& error)
 {
-    Q_EMIT message(tr("Fehler beim Speichern der Datei: %1").arg(error), 4);
+    Q_EMIT message(tr("Fehler beim Speichern der Datei: %1").arg(notesFileErrorText(error)), 4);
     Q_EMIT saveFailed(error);
 }
 
@@ -249,15 +264,13 @@ QFuture<QString> NotesSession::pickOpenPath(bool open)
 void NotesSession::reportLoad(const QString& path, const LoadOutcome& outcome)
 {
     switch (outcome.status) {
-    case LoadStatus::failed: {
+    case LoadStatus::failed:
         debugLog(QStringLiteral("Fehler beim Laden der Datei: ") + outcome.error);
-        const QString text = tr("Datei konnte nicht gelesen werden: %1").arg(outcome.error);
-        setFileLoadError(text);
-        Q_EMIT message(text, 4);
+        updateLoadError(outcome);
+        Q_EMIT message(fileLoadError_, 4);
         break;
-    }
     case LoadStatus::missing:
-        setFileLoadError(QString());
+        updateLoadError(outcome);
         debugLog(QStringLiteral("Datei existiert NICHT unter diesem Pfad: ") + path);
         break;
     case LoadStatus::skipped:
@@ -265,22 +278,89 @@ void NotesSession::reportLoad(const QString& path, const LoadOutcome& outcome)
         debugLog(QStringLiteral("Fehler beim Laden der Datei: the path names no file"));
         break;
     case LoadStatus::loaded:
-        setFileLoadError(QString());
+        updateLoadError(outcome);
         debugLog(QStringLiteral("Datei erfolgreich geladen: ") + path);
         break;
     }
     Q_EMIT loadFinished(path, outcome.status);
 }
 
+// The notes tab's failure text after a load: the reason of a failure, and
+// none after a file was read or found missing.
+void NotesSession::updateLoadError(const LoadOutcome& outcome)
+{
+    if (outcome.status == LoadStatus::failed)
+        setFileLoadError(tr("Datei konnte nicht gelesen werden: %1").arg(notesFileErrorText(outcome.error)));
+    else if (outcome.status == LoadStatus::loaded || outcome.status == LoadStatus::missing)
+        setFileLoadError(QString());
+}
+
 void NotesSession::updateFileContentDisplay()
 {
     if (!currentFilePath_ || !QFileInfo::exists(*currentFilePath_)) {
-        Q_EMIT loadFinished(currentFilePath_.value_or(QString()),
-                            currentFilePath_ ? LoadStatus::missing : LoadStatus::none);
+        const LoadOutcome outcome(currentFilePath_ ? LoadStatus::missing : LoadStatus::none);
+        updateLoadError(outcome);
+        Q_EMIT loadFinished(currentFilePath_.value_or(QString()), outcome.status);
         return;
     }
     const QString path = *currentFilePath_;
-    loadNotes(path).then(this, [this, path](const LoadOutcome& o) { Q_EMIT loadFinished(path, o.status); });
+    loadNotes(path).then(this, [this, path](const LoadOutcome& o) {
+        updateLoadError(o);
+        Q_EMIT loadFinished(path, o.status);
+    });
+}
+
+void NotesSession::openFile()
+{
+    settleUnsavedChanges([this]() { loadInitialFileContent(true); });
+}
+
+void NotesSession::reloadFile()
+{
+    settleUnsavedChanges([this]() { updateFileContentDisplay(); });
+}
+
+void NotesSession::settleUnsavedChanges(std::function<void()> proceed)
+{
+    UnsavedChangesPrompt* prompt = deps_.unsavedChangesPrompt;
+    if (!store_->hasUnsavedChanges() || !prompt) {
+        proceed();
+        return;
+    }
+    const QString path = currentFilePath_.value_or(store_->path().value_or(proposedFileName()));
+    answerOf<UnsavedChangesPrompt::Answer>([&](auto answer) { prompt->askSaveChanges(path, answer); })
+        .then(this, [this, proceed](UnsavedChangesPrompt::Answer answer) {
+            if (answer == UnsavedChangesPrompt::Answer::discard)
+                proceed();
+            else if (answer == UnsavedChangesPrompt::Answer::save)
+                saveChangesThen(proceed);
+        })
+        .onFailed(this, [](const std::exception& e) { reportUncaught(QStringLiteral("settleUnsavedChanges"), describe(e)); });
+}
+
+// Writes the list as a plain save does (to the current file, or to a path
+// picked in the save dialog when there is none or it could not be read),
+// then runs `proceed`; a failure or a cancelled dialog shows its message.
+void NotesSession::saveChangesThen(std::function<void()> proceed)
+{
+    pickSavePath(false)
+        .then(this, [this](const SaveTarget& target) {
+            return saveNotes(target.path, target.replace).then(this, [this, path = target.path](const StorageOutcome& o) {
+                if (!o.ok) {
+                    if (o.unreadable)
+                        unreadableFile_ = path;
+                    throw failure(o.error);
+                }
+                return path;
+            });
+        })
+        .unwrap()
+        .then(this, [this, proceed](const QString& path) {
+            reportSaved(path);
+            proceed();
+        })
+        .onFailed(this, [this](const Cancelled&) { reportSaveCancelled(); })
+        .onFailed(this, [this](const std::exception& e) { reportSaveFailed(describe(e)); });
 }
 
 QFuture<NotesSession::LoadOutcome> NotesSession::loadNotes(const QString& path)

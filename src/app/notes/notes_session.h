@@ -27,9 +27,10 @@
 //     dialog may replace what is there; a plain save merges with the file.
 //   - loadInitialFileContent(open) and updateFileContentDisplay() end with
 //     loadFinished (status none when no path was picked or found). A failed
-//     open sets fileLoadError() ("Datei konnte nicht gelesen werden: " +
-//     reason, also shown 4 s); a file loaded or found missing, or a
-//     successful save, clears it (fileLoadErrorChanged).
+//     open or reload sets fileLoadError() ("Datei konnte nicht gelesen
+//     werden: " + the German reason of notesFileErrorText; an open also
+//     shows it 4 s); a file loaded or found missing, or a successful save,
+//     clears it (fileLoadErrorChanged).
 //   - saveNotes / loadNotes are the single steps on one file, reporting in
 //     the debug log only; loadNotes asks the passphrase prompt when the file
 //     needs a passphrase the store does not carry (or carries a wrong one).
@@ -39,6 +40,7 @@
 //     übernommen: " + count (3 s).
 //   - All work on the store happens on the thread the session lives on. A
 //     store still busy when the session goes is deleted once it is idle.
+#include "app/services/page_browser.h"
 #include "app/services/platform_services.h"
 #include "app/services/text_controller.h"
 #include "core/notes/notes_document.h"
@@ -53,18 +55,17 @@
 
 namespace kestrova {
 
-class BrowserState;
-
 // What the home screen lends the notes session.
 struct NotesSessionDeps {
     TextController* noteTextController = nullptr;
     TextController* addressController = nullptr;
-    BrowserState* browser = nullptr;
+    PageBrowser* browser = nullptr;
     FileDialogs* fileDialogs = nullptr;
     DocumentsDirectory* documentsDirectory = nullptr;
     UrlLauncher* urlLauncher = nullptr;
     PassphrasePrompt* passphrasePrompt = nullptr;
     const Clock* clock = nullptr;   // null: the system clock
+    UnsavedChangesPrompt* unsavedChangesPrompt = nullptr; // null: unsaved changes are dropped without asking
 };
 
 class NotesSession : public QObject {
@@ -84,6 +85,17 @@ public:
     bool hasPassphrase() const { return store_->passphrase().has_value(); }
     // Why the notes file opened last could not be read; empty otherwise.
     QString fileLoadError() const { return fileLoadError_; }
+    // Whether the list has changes that are not in the file yet
+    // (unsavedChangesChanged tells when this changes).
+    bool hasUnsavedChanges() const { return store_->hasUnsavedChanges(); }
+
+    // Runs `proceed` once unsaved changes are settled: at once when there
+    // are none; otherwise after the unsaved-changes prompt, answered "save"
+    // (the changes are written as a plain save writes them and `proceed`
+    // runs only when that save succeeded; a failure shows its message) or
+    // "discard". "cancel" ends it without `proceed`. `proceed` runs on this
+    // thread, also when it is called at once.
+    void settleUnsavedChanges(std::function<void()> proceed);
 
     // The title of the save dialog a plain save opens for an unreadable file.
     static QString unreadableSaveTitle() { return tr("Datei nicht lesbar – neu speichern unter"); }
@@ -119,8 +131,13 @@ public Q_SLOTS:
     void saveTextToFile(bool saveAs = false);
     void loadInitialFileContent(bool open = false);
     // Reads the current file again when it exists (entries removed since
-    // the last save come back), without a message.
+    // the last save come back), without a message. The notes tab's failure
+    // text follows the outcome.
     void updateFileContentDisplay();
+    // Ctrl+O and Ctrl+R: loadInitialFileContent(true) and
+    // updateFileContentDisplay() after settleUnsavedChanges.
+    void openFile();
+    void reloadFile();
     // A tap on an entry's link: the entry's comment goes into the note field
     // (with the messages and log lines of the three outcomes), then the link
     // opens in the browser when some application can open it.
@@ -147,6 +164,7 @@ Q_SIGNALS:
     void fileLoadErrorChanged(const QString& error);
     void notesTakenOver(int newEntries);
     void passphraseChanged(bool hasPassphrase);
+    void unsavedChangesChanged(bool unsaved);
 
 private:
     // One save on its way through the steps.
@@ -174,6 +192,9 @@ private:
     void takeOverFromFile(int newEntries);
     void setCurrentFilePath(const QString& path);
     void setFileLoadError(const QString& error);
+    void updateLoadError(const LoadOutcome& outcome);
+    void checkUnsavedChanges();
+    void saveChangesThen(std::function<void()> proceed);
 
     NotesSessionDeps deps_;
     NotesStore* store_;
@@ -181,6 +202,7 @@ private:
     std::optional<QByteArray> encryptionKey_;
     std::optional<QString> unreadableFile_;   // the file whose last load failed
     QString fileLoadError_;
+    bool unsaved_ = false;
 };
 
 } // namespace kestrova

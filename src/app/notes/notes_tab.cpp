@@ -1,10 +1,12 @@
 #include "app/notes/notes_tab.h"
 #include "app/widgets/app_theme.h"
 
-#include "app/home/my_home_page_state.h"
 #include "app/notes/note_card.h"
+#include "app/notes/note_card_actions.h"
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
+#include "app/notes/notes_session.h"
+#include "app/publish/publisher.h"
 #include "core/notes/note_search.h"
 
 #include <QAction>
@@ -22,14 +24,15 @@
 
 namespace kestrova {
 
-NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
+NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, QWidget* parent)
     : QWidget(parent)
-    , state_(state)
+    , notes_(notes)
+    , publisher_(publisher)
 {
     setObjectName(QStringLiteral("notesTab"));
 
     // The search must see a change before the models do.
-    source_ = state_->notes()->store();
+    source_ = notes_->store();
     search_ = new NoteSearch(source_, this);
     model_ = new NotesListModel(source_, this);
     shown_ = new NotesFilterModel(model_, search_, this);
@@ -110,20 +113,11 @@ NotesTab::NotesTab(MyHomePageState* state, QWidget* parent)
     connect(source_, &NoteEntrySource::entriesRemoved, this, &NotesTab::entriesChanged);
     connect(source_, &NoteEntrySource::entriesReset, this, &NotesTab::entriesChanged);
 
-    connect(state_->notes(), &NotesSession::fileLoadErrorChanged, this, &NotesTab::entriesChanged);
+    connect(notes_, &NotesSession::fileLoadErrorChanged, this, &NotesTab::entriesChanged);
     empty_->setWordWrap(true);
     empty_->setTextFormat(Qt::PlainText);
 
-    connect(list_, &NotesListView::linkTapped, this, &NotesTab::tapLink);
-    connect(list_, &NotesListView::linkMenuRequested, this, &NotesTab::showDeleteContextMenu);
-    connect(list_, &NotesListView::removeRequested, this, [this](const QModelIndex& index) {
-        if (const NoteEntry* e = shown_->entryAt(index.row()))
-            removeEntry(*e, shown_->sourceRow(index.row()));
-    });
-    connect(list_, &NotesListView::publishRequested, this, [this](const QModelIndex& index, const QString& status) {
-        if (const NoteEntry* e = shown_->entryAt(index.row()))
-            state_->publisher()->sendePost(e->id, status);
-    });
+    actions_ = new NoteCardActions(notes_, publisher_, list_, shown_, model_, this);
 
     entriesChanged();
 }
@@ -133,7 +127,7 @@ NotesTab::~NotesTab() = default;
 void NotesTab::entriesChanged()
 {
     // A file that could not be read shows why, not the cards of the one before.
-    const QString error = state_->notes()->fileLoadError();
+    const QString error = notes_->fileLoadError();
     empty_->setText(error.isEmpty() ? tr("Liste der Notizen ist leer.") : error);
     const bool any = !source_->entries().empty() && error.isEmpty();
     stack_->setCurrentWidget(any ? listPage_ : emptyPage_);
@@ -178,56 +172,7 @@ bool NotesTab::eventFilter(QObject* watched, QEvent* event)
 
 QMenu* NotesTab::contextMenu() const
 {
-    return menu_;
-}
-
-void NotesTab::tapLink(const QModelIndex& index, int link)
-{
-    const NoteCard* card = list_->cardDelegate()->card(index);
-    if (!card || link < 0 || std::size_t(link) >= card->links().size())
-        return;
-    // The element lives in the card's own parse of the entry, so the comment
-    // of its entry is found from it.
-    const HtmlElement element = card->links()[std::size_t(link)];
-    QMap<QString, QString> attributes;
-    for (const HtmlAttribute& a : element.attributes())
-        attributes.insert(a.name, a.value);
-    state_->notes()->handleLinkTap(element.attribute(u"href"), attributes, element);
-}
-
-void NotesTab::showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos)
-{
-    const NoteEntry* shownEntry = shown_->entryAt(index.row());
-    if (!shownEntry)
-        return;
-    const NoteEntry entry = *shownEntry;
-    const int row = shown_->sourceRow(index.row());
-    if (menu_)
-        menu_->close();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("notesDeleteMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* remove = menu->addAction(tr("Löschen"));
-    remove->setData(QStringLiteral("delete"));
-    connect(remove, &QAction::triggered, this, [this, entry, row]() {
-        // After the menu has closed.
-        QTimer::singleShot(0, this, [this, entry, row]() { removeEntry(entry, row); });
-    });
-    menu_ = menu;
-    menu->popup(globalPos);
-}
-
-void NotesTab::removeEntry(const NoteEntry& entry, int row)
-{
-    const NoteEntryList& entries = source_->entries();
-    if (row < 0 || std::size_t(row) >= entries.size() || entries[std::size_t(row)].html != entry.html) {
-        const auto it = std::find_if(entries.begin(), entries.end(),
-                                     [&](const NoteEntry& e) { return e.html == entry.html; });
-        if (it == entries.end())
-            return;
-        row = int(it - entries.begin());
-    }
-    state_->notes()->removeEntryAt(row);
+    return actions_->contextMenu();
 }
 
 } // namespace kestrova

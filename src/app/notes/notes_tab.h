@@ -13,8 +13,10 @@ class QStackedLayout;
 
 namespace kestrova {
 
-class MyHomePageState;
+class NoteCardActions;
 class NoteSearch;
+class NotesSession;
+class Publisher;
 class NotesFilterModel;
 class NotesListModel;
 class NotesListView;
@@ -22,7 +24,7 @@ class NotesListView;
 class NotesTab : public QWidget {
     Q_OBJECT
 public:
-    explicit NotesTab(MyHomePageState* state, QWidget* parent = nullptr);
+    NotesTab(NotesSession* notes, Publisher* publisher, QWidget* parent = nullptr);
     ~NotesTab() override;
 
     // The centred text shown when there are no entries.
@@ -46,16 +48,10 @@ private:
     void entriesChanged();
     void updateCount();
     void searchChanged(const QString& text);
-    void tapLink(const QModelIndex& index, int link);
-    // Opens the menu with "Löschen" at `globalPos`; choosing it removes the
-    // card's entry once the menu has closed.
-    void showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos);
-    // Removes exactly this entry (by identity: of two entries that share an
-    // id only this one); `row` is where it stood in the source when asked.
-    void removeEntry(const NoteEntry& entry, int row);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    MyHomePageState* state_;
+    NotesSession* notes_;
+    Publisher* publisher_;
     NoteEntrySource* source_ = nullptr;
     NoteSearch* search_ = nullptr;
     NotesListModel* model_ = nullptr;
@@ -68,7 +64,7 @@ private:
     QLabel* count_ = nullptr;
     QLabel* syncStatus_ = nullptr;
     NotesListView* list_ = nullptr;
-    QPointer<QMenu> menu_;
+    NoteCardActions* actions_ = nullptr;
 };
 
 } // namespace kestrova

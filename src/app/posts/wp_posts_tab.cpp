@@ -53,13 +53,13 @@ PostCard::PostCard(const WpPost& post, QWidget* parent)
     column->addWidget(address_);
 
     const QColor body = theme().bodyMedium.color;
-    title_ = new PlainTextBlock(decodeHtmlEntities(post.title()));
+    title_ = new PlainTextBlock(postDisplayText(post.title()));
     title_->setObjectName(QStringLiteral("postTitle"));
     applyBodyMedium(title_);
     title_->setTextColor(body);
     column->addWidget(title_);
 
-    excerpt_ = new PlainTextBlock(decodeHtmlEntities(post.excerpt()));
+    excerpt_ = new PlainTextBlock(postDisplayText(post.excerpt()));
     excerpt_->setObjectName(QStringLiteral("postExcerpt"));
     applyBodyMedium(excerpt_);
     excerpt_->setTextColor(body);

@@ -84,7 +84,7 @@ void WpPostsTabState::openPostInBrowseTab(const WpPost& post)
     if (deps_.addressController)
         deps_.addressController->setText(address);
     if (deps_.noteTextController)
-        deps_.noteTextController->setText(decodeHtmlEntities(post.excerpt()));
+        deps_.noteTextController->setText(postDisplayText(post.excerpt()));
     // A refused load ends the operation here: the fields keep their new
     // texts and the posts tab stays in view.
     if (!deps_.onOpenInBrowser || !deps_.onOpenInBrowser(address))

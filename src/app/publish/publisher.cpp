@@ -1,6 +1,7 @@
 #include "app/publish/publisher.h"
 
 #include "app/async/uncaught_error.h"
+#include "app/publish/post_composer.h"
 #include "core/config/debug_log.h"
 #include "core/site/post_id_map.h"
 #include "core/site/wp_post_service.h"
@@ -21,24 +22,62 @@ Publisher::Publisher(const Settings& settings, QNetworkAccessManager* network, c
 
 Publisher::~Publisher() = default;
 
+void Publisher::fail(const QString& id, const QString& reason)
+{
+    reportUncaught(QStringLiteral("sendePost"), reason);
+    Q_EMIT postFailed(id, reason);
+}
+
+void Publisher::setSettings(const Settings& settings)
+{
+    const bool before = composeAvailable();
+    settings_ = settings;
+    if (composeAvailable() != before)
+        Q_EMIT composeAvailableChanged(composeAvailable());
+}
+
+PostComposer* Publisher::compose(const NoteEntry& entry)
+{
+    // The entry's key in the post id map: by its place in the list when it
+    // is still there (the first of twin ids also answers to the plain id).
+    const NoteEntryList& entries = entries_->entries();
+    const auto at = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.html == entry.html; });
+    const PostMapKey key = at != entries.end()
+                               ? postMapKeyOf(entries, std::size_t(at - entries.begin()))
+                               : PostMapKey{postKeyOf(entry.id, entry.address, entry.title, entry.comment), QString()};
+    auto* composer = new PostComposer(settings_, network_, defaultPostIdMapFile(), entry, key);
+    connect(composer, &PostComposer::message, this, &Publisher::messageWithAction);
+    return composer;
+}
+
 void Publisher::sendePost(const QString& id, const QString& status)
 {
     const NoteEntryList& entries = entries_->entries();
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.id == id; });
-    if (entry == entries.end()) {
-        const QString reason = QStringLiteral("no entry with the id \"%1\"").arg(id); // untranslated: logged
-        reportUncaught(QStringLiteral("sendePost"), reason);
-        Q_EMIT postFailed(id, reason);
-        return;
-    }
-    if (!network_) {
-        const QString reason = QStringLiteral("no network access is available"); // untranslated: logged
-        reportUncaught(QStringLiteral("sendePost"), reason);
-        Q_EMIT postFailed(id, reason);
-        return;
-    }
+    if (entry == entries.end())
+        return fail(id, QStringLiteral("no entry with the id \"%1\"").arg(id)); // untranslated: logged
+    sendAt(std::size_t(entry - entries.begin()), status);
+}
+
+void Publisher::sendEntry(const NoteEntry& chosen, const QString& status)
+{
+    const NoteEntryList& entries = entries_->entries();
+    const auto entry =
+        std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.html == chosen.html; });
+    if (entry == entries.end())
+        return fail(chosen.id, // untranslated: logged
+                    QStringLiteral("the entry \"%1\" is no longer in the list").arg(chosen.id));
+    sendAt(std::size_t(entry - entries.begin()), status);
+}
+
+void Publisher::sendAt(std::size_t index, const QString& status)
+{
+    const NoteEntry* entry = &entries_->entries().at(index);
+    const QString id = entry->id;
+    if (!network_)
+        return fail(id, QStringLiteral("no network access is available")); // untranslated: logged
     publishEntry(*network_, settings_, PostIdMap(defaultPostIdMapFile()), id, entry->address, entry->title,
-                 entry->comment, status)
+                 entry->comment, status, postMapKeyOf(entries_->entries(), index))
         .then(this,
               [this, id](const PublishResult& result) {
                   debugLog(QStringLiteral("--> Post returned <") + QString::number(result.status) + QStringLiteral(">;"));

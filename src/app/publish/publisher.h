@@ -25,6 +25,8 @@ class QNetworkAccessManager;
 
 namespace kestrova {
 
+class PostComposer;
+
 class Publisher : public QObject {
     Q_OBJECT
 public:
@@ -32,11 +34,22 @@ public:
               QObject* parent = nullptr);
     ~Publisher() override;
 
-    void setSettings(const Settings& settings) { settings_ = settings; }
+    void setSettings(const Settings& settings);
+
+    // Whether the send dialog ("Veröffentlichen …") can be used: with the
+    // REST method only.
+    bool composeAvailable() const { return settings_.publishMethod == PublishMethod::rest; }
+    // The state of a send dialog for the entry (the caller owns it); its
+    // messages come out of this publisher's messageWithAction.
+    PostComposer* compose(const NoteEntry& entry);
 
 public Q_SLOTS:
     // status: "publish" or "draft".
     void sendePost(const QString& id, const QString& status);
+    // The same for exactly this entry (found by its outer HTML), also when
+    // other entries share its id; each entry keeps a post of its own
+    // (postMapKeyOf).
+    void sendEntry(const kestrova::NoteEntry& entry, const QString& status);
 
 Q_SIGNALS:
     // A text for the message bar, shown for `seconds`.
@@ -45,8 +58,15 @@ Q_SIGNALS:
     void postSent(const QString& id, int statusCode);
     // Nothing was sent, or no answer came; `reason` says why.
     void postFailed(const QString& id, const QString& reason);
+    // A text for the message bar with an action that loads `link` in the
+    // browser tab (no action when actionText is empty).
+    void messageWithAction(const QString& text, int seconds, const QString& actionText, const QString& link);
+    void composeAvailableChanged(bool available);
 
 private:
+    void sendAt(std::size_t index, const QString& status);
+    void fail(const QString& id, const QString& reason);
+
     Settings settings_;
     QNetworkAccessManager* network_;
     const NoteEntrySource* entries_;

@@ -1,7 +1,7 @@
 #pragma once
 // Small interfaces for what the state needs of the desktop: file dialogs, the
-// documents folder, the URL launcher, the message bar, the clock and the
-// passphrase questions. Each has
+// documents folder, the URL launcher, the message bar, the clock, the
+// passphrase questions and the question about unsaved changes. Each has
 // a Qt implementation (qt_services.h) and a fake for tests.
 #include <QDateTime>
 #include <QString>
@@ -41,6 +41,15 @@ public:
     virtual ~MessageBar() = default;
     // Queues a message; messages are shown one after another, each for its own time.
     virtual void show(const QString& text, int seconds) = 0;
+    // The same with a button `actionText` that runs `action` and ends the
+    // message. A bar without buttons shows the text alone.
+    virtual void showWithAction(const QString& text, int seconds, const QString& actionText,
+                                std::function<void()> action)
+    {
+        Q_UNUSED(actionText);
+        Q_UNUSED(action);
+        show(text, seconds);
+    }
 };
 
 // The questions about a notes file's passphrase. Answers come after the call
@@ -64,6 +73,17 @@ public:
     // The passphrase of the file at path changed, was removed or did not
     // open the file: a remembered one must not be offered again.
     virtual void forget(const QString& path) = 0;
+};
+
+// The question before unsaved notes would be dropped (the window closes,
+// another file is opened, the file is read again). The answer comes after
+// the call has returned.
+class UnsavedChangesPrompt {
+public:
+    enum class Answer { save, discard, cancel };
+    virtual ~UnsavedChangesPrompt() = default;
+    // "Änderungen an <file name> speichern?" with "Speichern", "Verwerfen", "Abbrechen".
+    virtual void askSaveChanges(const QString& path, std::function<void(Answer)> answer) = 0;
 };
 
 class Clock {

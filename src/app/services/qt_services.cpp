@@ -1,6 +1,7 @@
 #include "app/services/qt_services.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -190,6 +192,37 @@ void QtPassphrasePrompt::confirmRemoval(const QString& path, std::function<void(
                "verschlüsselt.")
                 .arg(QFileInfo(path).fileName()));
         answer(button == QMessageBox::Yes);
+    });
+}
+
+void QtUnsavedChangesPrompt::askSaveChanges(const QString& path, std::function<void(Answer)> answer)
+{
+    QTimer::singleShot(0, [parent = parent_, path, answer]() {
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("UnsavedChanges", "Kestrova-App"),
+                        QCoreApplication::translate("UnsavedChanges", "Änderungen an %1 speichern?")
+                            .arg(QFileInfo(path).fileName()),
+                        QMessageBox::NoButton, parent);
+        box.setObjectName(QStringLiteral("unsavedChangesDialog"));
+        box.setInformativeText(QCoreApplication::translate(
+            "UnsavedChanges", "Ohne Speichern gehen die Änderungen seit dem letzten Speichern verloren."));
+        QPushButton* save = box.addButton(QCoreApplication::translate("UnsavedChanges", "Speichern"),
+                                          QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(QCoreApplication::translate("UnsavedChanges", "Verwerfen"),
+                                             QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QCoreApplication::translate("UnsavedChanges", "Abbrechen"),
+                                            QMessageBox::RejectRole);
+        save->setObjectName(QStringLiteral("save"));
+        discard->setObjectName(QStringLiteral("discard"));
+        cancel->setObjectName(QStringLiteral("cancel"));
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save)
+            answer(Answer::save);
+        else if (box.clickedButton() == discard)
+            answer(Answer::discard);
+        else
+            answer(Answer::cancel);
     });
 }
 

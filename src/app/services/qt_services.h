@@ -61,6 +61,16 @@ private:
     Keyring* keyring_;
 };
 
+// The question about unsaved changes as a modal message box.
+class QtUnsavedChangesPrompt : public UnsavedChangesPrompt {
+public:
+    explicit QtUnsavedChangesPrompt(QWidget* parentWindow = nullptr) : parent_(parentWindow) {}
+    void askSaveChanges(const QString& path, std::function<void(Answer)> answer) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
 class SystemClock : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }

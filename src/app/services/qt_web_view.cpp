@@ -1,6 +1,10 @@
 #include "app/services/qt_web_view.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMetaEnum>
+#include <QMouseEvent>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <QWebEngineLoadingInfo>
@@ -43,13 +47,52 @@ private:
     std::shared_ptr<NavigationDelegate> delegate_;
 };
 
+// The engine's context menu, with the app's actions for a selection on top.
+class AppWebEngineView : public QWebEngineView {
+public:
+    explicit AppWebEngineView(std::shared_ptr<QList<QPointer<QAction>>> selectionActions)
+        : selectionActions_(std::move(selectionActions))
+    {
+    }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (!page()->selectedText().isEmpty()) {
+            QAction* before = menu->actions().value(0);
+            bool any = false;
+            for (const QPointer<QAction>& action : *selectionActions_) {
+                if (action) {
+                    menu->insertAction(before, action);
+                    any = true;
+                }
+            }
+            if (any && before)
+                menu->insertSeparator(before);
+        }
+        menu->popup(event->globalPos());
+    }
+
+private:
+    std::shared_ptr<QList<QPointer<QAction>>> selectionActions_;
+};
+
 QtWebViewController::QtWebViewController(const WebViewCreationParams& params, QObject* parent)
     : WebViewController(parent)
     , delegate_(std::make_shared<NavigationDelegate>())
+    , selectionActions_(std::make_shared<QList<QPointer<QAction>>>())
 {
-    view_ = new QWebEngineView();
+    view_ = new AppWebEngineView(selectionActions_);
+    // The pointer over the page: the engine draws into a child of the view.
+    view_->installEventFilter(this);
     page_ = new DelegatingPage(delegate_, view_);
     view_->setPage(page_);
+    for (QObject* child : view_->children()) {
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    }
     // Inline playback is what an embedded view does anyway; the gesture rule is a setting.
     page_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture,
                                     params.mediaPlaybackRequiresUserGesture);
@@ -164,6 +207,44 @@ void QtWebViewController::getTitle(std::function<void(std::optional<QString>)> a
 QWidget* QtWebViewController::view()
 {
     return view_;
+}
+
+void QtWebViewController::runAppScript(const QString& script, std::function<void(const QVariant&)> done)
+{
+    QPointer<QtWebViewController> self(this);
+    page_->runJavaScript(script, kAppWorld, [self, done](const QVariant& result) {
+        if (self && done)
+            done(result);
+    });
+}
+
+QString QtWebViewController::selectedText() const
+{
+    return page_->selectedText();
+}
+
+void QtWebViewController::setSelectionActions(const QList<QAction*>& actions)
+{
+    selectionActions_->clear();
+    for (QAction* action : actions)
+        selectionActions_->append(action);
+}
+
+bool QtWebViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_.data() && event->type() == QEvent::ChildAdded) {
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (watched != view_.data() && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const qreal zoom = page_->zoomFactor() > 0 ? page_->zoomFactor() : 1.0;
+        const QPointF pos = mouse->position() / zoom;
+        if (event->type() == QEvent::MouseMove)
+            Q_EMIT pointerMoved(pos);
+        else if (mouse->button() == Qt::LeftButton)
+            Q_EMIT pointerClicked(pos);
+    }
+    return WebViewController::eventFilter(watched, event);
 }
 
 std::unique_ptr<WebViewController> QtWebViewFactory::create(const WebViewCreationParams& params)

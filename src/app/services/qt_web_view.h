@@ -3,7 +3,9 @@
 #include "app/services/web_view_controller.h"
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 class QWebEngineView;
@@ -26,13 +28,22 @@ public:
     void goBack(std::function<void()> accepted) override;
     void getTitle(std::function<void(std::optional<QString>)> answer) override;
     QWidget* view() override;
+    void runAppScript(const QString& script, std::function<void(const QVariant&)> done = {}) override;
+    QString selectedText() const override;
+    void setSelectionActions(const QList<QAction*>& actions) override;
 
     QWebEngineView* webEngineView() const { return view_; }
+    // The script world runAppScript uses: the app's own, not the page's.
+    static constexpr quint32 kAppWorld = QWebEngineScript::UserWorld + 5;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWebEngineView> view_;
     DelegatingPage* page_ = nullptr;
     std::shared_ptr<NavigationDelegate> delegate_;
+    std::shared_ptr<QList<QPointer<QAction>>> selectionActions_;
 };
 
 class QtWebViewFactory : public WebViewFactory {

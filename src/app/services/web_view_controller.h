@@ -5,10 +5,13 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QPointF>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QAction;
 class QWidget;
 
 namespace kestrova {
@@ -61,11 +64,32 @@ public:
     // The widget that shows the page (nullptr for views without one).
     virtual QWidget* view() = 0;
 
+    // ---- the app's own work in the page --------------------------------------
+    // Runs `script` in a script world of the app's own, never in the page's
+    // main world: the page's scripts see neither the script nor its data.
+    // `done` gets the script's result (an invalid QVariant when there is no
+    // page). Whatever comes back was computed from the page: untrusted.
+    virtual void runAppScript(const QString& script, std::function<void(const QVariant&)> done = {})
+    {
+        Q_UNUSED(script);
+        if (done)
+            done(QVariant());
+    }
+    // The text selected in the page, as the engine reports it (untrusted;
+    // empty when nothing is selected).
+    virtual QString selectedText() const { return QString(); }
+    // Actions put at the top of the view's context menu while text is selected.
+    virtual void setSelectionActions(const QList<QAction*>& actions) { Q_UNUSED(actions); }
+
 Q_SIGNALS:
     // The title of the current page changed.
     void titleChanged(const QString& title);
     // The load of the current page is `percent` (0..100) done.
     void loadProgress(int percent);
+    // The pointer moved over the page, or clicked it, at `pos` in the page's
+    // CSS pixels (relative to the viewport).
+    void pointerMoved(const QPointF& pos);
+    void pointerClicked(const QPointF& pos);
 };
 
 class WebViewFactory {

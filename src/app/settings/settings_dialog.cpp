@@ -1,7 +1,5 @@
 #include "app/settings/settings_dialog.h"
 
-#include "app/home/my_home_page_state.h"
-#include "app/settings/sync_settings_section.h"
 #include "core/config/keyring.h"
 
 #include <QComboBox>
@@ -150,15 +148,19 @@ void SettingsDialog::takeFields()
 
 namespace kestrova {
 
-void openSettingsDialog(QWidget* parent, MyHomePageState& state)
+void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAccessManager* network,
+                        const std::function<void(const Settings&)>& apply,
+                        const std::function<QWidget*(Keyring*)>& makeSection)
 {
     const std::unique_ptr<Keyring> keyring = makeDesktopKeyring();
     QNetworkAccessManager ownNetwork;
-    QNetworkAccessManager& network = state.services().network ? *state.services().network : ownNetwork;
-    SettingsDialogState dialogState(state.settings(), keyring.get(), network);
-    SettingsDialog dialog(&dialogState, [&state](const Settings& s) { state.applySettings(s); }, parent);
-    dialog.addSection(new SyncSettingsSection(state.currentFilePath(), state.notesSync(), keyring.get(),
-                                              state.settings().configFile));
+    SettingsDialogState dialogState(settings, keyring.get(), network ? *network : ownNetwork);
+    SettingsDialog dialog(&dialogState, apply, parent);
+    // It opens at the site field, ready to be typed over.
+    dialog.siteField()->setFocus(Qt::OtherFocusReason);
+    dialog.siteField()->selectAll();
+    if (makeSection)
+        dialog.addSection(makeSection(keyring.get()));
     dialog.exec();
 }
 

@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace kestrova {
 
+class Keyring;
+
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -56,10 +58,12 @@ private:
     QLabel* report_ = nullptr;
 };
 
-class MyHomePageState;
-
-// Opens the dialog (modal) for the settings of `state`, with the desktop
-// keyring; saved settings are applied to `state` at once.
-void openSettingsDialog(QWidget* parent, MyHomePageState& state);
+// Opens the dialog (modal) for `settings`, with the desktop keyring, checking
+// the site over `network` (null: a network of its own); saved settings are
+// handed to `apply` at once. `makeSection`, when given, adds a section of
+// the caller's (made with the same keyring) below the others.
+void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAccessManager* network,
+                        const std::function<void(const Settings&)>& apply,
+                        const std::function<QWidget*(Keyring*)>& makeSection = {});
 
 } // namespace kestrova

@@ -145,8 +145,10 @@ QString AppTheme::styleSheet(const ThemeData& t)
     // Screen background of the home screen's frame (lies on the white window).
     s += QStringLiteral("#homeFrame { background: %1; }\n").arg(css(t.screenBackground));
     s += QStringLiteral("#appBar { background: %1; }\n").arg(css(t.appBarBackground));
-    s += QStringLiteral("#appBar QToolButton { color: %1; border: none; padding: 0px; margin: 0px; }\n")
+    s += QStringLiteral("#appBar QToolButton { color: %1; border: 2px solid transparent; border-radius: 4px; "
+                        "padding: 0px; margin: 0px; }\n")
              .arg(css(t.appBarForeground));
+    s += QStringLiteral("#appBar QToolButton:focus { border-color: %1; }\n").arg(css(FixedColors::focusMark()));
     // Text fields: the body medium style.
     const QString field = QStringLiteral("color: %1; font-family: \"%2\"; font-size: %3px;")
                               .arg(css(t.bodyMedium.color), t.bodyMedium.family)
@@ -163,10 +165,28 @@ QString AppTheme::styleSheet(const ThemeData& t)
              .arg(css(t.tabLabelSelected ? *t.tabLabelSelected : t.primary),
                   t.tabLabelSelected ? QStringLiteral("color: %1;").arg(css(*t.tabLabelSelected)) : QString());
     // Classic buttons.
-    if (t.buttonColor)
-        s += QStringLiteral("QPushButton[themed=\"true\"] { background: %1; color: %2; border-radius: %3px; padding: 4px 10px; }\n")
+    if (t.buttonColor) {
+        s += QStringLiteral("QPushButton[themed=\"true\"] { background: %1; color: %2; border-radius: %3px; "
+                            "padding: 2px 8px; border: 2px solid transparent; }\n")
                  .arg(css(*t.buttonColor), css(t.primary))
                  .arg(t.buttonRadius);
+        s += QStringLiteral("QPushButton[themed=\"true\"]:focus { border-color: %1; }\n").arg(css(FixedColors::focusMark()));
+    }
+    // Scroll bars: a thumb that stands out from its track (more than 3:1)
+    // and is never shorter than 40 px, in both themes (the lists lie on
+    // white in both).
+    s += QStringLiteral("QScrollBar:vertical { background: %1; width: 12px; margin: 0px; border: none; }\n" // untranslated: style sheet
+                        "QScrollBar:horizontal { background: %1; height: 12px; margin: 0px; border: none; }\n"
+                        "QScrollBar::handle:vertical { background: %2; min-height: %4px; margin: 0px 2px; "
+                        "border-radius: 4px; }\n"
+                        "QScrollBar::handle:horizontal { background: %2; min-width: %4px; margin: 2px 0px; "
+                        "border-radius: 4px; }\n"
+                        "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %3; }\n"
+                        "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; "
+                        "background: none; }\n"
+                        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+             .arg(css(FixedColors::scrollTrack()), css(FixedColors::scrollThumb()), css(FixedColors::scrollThumbHover()))
+             .arg(kMinimumThumbLength);
     // Buttons take no extra space around them.
     s += QStringLiteral("#sendButton, #backButton, #saveButton, #homeMenuButton { margin: 0px; }\n");
     return s;

@@ -58,6 +58,13 @@ struct FixedColors {
     // The text of the notes tab's cards (the cards are nearly white in both
     // themes).
     static QColor cardText() { return QColor::fromRgba(0xDE000000); }
+    // The frame of a focused button (keyboard focus), on white and on the
+    // app bar.
+    static QColor focusMark() { return QColor::fromRgba(0xFF1565C0); }
+    // Scroll bars: the thumb is 4.2:1 against the track.
+    static QColor scrollTrack() { return QColor::fromRgba(0xFFEAEAEA); }
+    static QColor scrollThumb() { return QColor::fromRgba(0xFF6E6E6E); }
+    static QColor scrollThumbHover() { return QColor::fromRgba(0xFF4A4A4A); }
 };
 
 class AppTheme {
@@ -66,6 +73,8 @@ public:
     // The size of body text the theme's styles leave open (the notes tab's
     // cards), in pixels.
     static constexpr int kBodyTextPixelSize = 14;
+    // The shortest a scroll bar's thumb gets, in pixels.
+    static constexpr int kMinimumThumbLength = 40;
     static const ThemeData& lightTheme();
     static const ThemeData& darkTheme();
 

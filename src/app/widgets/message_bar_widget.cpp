@@ -1,6 +1,7 @@
 #include "app/widgets/message_bar_widget.h"
 
 #include <QEvent>
+#include <QPushButton>
 
 namespace kestrova {
 
@@ -18,6 +19,23 @@ MessageBarWidget::MessageBarWidget(QWidget* parent)
         hide();
         showNext();
     });
+    actionButton_ = new QPushButton(this);
+    actionButton_->setObjectName(QStringLiteral("messageBarAction"));
+    actionButton_->setFlat(true);
+    actionButton_->setCursor(Qt::PointingHandCursor);
+    actionButton_->setStyleSheet(QStringLiteral(
+        "#messageBarAction { color: #82b1ff; font-size: 14px; font-weight: 600; border: none; padding: 6px 10px; }"
+        "#messageBarAction:hover, #messageBarAction:focus { background: #424242; }"));
+    actionButton_->hide();
+    connect(actionButton_, &QPushButton::clicked, this, [this]() {
+        // The action ends the message; it runs once.
+        std::function<void()> action = std::exchange(action_, nullptr);
+        timer_.stop();
+        hide();
+        if (action)
+            action();
+        showNext();
+    });
     if (parent)
         parent->installEventFilter(this);
     hide();
@@ -25,7 +43,13 @@ MessageBarWidget::MessageBarWidget(QWidget* parent)
 
 void MessageBarWidget::show(const QString& text, int seconds)
 {
-    queue_.enqueue({text, seconds});
+    showWithAction(text, seconds, QString(), nullptr);
+}
+
+void MessageBarWidget::showWithAction(const QString& text, int seconds, const QString& actionText,
+                                      std::function<void()> action)
+{
+    queue_.enqueue({text, seconds, actionText, std::move(action)});
     if (!timer_.isActive())
         showNext();
 }
@@ -34,8 +58,14 @@ void MessageBarWidget::showNext()
 {
     if (queue_.isEmpty())
         return;
-    const Item item = queue_.dequeue();
+    Item item = queue_.dequeue();
     setText(item.text);
+    const bool withAction = !item.actionText.isEmpty() && item.action;
+    action_ = withAction ? std::move(item.action) : nullptr;
+    actionButton_->setText(item.actionText);
+    actionButton_->setVisible(withAction);
+    // The text keeps clear of the button.
+    setContentsMargins(0, 0, withAction ? actionButton_->sizeHint().width() + 12 : 0, 0);
     placeAtBottom();
     QLabel::show();
     raise();
@@ -50,6 +80,10 @@ void MessageBarWidget::placeAtBottom()
     const int w = parentWidget()->width();
     const int h = heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height();
     setGeometry(0, parentWidget()->height() - h, w, h);
+    if (actionButton_->isVisibleTo(this)) {
+        const QSize button = actionButton_->sizeHint();
+        actionButton_->setGeometry(w - button.width() - 12, (h - button.height()) / 2, button.width(), button.height());
+    }
 }
 
 bool MessageBarWidget::eventFilter(QObject* watched, QEvent* event)

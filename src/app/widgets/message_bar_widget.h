@@ -7,6 +7,10 @@
 #include <QQueue>
 #include <QTimer>
 
+#include <functional>
+
+class QPushButton;
+
 namespace kestrova {
 
 class MessageBarWidget : public QLabel, public MessageBar {
@@ -14,6 +18,11 @@ class MessageBarWidget : public QLabel, public MessageBar {
 public:
     explicit MessageBarWidget(QWidget* parent = nullptr);
     void show(const QString& text, int seconds) override;
+    void showWithAction(const QString& text, int seconds, const QString& actionText,
+                        std::function<void()> action) override;
+
+    // The button of the message shown now (hidden when it has none).
+    QPushButton* actionButton() const { return actionButton_; }
 
     // The message shown now (empty when none) and those still waiting.
     QString currentText() const { return isVisible() ? text() : QString(); }
@@ -32,9 +41,13 @@ private:
     struct Item {
         QString text;
         int seconds;
+        QString actionText;
+        std::function<void()> action;
     };
     QQueue<Item> queue_;
     QTimer timer_;
+    QPushButton* actionButton_ = nullptr;
+    std::function<void()> action_;
 };
 
 } // namespace kestrova

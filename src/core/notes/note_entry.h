@@ -3,9 +3,7 @@
 // write-back spells it, and the texts read from it once, when the list was
 // split. An entry does not point into any parsed document, so a list of
 // entries can be kept, copied between threads and edited without the
-// document it came from. Its strings may share the memory of the text they
-// were read from (implicitly shared, as QStrings are: changing one copies
-// it); such a string is read by its size and need not end in a NUL.
+// document it came from. Its strings are plain QStrings of their own.
 //
 // Identity: two entries are the same entry when their outer HTML is the same
 // (ids repeat within one second, so the id alone does not identify one).
@@ -32,8 +30,10 @@ struct NoteEntry {
 using NoteEntryList = std::deque<NoteEntry>;
 
 // Read-only view of an ordered list of entries that changes over time: the
-// list a notes store owns, seen by item models and search indexes. Signals
-// come after the list has changed; indexes are positions in entries().
+// list a notes store owns, seen by item models and search indexes. Every
+// change is announced before and after, as Qt's item models announce theirs:
+// between the two signals entries() still holds the list as it was; the
+// indexes are positions in entries().
 class NoteEntrySource : public QObject {
     Q_OBJECT
 public:
@@ -43,11 +43,14 @@ public:
     virtual const NoteEntryList& entries() const = 0;
 
 Q_SIGNALS:
-    // count entries now stand at first .. first + count - 1.
+    // count entries are about to stand at first .. first + count - 1.
+    void entriesAboutToBeInserted(int first, int count);
     void entriesInserted(int first, int count);
-    // count entries that stood at first .. first + count - 1 are gone.
+    // The entries at first .. first + count - 1 are about to go.
+    void entriesAboutToBeRemoved(int first, int count);
     void entriesRemoved(int first, int count);
-    // The whole list was replaced (load, reload, merge).
+    // The whole list is about to be replaced (load, reload, merge).
+    void entriesAboutToBeReset();
     void entriesReset();
 };
 

@@ -6,6 +6,7 @@
 // with ID = dd.MM.yyyy.hh.mm.ss.<UTF-16 length of the address> and DATE =
 // dd.MM.yyyy from the same clock reading.
 #include "core/html/html_document.h"
+#include "core/notes/note_comment.h"
 #include "core/notes/note_entry.h"
 
 #include <QDateTime>
@@ -38,50 +39,24 @@ QString noteEntryId(const QDateTime& now, const QString& address);
 // first free one), so it keeps its seven parts.
 QString uniqueEntryId(const QString& id, const std::function<bool(const QString&)>& taken);
 
-// The markup inside the comment element for a note: `&`, `<` and `>` are
-// written as character references, except that a line break the note spells
-// out itself (<br>, <br/> or <br /> in any letter case) stays a <br>; every
-// line feed becomes " <br>". Carriage returns stay.
-QString noteCommentMarkup(const QString& note);
-
-// One complete note entry. The address and the title are escaped (`&` first,
-// then `<`, `>`, `"`); nullopt as title gives kNoTitleText, an empty title
-// stays empty.
+// A new note entry: the text written for it, the entry as the list reads
+// it back from that text (splitNotesDocument(text) gives exactly this one
+// entry), and the key of its comment (noteCommentKey). The address and the
+// title are escaped (`&` first, then `<`, `>`, `"`); nullopt as title gives
+// kNoTitleText, an empty title stays empty. The comment is noteCommentMarkup.
+struct NewNoteEntry {
+    QString text;
+    NoteEntry entry;
+    QString commentKey;
+};
+NewNoteEntry makeNoteEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
+                           const QString& note);
+// The same entry with the id `id` instead of noteEntryId(now, address).
+NewNoteEntry makeNoteEntry(const QString& id, const QDateTime& now, const QString& address,
+                           const std::optional<QString>& title, const QString& note);
+// The text of makeNoteEntry alone.
 QString buildNoteEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
                        const QString& note);
-// The same entry with the id `id` instead of noteEntryId(now, address).
-QString buildNoteEntry(const QString& id, const QDateTime& now, const QString& address,
-                       const std::optional<QString>& title, const QString& note);
-
-// Whether an entry of `notesContent` already carries exactly the comment that
-// `note` would produce. Comments are compared as parsed content, so an entry
-// written back by the serializer (which spells some characters differently)
-// matches the same as one written by buildNoteEntry.
-bool noteIsPresent(const QString& notesContent, const QString& note);
-
-// The form in which noteIsPresent compares a note's comment: the serialized
-// content of the comment element that buildNoteEntry would write for `note`.
-QString noteCommentKey(const QString& note);
-
-// The same form for the comment of an entry (its first div child with id
-// "comment"), or nullopt when it has none. An entry carries `note` exactly
-// when entryCommentKey(entry) == noteCommentKey(note).
-std::optional<QString> entryCommentKey(const NoteEntry& entry);
-
-// A hash of a comment key (the form of noteCommentKey and entryCommentKey),
-// for an index that keeps no copy of the keys: equal keys give equal
-// hashes; different keys may, rarely, too.
-std::size_t commentKeyHash(QStringView key);
-
-// commentKeyHash(*entryCommentKey(entry)), read in place without building
-// the key for an entry in the plain form; nullopt when it has no comment.
-std::optional<std::size_t> entryCommentKeyHash(const NoteEntry& entry);
-
-// Adds an entry for `note` in front of `notesContent` unless the note is
-// empty or already present (noteIsPresent). The new entry is written to the
-// debug log. Returns whether an entry was added.
-bool addNoteEntry(QString& notesContent, const QDateTime& now, const QString& address,
-                  const std::optional<QString>& title, const QString& note);
 
 // ---- Splitting and writing back -------------------------------------------
 
@@ -93,20 +68,10 @@ NoteElements parseHtmlContent(const QString& fileContent);
 // The outer HTML of each entry, joined with "\n".
 QString writeBackEntries(const NoteElements& entries);
 
-// Removes every entry whose id equals `id`; returns the write-back of the
-// entries left.
-QString removeEntriesWithId(NoteElements& entries, const QString& id);
-// Removes exactly the one entry `entry` (by identity, so of two entries that
-// share an id only this one goes); returns the write-back of the entries left.
-QString removeEntry(NoteElements& entries, const HtmlElement& entry);
-
 // ---- Reading ---------------------------------------------------------------
 
 // The entry's id attribute; the empty text when it has none.
 QString entryId(const HtmlElement& entry);
-
-// The first entry whose id (empty when missing) equals `id`.
-std::optional<HtmlElement> findEntryById(const NoteElements& entries, const QString& id);
 
 // What a tapped link finds: the nearest enclosing div of the link, then among
 // that div's element children the first div with id "comment", and its text.
@@ -117,33 +82,24 @@ struct LinkComment {
 };
 LinkComment commentOfLink(const HtmlElement& link);
 
-// What a post sends: the href of the first `a`, the trimmed text of the first
-// div#pgtit and of the first div#comment below the entry, each with its
-// fallback text when missing.
-struct PostFields {
-    QString href;
-    QString title;
-    QString comment;
-};
-PostFields postFieldsOf(const HtmlElement& entry);
-
-// The date an entry shows: the text in parentheses right after its link (a
-// direct child of the entry), else the first three parts of its id
-// (dd.MM.yyyy); empty when neither is there.
-QString entryDateOf(const HtmlElement& entry);
-
-// The entry as a value: outer HTML, id, date and the texts a post sends.
+// The entry as a value: outer HTML, id, date, and the texts a post sends:
+// the href of the first `a`, the trimmed text of the first div#pgtit and of
+// the first div#comment below the entry, each with its fallback text
+// (kNoHrefText, kNoPageTitleText, kNoCommentText) when missing.
 NoteEntry noteEntryOf(const HtmlElement& entry);
 
 // Splits a notes list document into its entries (the entries of
-// parseHtmlContent, as values).
+// parseHtmlContent, as values; a document in our own form is read without
+// the parser, see own_form_reader.h).
 NoteEntryList splitNotesDocument(const QString& document);
 
-// Whether `text` is made only of entries in the plain form that
-// buildNoteEntry and the write-back give (text between them allowed, nothing
-// else). Such a text, put in front of any document, splits into its own
-// entries followed by those of the document.
-bool isPlainEntrySequence(QStringView text);
+// The entries of `document` as the HTML parser finds them, for any text
+// (parseHtmlContent and noteEntryOf). splitNotesDocument gives the same
+// entries, reading documents in our own form without the parser.
+NoteEntryList splitNotesDocumentWithParser(const QString& document);
+
+// The outer HTML of the entries joined with "\n".
+QString writeBackNoteEntries(const NoteEntryList& entries);
 
 // The entry's div parsed again from its outer HTML, for reading its markup
 // (links, the comment of a link); the element keeps its own small document

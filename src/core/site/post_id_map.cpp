@@ -1,71 +1,105 @@
 #include "core/site/post_id_map.h"
 
+#include "core/json/json_depth.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova {
 namespace {
 
-QJsonObject readMap(const QString& path)
+using Json = nlohmann::json;
+
+std::string key(const QString& text)
+{
+    return text.toStdString();
+}
+
+Json readMap(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(4 * 1024 * 1024));
-    return doc.isObject() ? doc.object() : QJsonObject();
+        return Json::object();
+    const QByteArray text = file.read(4 * 1024 * 1024);
+    try {
+        Json map = parseJsonWithDepthLimit(std::string_view(text.constData(), std::size_t(text.size())));
+        return map.is_object() ? map : Json::object();
+    } catch (const std::exception&) {
+        return Json::object();
+    }
 }
 
-bool writeMap(const QString& path, const QJsonObject& map)
+bool writeMap(const QString& path, const Json& map)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QJsonDocument(map).toJson(QJsonDocument::Indented));
+    const std::string text = map.dump(4) + '\n';
+    file.write(text.data(), qint64(text.size()));
     return file.commit();
+}
+
+// The object of `site` in the map (an empty one when it is none).
+Json siteOf(const Json& map, const QString& site)
+{
+    const auto it = map.find(key(site));
+    return it != map.end() && it->is_object() ? *it : Json::object();
 }
 
 } // namespace
 
-PostIdMap::PostIdMap(QString filePath) : path_(std::move(filePath)) {}
-
-std::optional<qint64> PostIdMap::find(const QString& site, const QString& entryId) const
+std::optional<qint64> postIdFromJson(const Json& value)
 {
-    const QJsonValue value = readMap(path_).value(site).toObject().value(entryId);
-    if (!value.isDouble())
+    qint64 id = 0;
+    if (value.is_number_integer()) {
+        id = value.get<qint64>();
+    } else if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (d != std::floor(d) || std::fabs(d) >= 9007199254740992.0) // whole, and exact in a double
+            return std::nullopt;
+        id = qint64(d);
+    } else {
         return std::nullopt;
-    const qint64 id = value.toInteger(-1);
+    }
     if (id <= 0)
         return std::nullopt;
     return id;
 }
 
+PostIdMap::PostIdMap(QString filePath) : path_(std::move(filePath)) {}
+
+std::optional<qint64> PostIdMap::find(const QString& site, const QString& entryId) const
+{
+    const Json ofSite = siteOf(readMap(path_), site);
+    const auto it = ofSite.find(key(entryId));
+    return it != ofSite.end() ? postIdFromJson(*it) : std::nullopt;
+}
+
 bool PostIdMap::remember(const QString& site, const QString& entryId, qint64 postId)
 {
-    QJsonObject map = readMap(path_);
-    QJsonObject ofSite = map.value(site).toObject();
-    ofSite.insert(entryId, postId);
-    map.insert(site, ofSite);
+    Json map = readMap(path_);
+    Json ofSite = siteOf(map, site);
+    ofSite[key(entryId)] = postId;
+    map[key(site)] = std::move(ofSite);
     return writeMap(path_, map);
 }
 
 bool PostIdMap::forget(const QString& site, const QString& entryId)
 {
-    QJsonObject map = readMap(path_);
-    QJsonObject ofSite = map.value(site).toObject();
-    if (!ofSite.contains(entryId))
+    Json map = readMap(path_);
+    Json ofSite = siteOf(map, site);
+    if (ofSite.erase(key(entryId)) == 0)
         return true;
-    ofSite.remove(entryId);
-    map.insert(site, ofSite);
+    map[key(site)] = std::move(ofSite);
     return writeMap(path_, map);
 }
 
@@ -98,25 +132,25 @@ std::optional<qint64> PostIdMap::find(const QString& site, const PostMapKey& key
 
 bool PostIdMap::remember(const QString& site, const PostMapKey& key, qint64 postId)
 {
-    QJsonObject map = readMap(path_);
-    QJsonObject ofSite = map.value(site).toObject();
+    Json map = readMap(path_);
+    Json ofSite = siteOf(map, site);
     if (!key.legacy.isEmpty())
-        ofSite.remove(key.legacy);
-    ofSite.insert(key.key, postId);
-    map.insert(site, ofSite);
+        ofSite.erase(kestrova::key(key.legacy));
+    ofSite[kestrova::key(key.key)] = postId;
+    map[kestrova::key(site)] = std::move(ofSite);
     return writeMap(path_, map);
 }
 
 bool PostIdMap::forget(const QString& site, const PostMapKey& key)
 {
-    QJsonObject map = readMap(path_);
-    QJsonObject ofSite = map.value(site).toObject();
-    if (!ofSite.contains(key.key) && (key.legacy.isEmpty() || !ofSite.contains(key.legacy)))
-        return true;
-    ofSite.remove(key.key);
+    Json map = readMap(path_);
+    Json ofSite = siteOf(map, site);
+    std::size_t removed = ofSite.erase(kestrova::key(key.key));
     if (!key.legacy.isEmpty())
-        ofSite.remove(key.legacy);
-    map.insert(site, ofSite);
+        removed += ofSite.erase(kestrova::key(key.legacy));
+    if (removed == 0)
+        return true;
+    map[kestrova::key(site)] = std::move(ofSite);
     return writeMap(path_, map);
 }
 

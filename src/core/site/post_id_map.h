@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 
 namespace kestrova {
@@ -54,6 +56,10 @@ public:
 private:
     QString path_;
 };
+
+// A post id as JSON gives it: a positive whole number; nullopt for any
+// other value.
+std::optional<qint64> postIdFromJson(const nlohmann::json& value);
 
 // The map in the app's data folder (QStandardPaths::AppDataLocation of the
 // app, "kestrova"): $XDG_DATA_HOME/kestrova/post-ids.json, XDG_DATA_HOME

@@ -1,8 +1,12 @@
 #include "core/site/wp_post_service.h"
 
 #include "core/config/debug_log.h"
+#include "core/json/json_depth.h"
 #include "core/site/http_answer.h"
+#include "core/site/post_draft.h"
 #include "core/site/post_id_map.h"
+#include "core/site/post_send_log.h"
+#include "core/site/wp_rest_client.h"
 #include "core/config/settings.h"
 
 #include <QCoreApplication>
@@ -28,6 +32,20 @@ bool fitsInHeader(const QString& value)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return false;
     return true;
+}
+
+// The "id" of the post the site answered with.
+std::optional<qint64> postIdOfAnswer(const QByteArray& body)
+{
+    try {
+        const nlohmann::json answer = parseJsonWithDepthLimit(std::string_view(body.constData(), std::size_t(body.size())));
+        if (!answer.is_object())
+            return std::nullopt;
+        const auto id = answer.find("id");
+        return id != answer.end() ? postIdFromJson(*id) : std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 QString withoutKey(QString text, const QString& key)
@@ -114,19 +132,63 @@ struct RestSend {
             send(std::nullopt, false);
             return;
         }
+        PublishResult result;
+        result.status = answer.status;
+        result.ok = ok;
+        result.hint = restStatusHint(answer.status);
         if (ok) {
-            const QJsonValue id = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("id"));
+            const QJsonObject post = QJsonDocument::fromJson(answer.body).object();
+            const QJsonValue id = post.value(QStringLiteral("id"));
             const qint64 postId = id.isDouble() ? id.toInteger(-1) : -1;
             PostIdMap map = postIds;
-            if (postId <= 0)
+            if (postId <= 0) {
                 debugLog(QStringLiteral("Die Antwort nennt keine Beitragsnummer; ein neues Senden legt einen neuen Beitrag an."));
-            else if (!map.remember(site, mapKey, postId))
-                debugLog(QStringLiteral("Die Beitragsnummer kann nicht in %1 gespeichert werden.").arg(map.filePath()));
+            } else {
+                result.postId = postId;
+                if (!map.remember(site, mapKey, postId))
+                    debugLog(QStringLiteral("Die Beitragsnummer kann nicht in %1 gespeichert werden.").arg(map.filePath()));
+                // What the site now holds counts as sent from here.
+                const auto modified = parseWpDateGmt(post.value(QStringLiteral("modified_gmt")).toString());
+                if (modified)
+                    PostSendLog(postSendLogBeside(map.filePath())).record(site, postId, *modified);
+            }
+            result.link = post.value(QStringLiteral("link")).toString();
+            result.postStatus = post.value(QStringLiteral("status")).toString();
+            result.date = parseWpDateGmt(post.value(QStringLiteral("date_gmt")).toString());
+        } else {
+            RestAnswer rest;
+            rest.answered = true;
+            rest.status = answer.status;
+            rest.body = text.toUtf8();
+            result.error = restErrorText(rest);
         }
-        promise->addResult(PublishResult{answer.status, ok, restStatusHint(answer.status)});
+        promise->addResult(result);
         promise->finish();
     }
 };
+
+QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
+                                const PostMapKey& mapKey, const QByteArray& body)
+{
+    if (const std::optional<QString> problem = WpRestClient::credentialsProblem(settings))
+        return failedPublish(*problem);
+    const QString password = settings.appPassword;
+    const QByteArray credentials = (settings.wpUser + QLatin1Char(':') + password).toUtf8().toBase64();
+    auto promise = std::make_shared<QPromise<PublishResult>>();
+    QFuture<PublishResult> future = promise->future();
+    promise->start();
+    RestSend sender{&nam,
+                    settings.restPostsUrl(),
+                    settings.siteBaseUrl,
+                    mapKey,
+                    "Basic " + credentials,
+                    body,
+                    {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)},
+                    postIds,
+                    promise};
+    sender.send(postIds.find(settings.siteBaseUrl, mapKey), true);
+    return future;
+}
 
 } // namespace
 
@@ -157,38 +219,23 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
         return submitPost(nam, settings, id, pageAddress, title, content, status).then([](int code) {
             // The endpoint checks the submission key alone.
             const bool refused = code == 401 || code == 403;
-            return PublishResult{code, code == 200,
-                                 refused ? QCoreApplication::translate("Publishing", "Schlüssel abgelehnt.") : QString()};
+            PublishResult result;
+            result.status = code;
+            result.ok = code == 200;
+            result.hint = refused ? QCoreApplication::translate("Publishing", "Schlüssel abgelehnt.") : QString();
+            return result;
         });
     }
 
-    const QString user = settings.wpUser;
-    const QString password = settings.appPassword;
-    if (user.isEmpty() || password.isEmpty())
-        return failedPublish(QCoreApplication::translate("Publishing",
-                                                         "Für die WordPress-REST-API fehlen der Benutzername oder "
-                                                         "das Anwendungspasswort (Einstellungen …)."));
-    if (user.contains(QLatin1Char(':')) || !fitsInHeader(user) || !fitsInHeader(password))
-        return failedPublish(QCoreApplication::translate("Publishing",
-                                                         "Benutzername oder Anwendungspasswort enthalten Zeichen, "
-                                                         "die nicht gesendet werden können (Doppelpunkt im Namen, "
-                                                         "Steuerzeichen)."));
+    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{id, QString()} : key,
+                    submissionBody(id, pageAddress, plainPageTitle(title), content, status));
+}
 
-    const QByteArray credentials = (user + QLatin1Char(':') + password).toUtf8().toBase64();
-    auto promise = std::make_shared<QPromise<PublishResult>>();
-    QFuture<PublishResult> future = promise->future();
-    promise->start();
-    RestSend sender{&nam,
-                    settings.restPostsUrl(),
-                    settings.siteBaseUrl,
-                    key.key.isEmpty() ? PostMapKey{id, QString()} : key,
-                    "Basic " + credentials,
-                    submissionBody(id, pageAddress, title, content, status),
-                    {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)},
-                    postIds,
-                    promise};
-    sender.send(postIds.find(settings.siteBaseUrl, sender.mapKey), true);
-    return future;
+QFuture<PublishResult> publishDraft(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
+                                    const PostDraft& draft, const PostMapKey& key)
+{
+    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString()} : key,
+                    restPostBody(draft));
 }
 
 QByteArray submissionBody(const QString& id, const QString& pageAddress, const QString& title,

@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 #include <stdexcept>
 
@@ -14,6 +17,7 @@ class QNetworkAccessManager;
 namespace kestrova {
 
 struct Settings;
+struct PostDraft;
 
 // A submission that got no HTTP answer (no connection, name look-up or TLS
 // failure, connection closed before the answer was complete), or a key that
@@ -57,6 +61,12 @@ struct PublishResult {
     bool ok = false;  // endpoint: 200; rest: 200 or 201
     QString hint;     // German explanation of a 401 or 403 (REST: restStatusHint(); endpoint:
                       // "Schlüssel abgelehnt."), else empty
+    // REST only, read from the answer:
+    QString error;        // restErrorText() of a failed answer, else empty
+    qint64 postId = 0;    // "id" of the post sent (0: none named)
+    QString link;         // "link"
+    QString postStatus;   // "status" as the site keeps it ("publish", "future", "draft", ...)
+    std::optional<QDateTime> date;   // "date_gmt", UTC
 };
 
 // The one publishing operation of the app and the CLI: sends the entry with
@@ -66,8 +76,11 @@ struct PublishResult {
 //    `postIds` knows the post this entry became on this site, with the
 //    headers "Content-Type: application/json; charset=utf-8" and
 //    "Authorization: Basic base64(user:application password)" and the body of
-//    submissionBody(). On 200/201 the "id" of the answer is remembered in
-//    `postIds` under `key` (an empty key: the plain `id`); when an update answers 404 (the post is gone) the entry is
+//    submissionBody(), its title without the quotation marks the entry keeps
+//    around it (plainPageTitle). On 200/201 the "id" of the answer is
+//    remembered in `postIds` under `key` (an empty key: the plain `id`) and
+//    its "modified_gmt" in the PostSendLog
+//    beside it; when an update answers 404 (the post is gone) the entry is
 //    forgotten and sent once more as a new post. The debug log line is the
 //    one of submitPost, with 200 and 201 as success.
 // Fails with SubmitError, sending nothing, when the REST method lacks a user
@@ -76,6 +89,13 @@ struct PublishResult {
 QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
                                     const QString& id, const QString& pageAddress, const QString& title,
                                     const QString& content, const QString& status, const PostMapKey& key = {});
+
+// The REST send of a post made in the send dialog or with the CLI's options:
+// as publishEntry's REST method, with the body restPostBody(draft), for the
+// entry draft.entryId under `key` (empty: the plain entry id). Fails with
+// SubmitError as publishEntry does.
+QFuture<PublishResult> publishDraft(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
+                                    const PostDraft& draft, const PostMapKey& key = {});
 
 // The message bar text of a result: "done: <code>." and the hint, if any.
 QString publishMessage(const PublishResult& result);

@@ -39,13 +39,17 @@
 // thread; the store's operations run one after another in the order they
 // were started, and their results are applied on the thread the store lives
 // on (which must run an event loop). Entries change only on that thread.
-#include "core/notes/note_entry.h"
-#include "core/notes/notes_fast_reader.h"
 #include "core/config/settings.h"
+#include "core/notes/note_entry.h"
+#include "core/store/comment_index.h"
+#include "core/store/file_identity.h"
+#include "core/store/file_lock.h"
+#include "core/store/load_job.h"
+#include "core/store/notes_merge.h"
+#include "core/store/save_job.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 
 #include <deque>
@@ -54,10 +58,9 @@
 #include <optional>
 #include <vector>
 
-class QFileSystemWatcher;
-class QTimer;
-
 namespace kestrova {
+
+class NotesFileWatcher;
 
 // ---- The rules of notes files ---------------------------------------------
 
@@ -72,41 +75,13 @@ QString notesPasswordOf(const QString& path);
 // The default notes file in the documents folder `documentsDir`.
 QString defaultNotesFilePath(const QString& documentsDir);
 
-// The file system's record of one version of a file: device, inode, size,
-// and the modification and change times to the nanosecond.
-struct NotesFileStamp {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedSec = 0, modifiedNsec = 0;
-    qint64 changedSec = 0, changedNsec = 0;
-    friend bool operator==(const NotesFileStamp&, const NotesFileStamp&) = default;
-};
-
-// What identifies the bytes of a file as read or written.
-struct NotesFileIdentity {
-    bool exists = false;
-    qint64 size = 0;
-    QDateTime modified;
-    QByteArray sha256; // of the whole file
-    // Set only for a file this store has just written itself, on a file
-    // system with sub-second times: while the file shows exactly this stamp
-    // it still holds the bytes written, so a save need not read it again.
-    // Any writer that replaces the file (a new inode), or changes its size,
-    // or writes to it one clock tick or more after this store did, changes
-    // the stamp; only a writer that ignores the lock and rewrites the file
-    // in place with the same size within that tick would go unseen, and the
-    // watcher still compares such a change by SHA-256.
-    std::optional<NotesFileStamp> stamp;
-};
-
 class NotesStore : public NoteEntrySource {
     Q_OBJECT
 public:
     // How long a lock file may stand before another writer takes it over.
-    static constexpr int kStaleLockMs = 30000;
+    static constexpr int kStaleLockMs = NotesFileLock::kStaleLockMs;
     // How long a save waits for the lock before it fails.
-    static constexpr int kLockWaitMs = 60000;
+    static constexpr int kLockWaitMs = NotesFileLock::kLockWaitMs;
 
     struct Outcome {
         bool ok = false;
@@ -205,18 +180,6 @@ Q_SIGNALS:
     // is how many entries the list did not show before.
     void merged(int newEntries);
 
-public:
-    // One change since the base: the text added (with its entries), or the
-    // entry removed.
-    struct Edit {
-        bool add = true;
-        QString text;          // add: the text put in front of the document
-        NoteEntryList entries; // add: its entries; remove: the one entry
-    };
-    // How many entries carry a comment, by commentKeyHash of its key (a hit
-    // is confirmed against the entries).
-    using CommentIndex = QHash<std::size_t, int>;
-
 private:
     // The file as last read or written: its document is `front` (newest
     // last, each put in front of the rest) followed by `document`.
@@ -227,20 +190,42 @@ private:
         std::vector<QString> front;
     };
 
+    // What a save needs to know of the list as it started once its result
+    // is in.
+    struct SaveStart {
+        std::size_t applied = 0;  // edits it wrote
+        std::size_t frontAt = 0;  // texts in front it wrote
+        int frontEntriesAt = 0;
+        bool wasReplaced = false;
+        CommentIndex comments;
+        std::optional<QString> passphrase;
+    };
+
     void enqueue(std::function<void()> op);
     void runNext();
+    void finish(const Done& done, const Outcome& outcome);
+    void setPath(const QString& path);
+
+    bool containsCommentKey(const QString& key) const;
+
     void startLoad(const QString& path, Done done);
+    void applyLoad(const QString& path, LoadedNotes& loaded, const Done& done);
     void startSave(const QString& path, bool merge, Done done);
+    SaveRequest saveRequest(const QString& path, bool merge) const;
+    void applySave(const QString& path, SavedNotes& saved, const SaveStart& start, const Done& done);
+    void keepLaterEdits(const SavedNotes& saved, const SaveStart& start);
     void startCheck();
-    void fileMaybeChanged();
+    void applyCheck(const QString& path, LoadedNotes& loaded);
 
     void resetEntries(NoteEntryList entries, CommentIndex index);
     void insertEntries(int at, NoteEntryList entries);
     void eraseEntry(int index);
     void becomeWriteBack();
+    void becomeDocument(QString document);
     // Makes the edits after the first `applied` the only edits, on top of
-    // a new tail document with its entries.
-    void rebase(const QString& document, NoteEntryList entries, CommentIndex index, std::size_t applied);
+    // a new tail document with its entries; returns how many entries the
+    // list did not show before.
+    int rebase(const QString& document, NoteEntryList entries, CommentIndex index, std::size_t applied);
     // Counts every entry of the working list as added since the base.
     void markAllUnsaved();
     QString keyTextFor(const QString& path) const;
@@ -260,14 +245,13 @@ private:
     int frontEntries_ = 0;
     QString tail_ = kStartDocument;
     bool writeBack_ = false;
-    std::vector<Edit> edits_;
+    std::vector<NotesEdit> edits_;
     bool replaced_ = false; // adoptDocument: the next save writes without merging
 
     std::deque<std::function<void()>> queue_;
     bool running_ = false;
     bool checkQueued_ = false;
-    QFileSystemWatcher* watcher_ = nullptr;
-    QTimer* settle_ = nullptr;
+    NotesFileWatcher* watcher_ = nullptr;
 };
 
 } // namespace kestrova

@@ -164,7 +164,20 @@ public:
         bool operator==(const Message& o) const { return text == o.text && seconds == o.seconds; }
     };
     QList<Message> shown;
+    // The action of each message that had one, by its index in `shown`.
+    struct Action {
+        int index;
+        QString text;
+        std::function<void()> run;
+    };
+    QList<Action> actions;
     void show(const QString& text, int seconds) override { shown.append({text, seconds}); }
+    void showWithAction(const QString& text, int seconds, const QString& actionText,
+                        std::function<void()> action) override
+    {
+        actions.append({int(shown.size()), actionText, std::move(action)});
+        shown.append({text, seconds});
+    }
     QStringList texts() const
     {
         QStringList t;
@@ -199,6 +212,18 @@ public:
         answer(confirm);
     }
     void forget(const QString& path) override { forgotten.append(path); }
+};
+
+class FakeUnsavedChangesPrompt : public UnsavedChangesPrompt {
+public:
+    Answer answer = Answer::cancel;
+    QStringList asked; // the paths asked about
+
+    void askSaveChanges(const QString& path, std::function<void(Answer)> reply) override
+    {
+        asked.append(path);
+        reply(answer);
+    }
 };
 
 class FixedClock : public Clock {

@@ -25,6 +25,7 @@ struct StateFixture {
     FakeMessageBar messages;
     FixedClock clock;
     FakePassphrasePrompt passphrases;
+    FakeUnsavedChangesPrompt unsavedChanges;
     QNetworkAccessManager network;
     DebugLogCapture log;
     std::unique_ptr<MyHomePageState> state;
@@ -51,6 +52,7 @@ struct StateFixture {
         s.clock = &clock;
         s.network = &network;
         s.passphrasePrompt = &passphrases;
+        s.unsavedChangesPrompt = &unsavedChanges;
         return s;
     }
 

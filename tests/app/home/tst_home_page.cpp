@@ -7,8 +7,18 @@
 #include "app/notes/notes_tab.h"
 #include "app/home/platform_registration.h"
 #include "app/browser/web_view_tab.h"
+#include "app/browser/start_page.h"
+#include "app/settings/settings_dialog.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QAction>
 #include <QMenu>
@@ -32,6 +42,10 @@ private Q_SLOTS:
     void failingBindingIsLoggedAndStartGoesOn();
     void homeScreenWithoutWebView();
     void messageBarShowsMessagesOneAfterAnother();
+    void withoutASiteTheStartPageShows_data();
+    void withoutASiteTheStartPageShows();
+    void demoSiteButtonStartsTheDemoSite();
+    void startPageOpensTheSettingsAtTheSiteField();
 };
 
 void TestHomePage::captionsAndMenu()
@@ -268,6 +282,121 @@ void TestHomePage::messageBarShowsMessagesOneAfterAnother()
     QVERIFY(clock.elapsed() >= 1900);
     QTRY_COMPARE_WITH_TIMEOUT(bar.currentText(), QString(), 5000);
     QVERIFY(clock.elapsed() >= 4900);
+}
+
+void TestHomePage::withoutASiteTheStartPageShows_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::newRow("built-in placeholder") << QString::fromLatin1(kDefaultSiteBaseUrl);
+    QTest::newRow("empty") << QString();
+}
+
+void TestHomePage::withoutASiteTheStartPageShows()
+{
+    QFETCH(QString, site);
+    StateFixture f(site);
+    f.state->initState();
+    MyHomePage page(f.state.get());
+    page.resize(900, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // Nothing is loaded, least of all the placeholder host.
+    QVERIFY(f.web().loads.isEmpty());
+    QVERIFY(page.startPage()->isVisible());
+    QCOMPARE(page.addressField()->text(), QString());
+    QCOMPARE(page.startPage()->settingsButton()->text(), QStringLiteral("Einstellungen öffnen"));
+    QCOMPARE(page.startPage()->demoButton()->text(), QStringLiteral("Demo-Seite verwenden"));
+    QVERIFY(page.startPage()->findChild<QLabel*>(QStringLiteral("startText"))->text().contains(u"Notiz"));
+
+    // An address typed in leaves the start page for the web page.
+    QTest::keyClicks(page.addressField(), QStringLiteral("example.org"));
+    QTest::keyClick(page.addressField(), Qt::Key_Return);
+    QCOMPARE(f.web().loads, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
+    f.web().pageStarted(QStringLiteral("https://example.org/"));
+    QVERIFY(!page.startPage()->isVisible());
+
+    // With a configured site the welcome page loads at once.
+    StateFixture g(QStringLiteral("http://127.0.0.1:5000"));
+    g.state->initState();
+    QVERIFY(!g.browser().startPageShown());
+    QCOMPARE(g.web().loads, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:5000/welcome"))});
+}
+
+void TestHomePage::demoSiteButtonStartsTheDemoSite()
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    qputenv("KESTROVA_DEMO_SITE_BIN", KESTROVA_DEMO_SITE_BIN);
+    StateFixture f(QString::fromLatin1(kDefaultSiteBaseUrl));
+    f.state->initState();
+    {
+        MyHomePage page(f.state.get());
+        page.show();
+        QTest::mouseClick(page.startPage()->demoButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.state->settings().siteBaseUrl.startsWith(QStringLiteral("http://127.0.0.1:")), 20000);
+        const Settings s = f.state->settings();
+        QCOMPARE(f.web().loads, QList<QUrl>{QUrl(s.welcomeUrl())});
+        QCOMPARE(page.addressField()->text(), s.welcomeUrl());
+        // Key, user and application password as the site keeps them (owner-only).
+        const QString dir = data.path() + QStringLiteral("/kestrova/demo-site");
+        QFile key(dir + QStringLiteral("/submission.key"));
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        QCOMPARE(s.submissionKey, QString::fromUtf8(key.readAll()).trimmed());
+        QCOMPARE(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(s.wpUser, QStringLiteral("demo"));
+        QCOMPARE(s.appPassword.size(), 29);
+        // The site answers.
+        QNetworkAccessManager nam;
+        QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(s.welcomeUrl())));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        delete reply;
+        f.web().pageStarted(s.welcomeUrl());
+        QVERIFY(!page.startPage()->isVisible());
+        QVERIFY(!f.log.lines().join(u'\n').contains(s.appPassword));
+        QVERIFY(!f.log.lines().join(u'\n').contains(s.submissionKey));
+    }
+    qunsetenv("KESTROVA_DEMO_SITE_BIN");
+
+    // A program that is not there: the page says so.
+    qputenv("KESTROVA_DEMO_SITE_BIN", "/nonexistent/kestrova-demo-site");
+    StateFixture g(QString::fromLatin1(kDefaultSiteBaseUrl));
+    g.state->initState();
+    MyHomePage page(g.state.get());
+    page.show();
+    QTest::mouseClick(page.startPage()->demoButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page.startPage()->statusLabel()->text().contains(QStringLiteral("nicht gefunden")), 5000);
+    QVERIFY(page.startPage()->isVisible());
+    qunsetenv("KESTROVA_DEMO_SITE_BIN");
+}
+
+void TestHomePage::startPageOpensTheSettingsAtTheSiteField()
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    StateFixture f(QString::fromLatin1(kDefaultSiteBaseUrl));
+    f.state->initState();
+    MyHomePage page(f.state.get());
+    page.show();
+    bool sawDialog = false;
+    QTimer poll;
+    int polls = 0;
+    connect(&poll, &QTimer::timeout, &page, [&sawDialog, &poll, &polls]() {
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (!dialog && ++polls > 500) { // never hang on another dialog
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                other->reject();
+        }
+        if (!dialog)
+            return;
+        poll.stop();
+        QLineEdit* site = dialog->siteField();
+        sawDialog = dialog->focusWidget() == site && site->selectedText() == site->text();
+        dialog->reject();
+    });
+    poll.start(20);
+    QTest::mouseClick(page.startPage()->settingsButton(), Qt::LeftButton);
+    QVERIFY(sawDialog);
 }
 
 QTEST_MAIN(TestHomePage)

@@ -6,6 +6,7 @@
 
 #include "app/services/qt_services.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,9 +118,7 @@ struct AllSignals {
 // The document a notes file holds, read with the fixture's key texts.
 QString documentIn(const StateFixture& f, const QString& path)
 {
-    auto future = loadNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()));
-    future.waitForFinished();
-    const LoadResult r = future.result();
+    const LoadResult r = loadNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()));
     return r.status == LoadResult::Loaded ? r.document : QStringLiteral("<not loadable: %1>").arg(r.error);
 }
 
@@ -142,6 +141,7 @@ private Q_SLOTS:
     void openDialog();
     void renamedFileIsNotOverwritten();
     void refreshBringsBackRemovedEntries();
+    void unsavedChangesAreAskedAbout();
     void titleRequestFails();
     void failingWrite_data();
     void failingWrite();
@@ -411,14 +411,19 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     QCOMPARE(f.state->notesContent(), shown);
     QCOMPARE(f.state->noteElements().size(), size_t(1));
     QCOMPARE(f.state->currentFilePath(), std::optional<QString>(renamed));
-    // The user is told why, for 4 seconds, and the notes tab shows it
-    // instead of the cards of the file before.
-    const QString why = QStringLiteral("Datei konnte nicht gelesen werden: ")
-                        + lines[1].mid(QStringLiteral("Fehler beim Laden der Datei: ").size());
+    // The user is told why, in German, for 4 seconds, and the notes tab
+    // shows it instead of the cards of the file before: the name is part
+    // of the key, and how to rename a file safely.
+    const QString why = f.notes().fileLoadError();
+    QVERIFY2(why.startsWith(QStringLiteral("Datei konnte nicht gelesen werden: Falscher Schlüssel oder beschädigte "
+                                           "Datei. Der Name der Datei ist Teil ihres Schlüssels")),
+             qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("kestrova-cli rename")), qPrintable(why));
+    QVERIFY2(!why.contains(QStringLiteral("wrong key")), qPrintable(why));
     QCOMPARE(f.messages.shown, (QList<FakeMessageBar::Message>{{why, 4}}));
     QCOMPARE(f.notes().fileLoadError(), why);
     {
-        NotesTab tab(f.state.get());
+        NotesTab tab(f.state->notes(), f.state->publisher());
         QVERIFY(tab.emptyLabel()->isVisibleTo(&tab));
         QCOMPARE(tab.emptyLabel()->text(), why);
     }
@@ -490,6 +495,71 @@ void TestNotesFiles::refreshBringsBackRemovedEntries()
     QCOMPARE(f.state->noteElements().size(), size_t(2));
     QCOMPARE(f.state->notesContent(), saved);
     QCOMPARE(f.state->fileContent(), saved);
+}
+
+// Ctrl+O and Ctrl+R with unsaved changes ask first; each answer does what
+// it says, and a save that fails stops the open.
+void TestNotesFiles::unsavedChangesAreAskedAbout()
+{
+    StateFixture f;
+    QVERIFY(startUp(f));
+    const QString path = defaultFile(f);
+    for (const char* note : {"eins", "zwei"}) {
+        f.state->noteTextController.setText(QString::fromLatin1(note));
+        QVERIFY(save(f));
+    }
+    QVERIFY(!f.notes().hasUnsavedChanges());
+    QSignalSpy unsaved(&f.notes(), &NotesSession::unsavedChangesChanged);
+    QSignalSpy loads(&f.notes(), &NotesSession::loadFinished);
+    f.notes().removeEntryAt(0);
+    QVERIFY(f.notes().hasUnsavedChanges());
+    QCOMPARE(unsaved.count(), 1);
+    QCOMPARE(unsaved.last().first().toBool(), true);
+
+    // Abbrechen: nothing happens.
+    f.unsavedChanges.answer = UnsavedChangesPrompt::Answer::cancel;
+    f.notes().reloadFile();
+    f.notes().openFile();
+    QTest::qWait(50);
+    QCOMPARE(f.unsavedChanges.asked, (QStringList{path, path}));
+    QCOMPARE(loads.count(), 0);
+    QVERIFY(f.dialogs.openCalls.isEmpty());
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
+
+    // Verwerfen: the reload brings the entry back.
+    f.unsavedChanges.answer = UnsavedChangesPrompt::Answer::discard;
+    f.notes().reloadFile();
+    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, kWait);
+    QCOMPARE(f.state->noteElements().size(), size_t(2));
+    QVERIFY(!f.notes().hasUnsavedChanges());
+    QCOMPARE(unsaved.last().first().toBool(), false);
+
+    // Speichern: the removal is written, then the open dialog comes.
+    f.notes().removeEntryAt(0);
+    f.unsavedChanges.answer = UnsavedChangesPrompt::Answer::save;
+    f.notes().openFile();
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.openCalls.size(), 1, kWait);
+    QCOMPARE(f.unsavedChanges.asked.size(), 4);
+    QVERIFY(!documentIn(f, path).contains(QStringLiteral("zwei")));
+    QVERIFY(documentIn(f, path).contains(QStringLiteral("eins")));
+    QVERIFY(!f.notes().hasUnsavedChanges());
+
+    // Without unsaved changes nothing is asked.
+    f.notes().reloadFile();
+    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 3, kWait);
+    QCOMPARE(f.unsavedChanges.asked.size(), 4);
+
+    // A save that fails keeps the file from being opened, and says why in German.
+    f.notes().removeEntryAt(0);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    f.messages.shown.clear();
+    f.notes().openFile();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.messages.shown.isEmpty(), kWait);
+    QCOMPARE(f.messages.shown.last().text,
+             QStringLiteral("Fehler beim Speichern der Datei: Der Pfad ist ein Ordner, keine Datei."));
+    QCOMPARE(f.dialogs.openCalls.size(), 1);
+    QVERIFY(f.notes().hasUnsavedChanges());
 }
 
 void TestNotesFiles::titleRequestFails()
@@ -756,8 +826,10 @@ void TestNotesFiles::homeMenuDispatch()
     f.notes().removeDiv(f.state->noteElements().front().id);
     QVERIFY(f.state->noteElements().empty());
     QSignalSpy loads(&f.notes(), &NotesSession::loadFinished);
+    f.unsavedChanges.answer = UnsavedChangesPrompt::Answer::discard;
     f.state->onHomeMenuSelected(QStringLiteral("update_display"));
     QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, kWait);
+    QCOMPARE(f.unsavedChanges.asked, QStringList{path});
     QCOMPARE(f.state->noteElements().size(), size_t(1));
 }
 
@@ -821,7 +893,7 @@ void TestNotesFiles::outsideChangeIsTakenOver()
     const QString outside = buildNoteEntry(f.clock.time.addSecs(60), QStringLiteral("https://cli.example/"),
                                            std::nullopt, QStringLiteral("von außen"));
     const SaveResult written =
-        saveNotesFile(path, keyText(f.settings, kDefaultName), outside + documentIn(f, path)).result();
+        saveNotesFile(path, keyText(f.settings, kDefaultName), outside + documentIn(f, path));
     QVERIFY(written.ok);
     QTRY_COMPARE_WITH_TIMEOUT(takenOver.count(), 1, kWait);
     QCOMPARE(takenOver.first().first().toInt(), 1);
@@ -835,7 +907,7 @@ void TestNotesFiles::outsideChangeIsTakenOver()
     // the change was taken in yet: the file keeps every note.
     const QString again = buildNoteEntry(f.clock.time.addSecs(120), QStringLiteral("https://cli.example/2"),
                                          std::nullopt, QStringLiteral("noch von außen"));
-    QVERIFY(saveNotesFile(path, keyText(f.settings, kDefaultName), again + documentIn(f, path)).result().ok);
+    QVERIFY(saveNotesFile(path, keyText(f.settings, kDefaultName), again + documentIn(f, path)).ok);
     f.state->noteTextController.setText(QStringLiteral("und hier"));
     QVERIFY(save(f));
     const QString onDisk = documentIn(f, path);

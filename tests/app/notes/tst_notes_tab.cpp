@@ -56,16 +56,19 @@ public:
     const NoteEntryList& entries() const override { return list; }
     void insert(int at, const NoteEntryList& more)
     {
+        Q_EMIT entriesAboutToBeInserted(at, int(more.size()));
         list.insert(list.begin() + at, more.begin(), more.end());
         Q_EMIT entriesInserted(at, int(more.size()));
     }
     void remove(int at, int count)
     {
+        Q_EMIT entriesAboutToBeRemoved(at, count);
         list.erase(list.begin() + at, list.begin() + at + count);
         Q_EMIT entriesRemoved(at, count);
     }
     void reset(NoteEntryList fresh)
     {
+        Q_EMIT entriesAboutToBeReset();
         list = std::move(fresh);
         Q_EMIT entriesReset();
     }
@@ -102,7 +105,7 @@ QString manyEntries(int count)
 struct Tab {
     NotesTab tab;
     explicit Tab(StateFixture& f)
-        : tab(f.state.get())
+        : tab(f.state->notes(), f.state->publisher())
     {
         tab.resize(640, 700);
         tab.show();
@@ -395,8 +398,11 @@ void TestNotesTab::publishButtonsSendTheCardsEntry()
     DemoSite site(DemoSiteOptions().withKey(QStringLiteral("test-key")));
     StateFixture f(site.baseUrl());
     Tab t(f);
-    show(f, buildNoteEntry(at(1), "http://a.example/", QStringLiteral("A"), "eins")
+    // Both entries have the same id (same second, addresses of equal
+    // length): the button sends its own card's entry, not the first twin.
+    show(f, buildNoteEntry(at(2), "http://aa.example/", QStringLiteral("A"), "eins")
                 + buildNoteEntry(at(2), "http://bb.example/", QStringLiteral("B"), "zwei"));
+    QCOMPARE(t.list()->card(0)->entryId(), t.list()->card(1)->entryId());
 
     const struct {
         Button button;

@@ -2,8 +2,12 @@
 // removing it from the home menu, and opening such a file, with real files.
 #include "harness/state_fixture.h"
 
+#include "app/notes/notes_tab.h"
+#include "app/notes/notes_list_view.h"
 #include "app/services/qt_services.h"
+#include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 #include "support/fake_keyring.h"
 
 #include <QApplication>
@@ -12,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 #include <memory>
@@ -57,9 +62,7 @@ bool menu(StateFixture& f, const char* value)
 
 LoadResult loadFile(const StateFixture& f, const QString& path, const std::optional<QString>& passphrase)
 {
-    auto future = loadNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()), passphrase);
-    future.waitForFinished();
-    return future.result();
+    return loadNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()), passphrase);
 }
 
 // Neither the debug log nor a message shows the passphrase.
@@ -79,6 +82,7 @@ private Q_SLOTS:
     void setAskedTwiceThenSavesKeepItAndReopenAsks();
     void wrongCancelledOrChangedOverwritesNothing_data();
     void wrongCancelledOrChangedOverwritesNothing();
+    void retryWithTheRightPassphraseShowsTheNotes();
     void removeAfterConfirmation();
     void dialogsHideTheInput();
     void keyringRemembersUntilForgotten();
@@ -166,8 +170,7 @@ void TestPassphrase::wrongCancelledOrChangedOverwritesNothing()
     QDir().mkpath(f.documents.path);
     const QString path = defaultFile(f);
     const SaveResult saved = saveNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()),
-                                           QStringLiteral("<div id=\"a\">x</div> "), kPassphrase)
-                                 .result();
+                                           QStringLiteral("<div id=\"a\">x</div> "), kPassphrase);
     QVERIFY(saved.ok);
     if (changeFile) {
         QByteArray text = readAll(path);
@@ -199,6 +202,47 @@ void TestPassphrase::wrongCancelledOrChangedOverwritesNothing()
     expectSecretKept(f);
 }
 
+void TestPassphrase::retryWithTheRightPassphraseShowsTheNotes()
+{
+    StateFixture f;
+    QDir().mkpath(f.documents.path);
+    const QString path = defaultFile(f);
+    QVERIFY(saveNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()),
+                          buildNoteEntry(f.clock.time, QStringLiteral("https://a.example/"), QStringLiteral("A"),
+                                         QStringLiteral("geheim")),
+                          kPassphrase)
+                .result()
+                .ok);
+    f.passphrases.passphraseAnswers = {QStringLiteral("falsch")};
+    QVERIFY(startUp(f));
+    NotesTab tab(f.state.get());
+    // The failure in German, in the tab as on the message bar.
+    const QString error = f.notes().fileLoadError();
+    QVERIFY2(error.startsWith(QStringLiteral("Datei konnte nicht gelesen werden: ") + kWrongOrChanged),
+             qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("wrong")), qPrintable(error));
+    QCOMPARE(tab.emptyLabel()->text(), error);
+
+    // Ctrl+R with the right passphrase: the cards, and no failure text left.
+    f.passphrases.passphraseAnswers = {kPassphrase};
+    QSignalSpy loads(&f.notes(), &NotesSession::loadFinished);
+    f.notes().reloadFile();
+    QVERIFY(QTest::qWaitFor([&loads]() { return loads.count() == 1; }, kWait));
+    QCOMPARE(loads.first().at(1).value<NotesSession::LoadStatus>(), NotesSession::LoadStatus::loaded);
+    QCOMPARE(f.notes().fileLoadError(), QString());
+    QVERIFY(tab.listView()->isVisibleTo(&tab));
+    QCOMPARE(f.state->noteElements().size(), size_t(1));
+
+    // A reload that fails again shows the failure again.
+    f.passphrases.passphraseAnswers = {QStringLiteral("wieder falsch")};
+    f.state->notesStore()->setPassphrase(QStringLiteral("auch falsch"));
+    f.notes().reloadFile();
+    QVERIFY(QTest::qWaitFor([&loads]() { return loads.count() == 2; }, kWait));
+    QVERIFY(f.notes().fileLoadError().startsWith(QStringLiteral("Datei konnte nicht gelesen werden: ")));
+    QCOMPARE(tab.emptyLabel()->text(), f.notes().fileLoadError());
+    expectSecretKept(f);
+}
+
 void TestPassphrase::removeAfterConfirmation()
 {
     StateFixture f;
@@ -206,7 +250,6 @@ void TestPassphrase::removeAfterConfirmation()
     const QString path = defaultFile(f);
     QVERIFY(saveNotesFile(path, keyText(f.settings, QFileInfo(path).fileName()),
                           QStringLiteral("<div id=\"a\">x</div> "), kPassphrase)
-                .result()
                 .ok);
     f.passphrases.passphraseAnswers = {kPassphrase};
     QVERIFY(startUp(f));

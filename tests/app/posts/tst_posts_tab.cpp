@@ -211,12 +211,12 @@ void TestPostsTab::cardsShowDecodedPlainText()
                           base + "/welcome"}));
     QCOMPARE(texts(cards, &PostCard::titleBlock),
              (QStringList{"Grüße aus Köln - Übersicht", "Beitrag ohne Meta", "Mehrzeiliger Auszug",
-                          "Markup im Titel: <em>betont</em> & \"zitiert&#8221; - ok", "Willkommen auf der Demo-Seite"}));
+                          "Markup im Titel: <em>betont</em> & \"zitiert\u201d - ok", "Willkommen auf der Demo-Seite"}));
     QCOMPARE(texts(cards, &PostCard::excerptBlock),
              (QStringList{"Schöne Grüße: äöü ÄÖÜ ß.", "Die Adresse steht nur im Slug.",
                           "Erste Zeile<br>zweite Zeile<br>dritte Zeile ...",
                           "Ein Beitrag, dessen Titel Auszeichnungen und Entitäten enthält ..",
-                          "Diese Seite dient Kestrova&#8217;s Tests - ohne Netz."}));
+                          "Diese Seite dient Kestrova\u2019s Tests - ohne Netz."}));
     // Tags are shown as they stand, not rendered.
     QCOMPARE(cards[3]->titleBlock()->displayedLines().join(QLatin1Char(' ')), cards[3]->titleBlock()->text());
 

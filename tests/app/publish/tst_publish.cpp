@@ -5,7 +5,18 @@
 #include "harness/state_fixture.h"
 #include "support/demo_site.h"
 
+#include "app/publish/post_composer.h"
+#include "app/publish/publish_dialog.h"
 #include "core/notes/notes_document.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTextBrowser>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,6 +89,9 @@ private Q_SLOTS:
     void failuresAreLoggedAndTransportFailuresShown();
     void restKeepsOnePostAcrossRestarts();
     void restRefusalsAreExplained();
+    void composeSchedulesAndStartsAgainFromTheSite();
+    void composePublishesWithALinkAndExplainsRefusals();
+    void dialogShowsThePreviewAndWhatTheUserMay();
 
 private:
     QTemporaryDir dataHome_;   // XDG_DATA_HOME: the post ids of the REST method
@@ -311,6 +325,210 @@ void TestPublish::failuresAreLoggedAndTransportFailuresShown()
     }
     QVERIFY(!site.lastSubmission());   // the site heard nothing
     QVERIFY(!mentionsKey(*f, settings.submissionKey));
+}
+
+namespace {
+
+// A composer for the only entry of the state, started and loaded.
+std::unique_ptr<PostComposer> composerFor(StateFixture& f)
+{
+    std::unique_ptr<PostComposer> c(f.state->publisher()->compose(f.state->noteElements().front()));
+    c->start();
+    if (!QTest::qWaitFor([&c]() { return c->phase() == PostComposer::Phase::Ready; }, 15000))
+        qWarning("the composer did not finish loading");
+    return c;
+}
+
+int postsSent(DemoSite& site)
+{
+    int n = 0;
+    for (const QVariantMap& r : site.restRequests())
+        if (r.value(QStringLiteral("method")).toString() == QLatin1String("POST")
+            && r.value(QStringLiteral("target")).toString().startsWith(QLatin1String("/wp-json/wp/v2/posts")))
+            ++n;
+    return n;
+}
+
+QVariantMap onlyPost(DemoSite& site, const QString& entryId)
+{
+    QVariantMap found;
+    int n = 0;
+    for (const QVariantMap& p : site.storedPosts())
+        if (p.value(QStringLiteral("meta")).toMap().value(QStringLiteral("strId")).toString() == entryId) {
+            found = p;
+            ++n;
+        }
+    return n == 1 ? found : QVariantMap();
+}
+
+const QString kHref = QStringLiteral("https://www.example.de/seite");
+const QString kRemark = QStringLiteral("> Ein Zitat <aus> der Seite\nMeine Meinung\n\nMehr: https://a.de/x");
+
+} // namespace
+
+void TestPublish::composeSchedulesAndStartsAgainFromTheSite()
+{
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    DemoSite site;
+    auto f = stateFor(site.restSettings());
+    loadDocument(*f, buildNoteEntry(kNow, kHref, QStringLiteral("Startseite"), kRemark));
+    const QString id = noteEntryId(kNow, kHref);
+
+    auto c = composerFor(*f);
+    QCOMPARE(c->phase(), PostComposer::Phase::Ready);
+    QVERIFY2(c->loadError().isEmpty(), qPrintable(c->loadError()));
+    QCOMPARE(c->title(), QStringLiteral("Startseite"));
+    QCOMPARE(c->text(), kRemark);
+    QVERIFY(c->withSourceLine());
+    QCOMPARE(c->categories().size(), 5);
+    QVERIFY(c->canPublish() && c->canCreateTags() && !c->canCreateCategories());
+    QCOMPARE(c->status(), PostComposer::Status::Publish);
+
+    c->setCategoryChecked(2, true);
+    c->setCategoryChecked(3, true);
+    c->addTag(QStringLiteral("Neu 2099"));
+    c->addTag(QStringLiteral("DEMO"));
+    QVERIFY(QTest::qWaitFor([&c]() { return c->tags().size() == 2; }, 15000));
+    // The site's own "demo" is taken; the new tag was made.
+    QCOMPARE((QSet<QString>{c->tags().at(0).name, c->tags().at(1).name}),
+             (QSet<QString>{QStringLiteral("Neu 2099"), QStringLiteral("demo")}));
+    c->setStatus(PostComposer::Status::Future);
+    c->setScheduled(QDateTime(QDate(2099, 12, 18), QTime(9, 0)));
+
+    // The preview: the title, the quote, the link, the source line; no markup from the remark.
+    const QString preview = c->previewHtml();
+    QVERIFY(preview.contains(QStringLiteral("<h1>Startseite</h1>")));
+    QVERIFY(preview.contains(QStringLiteral("<blockquote><p>Ein Zitat &lt;aus&gt; der Seite</p></blockquote>")));
+    QVERIFY(preview.contains(QStringLiteral("<a href=\"https://a.de/x\">https://a.de/x</a>")));
+    QVERIFY(preview.contains(QStringLiteral("<p>Quelle: <a href=\"https://www.example.de/seite\">")));
+
+    // A double click sends once.
+    site.clearRestRequests();
+    QSignalSpy finished(c.get(), &PostComposer::finished);
+    c->send();
+    c->send();
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(postsSent(site), 1);
+    QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("Geplant für 18.12.2099 09:00")});
+    QCOMPARE(f->log.lines().last(), QStringLiteral("--> Post returned <201>;"));
+    const QVariantMap stored = onlyPost(site, id);
+    QCOMPARE(stored.value(QStringLiteral("status")).toString(), QStringLiteral("future"));
+    QCOMPARE(stored.value(QStringLiteral("categories")).toList(), (QVariantList{2, 3}));
+    QCOMPARE(stored.value(QStringLiteral("tags")).toList().size(), 2);
+    QCOMPARE(stored.value(QStringLiteral("titleRaw")).toString(), QStringLiteral("Startseite"));
+
+    // Opened again: what the site holds, without a warning.
+    auto again = composerFor(*f);
+    QVERIFY(again->warning().isEmpty());
+    QCOMPARE(again->text(), QStringLiteral("> Ein Zitat <aus> der Seite\n\nMeine Meinung\n\nMehr: https://a.de/x"));
+    QVERIFY(!again->textIsHtml());
+    QCOMPARE(again->status(), PostComposer::Status::Future);
+    QCOMPARE(again->scheduled(), QDateTime(QDate(2099, 12, 18), QTime(9, 0)));
+    QCOMPARE(again->checkedCategories(), (QSet<qint64>{2, 3}));
+    QCOMPARE(again->tags().size(), 2);
+    QCOMPARE(again->contentHtml(), c->contentHtml());
+
+    // Someone changes title and text on the site a second later.
+    QTest::qWait(1100);
+    const HeaderList editor{{"Content-Type", "application/json"},
+                            {"Authorization", "Basic " + (site.editorUser() + QLatin1Char(':') + site.editorPassword())
+                                                             .toUtf8().toBase64()}};
+    const qint64 postId = stored.value(QStringLiteral("id")).toLongLong();
+    QCOMPARE(site.post(QStringLiteral("/wp-json/wp/v2/posts/%1").arg(postId),
+                       R"({"title":"Auf der Seite","content":"<p>Mit <strong>fett</strong></p>"})", editor)
+                 .status,
+             200);
+    auto changed = composerFor(*f);
+    QVERIFY2(changed->warning().contains(QStringLiteral("auf der Seite geändert")), qPrintable(changed->warning()));
+    QCOMPARE(changed->title(), QStringLiteral("Auf der Seite"));
+    QVERIFY(changed->textIsHtml());
+    QCOMPARE(changed->contentHtml(), QStringLiteral("<p>Mit <strong>fett</strong></p>"));
+    QVERIFY(!mentionsKey(*f, site.appPassword()));
+}
+
+void TestPublish::composePublishesWithALinkAndExplainsRefusals()
+{
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    DemoSite site;
+    auto f = stateFor(site.restSettings());
+    loadDocument(*f, buildNoteEntry(kNow, kHref, QStringLiteral("Eine Seite"), QStringLiteral("Text")));
+    auto c = composerFor(*f);
+
+    // A refusal keeps the dialog open and says why, in German.
+    site.setSubmitAnswer(HookAnswer(403, R"({"code":"rest_cannot_publish","message":"Sorry.","data":{"status":403}})"));
+    c->send();
+    QVERIFY(QTest::qWaitFor([&c]() { return c->phase() == PostComposer::Phase::Ready; }, 15000));
+    const QString refusal =
+        QStringLiteral("Fehler 403: Dieser Benutzer darf keine Beiträge veröffentlichen. (rest_cannot_publish)");
+    QCOMPARE(c->sendError(), refusal);
+    QCOMPARE(f->messages.texts(), QStringList{refusal});
+    site.clearSubmitAnswer();
+
+    QSignalSpy tab(f->state.get(), &MyHomePageState::browserTabRequested);
+    QSignalSpy finished(c.get(), &PostComposer::finished);
+    c->send();
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(f->messages.texts().last(), QStringLiteral("Beitrag veröffentlicht"));
+    QCOMPARE(f->messages.actions.size(), 1);
+    QCOMPARE(f->messages.actions[0].text, QStringLiteral("Im Browser öffnen"));
+    const qint64 postId = onlyPost(site, noteEntryId(kNow, kHref)).value(QStringLiteral("id")).toLongLong();
+    f->state->browser()->setUp();   // the browser tab's web view
+    f->messages.actions[0].run();
+    QCOMPARE(f->web().loads.last(), QUrl(site.baseUrl() + QStringLiteral("/?p=%1").arg(postId)));
+    QCOMPARE(tab.count(), 1);
+
+    // Without credentials nothing can be sent, and nothing is.
+    Settings bare = site.restSettings();
+    bare.appPassword.clear();
+    auto g = stateFor(bare);
+    loadDocument(*g, buildNoteEntry(kNow, kHref, QStringLiteral("Eine Seite"), QStringLiteral("Text")));
+    auto none = composerFor(*g);
+    QVERIFY(!none->canSend());
+    QVERIFY(none->loadError().contains(QStringLiteral("Anwendungspasswort")));
+}
+
+void TestPublish::dialogShowsThePreviewAndWhatTheUserMay()
+{
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    DemoSite site;
+    Settings reader = site.restSettings();
+    reader.wpUser = site.subscriberUser();
+    reader.appPassword = site.subscriberPassword();
+    for (const Settings& settings : {site.restSettings(), reader}) {
+        const bool author = settings.wpUser == site.wpUser();
+        auto f = stateFor(settings);
+        loadDocument(*f, buildNoteEntry(kNow, kHref, QStringLiteral("Vorschau-Titel"), QStringLiteral("> Zitat")));
+        PublishDialog dialog(f->state->publisher()->compose(f->state->noteElements().front()));
+        dialog.show();
+        QVERIFY(!dialog.sendButton()->isEnabled());   // while loading
+        QVERIFY(QTest::qWaitFor([&dialog]() { return dialog.composer()->phase() == PostComposer::Phase::Ready; }, 15000));
+        QVERIFY(dialog.sendButton()->isEnabled());
+        QCOMPARE(dialog.titleField()->text(), QStringLiteral("Vorschau-Titel"));
+        QCOMPARE(dialog.textField()->toPlainText(), QStringLiteral("> Zitat"));
+        QVERIFY(dialog.sourceBox()->isChecked());
+        QCOMPARE(dialog.categoryList()->count(), 5);
+        QVERIFY(!dialog.newCategoryField()->isVisibleTo(&dialog));   // neither may make categories
+        // Only the author may publish or schedule.
+        auto* statuses = qobject_cast<QStandardItemModel*>(dialog.statusBox()->model());
+        QVERIFY(statuses);
+        QCOMPARE(statuses->item(2)->isEnabled(), author);
+        QCOMPARE(statuses->item(3)->isEnabled(), author);
+        QCOMPARE(dialog.statusBox()->currentText(), author ? QStringLiteral("Veröffentlichen") : QStringLiteral("Entwurf"));
+
+        QTest::keyClick(dialog.titleField(), Qt::Key_End);
+        QTest::keyClicks(dialog.titleField(), QStringLiteral(" neu"));
+        QCOMPARE(dialog.composer()->title(), QStringLiteral("Vorschau-Titel neu"));
+        dialog.categoryList()->item(1)->setCheckState(Qt::Checked);
+        QVERIFY(dialog.composer()->checkedCategories().contains(
+            dialog.categoryList()->item(1)->data(Qt::UserRole).toLongLong()));
+        QTest::mouseClick(dialog.previewButton(), Qt::LeftButton);
+        QVERIFY(dialog.showsPreview());
+        const QString shown = dialog.preview()->toPlainText();
+        QVERIFY2(shown.startsWith(QStringLiteral("Vorschau-Titel neu\nZitat")), qPrintable(shown));
+        QVERIFY(shown.contains(QStringLiteral("Quelle: https://www.example.de/seite")));
+        QTest::mouseClick(dialog.previewButton(), Qt::LeftButton);
+        QVERIFY(!dialog.showsPreview());
+    }
 }
 
 QTEST_MAIN(TestPublish)

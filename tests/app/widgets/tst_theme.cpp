@@ -13,6 +13,10 @@
 #include <QStyle>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QtTest>
@@ -33,6 +37,10 @@ private Q_SLOTS:
     void qtDialogsKeepThePlatformLook();
     void textIsReadableOnItsBackground_data();
     void textIsReadableOnItsBackground();
+    void scrollBarThumbStandsOut_data();
+    void scrollBarThumbStandsOut();
+    void focusedButtonsAreMarked_data();
+    void focusedButtonsAreMarked();
 };
 
 namespace {
@@ -232,6 +240,85 @@ void TestTheme::textIsReadableOnItsBackground()
     if (fixedByScheme)
         return;   // fixed by the product's colour scheme
     QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("contrast %1:1").arg(ratio, 0, 'f', 2)));
+}
+
+void TestTheme::scrollBarThumbStandsOut_data()
+{
+    windowBackgroundIsWhiteInBothThemes_data();
+}
+
+// The notes list's scroll bar, as drawn: a thumb of at least 40 px (also in
+// a very long list) that stands out from its track by at least 3:1.
+void TestTheme::scrollBarThumbStandsOut()
+{
+    QFETCH(bool, dark);
+    AppTheme::apply(*qApp, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    QListWidget list;
+    for (int i = 0; i < 5000; ++i)
+        list.addItem(QStringLiteral("Notiz %1").arg(i));
+    list.resize(300, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QScrollBar* bar = list.verticalScrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    QVERIFY2(thumb.height() >= AppTheme::kMinimumThumbLength, qPrintable(QString::number(thumb.height())));
+
+    const QImage shot = bar->grab().toImage();
+    const QColor thumbColor = shot.pixelColor(thumb.center());
+    const QColor trackColor = shot.pixelColor(bar->width() / 2, thumb.bottom() + 20);
+    const double ratio = contrast(thumbColor, trackColor);
+    QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                          .arg(thumbColor.name(), trackColor.name())
+                                          .arg(ratio, 0, 'f', 2)));
+    QVERIFY2(contrast(thumbColor, FixedColors::windowBackground()) >= 3.0, qPrintable(thumbColor.name()));
+}
+
+void TestTheme::focusedButtonsAreMarked_data()
+{
+    windowBackgroundIsWhiteInBothThemes_data();
+}
+
+// The send, back, save and menu buttons show keyboard focus: the button
+// looks different with it than without.
+void TestTheme::focusedButtonsAreMarked()
+{
+    QFETCH(bool, dark);
+    AppTheme::apply(*qApp, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    StateFixture f;
+    f.state->initState();
+    auto* home = new MyHomePage(f.state.get());
+    std::unique_ptr<QWidget> window(AppTheme::buildScaffoldWithBackground(home));
+    window->resize(800, 600);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    for (QToolButton* button : {home->sendButton(), home->backButton(), home->saveButton(), home->menuButton()}) {
+        home->addressField()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QImage without = button->grab().toImage();
+        const QSize before = button->size();
+        button->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QVERIFY2(button->hasFocus(), qPrintable(button->objectName()));
+        const QImage with = button->grab().toImage();
+        QVERIFY2(with != without, qPrintable(button->objectName()));
+        QCOMPARE(button->size(), before); // the mark takes no room of its own
+        // The mark is drawn in its colour at the edge.
+        bool marked = false;
+        for (int x = 0; x < with.width() && !marked; ++x)
+            marked = with.pixelColor(x, with.height() / 2) == FixedColors::focusMark();
+        QVERIFY2(marked, qPrintable(button->objectName()));
+    }
 }
 
 void TestTheme::bundledFontLoads()

@@ -1,18 +1,11 @@
 #include "core/crypto/crypto_service.h"
 
+#include "core/crypto/aes_cbc.h"
+#include "core/crypto/pbkdf2.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-namespace kestrova {
-
-// Reaches the private padding steps.
-struct CryptoServiceTestAccess {
-    static QByteArray pad(const QByteArray& data) { return CryptoService::pad(data); }
-    static QByteArray unpad(const QByteArray& data) { return CryptoService::unpad(data); }
-};
-
-} // namespace kestrova
 
 using namespace kestrova;
 
@@ -48,7 +41,7 @@ TEST(CryptoKnownAnswers, Pbkdf2HmacSha256)
     };
     for (const Case& c : cases) {
         const QByteArray expected = hex(c.expected);
-        EXPECT_EQ(detail::pbkdf2HmacSha256(c.password, c.salt, c.iterations, int(expected.size())).toHex(),
+        EXPECT_EQ(pbkdf2HmacSha256(c.password, c.salt, c.iterations, int(expected.size())).toHex(),
                   expected.toHex())
             << c.password << " c=" << c.iterations;
     }
@@ -83,8 +76,8 @@ TEST(CryptoKnownAnswers, AesCbcNistVectors)
     };
     for (const Case& c : cases) {
         const QByteArray key = hex(c.key);
-        EXPECT_EQ(detail::aesCbcEncrypt(plain, key, iv).toHex(), QByteArray(c.cipher)) << "key " << c.key;
-        EXPECT_EQ(detail::aesCbcDecrypt(hex(c.cipher), key, iv), plain) << "key " << c.key;
+        EXPECT_EQ(aesCbcEncrypt(plain, key, iv).toHex(), QByteArray(c.cipher)) << "key " << c.key;
+        EXPECT_EQ(aesCbcDecrypt(hex(c.cipher), key, iv), plain) << "key " << c.key;
     }
 }
 
@@ -95,7 +88,7 @@ TEST(CryptoService, InPlaceWorkNeverTouchesSharedInput)
     const QByteArray key(32, 'k');
     const QByteArray plain(32, 'x');
     QByteArray shared = plain;
-    detail::aesCbcEncrypt(shared, key, QByteArray(16, 'i'));
+    aesCbcEncrypt(shared, key, QByteArray(16, 'i'));
     EXPECT_EQ(plain, QByteArray(32, 'x'));
 
     const CryptoService crypto;
@@ -116,7 +109,7 @@ TEST(CryptoPadding, PadAddsOneToSixteenBytesOfTheirCount)
     } cases[] = {{0, 16}, {1, 15}, {15, 1}, {16, 16}, {17, 15}, {31, 1}, {32, 16}};
     for (const Case& c : cases) {
         const QByteArray input = bytesOf(c.inputLength, 'a');
-        const QByteArray padded = CryptoServiceTestAccess::pad(input);
+        const QByteArray padded = pkcs7Pad(input);
         ASSERT_EQ(padded.size(), c.inputLength + c.padLength) << "input " << c.inputLength;
         EXPECT_TRUE(padded.startsWith(input));
         EXPECT_EQ(padded.mid(c.inputLength), bytesOf(c.padLength, char(c.padLength))) << "input " << c.inputLength;
@@ -127,9 +120,9 @@ TEST(CryptoPadding, UnpadIsStrict)
 {
     const QByteArray body = bytesOf(12, 'a');
     // Valid padding is removed exactly.
-    EXPECT_EQ(CryptoServiceTestAccess::unpad(body + bytesOf(4, 4)), body);
-    EXPECT_EQ(CryptoServiceTestAccess::unpad(bytesOf(16, 16)), QByteArray());
-    EXPECT_EQ(CryptoServiceTestAccess::unpad(bytesOf(15, 'z') + bytesOf(1, 1)), bytesOf(15, 'z'));
+    EXPECT_EQ(pkcs7Unpad(body + bytesOf(4, 4)), body);
+    EXPECT_EQ(pkcs7Unpad(bytesOf(16, 16)), QByteArray());
+    EXPECT_EQ(pkcs7Unpad(bytesOf(15, 'z') + bytesOf(1, 1)), bytesOf(15, 'z'));
 
     struct Case {
         const char* what;
@@ -144,7 +137,7 @@ TEST(CryptoPadding, UnpadIsStrict)
         {"first pad byte differs", bytesOf(16, 'b') + bytesOf(1, 15) + bytesOf(15, 16)},
     };
     for (const Case& c : bad)
-        EXPECT_THROW(CryptoServiceTestAccess::unpad(c.data), BadPaddingError) << c.what;
+        EXPECT_THROW(pkcs7Unpad(c.data), BadPaddingError) << c.what;
 }
 
 TEST(CryptoService, EncryptDecryptRoundTripsEveryLength)
@@ -172,7 +165,7 @@ TEST(CryptoService, EveryKeyLengthOfAesWorksAndOthersThrow)
     }
     // A 16-byte key must not silently run AES-256 (or the reverse).
     const EncryptedData e128 = crypto.encrypt(plain, bytesOf(16, 'k'));
-    EXPECT_EQ(detail::aesCbcDecrypt(e128.ciphertext, bytesOf(16, 'k'), e128.iv).left(5), plain);
+    EXPECT_EQ(aesCbcDecrypt(e128.ciphertext, bytesOf(16, 'k'), e128.iv).left(5), plain);
 
     for (int length : {0, 1, 15, 20, 31, 33, 64}) {
         EXPECT_THROW(crypto.encrypt(plain, bytesOf(length, 'k')), CryptoError) << length;

@@ -55,6 +55,6 @@ TEST(HostileDocuments, DeepNestingIsSplitReadAndWrittenWithoutRecursion)
         + QStringLiteral("</div></div>");
     const NoteElements entries = parseHtmlContent(entry);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(postFieldsOf(entries[0]).comment, QStringLiteral("tief"));
+    EXPECT_EQ(noteEntryOf(entries[0]).comment, QStringLiteral("tief"));
     EXPECT_EQ(writeBackEntries(entries), entry);
 }

@@ -32,16 +32,19 @@ public:
     const NoteEntryList& entries() const override { return list; }
     void insert(int at, const NoteEntryList& more)
     {
+        Q_EMIT entriesAboutToBeInserted(at, int(more.size()));
         list.insert(list.begin() + at, more.begin(), more.end());
         Q_EMIT entriesInserted(at, int(more.size()));
     }
     void remove(int at, int count)
     {
+        Q_EMIT entriesAboutToBeRemoved(at, count);
         list.erase(list.begin() + at, list.begin() + at + count);
         Q_EMIT entriesRemoved(at, count);
     }
     void reset(NoteEntryList fresh)
     {
+        Q_EMIT entriesAboutToBeReset();
         list = std::move(fresh);
         Q_EMIT entriesReset();
     }

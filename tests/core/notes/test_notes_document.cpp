@@ -1,5 +1,6 @@
 #include "core/notes/notes_document.h"
 
+#include "core/store/notes_store.h"
 #include "support/debug_log_capture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,28 @@ QString q(const char* utf8)
 std::string s(const QString& text)
 {
     return text.toStdString();
+}
+
+// Whether a store that holds `document` counts `note` as present (the rule
+// that keeps a note from being added twice).
+bool noteIsPresent(const QString& document, const QString& note)
+{
+    NotesStore store{Settings()};
+    store.adoptDocument(document);
+    return store.containsNote(note);
+}
+
+// Adds `note` to `document` as a store does: in front, unless it is empty or
+// present already.
+bool addNoteEntry(QString& document, const QDateTime& now, const QString& address, const std::optional<QString>& title,
+                  const QString& note)
+{
+    NotesStore store{Settings()};
+    store.adoptDocument(document);
+    if (!store.addEntry(now, address, title, note))
+        return false;
+    document = store.document();
+    return true;
 }
 
 QString entryWithComment(const QString& id, const QString& comment)
@@ -78,8 +101,8 @@ TEST(NoteEntry, SpecialCharactersReadBackUnchanged)
     const QString note = q("<b>fett</b> & mehr &amp; \"zitiert\"\xc2\xa0\xc3\xa4");
     const NoteElements entries = parseHtmlContent(buildNoteEntry(kNow, address, title, note));
     ASSERT_EQ(entries.size(), 1u);
-    const PostFields f = postFieldsOf(entries[0]);
-    EXPECT_EQ(f.href, address);
+    const NoteEntry f = noteEntryOf(entries[0]);
+    EXPECT_EQ(f.address, address);
     EXPECT_EQ(f.title, QLatin1Char('"') + title + QLatin1Char('"'));
     EXPECT_EQ(f.comment, note);
     EXPECT_EQ(entries[0].firstLink().textContent(), address);
@@ -114,10 +137,46 @@ TEST(NoteEntry, LineBreaksReadBackAsOneLine)
         buildNoteEntry(kNow, kAddress, QStringLiteral("T"), QStringLiteral("Gute Quelle\nsiehe unten<br>Ende\n")));
     ASSERT_EQ(entries.size(), 1u);
     const QString oneLine = QStringLiteral("Gute Quelle siehe untenEnde");
-    EXPECT_EQ(postFieldsOf(entries[0]).comment, oneLine);
+    EXPECT_EQ(noteEntryOf(entries[0]).comment, oneLine);
     const LinkComment tap = commentOfLink(entries[0].firstLink());
     EXPECT_EQ(tap.outcome, LinkComment::Outcome::Found);
     EXPECT_EQ(tap.text, oneLine);
+}
+
+// The entry the builder hands over with its text is the one the parser
+// reads from that text, field for field, and its comment key is the one the
+// entry's comment gives: for plain notes, for every character the
+// serializer writes as a reference, and for characters the parser changes.
+TEST(NoteEntry, BuiltEntryIsTheEntryItsTextReadsAs)
+{
+    struct Case {
+        const char* address;
+        std::optional<const char*> title;
+        const char* note;
+    } cases[] = {
+        {"https://example.org/quelle", "Startseite", "Gute Quelle\nsiehe unten"},
+        {"https://x.org/?a=1&b=\"2\"<3>", "A & <B> \"C\" &amp;", "<b>fett</b> & mehr &amp; \"q\""},
+        {"https://a.org/\xc2\xa0x", "\xc2\xa0Titel\xc2\xa0", "\xc2\xa0 vorne und hinten \xc2\xa0"},
+        {"", std::nullopt, "  eins<br>zwei<BR />drei\n\n"},
+        {"https://a.org", "", "<br"},
+        {"https://a.org", "Tab\tund\fSeite", "\t\xf0\x9f\x98\x80 Emoji"},
+        {"https://a.org/\r\n", "Wagen\rR\xc2\x85cklauf", "Zeile\r\nZeile\x01\x7f"},
+        {"https://a.org", "T", "Nicht\xef\xb7\x90zeichen"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> title = c.title ? std::optional<QString>(q(*c.title)) : std::nullopt;
+        const NewNoteEntry made = makeNoteEntry(kNow, q(c.address), title, q(c.note));
+        EXPECT_EQ(made.text, buildNoteEntry(kNow, q(c.address), title, q(c.note)));
+        const NoteEntryList parsed = splitNotesDocumentWithParser(made.text);
+        ASSERT_EQ(parsed.size(), 1u) << c.note;
+        EXPECT_EQ(made.entry, parsed.front()) << c.note << "\n" << s(made.entry.html) << "\n" << s(parsed.front().html);
+        EXPECT_EQ(made.commentKey, entryCommentKey(parsed.front())) << c.note;
+        EXPECT_EQ(made.commentKey, noteCommentKey(q(c.note))) << c.note;
+    }
+    // A lone surrogate, which the parser reads after the trip to UTF-8.
+    const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    const NewNoteEntry made = makeNoteEntry(kNow, lone, lone, lone);
+    EXPECT_EQ(made.entry, splitNotesDocumentWithParser(made.text).front());
 }
 
 // ---- Adding ----------------------------------------------------------------
@@ -140,7 +199,7 @@ TEST(NoteAdding, EmptyNoteAddsNothingOtherNotesGoInFront)
 
     const NoteElements entries = parseHtmlContent(doc);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(postFieldsOf(entries[0]).comment, QStringLiteral("zweite"));
+    EXPECT_EQ(noteEntryOf(entries[0]).comment, QStringLiteral("zweite"));
 }
 
 TEST(NoteAdding, DuplicateMeansAnEntryWithExactlyThatComment)
@@ -336,7 +395,7 @@ TEST(NotesSplitting, WriteBackIsStable)
     ASSERT_EQ(b.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(a[i].textContent(), b[i].textContent());
-        EXPECT_EQ(postFieldsOf(a[i]).href, postFieldsOf(b[i]).href);
+        EXPECT_EQ(noteEntryOf(a[i]).address, noteEntryOf(b[i]).address);
     }
 }
 
@@ -370,38 +429,38 @@ TEST(NoteEntry, UniqueIdGetsTheFirstFreeSuffixOnItsLastPart)
 
 TEST(NotesRemoving, ByIdRemovesAllTwinsByIdentityOnlyOne)
 {
-    QString doc = QStringLiteral(" ");
-    addNoteEntry(doc, kNow, kAddress, QStringLiteral("T"), QStringLiteral("eins"));
-    addNoteEntry(doc, kNow, kAddress, QStringLiteral("T"), QStringLiteral("zwei")); // same second, same length
-    addNoteEntry(doc, kNow, QStringLiteral("kurz"), QStringLiteral("T"), QStringLiteral("drei"));
-    const NoteElements all = parseHtmlContent(doc);
+    NotesStore store{Settings()};
+    store.addEntry(kNow, kAddress, QStringLiteral("T"), QStringLiteral("eins"));
+    store.addEntry(kNow, kAddress, QStringLiteral("T"), QStringLiteral("zwei")); // same second, same length
+    store.addEntry(kNow, QStringLiteral("kurz"), QStringLiteral("T"), QStringLiteral("drei"));
+    const NoteEntryList all = store.entries();
     ASSERT_EQ(all.size(), 3u);
-    const QString twinId = entryId(all[1]);
-    ASSERT_EQ(entryId(all[2]), twinId);
+    const QString twinId = all[1].id;
+    ASSERT_EQ(all[2].id, twinId);
+    EXPECT_EQ(splitNotesDocument(store.document()), all);
 
-    // A post takes the first of the twins.
-    EXPECT_EQ(findEntryById(all, twinId), all[1]);
-    EXPECT_EQ(postFieldsOf(*findEntryById(all, twinId)).comment, QStringLiteral("zwei"));
-    EXPECT_EQ(findEntryById(all, QStringLiteral("nix")), std::nullopt);
+    NotesStore none{Settings()};
+    none.adoptDocument(store.document());
+    EXPECT_EQ(none.removeEntriesWithId(QStringLiteral("nix")), 0);
+    EXPECT_EQ(none.entries(), all);
 
-    NoteElements byId = all;
-    EXPECT_EQ(removeEntriesWithId(byId, twinId), all[0].outerHtml());
-    ASSERT_EQ(byId.size(), 1u);
-    EXPECT_EQ(byId[0], all[0]);
+    NotesStore one{Settings()};
+    one.adoptDocument(store.document());
+    ASSERT_TRUE(one.removeEntryAt(2));
+    EXPECT_EQ(one.document(), all[0].html + u'\n' + all[1].html);
 
-    NoteElements one = all;
-    EXPECT_EQ(removeEntry(one, all[2]), all[0].outerHtml() + u'\n' + all[1].outerHtml());
-    EXPECT_EQ(one.size(), 2u);
-
-    NoteElements none = all;
-    EXPECT_EQ(removeEntriesWithId(none, QStringLiteral("nix")), writeBackEntries(all));
-    EXPECT_EQ(none.size(), 3u);
+    EXPECT_EQ(store.removeEntriesWithId(twinId), 2);
+    ASSERT_EQ(store.entries().size(), 1u);
+    EXPECT_EQ(store.entries()[0], all[0]);
+    EXPECT_EQ(store.document(), all[0].html);
 }
 
 TEST(NotesRemoving, TextOutsideEntriesIsGoneAfterARemoval)
 {
-    NoteElements entries = parseHtmlContent(QStringLiteral("Nur Text<p>und</p>"));
-    EXPECT_EQ(removeEntriesWithId(entries, QStringLiteral("x")), QString());
+    NotesStore store{Settings()};
+    store.adoptDocument(QStringLiteral("Nur Text<p>und</p>") + entryWithComment(QStringLiteral("x"), QStringLiteral("c")));
+    EXPECT_EQ(store.removeEntriesWithId(QStringLiteral("x")), 1);
+    EXPECT_EQ(store.document(), QString());
 }
 
 // ---- Reading ---------------------------------------------------------------
@@ -439,22 +498,20 @@ TEST(NotesReading, PostFieldsAndFallbacks)
         "<div id=\"2\">leer</div>"
         "<div>ohne id</div><div id=\"3\"><a href=\"\">x</a></div>"));
     ASSERT_EQ(entries.size(), 3u);
-    const PostFields first = postFieldsOf(entries[0]);
-    EXPECT_EQ(first.href, kNoHrefText) << "the first a has no href";
+    const NoteEntry first = noteEntryOf(entries[0]);
+    EXPECT_EQ(first.address, kNoHrefText) << "the first a has no href";
     EXPECT_EQ(first.title, QStringLiteral("\"Titel\""));
     EXPECT_EQ(first.comment, QStringLiteral("tief"));
 
-    const PostFields empty = postFieldsOf(entries[1]);
-    EXPECT_EQ(s(empty.href), "kein href gefunden");
+    const NoteEntry empty = noteEntryOf(entries[1]);
+    EXPECT_EQ(s(empty.address), "kein href gefunden");
     EXPECT_EQ(s(empty.title), "kein pgtit gefunden");
     EXPECT_EQ(s(empty.comment), "kein comment gefunden");
 
-    EXPECT_EQ(postFieldsOf(entries[2]).href, QString());
-    EXPECT_TRUE(postFieldsOf(entries[2]).href.isEmpty());
+    EXPECT_EQ(noteEntryOf(entries[2]).address, QString());
+    EXPECT_TRUE(noteEntryOf(entries[2]).address.isEmpty());
 
     // An element without an id counts as having the empty id.
-    const NoteElements withAnonymous = {parseHtmlContent(QStringLiteral("<div id=\"a\"></div>"))[0],
-                                        HtmlDocument::parse(QStringLiteral("<div>x</div>"))->body().children()[0]};
-    EXPECT_EQ(findEntryById(withAnonymous, QString()), withAnonymous[1]);
-    EXPECT_EQ(entryId(withAnonymous[1]), QString());
+    const HtmlElement anonymous = HtmlDocument::parse(QStringLiteral("<div>x</div>"))->body().children()[0];
+    EXPECT_EQ(entryId(anonymous), QString());
 }

@@ -1,10 +1,19 @@
 #include "core/notesfile/notes_file.h"
 
+#include "core/crypto/aes_cbc.h"
 #include "core/crypto/crypto_service.h"
+#include "core/crypto/hmac_sha256.h"
+#include "core/notesfile/base64.h"
+#include "core/notesfile/base64_stages.h"
+#include "core/notesfile/cipher_stages.h"
+#include "core/notesfile/text_stages.h"
+#include "core/notesfile/utf8.h"
+#include "support/notes_file_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,6 +22,7 @@
 #include <functional>
 
 using namespace kestrova;
+using namespace kestrova::test;
 
 namespace {
 
@@ -124,23 +134,27 @@ TEST(NotesFileCodecs, Utf8DecodingIsStrict)
     for (const char* text : bad)
         EXPECT_FALSE(decodeUtf8Strict(QByteArray(text)).has_value()) << QByteArray(text).toHex().toStdString();
 
-    // A long text is decoded in two halves: characters of every length
-    // around the middle, a byte order mark inside, and a fault in either half.
+    // Bytes that come in pieces split anywhere, also inside a character:
+    // characters of every length, a byte order mark inside, and a fault at
+    // either end or in the middle.
     const QString piece = QStringLiteral("aä€😀﻿");
-    QString longText;
-    while (longText.toUtf8().size() < (5 << 20))
-        longText += piece.repeated(4096);
+    const QString longText = piece.repeated(20000);
     const QByteArray longUtf8 = longText.toUtf8();
-    for (qsizetype shift = 0; shift < 13; ++shift) {
-        const QByteArray bytes = QByteArray(shift, 'x') + longUtf8; // moves the middle along a piece
-        const std::optional<QString> decoded = decodeUtf8Strict(bytes);
-        ASSERT_TRUE(decoded.has_value()) << shift;
-        EXPECT_EQ(*decoded, QString::fromUtf8(bytes)) << shift;
-    }
-    for (const qsizetype at : {qsizetype(100), longUtf8.size() / 2, longUtf8.size() / 2 + 1, longUtf8.size() - 3}) {
-        QByteArray broken = longUtf8;
-        broken[at] = '\xff';
-        EXPECT_FALSE(decodeUtf8Strict(broken).has_value()) << at;
+    auto decodeInPieces = [](QByteArrayView bytes, qsizetype size) -> std::optional<QString> {
+        Utf8Decoder decoder(bytes.size());
+        for (qsizetype at = 0; at < bytes.size(); at += size)
+            decoder.write(bytes.sliced(at, std::min(size, bytes.size() - at)));
+        decoder.finish();
+        return decoder.ok() ? std::optional(decoder.takeText()) : std::nullopt;
+    };
+    for (const qsizetype size : {1, 2, 3, 5, 7, 4096, 65537}) {
+        EXPECT_EQ(decodeInPieces(longUtf8, size), longText) << size;
+        for (const qsizetype at : {qsizetype(0), longUtf8.size() / 2, longUtf8.size() / 2 + 1, longUtf8.size() - 1}) {
+            QByteArray broken = longUtf8;
+            broken[at] = '\xff';
+            EXPECT_FALSE(decodeInPieces(broken, size).has_value()) << size << " " << at;
+        }
+        EXPECT_FALSE(decodeInPieces(longUtf8.chopped(1), size).has_value()) << size; // cut inside a character
     }
 }
 
@@ -149,7 +163,7 @@ TEST(NotesFileCodecs, Utf8DecodingIsStrict)
 TEST_F(NotesFileTest, SaveWritesCompactJsonThatLoadsBack)
 {
     const QString document = QStringLiteral("<div id=\"x\">Grüße aus Köln – 😀</div>");
-    const SaveResult saved = saveNotesFile(path("notes.ksvn"), kKeyText, document).result();
+    const SaveResult saved = saveNotesFile(path("notes.ksvn"), kKeyText, document);
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     EXPECT_EQ(saved.key.size(), 32);
 
@@ -158,7 +172,7 @@ TEST_F(NotesFileTest, SaveWritesCompactJsonThatLoadsBack)
         R"(^\{"data":"(?:[A-Za-z0-9+/]{4})+","iv":"[A-Za-z0-9+/]{22}==","salt":"[A-Za-z0-9+/]{22}=="\}$)"));
     EXPECT_TRUE(format.match(QString::fromLatin1(text)).hasMatch()) << text.toStdString();
 
-    const LoadResult loaded = loadNotesFile(path("notes.ksvn"), kKeyText).result();
+    const LoadResult loaded = loadNotesFile(path("notes.ksvn"), kKeyText);
     ASSERT_EQ(loaded.status, LoadResult::Loaded) << loaded.error.toStdString();
     EXPECT_EQ(loaded.document, document);
     EXPECT_EQ(loaded.key, saved.key); // same key text and salt give the same key
@@ -166,58 +180,46 @@ TEST_F(NotesFileTest, SaveWritesCompactJsonThatLoadsBack)
 
 TEST_F(NotesFileTest, EmptyDocumentIsOneBlockAndSameDocumentGivesNewFiles)
 {
-    ASSERT_TRUE(saveNotesFile(path("a.ksvn"), kKeyText, QString()).result().ok);
+    ASSERT_TRUE(saveNotesFile(path("a.ksvn"), kKeyText, QString()).ok);
     const auto json = nlohmann::json::parse(readFile(path("a.ksvn")).toStdString());
     EXPECT_EQ(decodeBase64Strict(json["data"].get<std::string>())->size(), 16);
-    const LoadResult empty = loadNotesFile(path("a.ksvn"), kKeyText).result();
+    const LoadResult empty = loadNotesFile(path("a.ksvn"), kKeyText);
     EXPECT_EQ(empty.status, LoadResult::Loaded);
     EXPECT_TRUE(empty.document.isEmpty());
 
     const QString document = QStringLiteral(" ");
-    ASSERT_TRUE(saveNotesFile(path("a.ksvn"), kKeyText, document).result().ok);
+    ASSERT_TRUE(saveNotesFile(path("a.ksvn"), kKeyText, document).ok);
     const QByteArray first = readFile(path("a.ksvn"));
-    ASSERT_TRUE(saveNotesFile(path("a.ksvn"), kKeyText, document).result().ok);
+    ASSERT_TRUE(saveNotesFile(path("a.ksvn"), kKeyText, document).ok);
     const QByteArray second = readFile(path("a.ksvn"));
     const auto j1 = nlohmann::json::parse(first.toStdString());
     const auto j2 = nlohmann::json::parse(second.toStdString());
     EXPECT_NE(j1["data"], j2["data"]);
     EXPECT_NE(j1["iv"], j2["iv"]);
     EXPECT_NE(j1["salt"], j2["salt"]);
-    EXPECT_EQ(loadNotesFile(path("a.ksvn"), kKeyText).result().document, document);
+    EXPECT_EQ(loadNotesFile(path("a.ksvn"), kKeyText).document, document);
     writeFile(path("a.ksvn"), first);
-    EXPECT_EQ(loadNotesFile(path("a.ksvn"), kKeyText).result().document, document);
+    EXPECT_EQ(loadNotesFile(path("a.ksvn"), kKeyText).document, document);
 }
 
-// The file text that an encoder writes, piece by piece, is exactly the one
+// The file text that a save writes through its stages is exactly the one
 // made from the whole cipher text at once (the raw primitives and the
-// formatters): both versions, the document given as texts in parts (each
-// part's bytes as toUtf8 gives them, lone surrogates included) or as UTF-8
-// bytes in pieces of every size around the block and Base64 group lengths.
-TEST(NotesFileBlocks, EncoderWritesTheTextOfTheWholeCipherText)
+// frame): both versions, the document given as texts in parts (each part's
+// bytes as toUtf8 gives them, lone surrogates included).
+TEST_F(NotesFileTest, SaveWritesTheTextOfTheWholeCipherText)
 {
     const CryptoService crypto;
     const QByteArray salt = crypto.generateSalt();
-    const QByteArray iv = crypto.generateIv();
     const QByteArray keyMaterial = crypto.generateSalt() + crypto.generateSalt() + crypto.generateSalt()
         + crypto.generateSalt();
     const QByteArray key = keyMaterial.first(CryptoService::kKeyLength);
     constexpr int kIterations = 7;
-    auto expected = [&](int version, QByteArray utf8) {
-        const int pad = 16 - int(utf8.size() % 16);
-        utf8.append(pad, char(pad));
-        const QByteArray cipher = detail::aesCbcEncrypt(utf8, key, iv);
+    auto expected = [&](int version, QByteArray utf8, const QByteArray& iv) {
+        const QByteArray cipher = aesCbcEncrypt(pkcs7Pad(utf8), key, iv);
         if (version == 1)
             return formatNotesFile({cipher, iv}, salt);
-        const QByteArray mac = detail::hmacSha256(keyMaterial.sliced(CryptoService::kKeyLength), {iv, cipher});
+        const QByteArray mac = hmacSha256(keyMaterial.sliced(CryptoService::kKeyLength), {iv, cipher});
         return formatNotesFileV2({cipher, iv}, salt, kIterations, mac);
-    };
-    auto encode = [&](int version, const std::function<void(NotesFileEncoder&)>& add) {
-        QByteArray out;
-        NotesFileEncoder encoder(version, salt, kIterations, version == 1 ? key : keyMaterial, iv,
-                                 [&out](QByteArrayView text) { out.append(text); });
-        add(encoder);
-        encoder.finish();
-        return out;
     };
 
     QString longText;
@@ -234,32 +236,52 @@ TEST(NotesFileBlocks, EncoderWritesTheTextOfTheWholeCipherText)
         {QString(32 * 1024 - 1, u'x') + QStringLiteral("😀") + longText}, // a pair across two slices
     };
     for (const int version : {1, NotesFileV2::kVersion}) {
+        const NotesFileKey fileKey{{version, salt, version == 1 ? 0 : kIterations}, version == 1 ? key : keyMaterial};
         for (std::size_t i = 0; i < partsCases.size(); ++i) {
-            const std::vector<QString>& parts = partsCases[i];
             QByteArray utf8;
-            for (const QString& part : parts)
+            std::vector<QStringView> views;
+            for (const QString& part : partsCases[i]) {
                 utf8 += part.toUtf8();
-            EXPECT_EQ(encode(version, [&](NotesFileEncoder& e) {
-                          for (const QString& part : parts)
-                              e.addText(part);
-                      }),
-                      expected(version, utf8))
-                << version << " " << i;
-        }
-        const QByteArray utf8 = longText.toUtf8();
-        for (const qsizetype piece : {1, 2, 3, 15, 16, 17, 65537}) {
-            EXPECT_EQ(encode(version,
-                             [&](NotesFileEncoder& e) {
-                                 for (qsizetype at = 0; at < utf8.size(); at += piece)
-                                     e.addUtf8(QByteArrayView(utf8).sliced(at, std::min(piece, utf8.size() - at)));
-                             }),
-                      expected(version, utf8))
-                << version << " " << piece;
+                views.push_back(part);
+            }
+            const WrittenNotesFile written = writeNotesFile(path("n.ksvn"), views, fileKey);
+            const QByteArray text = readFile(path("n.ksvn"));
+            const auto iv = decodeBase64Strict(nlohmann::json::parse(text.toStdString())["iv"].get<std::string>());
+            ASSERT_TRUE(iv.has_value());
+            EXPECT_EQ(text, expected(version, utf8, *iv)) << version << " " << i;
+            EXPECT_EQ(written.size, text.size());
+            EXPECT_EQ(written.sha256, QCryptographicHash::hash(text, QCryptographicHash::Sha256));
         }
     }
-    EXPECT_THROW(NotesFileEncoder(1, salt, 0, key.first(20), iv, [](QByteArrayView) {}), CryptoError);
-    EXPECT_THROW(NotesFileEncoder(NotesFileV2::kVersion, salt, kIterations, key, iv, [](QByteArrayView) {}),
-                 std::exception);
+    EXPECT_THROW(encryptNotesDocument(QStringLiteral("x"), {{1, salt, 0}, key.first(20)}), CryptoError);
+    EXPECT_THROW(encryptNotesDocument(QStringLiteral("x"), {{NotesFileV2::kVersion, salt, kIterations}, key}),
+                 NotesFileError);
+}
+
+// The cipher and Base64 stages take their bytes in pieces of any size.
+TEST(NotesFileStages, PiecesOfEverySizeGiveTheWholeText)
+{
+    const QByteArray key(32, 'k'), iv(16, 'i');
+    QByteArray plain;
+    for (int i = 0; plain.size() < 200'000; ++i)
+        plain.append(char(i * 31 + (i >> 8)));
+    QByteArray whole;
+    appendBase64(whole, aesCbcEncrypt(pkcs7Pad(plain), key, iv));
+    for (const qsizetype size : {1, 2, 3, 15, 16, 17, 65537}) {
+        ByteArraySink out;
+        Base64Encoder base64(out);
+        CbcStage cipher(AesCbc::Encrypt, key, iv, base64);
+        for (qsizetype at = 0; at < plain.size(); at += size)
+            cipher.write(QByteArrayView(plain).sliced(at, std::min(size, plain.size() - at)));
+        cipher.finish();
+        const QByteArray text = out.take();
+        EXPECT_EQ(text, whole) << size;
+
+        ByteArraySink back;
+        CbcStage decipher(AesCbc::Decrypt, key, iv, back);
+        ASSERT_TRUE(decodeBase64To(std::string_view(text.constData(), size_t(text.size())), decipher));
+        EXPECT_EQ(back.take(), plain) << size;
+    }
 }
 
 TEST(NotesFileBlocks, RoundTripsEveryShortLengthAndLargeDocuments)
@@ -267,13 +289,13 @@ TEST(NotesFileBlocks, RoundTripsEveryShortLengthAndLargeDocuments)
     const CryptoService crypto;
     const QByteArray salt = crypto.generateSalt();
     const QByteArray key = crypto.generateSalt() + crypto.generateSalt();
-    const auto keyForSalt = [&](const QByteArray& s) {
-        EXPECT_EQ(s, salt);
+    const auto keyForSalt = [&](const NotesKeyParameters& p) {
+        EXPECT_EQ(p.salt, salt);
         return key;
     };
     for (int length = 0; length <= 40; ++length) {
         const QString document = mixedText(length);
-        const QByteArray file = encryptNotesDocument(document, salt, key);
+        const QByteArray file = encryptNotesDocument(document, {{1, salt, 0}, key});
         EXPECT_EQ(decryptNotesFile(file, keyForSalt), document) << length;
         // Checked with another Base64 codec: standard, canonical, whole blocks.
         const QByteArray data = QByteArray::fromStdString(nlohmann::json::parse(file.toStdString())["data"]);
@@ -282,14 +304,14 @@ TEST(NotesFileBlocks, RoundTripsEveryShortLengthAndLargeDocuments)
         EXPECT_EQ(cipher.size(), (document.toUtf8().size() / 16 + 1) * 16) << length;
     }
     const QString large = mixedText(1'500'000);
-    EXPECT_EQ(decryptNotesFile(encryptNotesDocument(large, salt, key), keyForSalt), large);
+    EXPECT_EQ(decryptNotesFile(encryptNotesDocument(large, {{1, salt, 0}, key}), keyForSalt), large);
 }
 
-TEST_F(NotesFileTest, LargeDocumentThroughTheAsyncApi)
+TEST_F(NotesFileTest, LargeDocumentThroughAFile)
 {
     const QString large = mixedText(2'000'000);
-    ASSERT_TRUE(saveNotesFile(path("big.ksvn"), kKeyText, large).result().ok);
-    const LoadResult loaded = loadNotesFile(path("big.ksvn"), kKeyText).result();
+    ASSERT_TRUE(saveNotesFile(path("big.ksvn"), kKeyText, large).ok);
+    const LoadResult loaded = loadNotesFile(path("big.ksvn"), kKeyText);
     ASSERT_EQ(loaded.status, LoadResult::Loaded) << loaded.error.toStdString();
     EXPECT_TRUE(loaded.document == large);
 }
@@ -298,7 +320,7 @@ TEST_F(NotesFileTest, LargeDocumentThroughTheAsyncApi)
 
 TEST_F(NotesFileTest, MissingFileIsNotAnError)
 {
-    const LoadResult r = loadNotesFile(path("nothing-here.ksvn"), kKeyText).result();
+    const LoadResult r = loadNotesFile(path("nothing-here.ksvn"), kKeyText);
     EXPECT_EQ(r.status, LoadResult::Missing);
     EXPECT_TRUE(r.error.isEmpty());
     EXPECT_FALSE(r.key.has_value());
@@ -307,19 +329,19 @@ TEST_F(NotesFileTest, MissingFileIsNotAnError)
 TEST_F(NotesFileTest, RenamedFileNoLongerLoads)
 {
     const QString document = mixedText(300);
-    ASSERT_TRUE(saveNotesFile(path("Notizen.ksvn"), QStringLiteral("k7Notizen.ksvn#Q"), document).result().ok);
+    ASSERT_TRUE(saveNotesFile(path("Notizen.ksvn"), QStringLiteral("k7Notizen.ksvn#Q"), document).ok);
     ASSERT_TRUE(QFile::copy(path("Notizen.ksvn"), path("Notizen2.ksvn")));
 
-    const LoadResult renamed = loadNotesFile(path("Notizen2.ksvn"), QStringLiteral("k7Notizen2.ksvn#Q")).result();
+    const LoadResult renamed = loadNotesFile(path("Notizen2.ksvn"), QStringLiteral("k7Notizen2.ksvn#Q"));
     EXPECT_EQ(renamed.status, LoadResult::Failed);
     EXPECT_TRUE(renamed.document.isEmpty());
     EXPECT_TRUE(renamed.key.has_value());
     EXPECT_FALSE(renamed.error.isEmpty());
 
     // Other fixed texts around the same name fail as well.
-    EXPECT_EQ(loadNotesFile(path("Notizen.ksvn"), QStringLiteral("k8Notizen.ksvn#Q")).result().status,
+    EXPECT_EQ(loadNotesFile(path("Notizen.ksvn"), QStringLiteral("k8Notizen.ksvn#Q")).status,
               LoadResult::Failed);
-    EXPECT_EQ(loadNotesFile(path("Notizen.ksvn"), QStringLiteral("k7Notizen.ksvn#Q")).result().document, document);
+    EXPECT_EQ(loadNotesFile(path("Notizen.ksvn"), QStringLiteral("k7Notizen.ksvn#Q")).document, document);
 }
 
 TEST(NotesFileBlocks, MalformedFilesFailWithAClearReason)
@@ -340,7 +362,7 @@ TEST(NotesFileBlocks, MalformedFilesFailWithAClearReason)
         QByteArray padded = plain;
         const int n = 16 - int(plain.size() % 16);
         padded.append(n, char(n));
-        return detail::aesCbcEncrypt(padded, key, iv);
+        return aesCbcEncrypt(padded, key, iv);
     };
     const QByteArray goodCipher = padAndEncrypt("fine");
     const std::string data = b64(goodCipher), ivText = b64(iv), saltText = b64(salt);
@@ -386,9 +408,9 @@ TEST(NotesFileBlocks, MalformedFilesFailWithAClearReason)
         {"empty data", file(QByteArray()), "data is empty", true},
         {"data of 15 bytes", file(goodCipher.left(15)), "not a multiple of 16", true},
         {"data of 17 bytes", file(goodCipher + 'x'), "not a multiple of 16", true},
-        {"last byte 0", file(detail::aesCbcEncrypt(QByteArray(15, 'a') + '\0', key, iv)), "bad padding", true},
-        {"last byte 20", file(detail::aesCbcEncrypt(QByteArray(31, 'a') + '\x14', key, iv)), "bad padding", true},
-        {"pad bytes differ", file(detail::aesCbcEncrypt(QByteArray(13, 'a') + "\x03\x02\x03", key, iv)), "bad padding", true},
+        {"last byte 0", file(aesCbcEncrypt(QByteArray(15, 'a') + '\0', key, iv)), "bad padding", true},
+        {"last byte 20", file(aesCbcEncrypt(QByteArray(31, 'a') + '\x14', key, iv)), "bad padding", true},
+        {"pad bytes differ", file(aesCbcEncrypt(QByteArray(13, 'a') + "\x03\x02\x03", key, iv)), "bad padding", true},
         {"damaged cipher text", file(goodCipher.left(15) + char(goodCipher[15] ^ 1)), "bad padding", true},
         {"invalid UTF-8", file(padAndEncrypt("ok \xc3\x28")), "not valid UTF-8", true},
         {"surrogate", file(padAndEncrypt("\xed\xa0\x80")), "not valid UTF-8", true},
@@ -397,9 +419,9 @@ TEST(NotesFileBlocks, MalformedFilesFailWithAClearReason)
     for (const Case& c : cases) {
         bool derived = false;
         try {
-            decryptNotesFile(c.text, [&](const QByteArray& s) {
+            decryptNotesFile(c.text, [&](const NotesKeyParameters& p) {
                 derived = true;
-                EXPECT_EQ(s, salt) << c.what;
+                EXPECT_EQ(p.salt, salt) << c.what;
                 return key;
             });
             ADD_FAILURE() << c.what << ": accepted";
@@ -409,7 +431,7 @@ TEST(NotesFileBlocks, MalformedFilesFailWithAClearReason)
         EXPECT_EQ(derived, c.keyDerived) << c.what;
     }
     // The well-formed base of the table does load.
-    EXPECT_EQ(decryptNotesFile(file(goodCipher), [&](const QByteArray&) { return key; }), QStringLiteral("fine"));
+    EXPECT_EQ(decryptNotesFile(file(goodCipher), [&](const NotesKeyParameters&) { return key; }), QStringLiteral("fine"));
 }
 
 TEST(NotesFileBlocks, ReaderToleratesOrderWhiteSpaceEscapesAndExtraMembers)
@@ -417,7 +439,7 @@ TEST(NotesFileBlocks, ReaderToleratesOrderWhiteSpaceEscapesAndExtraMembers)
     const QByteArray salt(16, 's');
     const QByteArray key(32, 'k');
     const QString document = QStringLiteral("Grüße");
-    const auto json = nlohmann::json::parse(encryptNotesDocument(document, salt, key).toStdString());
+    const auto json = nlohmann::json::parse(encryptNotesDocument(document, {{1, salt, 0}, key}).toStdString());
     const std::string data = json["data"], iv = json["iv"], saltText = json["salt"];
     // JSON escapes inside the Base64 text: "\/" and a \u escape.
     std::string escapedData = "\\u00" + QByteArray(1, data[0]).toHex().toStdString();
@@ -432,20 +454,20 @@ TEST(NotesFileBlocks, ReaderToleratesOrderWhiteSpaceEscapesAndExtraMembers)
         R"({"data":")" + escapedData + R"(","iv":")" + iv + R"(","salt":")" + saltText + "\"}",
     };
     for (const std::string& text : variants) {
-        EXPECT_EQ(decryptNotesFile(QByteArray::fromStdString(text), [&](const QByteArray&) { return key; }), document)
+        EXPECT_EQ(decryptNotesFile(QByteArray::fromStdString(text), [&](const NotesKeyParameters&) { return key; }), document)
             << text;
     }
 }
 
 TEST_F(NotesFileTest, LoadReportsTheKeyOnlyOnceTheSaltWasRead)
 {
-    ASSERT_TRUE(saveNotesFile(path("notes.ksvn"), kKeyText, QStringLiteral("x")).result().ok);
+    ASSERT_TRUE(saveNotesFile(path("notes.ksvn"), kKeyText, QStringLiteral("x")).ok);
     auto json = nlohmann::json::parse(readFile(path("notes.ksvn")).toStdString());
 
     auto noSalt = json;
     noSalt.erase("salt");
     writeFile(path("no-salt.ksvn"), QByteArray::fromStdString(noSalt.dump()));
-    const LoadResult r1 = loadNotesFile(path("no-salt.ksvn"), kKeyText).result();
+    const LoadResult r1 = loadNotesFile(path("no-salt.ksvn"), kKeyText);
     EXPECT_EQ(r1.status, LoadResult::Failed);
     EXPECT_FALSE(r1.key.has_value());
     EXPECT_EQ(r1.error, QStringLiteral("member \"salt\" is missing"));
@@ -453,55 +475,30 @@ TEST_F(NotesFileTest, LoadReportsTheKeyOnlyOnceTheSaltWasRead)
     auto noData = json;
     noData.erase("data");
     writeFile(path("no-data.ksvn"), QByteArray::fromStdString(noData.dump()));
-    const LoadResult r2 = loadNotesFile(path("no-data.ksvn"), kKeyText).result();
+    const LoadResult r2 = loadNotesFile(path("no-data.ksvn"), kKeyText);
     EXPECT_EQ(r2.status, LoadResult::Failed);
     ASSERT_TRUE(r2.key.has_value());
     EXPECT_EQ(*r2.key, CryptoService().deriveKey(kKeyText, *decodeBase64Strict(json["salt"].get<std::string>())));
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.ksvn")));
-    const LoadResult r3 = loadNotesFile(path("folder.ksvn"), kKeyText).result();
+    const LoadResult r3 = loadNotesFile(path("folder.ksvn"), kKeyText);
     EXPECT_EQ(r3.status, LoadResult::Failed);
     EXPECT_FALSE(r3.error.isEmpty());
 }
 
-// ---- Saving: order and failures -------------------------------------------
-
-TEST_F(NotesFileTest, SavesOfOnePathWriteInStartOrder)
-{
-    // The first save has far more to encrypt than the second, so its write
-    // would come last if the writes were not kept in start order.
-    const QString older = QString(24'000'000, QLatin1Char('o'));
-    const QString newer = QStringLiteral("newest");
-    QFuture<SaveResult> first = saveNotesFile(path("notes.ksvn"), kKeyText, older);
-    QFuture<SaveResult> second = saveNotesFile(path("notes.ksvn"), kKeyText, newer);
-    QFuture<LoadResult> load = loadNotesFile(path("notes.ksvn"), kKeyText); // reads after both writes
-
-    EXPECT_TRUE(first.result().ok);
-    EXPECT_TRUE(second.result().ok);
-    // (Compared with == so that a failure does not print 24 million characters.)
-    EXPECT_TRUE(load.result().document == newer) << "the older save was written last";
-    EXPECT_TRUE(loadNotesFile(path("notes.ksvn"), kKeyText).result().document == newer);
-
-    // Many quick saves: the last one started is the one on disk.
-    QList<QFuture<SaveResult>> saves;
-    for (int i = 0; i < 6; ++i)
-        saves.append(saveNotesFile(path("notes.ksvn"), kKeyText, mixedText(1000 - i * 150) + QString::number(i)));
-    for (auto& s : saves)
-        EXPECT_TRUE(s.result().ok);
-    EXPECT_EQ(loadNotesFile(path("notes.ksvn"), kKeyText).result().document, mixedText(250) + QStringLiteral("5"));
-}
+// ---- Saving: failures -------------------------------------------
 
 TEST_F(NotesFileTest, FailedWriteIsReportedAndChangesNothing)
 {
     writeFile(path("plain-file"), "not a folder");
-    const SaveResult underFile = saveNotesFile(path("plain-file/notes.ksvn"), kKeyText, QStringLiteral("x")).result();
+    const SaveResult underFile = saveNotesFile(path("plain-file/notes.ksvn"), kKeyText, QStringLiteral("x"));
     EXPECT_FALSE(underFile.ok);
     EXPECT_TRUE(underFile.error.startsWith(QStringLiteral("cannot write the file"))) << underFile.error.toStdString();
     EXPECT_EQ(underFile.key.size(), 32); // the derivation ran before the write failed
     EXPECT_EQ(readFile(path("plain-file")), QByteArray("not a folder"));
 
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken.ksvn/inner")));
-    const SaveResult onFolder = saveNotesFile(path("taken.ksvn"), kKeyText, QStringLiteral("x")).result();
+    const SaveResult onFolder = saveNotesFile(path("taken.ksvn"), kKeyText, QStringLiteral("x"));
     EXPECT_FALSE(onFolder.ok);
     EXPECT_FALSE(onFolder.error.isEmpty());
     EXPECT_TRUE(QFileInfo(path("taken.ksvn/inner")).isDir());

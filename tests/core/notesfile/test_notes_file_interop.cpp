@@ -2,6 +2,7 @@
 // format is plain PBKDF2-HMAC-SHA256 + AES-256-CBC/PKCS#7 + standard Base64,
 // and with a passphrase HMAC-SHA256 over IV and cipher text.
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace kestrova;
+using namespace kestrova::test;
 
 namespace {
 
@@ -105,7 +107,7 @@ TEST(NotesFileInterop, LoadsAFileMadeWithOpenssl)
         f.write(file);
     }
 
-    const LoadResult loaded = loadNotesFile(dir.filePath(name), text).result();
+    const LoadResult loaded = loadNotesFile(dir.filePath(name), text);
     ASSERT_EQ(loaded.status, LoadResult::Loaded) << loaded.error.toStdString();
     EXPECT_EQ(loaded.document, kDocument);
     EXPECT_EQ(loaded.key, key);
@@ -116,7 +118,7 @@ TEST(NotesFileInterop, OpensslDecryptsASavedFile)
     QTemporaryDir dir;
     const QString name = QStringLiteral("kestrova.notelist.txt");
     const QString text = keyText(defaultTexts(), name);
-    const SaveResult saved = saveNotesFile(dir.filePath(name), text, kDocument).result();
+    const SaveResult saved = saveNotesFile(dir.filePath(name), text, kDocument);
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
 
     QFile f(dir.filePath(name));
@@ -163,7 +165,7 @@ TEST(NotesFileInterop, LoadsAPassphraseFileMadeWithOpenssl)
         f.write(file);
     }
 
-    const LoadResult loaded = loadNotesFile(dir.filePath(name), text, kPassphrase).result();
+    const LoadResult loaded = loadNotesFile(dir.filePath(name), text, kPassphrase);
     ASSERT_EQ(loaded.status, LoadResult::Loaded) << loaded.error.toStdString();
     EXPECT_EQ(loaded.document, kDocument);
     EXPECT_EQ(loaded.version, 2);
@@ -175,7 +177,7 @@ TEST(NotesFileInterop, OpensslChecksAndDecryptsAPassphraseFile)
     QTemporaryDir dir;
     const QString name = QStringLiteral("kestrova.notelist.txt");
     const QString text = keyText(defaultTexts(), name);
-    const SaveResult saved = saveNotesFile(dir.filePath(name), text, kDocument, kPassphrase).result();
+    const SaveResult saved = saveNotesFile(dir.filePath(name), text, kDocument, kPassphrase);
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     EXPECT_EQ(saved.version, 2);
 

@@ -1,6 +1,7 @@
 // A save killed at any moment leaves either the old or the new notes file,
 // never a broken one.
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 #include "helpers/save_loop_document.h"
 
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestrova;
+using namespace kestrova::test;
 
 TEST(NotesFileKillSafety, FileStaysLoadableWhenTheWriterIsKilled)
 {
@@ -38,7 +40,7 @@ TEST(NotesFileKillSafety, FileStaysLoadableWhenTheWriterIsKilled)
         child.kill(); // SIGKILL
         ASSERT_TRUE(child.waitForFinished(10000));
 
-        const LoadResult loaded = loadNotesFile(path, keyText).result();
+        const LoadResult loaded = loadNotesFile(path, keyText);
         ASSERT_EQ(loaded.status, LoadResult::Loaded) << "round " << round << ": " << loaded.error.toStdString();
         const qsizetype bar = loaded.document.indexOf(QLatin1Char('|'));
         ASSERT_GT(bar, 0) << "round " << round;

@@ -1,6 +1,8 @@
 // Notes files with a passphrase: format, authentication before decryption,
 // the accepted iteration counts, and switching between the two versions.
+#include "core/crypto/crypto_service.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace kestrova;
+using namespace kestrova::test;
 
 namespace {
 
@@ -64,7 +67,7 @@ protected:
     // A saved version-2 file of kDocument and its key material.
     void saveV2()
     {
-        const SaveResult saved = saveNotesFile(file, kKeyText, kDocument, kPassphrase).result();
+        const SaveResult saved = saveNotesFile(file, kKeyText, kDocument, kPassphrase);
         ASSERT_TRUE(saved.ok) << saved.error.toStdString();
         ASSERT_EQ(saved.version, 2);
         material = saved.key;
@@ -97,7 +100,7 @@ TEST_F(PassphraseFileTest, WritesTheMembersInOrderAndLoadsOnlyWithThePassphrase)
     EXPECT_TRUE(format.match(QString::fromLatin1(fileText)).hasMatch()) << fileText.toStdString();
     EXPECT_EQ(material.size(), 64);
 
-    const LoadResult loaded = loadNotesFile(file, kKeyText, kPassphrase).result();
+    const LoadResult loaded = loadNotesFile(file, kKeyText, kPassphrase);
     ASSERT_EQ(loaded.status, LoadResult::Loaded) << loaded.error.toStdString();
     EXPECT_EQ(loaded.document, kDocument);
     EXPECT_EQ(loaded.version, 2);
@@ -116,7 +119,7 @@ TEST_F(PassphraseFileTest, WritesTheMembersInOrderAndLoadsOnlyWithThePassphrase)
         {"file renamed", QStringLiteral("k7other.ksvn#Q"), kPassphrase, LoadResult::PassphraseWrong},
     };
     for (const Case& c : cases) {
-        const LoadResult r = loadNotesFile(file, c.keyText, c.passphrase).result();
+        const LoadResult r = loadNotesFile(file, c.keyText, c.passphrase);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.error.toStdString();
         EXPECT_EQ(r.version, 2) << c.what;
         EXPECT_TRUE(r.document.isEmpty()) << c.what;
@@ -139,14 +142,14 @@ TEST_F(PassphraseFileTest, AnyChangedByteOfIvDataOrMacFailsBeforeDecryption)
     int derivations = 0;
     auto attempt = [&](const QByteArray& text) -> std::exception_ptr {
         try {
-            decryptNotesFile(
-                text, [](const QByteArray&) -> QByteArray { throw std::logic_error("not version 1"); },
-                [&](const QByteArray& salt, int iterations) {
-                    ++derivations;
-                    return salt == original.salt && iterations == original.iter
-                               ? material
-                               : deriveNotesKeyV2(kKeyText, kPassphrase, salt, iterations);
-                });
+            decryptNotesFile(text, [&](const NotesKeyParameters& p) {
+                if (p.version != NotesFileV2::kVersion)
+                    throw std::logic_error("not version 2");
+                ++derivations;
+                return p.salt == original.salt && p.iterations == original.iter
+                           ? material
+                           : deriveNotesKeyV2(kKeyText, kPassphrase, p.salt, p.iterations);
+            });
         } catch (...) {
             return std::current_exception();
         }
@@ -212,12 +215,10 @@ TEST_F(PassphraseFileTest, IterationCountOutsideTheRangeFailsBeforeAnyDerivation
         changed.replace(changed.find("600000"), 6, c.iter);
         int derivations = 0;
         auto run = [&] {
-            return decryptNotesFile(
-                QByteArray::fromStdString(changed), [](const QByteArray&) { return QByteArray(); },
-                [&](const QByteArray& salt, int iterations) {
-                    ++derivations;
-                    return deriveNotesKeyV2(kKeyText, kPassphrase, salt, iterations);
-                });
+            return decryptNotesFile(QByteArray::fromStdString(changed), [&](const NotesKeyParameters& p) {
+                ++derivations;
+                return deriveNotesKeyV2(kKeyText, kPassphrase, p.salt, p.iterations);
+            });
         };
         if (c.accepted) {
             // The right key for 100000 iterations still fails the MAC made with 600000.
@@ -232,53 +233,53 @@ TEST_F(PassphraseFileTest, IterationCountOutsideTheRangeFailsBeforeAnyDerivation
     V2Members low = V2Members::of(fileText);
     low.iter = 100000;
     const QByteArray lowMaterial = deriveNotesKeyV2(kKeyText, kPassphrase, low.salt, 100000);
-    writeFile(file, encryptNotesDocumentV2(kDocument, low.salt, 100000, lowMaterial));
-    const LoadResult loaded = loadNotesFile(file, kKeyText, kPassphrase).result();
+    writeFile(file, encryptNotesDocument(kDocument, {{NotesFileV2::kVersion, low.salt, 100000}, lowMaterial}));
+    const LoadResult loaded = loadNotesFile(file, kKeyText, kPassphrase);
     ASSERT_EQ(loaded.status, LoadResult::Loaded) << loaded.error.toStdString();
     EXPECT_EQ(loaded.document, kDocument);
 }
 
 TEST_F(PassphraseFileTest, SetAndRemoveRoundTripAndAVersionOneFileStaysVersionOne)
 {
-    ASSERT_TRUE(saveNotesFile(file, kKeyText, kDocument).result().ok);
+    ASSERT_TRUE(saveNotesFile(file, kKeyText, kDocument).ok);
     const QByteArray v1 = readFile(file);
     ASSERT_TRUE(v1.startsWith("{\"data\":\""));
-    LoadResult r = loadNotesFile(file, kKeyText).result();
+    LoadResult r = loadNotesFile(file, kKeyText);
     ASSERT_EQ(r.status, LoadResult::Loaded);
     EXPECT_EQ(r.version, 1);
     // A passphrase given for a version-1 file changes nothing.
-    r = loadNotesFile(file, kKeyText, kPassphrase).result();
+    r = loadNotesFile(file, kKeyText, kPassphrase);
     ASSERT_EQ(r.status, LoadResult::Loaded);
     EXPECT_EQ(r.version, 1);
 
     // Saved again without a passphrase: version 1, as before.
-    SaveResult saved = saveNotesFile(file, kKeyText, r.document + QStringLiteral("x")).result();
+    SaveResult saved = saveNotesFile(file, kKeyText, r.document + QStringLiteral("x"));
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.version, 1);
     EXPECT_EQ(saved.key.size(), 32);
     EXPECT_TRUE(readFile(file).startsWith("{\"data\":\""));
 
     // Set: version 2, opens with the passphrase only.
-    saved = saveNotesFile(file, kKeyText, kDocument, kPassphrase).result();
+    saved = saveNotesFile(file, kKeyText, kDocument, kPassphrase);
     ASSERT_TRUE(saved.ok);
     EXPECT_TRUE(readFile(file).startsWith("{\"v\":2,"));
-    EXPECT_EQ(loadNotesFile(file, kKeyText).result().status, LoadResult::PassphraseNeeded);
-    r = loadNotesFile(file, kKeyText, kPassphrase).result();
+    EXPECT_EQ(loadNotesFile(file, kKeyText).status, LoadResult::PassphraseNeeded);
+    r = loadNotesFile(file, kKeyText, kPassphrase);
     ASSERT_EQ(r.status, LoadResult::Loaded);
     EXPECT_EQ(r.document, kDocument);
 
     // Remove: version 1 again, opens without.
-    saved = saveNotesFile(file, kKeyText, r.document).result();
+    saved = saveNotesFile(file, kKeyText, r.document);
     ASSERT_TRUE(saved.ok);
-    r = loadNotesFile(file, kKeyText).result();
+    r = loadNotesFile(file, kKeyText);
     ASSERT_EQ(r.status, LoadResult::Loaded);
     EXPECT_EQ(r.version, 1);
     EXPECT_EQ(r.document, kDocument);
 
     // An empty passphrase is no passphrase to save with.
-    saved = saveNotesFile(file, kKeyText, kDocument, QString()).result();
+    saved = saveNotesFile(file, kKeyText, kDocument, QString());
     EXPECT_FALSE(saved.ok);
-    EXPECT_EQ(loadNotesFile(file, kKeyText).result().status, LoadResult::Loaded);
+    EXPECT_EQ(loadNotesFile(file, kKeyText).status, LoadResult::Loaded);
 }
 
 TEST_F(PassphraseFileTest, ReaderToleratesOrderAndWhiteSpaceButChecksKdf)
@@ -289,14 +290,14 @@ TEST_F(PassphraseFileTest, ReaderToleratesOrderAndWhiteSpaceButChecksKdf)
                              + base64(m.iv) + "\", \"salt\":\"" + base64(m.salt)
                              + "\", \"iter\": 600000, \"kdf\": \"PBKDF2-HMAC-SHA256\", \"v\": 2, \"x\": [1] }";
     writeFile(file, loose);
-    LoadResult r = loadNotesFile(file, kKeyText, kPassphrase).result();
+    LoadResult r = loadNotesFile(file, kKeyText, kPassphrase);
     ASSERT_EQ(r.status, LoadResult::Loaded) << r.error.toStdString();
     EXPECT_EQ(r.document, kDocument);
 
     QByteArray otherKdf = fileText;
     otherKdf.replace("PBKDF2-HMAC-SHA256", "PBKDF2-HMAC-SHA1");
     writeFile(file, otherKdf);
-    r = loadNotesFile(file, kKeyText, kPassphrase).result();
+    r = loadNotesFile(file, kKeyText, kPassphrase);
     EXPECT_EQ(r.status, LoadResult::Failed);
     EXPECT_FALSE(r.key.has_value());
 }
@@ -315,16 +316,47 @@ TEST_F(PassphraseFileTest, OtherVersionsFailClearlyAndAreNeverWrittenOver)
     };
     for (const QByteArray& text : cases) {
         writeFile(file, text);
-        const LoadResult r = loadNotesFile(file, kKeyText, kPassphrase).result();
+        const LoadResult r = loadNotesFile(file, kKeyText, kPassphrase);
         EXPECT_EQ(r.status, LoadResult::Failed) << text.toStdString();
         EXPECT_EQ(r.version, -1) << text.toStdString();
         EXPECT_TRUE(r.error.contains(QStringLiteral("version"))) << r.error.toStdString();
         EXPECT_FALSE(r.key.has_value());
 
         for (const std::optional<QString>& passphrase : {std::optional<QString>(), std::optional(kPassphrase)}) {
-            const SaveResult saved = saveNotesFile(file, kKeyText, kDocument, passphrase).result();
+            const SaveResult saved = saveNotesFile(file, kKeyText, kDocument, passphrase);
             EXPECT_FALSE(saved.ok) << text.toStdString();
             EXPECT_EQ(readFile(file), text);
         }
     }
+}
+
+// One place picks the derivation from what the file says: the key text
+// alone for version 1, key text and passphrase for version 2 (an empty
+// passphrase counts as none), and a new file's version from the passphrase.
+TEST(NotesFileKeysTest, DerivationFollowsTheFileAndTheNewFileFollowsThePassphrase)
+{
+    const QByteArray salt(16, 's');
+    const NotesFileKeys plain(kKeyText);
+    const NotesFileKeys empty(kKeyText, QString());
+    const NotesFileKeys withPassphrase(kKeyText, kPassphrase);
+    const NotesKeyParameters v1{1, salt, 0};
+    const NotesKeyParameters v2{NotesFileV2::kVersion, salt, 100000};
+
+    const QByteArray v1Key = CryptoService().deriveKey(kKeyText, salt);
+    EXPECT_EQ(plain.forFile(v1).key, v1Key);
+    EXPECT_EQ(withPassphrase.forFile(v1).key, v1Key); // a version-1 file ignores the passphrase
+    EXPECT_EQ(withPassphrase.forFile(v2).key, deriveNotesKeyV2(kKeyText, kPassphrase, salt, 100000));
+    EXPECT_THROW(plain.forFile(v2), PassphraseRequiredError);
+    EXPECT_THROW(empty.forFile(v2), PassphraseRequiredError);
+    EXPECT_THROW(plain.forFile({3, salt, 0}), UnsupportedVersionError);
+
+    const NotesFileKey newPlain = empty.forNewFile();
+    EXPECT_EQ(newPlain.parameters.version, 1);
+    EXPECT_EQ(newPlain.key, CryptoService().deriveKey(kKeyText, newPlain.parameters.salt));
+    const NotesFileKey newV2 = withPassphrase.forNewFile();
+    EXPECT_EQ(newV2.parameters.version, NotesFileV2::kVersion);
+    EXPECT_EQ(newV2.parameters.iterations, NotesFileV2::kIterations);
+    EXPECT_EQ(newV2.parameters.salt.size(), 16);
+    EXPECT_NE(newV2.parameters.salt, newPlain.parameters.salt);
+    EXPECT_EQ(newV2.key.size(), NotesFileV2::kKeyMaterialLength);
 }

@@ -3,6 +3,7 @@
 #include "core/crypto/crypto_service.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 #include "core/store/notes_store.h"
 #include "support/debug_log_capture.h"
 
@@ -17,6 +18,7 @@
 #include <functional>
 
 using namespace kestrova;
+using namespace kestrova::test;
 
 namespace {
 
@@ -47,13 +49,13 @@ QString entry(const QString& note, int second = -1)
 // What another program writes: the document, encrypted under the file's name.
 void writeAsOtherWriter(const QString& path, const QString& document)
 {
-    const SaveResult r = saveNotesFile(path, keyText(testSettings(), QFileInfo(path).fileName()), document).result();
+    const SaveResult r = saveNotesFile(path, keyText(testSettings(), QFileInfo(path).fileName()), document);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
 }
 
 QString documentOnDisk(const QString& path)
 {
-    const LoadResult r = loadNotesFile(path, keyText(testSettings(), QFileInfo(path).fileName())).result();
+    const LoadResult r = loadNotesFile(path, keyText(testSettings(), QFileInfo(path).fileName()));
     return r.status == LoadResult::Loaded ? r.document : QStringLiteral("<not loadable: %1>").arg(r.error);
 }
 
@@ -283,7 +285,7 @@ TEST_F(NotesStoreTest, SaveSeesAnInPlaceRewriteOfItsOwnFileWithTheSameSize)
     ASSERT_EQ(theirs.toUtf8().size(), store.savedDocument().toUtf8().size());
     const CryptoService crypto;
     const QByteArray salt = crypto.generateSalt();
-    const QByteArray bytes = encryptNotesDocument(theirs, salt, crypto.deriveKey(keyText(testSettings(), "notes.ksvn"), salt));
+    const QByteArray bytes = encryptNotesDocument(theirs, {{1, salt, 0}, crypto.deriveKey(keyText(testSettings(), "notes.ksvn"), salt)});
     ASSERT_EQ(bytes.size(), bytesOf(path).size());
     QThread::msleep(30); // a clock tick or more after the store's write
     QFile file(path);
@@ -495,7 +497,7 @@ TEST_F(NotesStoreTest, CarriesThePassphraseOfItsFileThroughOpenMergeAndSave)
 {
     const QString text = keyText(testSettings(), QFileInfo(path).fileName());
     const QString passphrase = QStringLiteral("Eule im Nebel");
-    ASSERT_TRUE(saveNotesFile(path, text, documentOf({"eins"}), passphrase).result().ok);
+    ASSERT_TRUE(saveNotesFile(path, text, documentOf({"eins"}), passphrase).ok);
     const QByteArray before = bytesOf(path);
 
     NotesStore s(testSettings());
@@ -518,10 +520,10 @@ TEST_F(NotesStoreTest, CarriesThePassphraseOfItsFileThroughOpenMergeAndSave)
     EXPECT_EQ(comments(s.entries()), QStringList{"eins"});
 
     // Another writer adds meanwhile; the save merges and keeps the passphrase.
-    ASSERT_TRUE(saveNotesFile(path, text, documentOf({"zwei", "eins"}), passphrase).result().ok);
+    ASSERT_TRUE(saveNotesFile(path, text, documentOf({"zwei", "eins"}), passphrase).ok);
     ASSERT_TRUE(s.addEntry(at(9), QStringLiteral("https://h.example/"), QString(), QStringLiteral("drei")));
     ASSERT_TRUE(save(s).ok);
-    LoadResult r = loadNotesFile(path, text, passphrase).result();
+    LoadResult r = loadNotesFile(path, text, passphrase);
     ASSERT_EQ(r.status, LoadResult::Loaded) << r.error.toStdString();
     EXPECT_EQ(r.version, 2);
     EXPECT_EQ(comments(splitNotesDocument(r.document)), (QStringList{"drei", "zwei", "eins"}));

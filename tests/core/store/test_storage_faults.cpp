@@ -2,6 +2,7 @@
 // (full, read-only, folder gone) and reading files made to do harm.
 #include "core/json/json_depth.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 using namespace kestrova;
+using namespace kestrova::test;
 
 namespace {
 
@@ -105,7 +107,7 @@ QStringList entriesOf(const QString& folder)
 
 void expectLoads(const QString& path, const QString& expected)
 {
-    const LoadResult loaded = loadNotesFile(path, kKeyText).result();
+    const LoadResult loaded = loadNotesFile(path, kKeyText);
     EXPECT_EQ(loaded.status, LoadResult::Loaded) << loaded.error.toStdString();
     EXPECT_EQ(loaded.document, expected);
 }
@@ -124,14 +126,14 @@ TEST(StorageFaults, FullDiskKeepsThePreviousFileAndSaysWhy)
         std::printf("note: no tmpfs (%s); a file size limit stands in for the full disk\n", qPrintable(fs.why()));
 
     const QString path = folder + QStringLiteral("/notes.ksvn");
-    ASSERT_TRUE(saveNotesFile(path, kKeyText, QStringLiteral("alte Notizen")).result().ok);
+    ASSERT_TRUE(saveNotesFile(path, kKeyText, QStringLiteral("alte Notizen")).ok);
 
     SaveResult tooBig;
     {
         std::unique_ptr<FileSizeLimit> limit;
         if (!fs.mounted())
             limit = std::make_unique<FileSizeLimit>(64 * 1024);
-        tooBig = saveNotesFile(path, kKeyText, document(300000)).result();
+        tooBig = saveNotesFile(path, kKeyText, document(300000));
     }
     EXPECT_FALSE(tooBig.ok);
     EXPECT_TRUE(tooBig.error.startsWith(QStringLiteral("cannot write the file: "))) << tooBig.error.toStdString();
@@ -140,7 +142,7 @@ TEST(StorageFaults, FullDiskKeepsThePreviousFileAndSaysWhy)
     EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("notes.ksvn")}) << "no temporary file is left";
 
     // Once there is room again, saving works as before.
-    ASSERT_TRUE(saveNotesFile(path, kKeyText, QStringLiteral("neue Notizen")).result().ok);
+    ASSERT_TRUE(saveNotesFile(path, kKeyText, QStringLiteral("neue Notizen")).ok);
     expectLoads(path, QStringLiteral("neue Notizen"));
 }
 
@@ -158,7 +160,7 @@ TEST(StorageFaults, ReadOnlyFolderKeepsThePreviousFileAndSaysWhy)
                      << "), and for root no folder is read-only otherwise";
 
     const QString path = folder + QStringLiteral("/notes.ksvn");
-    ASSERT_TRUE(saveNotesFile(path, kKeyText, QStringLiteral("alte Notizen")).result().ok);
+    ASSERT_TRUE(saveNotesFile(path, kKeyText, QStringLiteral("alte Notizen")).ok);
     if (fs.mounted())
         ASSERT_TRUE(fs.makeReadOnly()) << std::strerror(errno);
     else
@@ -168,7 +170,7 @@ TEST(StorageFaults, ReadOnlyFolderKeepsThePreviousFileAndSaysWhy)
     const QString fresh = folder + QStringLiteral("/neu.ksvn");
     for (const QString& target : {path, fresh}) {
         SCOPED_TRACE(target.toStdString());
-        const SaveResult refused = saveNotesFile(target, kKeyText, QStringLiteral("neue Notizen")).result();
+        const SaveResult refused = saveNotesFile(target, kKeyText, QStringLiteral("neue Notizen"));
         EXPECT_FALSE(refused.ok);
         EXPECT_TRUE(refused.error.startsWith(QStringLiteral("cannot write the file: ")));
         EXPECT_GT(refused.error.size(), 30) << refused.error.toStdString();
@@ -186,12 +188,12 @@ TEST(StorageFaults, MissingFolderIsNeitherCreatedNorAnError)
     // and creates nothing, a load finds no file.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Dokumente/kestrova.notelist.txt"));
-    const SaveResult saved = saveNotesFile(path, kKeyText, QStringLiteral("x")).result();
+    const SaveResult saved = saveNotesFile(path, kKeyText, QStringLiteral("x"));
     EXPECT_FALSE(saved.ok);
     EXPECT_TRUE(saved.error.startsWith(QStringLiteral("cannot write the file: "))) << saved.error.toStdString();
     EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
 
-    const LoadResult loaded = loadNotesFile(path, kKeyText).result();
+    const LoadResult loaded = loadNotesFile(path, kKeyText);
     EXPECT_EQ(loaded.status, LoadResult::Missing);
     EXPECT_TRUE(loaded.error.isEmpty());
 }
@@ -222,7 +224,7 @@ TEST(StorageFaults, HostileFilesFailFastWithTheirReason)
         QElapsedTimer clock;
         clock.start();
         try {
-            decryptNotesFile(c.text, [](const QByteArray&) { return QByteArray(32, 'k'); });
+            decryptNotesFile(c.text, [](const NotesKeyParameters&) { return QByteArray(32, 'k'); });
             ADD_FAILURE() << "the file was read";
         } catch (const NotesFileError& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(c.error)) << e.what();

@@ -1,6 +1,6 @@
 #pragma once
 // Reading a notes list document without the HTML parser, for the one form
-// that Kestrova writes itself, and writing a list of entries back.
+// that Kestrova writes itself.
 //
 // The form: text without any markup, then entries, each followed by text
 // without markup (the write-back puts "\n" between entries, a new document
@@ -29,31 +29,29 @@ namespace kestrova {
 // The entries of `document` when it is entirely in the form above; nullopt
 // as soon as any character is outside it (then only the parser can tell).
 std::optional<NoteEntryList> readOwnNotesDocument(QStringView document);
-// The same entries sharing the memory of `document` as
-// readOwnNotesDocumentWithKeys describes (without the keys).
-std::optional<NoteEntryList> readOwnNotesDocument(const QString& document);
 
 // The entries of readOwnNotesDocument, and for each the hash of its comment
 // key as entryCommentKeyHash gives it (read while the entry is built).
-// The entries share the memory of `document`: each string whose characters
-// stand in the document as they are (the outer HTML of an entry written as
-// the serializer writes it, a field without character references) is a
-// part of the document's text, not a copy, and keeps that text alive while
-// it lives. Such a string is not followed by a NUL in memory; like any
-// QString it is read by its size (and utf16() may not end in a NUL).
 struct OwnNotesDocument {
     NoteEntryList entries;
     std::vector<std::optional<std::size_t>> commentKeyHashes;
 };
-std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document);
+std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(QStringView document);
 
-// The entries of `document` as the HTML parser finds them, for any text
-// (parseHtmlContent and noteEntryOf). splitNotesDocument gives the same
-// entries, reading documents in the form above without the parser.
-NoteEntryList splitNotesDocumentWithParser(const QString& document);
+// Whether `text` is made only of entries in the form, with text between
+// them, and ends in no open character reference. Such a text, put in front
+// of any document, splits into its own entries followed by those of the
+// document.
+bool isOwnFormEntrySequence(QStringView text);
 
-// The outer HTML of the entries joined with "\n", written once into one
-// buffer of the final size.
-QString writeBackNoteEntries(const NoteEntryList& entries);
+// Whether every character of `characters` stands for itself in the form:
+// the parser would keep it as it is, in text and in attribute values.
+bool isOwnFormText(QStringView characters);
+
+// The characters as the serializer writes them in text (`&`, U+00A0, `<`
+// and `>` as references) or in a double-quoted attribute value (`&`, U+00A0
+// and `"`), appended to `out`.
+void appendSerializedText(QString& out, QStringView characters);
+void appendSerializedAttribute(QString& out, QStringView characters);
 
 } // namespace kestrova

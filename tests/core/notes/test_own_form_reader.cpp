@@ -1,4 +1,4 @@
-#include "core/notes/notes_fast_reader.h"
+#include "core/notes/own_form_reader.h"
 
 #include "core/notes/notes_document.h"
 
@@ -42,10 +42,10 @@ std::string describe(const NoteEntryList& list)
 
 } // namespace
 
-// Every document is split as the parser splits it; the fast reader takes the
+// Every document is split as the parser splits it; the reader of our own form takes the
 // documents in our own form (and reads them exactly as the parser does) and
 // leaves every other one to the parser.
-TEST(NotesFastReader, AgreesWithTheParserAndKnowsItsLimits)
+TEST(OwnFormReader, AgreesWithTheParserAndKnowsItsLimits)
 {
     const QString built = buildNoteEntry(kNow, QStringLiteral("https://x.org/?a=1&b=\"2\"&c=<3>"),
                                          QStringLiteral("<T> & \"U\" \u00a0"),
@@ -143,7 +143,7 @@ TEST(NotesFastReader, AgreesWithTheParserAndKnowsItsLimits)
 
 // What the fields of an entry read as, once, for the entry form that saves
 // write; both paths gave the same above.
-TEST(NotesFastReader, FieldsOfASavedEntry)
+TEST(OwnFormReader, FieldsOfASavedEntry)
 {
     const QString doc = buildNoteEntry(kNow, QStringLiteral("https://x.org/?a=1&b=<2>"), QStringLiteral("\"T\" & U"),
                                        QStringLiteral(" erste\nzweite & <b> ")) + QStringLiteral(" ");
@@ -164,7 +164,7 @@ TEST(NotesFastReader, FieldsOfASavedEntry)
 
 // The strings of an entry stay valid when the list and the document are
 // gone, and changing one, shared or left alone, changes no other.
-TEST(NotesFastReader, EntriesOutliveTheirDocumentAndChangeIndependently)
+TEST(OwnFormReader, EntriesOutliveTheirDocumentAndChangeIndependently)
 {
     NoteEntry kept;
     QString title;
@@ -173,7 +173,7 @@ TEST(NotesFastReader, EntriesOutliveTheirDocumentAndChangeIndependently)
         QString doc = buildNoteEntry(kNow, QStringLiteral("https://a.org"), QStringLiteral("A"),
                                      QStringLiteral("Notiz")) + u'\n'
             + buildNoteEntry(kNow, QStringLiteral("https://b.org"), QStringLiteral("B"), QStringLiteral("zwei"));
-        std::optional<NoteEntryList> own = readOwnNotesDocument(QStringView(doc)); // strings in blocks of their own
+        std::optional<NoteEntryList> own = readOwnNotesDocument(doc);
         ASSERT_TRUE(own);
         ASSERT_EQ(own->size(), 2u);
         kept = (*own)[1];
@@ -212,11 +212,10 @@ TEST(NotesFastReader, EntriesOutliveTheirDocumentAndChangeIndependently)
         EXPECT_EQ(t->utf16()[t->size()], u'\0') << s(*t);
 }
 
-// Reading into entries that share the document's memory (as the notes store
-// reads a file): a list long enough to be built in two halves at once reads
-// as the parser reads it, with every comment key as entryCommentKeyHash
-// gives it, and the entries outlive the document.
-TEST(NotesFastReader, EntriesSharingTheDocumentReadAsTheParserReads)
+// Reading a long list with the comment keys (as the notes store reads a
+// file): it reads as the parser reads it, with every comment key as
+// entryCommentKeyHash gives it, and the entries outlive the document.
+TEST(OwnFormReader, LongListWithKeysReadsAsTheParserReads)
 {
     QString doc;
     for (int i = 0; i < 4500; ++i) {
@@ -235,7 +234,7 @@ TEST(NotesFastReader, EntriesSharingTheDocumentReadAsTheParserReads)
     {
         QString copy(doc.constData(), doc.size());
         own = readOwnNotesDocumentWithKeys(copy);
-        copy.fill(u'x'); // detaches: the entries keep the text they were read from
+        copy.fill(u'x'); // the entries keep their own texts
     }
     ASSERT_TRUE(own);
     ASSERT_EQ(own->entries.size(), parsed.size());
@@ -244,7 +243,7 @@ TEST(NotesFastReader, EntriesSharingTheDocumentReadAsTheParserReads)
         ASSERT_EQ(own->entries[i], parsed[i]) << i << describe({own->entries[i], parsed[i]});
         ASSERT_EQ(own->commentKeyHashes[i], entryCommentKeyHash(parsed[i])) << i;
     }
-    // A shared string changed on its own changes no other.
+    // A copied string changed on its own changes no other.
     NoteEntry first = own->entries[0];
     first.html.append(u'!');
     first.comment.prepend(u'>');

@@ -1,0 +1,121 @@
+#include "app/notes/note_card_actions.h"
+
+#include "app/notes/note_card.h"
+#include "app/notes/notes_list_model.h"
+#include "app/notes/notes_list_view.h"
+#include "app/notes/notes_session.h"
+#include "app/publish/publish_dialog.h"
+#include "app/publish/publisher.h"
+
+#include <QAction>
+#include <QMap>
+#include <QMenu>
+#include <QSortFilterProxyModel>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace kestrova {
+
+NoteCardActions::NoteCardActions(NotesSession* notes, Publisher* publisher, NotesListView* list,
+                                 QSortFilterProxyModel* shown, NotesListModel* entries, QObject* parent)
+    : QObject(parent)
+    , notes_(notes)
+    , publisher_(publisher)
+    , list_(list)
+    , shown_(shown)
+    , entries_(entries)
+{
+    connect(list_, &NotesListView::linkTapped, this, &NoteCardActions::tapLink);
+    connect(list_, &NotesListView::linkMenuRequested, this, &NoteCardActions::showDeleteContextMenu);
+    connect(list_, &NotesListView::removeRequested, this, [this](const QModelIndex& index) {
+        if (const NoteEntry* e = entryAt(index))
+            removeEntry(*e, sourceRow(index));
+    });
+    connect(list_, &NotesListView::publishRequested, this, [this](const QModelIndex& index, const QString& status) {
+        if (const NoteEntry* e = entryAt(index))
+            publisher_->sendEntry(*e, status);
+    });
+    connect(list_, &NotesListView::composeRequested, this, [this](const QModelIndex& index) {
+        if (const NoteEntry* e = entryAt(index))
+            PublishDialog::openFor(publisher_, *e, list_->window());
+    });
+    list_->cardDelegate()->setComposeVisible(publisher_->composeAvailable());
+    connect(publisher_, &Publisher::composeAvailableChanged, list_->cardDelegate(),
+            &NoteCardDelegate::setComposeVisible);
+}
+
+QMenu* NoteCardActions::contextMenu() const
+{
+    return menu_;
+}
+
+int NoteCardActions::sourceRow(const QModelIndex& index) const
+{
+    const QModelIndex source = shown_->mapToSource(shown_->index(index.row(), 0));
+    return source.isValid() ? source.row() : -1;
+}
+
+const NoteEntry* NoteCardActions::entryAt(const QModelIndex& index) const
+{
+    return entries_->entryAt(sourceRow(index));
+}
+
+void NoteCardActions::tapLink(const QModelIndex& index, int link)
+{
+    const NoteCard* card = list_->cardDelegate()->card(index);
+    if (!card || link < 0 || std::size_t(link) >= card->links().size())
+        return;
+    // The element lives in the card's own parse of the entry, so the comment
+    // of its entry is found from it.
+    const HtmlElement element = card->links()[std::size_t(link)];
+    QMap<QString, QString> attributes;
+    for (const HtmlAttribute& a : element.attributes())
+        attributes.insert(a.name, a.value);
+    notes_->handleLinkTap(element.attribute(u"href"), attributes, element);
+}
+
+void NoteCardActions::showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos)
+{
+    const NoteEntry* shownEntry = entryAt(index);
+    if (!shownEntry)
+        return;
+    const NoteEntry entry = *shownEntry;
+    const int row = sourceRow(index);
+    if (menu_)
+        menu_->close();
+    auto* menu = new QMenu(list_);
+    menu->setObjectName(QStringLiteral("notesDeleteMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* remove = menu->addAction(tr("Löschen"));
+    remove->setData(QStringLiteral("delete"));
+    connect(remove, &QAction::triggered, this, [this, entry, row]() {
+        // After the menu has closed.
+        QTimer::singleShot(0, this, [this, entry, row]() { removeEntry(entry, row); });
+    });
+    if (publisher_->composeAvailable()) {
+        QAction* compose = menu->addAction(NotesListView::buttonText(NotesListView::Button::Compose));
+        compose->setData(QStringLiteral("compose"));
+        compose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+        connect(compose, &QAction::triggered, this, [this, entry]() {
+            QTimer::singleShot(0, this, [this, entry]() { PublishDialog::openFor(publisher_, entry, list_->window()); });
+        });
+    }
+    menu_ = menu;
+    menu->popup(globalPos);
+}
+
+void NoteCardActions::removeEntry(const NoteEntry& entry, int row)
+{
+    const NoteEntryList& entries = entries_->source()->entries();
+    if (row < 0 || std::size_t(row) >= entries.size() || entries[std::size_t(row)].html != entry.html) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const NoteEntry& e) { return e.html == entry.html; });
+        if (it == entries.end())
+            return;
+        row = int(it - entries.begin());
+    }
+    notes_->removeEntryAt(row);
+}
+
+} // namespace kestrova

@@ -1,0 +1,54 @@
+#pragma once
+// What the buttons, links and menus of a list of note cards do, for any list
+// that shows the notes list's entries (the notes tab, the notes of a page):
+// a link opens its page and puts the entry's comment into the note field,
+// "Entfernen" and the menu's "Löschen" remove the card's own entry, "Publish"
+// and "un-Publish" send it.
+#include "core/notes/note_entry.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QMenu;
+class QModelIndex;
+class QPoint;
+class QSortFilterProxyModel;
+
+namespace kestrova {
+
+class NotesListModel;
+class NotesListView;
+class NotesSession;
+class Publisher;
+
+class NoteCardActions : public QObject {
+    Q_OBJECT
+public:
+    // `shown` is the view's model, a proxy over `entries` (the list of
+    // `notes`' store).
+    NoteCardActions(NotesSession* notes, Publisher* publisher, NotesListView* list, QSortFilterProxyModel* shown,
+                    NotesListModel* entries, QObject* parent = nullptr);
+
+    // The delete menu of a link while it is open.
+    QMenu* contextMenu() const;
+
+private:
+    const NoteEntry* entryAt(const QModelIndex& index) const;
+    int sourceRow(const QModelIndex& index) const;
+    void tapLink(const QModelIndex& index, int link);
+    // Opens the menu with "Löschen" at `globalPos`; choosing it removes the
+    // card's entry once the menu has closed.
+    void showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos);
+    // Removes exactly this entry (by identity: of two entries that share an
+    // id only this one); `row` is where it stood in the source when asked.
+    void removeEntry(const NoteEntry& entry, int row);
+
+    NotesSession* notes_;
+    Publisher* publisher_;
+    NotesListView* list_;
+    QSortFilterProxyModel* shown_;
+    NotesListModel* entries_;
+    QPointer<QMenu> menu_;
+};
+
+} // namespace kestrova

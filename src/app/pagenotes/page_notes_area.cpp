@@ -1,0 +1,169 @@
+#include "app/pagenotes/page_notes_area.h"
+
+#include "app/home/my_home_page_state.h"
+#include "app/pagenotes/page_notes.h"
+#include "app/pagenotes/page_notes_panel.h"
+#include "app/widgets/app_theme.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace kestrova {
+
+namespace {
+
+// The look of the window between runs, apart from the settings.
+QString viewStateFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/view-state.ini");
+}
+
+const QString kPanelOpenKey = QStringLiteral("pageNotes/panelOpen");
+const QString kSplitKey = QStringLiteral("pageNotes/splitter");
+
+// A soft highlight that keeps the page's text readable in either theme.
+QColor markColour()
+{
+    const ThemeData* theme = AppTheme::current();
+    return theme && theme->dark ? QColor(255, 179, 0, 90) : QColor(255, 221, 51, 110);
+}
+
+} // namespace
+
+PageNotesArea::PageNotesArea(MyHomePageState* state, QWidget* view, QWidget* shortcutHost, QWidget* parent)
+    : QSplitter(Qt::Horizontal, parent)
+    , state_(state)
+{
+    setObjectName(QStringLiteral("pageNotesArea"));
+    setChildrenCollapsible(false);
+    if (view) {
+        addWidget(view);
+        setStretchFactor(0, 1);
+    }
+    panel_ = new PageNotesPanel(state_);
+    addWidget(panel_);
+    setStretchFactor(indexOf(panel_), 0);
+    panel_->hide();
+
+    countButton_ = new QToolButton();
+    countButton_->setObjectName(QStringLiteral("pageNotesButton"));
+    countButton_->setAutoRaise(true);
+    countButton_->setCursor(Qt::PointingHandCursor);
+    countButton_->setCheckable(true);
+    countButton_->setToolTip(tr("Notizen zu dieser Seite zeigen"));
+    countButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 4px; }"
+                                               "QToolButton:checked { text-decoration: underline; }")
+                                    .arg(AppTheme::css(FixedColors::saveButton())));
+    countButton_->hide();
+    connect(countButton_, &QToolButton::clicked, this, [this](bool open) { setPanelOpen(open); });
+    connect(panel_, &PageNotesPanel::closeRequested, this, [this]() { setPanelOpen(false); });
+
+    quoteAction_ = new QAction(tr("Als Zitat übernehmen"), this);
+    quoteAction_->setObjectName(QStringLiteral("take_quote"));
+    quoteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
+    quoteAction_->setShortcutVisibleInContextMenu(true);
+    connect(quoteAction_, &QAction::triggered, this, &PageNotesArea::takeQuote);
+    if (shortcutHost)
+        shortcutHost->addAction(quoteAction_);
+    if (WebViewController* controller = state_->webViewController())
+        controller->setSelectionActions({quoteAction_});
+
+    PageNotes* page = state_->pageNotes();
+    connect(page, &PageNotes::countChanged, this, &PageNotesArea::updateCount);
+    connect(page, &PageNotes::noteShown, this, &PageNotesArea::showNote);
+    updateCount(page->count());
+    applyTheme();
+
+    // Width and state as the reader left them.
+    restoring_ = true;
+    QSettings saved(viewStateFile(), QSettings::IniFormat);
+    if (const QByteArray split = saved.value(kSplitKey).toByteArray(); !split.isEmpty())
+        restoreState(split);
+    else
+        setSizes({720, 380});
+    setPanelOpen(saved.value(kPanelOpenKey, false).toBool());
+    restoring_ = false;
+    connect(this, &QSplitter::splitterMoved, this, &PageNotesArea::remember);
+}
+
+PageNotesArea::~PageNotesArea() = default;
+
+QString PageNotesArea::countText(int count)
+{
+    if (count <= 0)
+        return QString();
+    return count == 1 ? tr("1 Notiz zu dieser Seite") : tr("%n Notizen zu dieser Seite", nullptr, count);
+}
+
+bool PageNotesArea::isPanelOpen() const
+{
+    return !panel_->isHidden();
+}
+
+void PageNotesArea::setPanelOpen(bool open)
+{
+    panel_->setVisible(open);
+    countButton_->setChecked(open);
+    if (!restoring_)
+        remember();
+}
+
+void PageNotesArea::remember()
+{
+    QSettings saved(viewStateFile(), QSettings::IniFormat);
+    saved.setValue(kPanelOpenKey, isPanelOpen());
+    if (isPanelOpen())
+        saved.setValue(kSplitKey, saveState());
+}
+
+void PageNotesArea::updateCount(int count)
+{
+    const QString text = countText(count);
+    countButton_->setText(text);
+    countButton_->setAccessibleName(text);
+    countButton_->setVisible(!text.isEmpty());
+}
+
+void PageNotesArea::showNote(const NoteEntry& entry, bool activated)
+{
+    if (activated && !isPanelOpen())
+        setPanelOpen(true);
+    if (isPanelOpen()) {
+        panel_->showEntry(entry);
+        return;
+    }
+    // Closed: the note beside the pointer, as text.
+    QToolTip::showText(QCursor::pos(), entry.comment.left(400), this);
+}
+
+void PageNotesArea::takeQuote()
+{
+    if (!state_->pageNotes()->takeQuote())
+        return;
+    if (noteField_) {
+        noteField_->setFocus(Qt::ShortcutFocusReason);
+        noteField_->moveCursor(QTextCursor::End);
+    }
+}
+
+void PageNotesArea::applyTheme()
+{
+    state_->pageNotes()->setMarkColour(markColour());
+}
+
+bool PageNotesArea::event(QEvent* event)
+{
+    // The theme is applied to the application as a whole.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        applyTheme();
+    return QSplitter::event(event);
+}
+
+} // namespace kestrova

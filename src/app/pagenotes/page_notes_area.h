@@ -1,0 +1,59 @@
+#pragma once
+// The web view with the side panel of the page's notes on its right
+// (resizable by the splitter handle, closable, its width and whether it is
+// open remembered between runs), the control beside the note field that
+// tells how many notes the page has and opens the panel, and the action
+// "Als Zitat übernehmen" (the view's context menu and Ctrl+Shift+Q).
+#include "core/notes/note_entry.h"
+
+#include <QSplitter>
+
+class QAction;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace kestrova {
+
+class MyHomePageState;
+class PageNotesPanel;
+
+class PageNotesArea : public QSplitter {
+    Q_OBJECT
+public:
+    // `view` is the web view (may be null). The quote action is added to
+    // `shortcutHost`.
+    PageNotesArea(MyHomePageState* state, QWidget* view, QWidget* shortcutHost, QWidget* parent = nullptr);
+    ~PageNotesArea() override;
+
+    PageNotesPanel* panel() const { return panel_; }
+    // "1 Notiz zu dieser Seite", "%n Notizen zu dieser Seite"; hidden when
+    // the page has none. Clicking it opens or closes the panel.
+    QToolButton* countButton() const { return countButton_; }
+    QAction* quoteAction() const { return quoteAction_; }
+    // The field that gets the focus after a quote is taken.
+    void setNoteField(QPlainTextEdit* field) { noteField_ = field; }
+
+    bool isPanelOpen() const;
+    void setPanelOpen(bool open);
+    // The text of the count control for `count` notes (empty for none).
+    static QString countText(int count);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void updateCount(int count);
+    void showNote(const NoteEntry& entry, bool activated);
+    void takeQuote();
+    void remember();
+    void applyTheme();
+
+    MyHomePageState* state_;
+    QPlainTextEdit* noteField_ = nullptr;
+    PageNotesPanel* panel_ = nullptr;
+    QToolButton* countButton_ = nullptr;
+    QAction* quoteAction_ = nullptr;
+    bool restoring_ = false;
+};
+
+} // namespace kestrova

@@ -1,0 +1,11 @@
+#pragma once
+// The one pool of threads on which every notes store does its file work:
+// reading, key derivation, decryption, parsing, merging and writing. A
+// store runs one operation at a time, so its jobs keep their start order.
+#include <QThreadPool>
+
+namespace kestrova {
+
+QThreadPool* storagePool();
+
+} // namespace kestrova

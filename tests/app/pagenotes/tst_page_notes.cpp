@@ -1,0 +1,401 @@
+// The notes of the page shown, on the real web engine: quotes marked in a
+// fixture page the test serves, what a page script can see of them, taking a
+// quote from a selection, and the count beside the note field following a
+// note that the command-line tool adds to the open file.
+#include "harness/state_fixture.h"
+
+#include "app/home/my_home_page.h"
+#include "app/notes/notes_list_model.h"
+#include "app/notes/notes_list_view.h"
+#include "app/pagenotes/page_notes.h"
+#include "app/pagenotes/page_notes_area.h"
+#include "app/pagenotes/page_notes_model.h"
+#include "app/pagenotes/page_notes_panel.h"
+#include "app/services/qt_web_view.h"
+#include "core/notes/page_address.h"
+#include "core/store/notes_store.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+constexpr int kWait = 30000;
+
+// Serves fixed pages by path on a loopback port (HTTP/1.0, one answer per
+// connection).
+class PageServer : public QTcpServer {
+public:
+    QHash<QString, QByteArray> pages;
+
+    PageServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket]() {
+                    const QByteArray request = socket->readAll();
+                    const QList<QByteArray> line = request.left(request.indexOf('\r')).split(' ');
+                    const QString path = line.size() > 1 ? QString::fromUtf8(line[1]) : QString();
+                    const auto page = pages.constFind(path);
+                    const QByteArray body = page != pages.constEnd() ? *page : QByteArray("<p>nicht da</p>");
+                    socket->write(QByteArray(page != pages.constEnd() ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n")
+                                  + "Content-Type: text/html; charset=utf-8\r\nContent-Length: "
+                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+};
+
+const char* kQuotesPage = R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>Zitate</title></head><body>
+<p id="fuchs">Der schnelle <b>braune</b> Fuchs <a href="#x">springt</a> über den Zaun.</p>
+<p id="erst">Wiederholter Satz hier.</p>
+<p id="zweit">Wiederholter Satz hier.</p>
+<p id="zeichen">Er sagte &quot;Zitat&quot; &amp; &lt;Klammern&gt; 'einfach' \ ${x} `tick`.</p>
+<p id="absatz1">Absatz eins endet.</p><p id="absatz2">Absatz zwei beginnt.</p>
+<script>window.marker = 'Seite';</script>
+</body></html>)HTML";
+
+// A page that tries to read what the app marks, and to break the marking by
+// replacing the built-ins the marking uses.
+const char* kHostilePage = R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>Neugierig</title>
+<script>
+  String.prototype.indexOf = function () { return -1; };
+  document.createRange = function () { throw new Error('nein'); };
+  Element.prototype.attachShadow = function () { throw new Error('nein'); };
+  window.probe = function () {
+    var seen = [];
+    var all = document.querySelectorAll('*');
+    for (var i = 0; i < all.length; ++i) {
+      var e = all[i];
+      if (e.shadowRoot) seen.push('shadowRoot:' + e.nodeName);
+      for (var k = 0; k < e.attributes.length; ++k)
+        if (e.attributes[k].value.indexOf && String(e.attributes[k].value).includes('Geheim')) seen.push('attr');
+    }
+    var html = document.documentElement.outerHTML;
+    // Built here, so that this script's own text does not hold them.
+    if (html.includes(['Geheimnis', '4711'].join(' '))) seen.push('note in DOM');
+    if (html.includes(['Meine', 'Meinung'].join(' '))) seen.push('comment in DOM');
+    for (var name in window) if (/marker|kestrova|quote|zitat/i.test(name) && name !== 'probe') seen.push('global:' + name);
+    return JSON.stringify({ seen: seen, elements: all.length });
+  };
+</script></head><body><p id="text">Ein Satz voller Geheimnisse und Wörter.</p></body></html>)HTML";
+
+// The browser state on the real web view, with fakes for everything else,
+// and the notes file in a temporary documents folder.
+struct PageFixture {
+    PageServer server;
+    StateFixture f;
+    QtWebViewFactory factory;
+    std::unique_ptr<MyHomePageState> state;
+
+    PageFixture()
+    {
+        // The panel's remembered state starts afresh for each test.
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                      + QStringLiteral("/view-state.ini"));
+        server.pages.insert(QStringLiteral("/welcome"), "<p>Willkommen</p>");
+        server.pages.insert(QStringLiteral("/zitate"), kQuotesPage);
+        server.pages.insert(QStringLiteral("/neugierig"), kHostilePage);
+        Settings s = f.settings;
+        s.siteBaseUrl = server.url(QString());
+        HomeServices services = f.services();
+        services.webViewFactory = &factory;
+        state = std::make_unique<MyHomePageState>(s, services);
+    }
+    PageNotes* notes() const { return state->pageNotes(); }
+    QWebEnginePage* page() const
+    {
+        return static_cast<QtWebViewController*>(state->webViewController())->webEngineView()->page();
+    }
+    // Starts up (the notes file read) and waits for the welcome page's marks.
+    bool startUp()
+    {
+        QDir().mkpath(f.documents.path);
+        QSignalSpy loads(state->notes(), &NotesSession::loadFinished);
+        QSignalSpy marks(notes(), &PageNotes::marksApplied);
+        state->initState();
+        return QTest::qWaitFor([&]() { return loads.count() > 0 && notes()->marksCurrent(); }, kWait);
+    }
+    // Loads a page and waits until its marks are applied.
+    bool open(const QString& path)
+    {
+        state->browser()->onOpenInBrowser(server.url(path));
+        return QTest::qWaitFor([&]() { return notes()->pageKey() == pageKey(server.url(path)) && notes()->marksCurrent(); },
+                               kWait);
+    }
+    void addNote(const QString& path, const QString& note, int second = 0)
+    {
+        state->notesStore()->addEntry(QDateTime(QDate(2024, 3, 14), QTime(9, 0, second)), server.url(path),
+                                      QStringLiteral("T"), note);
+    }
+    bool marksSettle()
+    {
+        return QTest::qWaitFor([&]() { return notes()->marksCurrent(); }, kWait);
+    }
+    // Runs a script in the app's own world (the tests are the app).
+    QVariant appScript(const QString& script)
+    {
+        std::optional<QVariant> result;
+        state->webViewController()->runAppScript(script, [&](const QVariant& r) { result = r; });
+        if (!QTest::qWaitFor([&]() { return result.has_value(); }, kWait))
+            qWarning("a script did not answer");
+        return result.value_or(QVariant());
+    }
+    QVariant pageScript(const QString& script)
+    {
+        std::optional<QVariant> result;
+        page()->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant& r) { result = r; });
+        if (!QTest::qWaitFor([&]() { return result.has_value(); }, kWait))
+            qWarning("a script did not answer");
+        return result.value_or(QVariant());
+    }
+    QMap<QString, bool> foundByQuote() const
+    {
+        QMap<QString, bool> found;
+        for (const PageNotes::Quote& q : notes()->quotes())
+            found.insert(q.text, q.found);
+        return found;
+    }
+};
+
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+class TestPageNotes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void quotesAreMarkedWhereTheyStandAndMissingOnesListed();
+    void marksFollowAddsAndRemovals();
+    void thePageSeesNothingOfTheMarks();
+    void aSelectionBecomesAQuoteLine();
+    void panelCountFollowsANoteAddedByTheCli();
+};
+
+void TestPageNotes::quotesAreMarkedWhereTheyStandAndMissingOnesListed()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    const QString across = q("Der schnelle braune Fuchs springt über den Zaun.");
+    const QString twice = q("Wiederholter Satz hier.");
+    const QString escaped = q("\"Zitat\" & <Klammern> 'einfach' \\ ${x} `tick`.");
+    const QString blocks = q("Absatz eins endet. Absatz zwei beginnt.");
+    const QString gone = q("Diesen Satz gibt es hier nicht.");
+    const QString otherCase = q("DER SCHNELLE braune");
+    p.addNote(QStringLiteral("/zitate"), q("Meinung\n> ") + across + q("\n> ") + twice);
+    p.addNote(QStringLiteral("/zitate/#unten"), q("> ") + escaped + q("\nnoch etwas\n> ") + gone, 1);
+    p.addNote(QStringLiteral("/zitate"), q("> ") + blocks + q("\n>") + otherCase, 2);
+    p.addNote(QStringLiteral("/anders"), q("> Wiederholter Satz hier."), 3);
+    QVERIFY(p.open(QStringLiteral("/zitate")));
+
+    QCOMPARE(p.notes()->count(), 3);
+    const QMap<QString, bool> found = p.foundByQuote();
+    QCOMPARE(found.size(), 6);
+    QVERIFY(found.value(across));
+    QVERIFY(found.value(twice));
+    QVERIFY(found.value(escaped));
+    QVERIFY(found.value(blocks));
+    QVERIFY(found.value(otherCase));
+    QVERIFY(!found.value(gone, true));
+    QCOMPARE(p.notes()->missingQuotes().size(), std::size_t(1));
+    QCOMPARE(p.notes()->missingQuotes().front().text, gone);
+
+    // Where the marks lie: the first of two equal passages; the passage
+    // across <b> and <a> from its first to its last letter.
+    const QVariant where = p.appScript(QStringLiteral(
+        "JSON.stringify(window.__marker.ranges.map(function (r) {"
+        "  if (!r) return null;"
+        "  var a = r.startContainer.parentNode.closest('p'), b = r.endContainer.parentNode.closest('p');"
+        "  return [a.id, b.id, r.toString()]; }))"));
+    const QJsonArray ranges = QJsonDocument::fromJson(where.toString().toUtf8()).array();
+    QCOMPARE(ranges.size(), 6);
+    QStringList described;
+    for (const QJsonValue& r : ranges)
+        described << (r.isNull() ? QStringLiteral("-") : r.toArray().at(0).toString() + u'/' + r.toArray().at(1).toString()
+                                                            + u':' + r.toArray().at(2).toString());
+    // Newest note first: blocks/otherCase, then escaped/gone, then across/twice.
+    QCOMPARE(described, (QStringList{q("absatz1/absatz2:Absatz eins endet.Absatz zwei beginnt."),
+                                     q("fuchs/fuchs:Der schnelle braune"),
+                                     q("zeichen/zeichen:\"Zitat\" & <Klammern> 'einfach' \\ ${x} `tick`."),
+                                     QStringLiteral("-"),
+                                     q("fuchs/fuchs:") + across,
+                                     q("erst/erst:") + twice}));
+    // Boxes are drawn for every passage found.
+    QVERIFY(p.appScript(QStringLiteral("window.__marker.boxes.filter(function (b) { return b.length > 0; }).length"))
+                .toInt()
+            == 5);
+    QVERIFY(p.notes()->lastMarkingMs() >= 0);
+
+    // The panel lists the page's notes newest first, and the missing quote.
+    MyHomePage home(p.state.get());
+    home.resize(1100, 800);
+    home.show();
+    PageNotesArea* area = home.pageNotes();
+    QCOMPARE(area->countButton()->text(), q("3 Notizen zu dieser Seite"));
+    QVERIFY(area->countButton()->isVisibleTo(&home));
+    area->setPanelOpen(true);
+    PageNotesModel* shown = area->panel()->shownModel();
+    QCOMPARE(shown->rowCount(), 3);
+    QVERIFY(shown->index(0, 0).data(NotesListModel::CommentRole).toString().startsWith(q("> Absatz")));
+    QVERIFY(shown->index(2, 0).data(NotesListModel::CommentRole).toString().startsWith(q("Meinung")));
+    QCOMPARE(area->panel()->missingList()->count(), 1);
+    QCOMPARE(area->panel()->missingList()->item(0)->text(), q("„") + gone + q("“"));
+    QVERIFY(area->panel()->missingLabel()->isVisibleTo(&home));
+    QCOMPARE(area->panel()->missingLabel()->text(), q("Nicht mehr auf der Seite gefunden"));
+}
+
+void TestPageNotes::marksFollowAddsAndRemovals()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    QVERIFY(p.open(QStringLiteral("/zitate")));
+    QCOMPARE(p.notes()->count(), 0);
+    QVERIFY(p.notes()->quotes().empty());
+
+    QSignalSpy counts(p.notes(), &PageNotes::countChanged);
+    p.addNote(QStringLiteral("/zitate"), q("> Wiederholter Satz hier."));
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(p.notes()->count(), 1);
+    QVERIFY(p.marksSettle());
+    QCOMPARE(p.foundByQuote(), (QMap<QString, bool>{{q("Wiederholter Satz hier."), true}}));
+    QCOMPARE(p.appScript(QStringLiteral("!!(window.__marker.host && window.__marker.host.isConnected)")).toBool(), true);
+
+    QVERIFY(p.state->notesStore()->removeEntryAt(0));
+    QCOMPARE(p.notes()->count(), 0);
+    QVERIFY(p.marksSettle());
+    QVERIFY(p.notes()->quotes().empty());
+    QCOMPARE(p.appScript(QStringLiteral("window.__marker.host === null")).toBool(), true);
+}
+
+void TestPageNotes::thePageSeesNothingOfTheMarks()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    p.addNote(QStringLiteral("/neugierig"), q("Meine Meinung: Geheimnis 4711\n> Satz voller Geheimnisse"));
+    QVERIFY(p.open(QStringLiteral("/neugierig")));
+    // Marked, although the page replaced the built-ins the marking uses.
+    QCOMPARE(p.foundByQuote(), (QMap<QString, bool>{{q("Satz voller Geheimnisse"), true}}));
+    QCOMPARE(p.appScript(QStringLiteral("window.__marker.boxes[0].length > 0")).toBool(), true);
+
+    const QJsonObject probe = QJsonDocument::fromJson(p.pageScript(QStringLiteral("probe()")).toString().toUtf8()).object();
+    QVERIFY2(!probe.isEmpty(), "the page's probe did not answer");
+    QCOMPARE(probe.value(QStringLiteral("seen")).toArray(), QJsonArray());
+    // The page's world has no trace of the marker.
+    QCOMPARE(p.pageScript(QStringLiteral("typeof window.__marker")).toString(), QStringLiteral("undefined"));
+    // The one element the marks need carries nothing readable.
+    QCOMPARE(p.pageScript(QStringLiteral("(function () { var h = document.documentElement.lastElementChild;"
+                                         "  return [h.nodeName, h.childNodes.length, h.shadowRoot === null].join(); })()"))
+                 .toString(),
+             QStringLiteral("SPAN,0,true"));
+}
+
+void TestPageNotes::aSelectionBecomesAQuoteLine()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    QVERIFY(p.open(QStringLiteral("/zitate")));
+    MyHomePage home(p.state.get());
+    home.resize(1100, 800);
+    home.show();
+
+    // Nothing selected: nothing taken.
+    p.state->noteTextController.setText(q("Meinung"));
+    QVERIFY(!p.notes()->takeQuote());
+
+    // A selection across elements and paragraphs, through the action.
+    p.pageScript(QStringLiteral("(function () { var s = getSelection();"
+                                "  s.setBaseAndExtent(document.querySelector('#fuchs b').firstChild, 0,"
+                                "                     document.getElementById('erst').firstChild, 10); })()"));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.page()->selectedText().isEmpty(), kWait);
+    home.pageNotes()->quoteAction()->trigger();
+    QCOMPARE(p.state->noteTextController.text(), q("Meinung\n> braune Fuchs springt über den Zaun. Wiederholt"));
+    QCOMPARE(home.noteField()->toPlainText(), p.state->noteTextController.text());
+
+    // A long selection is cut at a word.
+    p.pageScript(QStringLiteral("(function () { var p = document.createElement('p'); p.id = 'lang';"
+                                "  p.textContent = 'Wort '.repeat(400); document.body.appendChild(p);"
+                                "  getSelection().selectAllChildren(p); })()"));
+    QTRY_VERIFY_WITH_TIMEOUT(p.page()->selectedText().size() > 1500, kWait);
+    p.state->noteTextController.clear();
+    QVERIFY(p.notes()->takeQuote());
+    const QString line = p.state->noteTextController.text();
+    QVERIFY(line.startsWith(q("> Wort Wort")));
+    QVERIFY(line.endsWith(q("Wort…")));
+    QVERIFY(line.size() - 2 <= 1000);
+
+    // Saved as any note: the quote is marked on the page at once.
+    p.state->noteTextController.setText(q("> braune Fuchs springt"));
+    p.addNote(QStringLiteral("/zitate"), p.state->noteTextController.text());
+    QVERIFY(p.marksSettle());
+    QCOMPARE(p.foundByQuote(), (QMap<QString, bool>{{q("braune Fuchs springt"), true}}));
+}
+
+void TestPageNotes::panelCountFollowsANoteAddedByTheCli()
+{
+    PageFixture p;
+    auto cliAdd = [&](const QString& file, const QString& address, const QString& note) {
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), p.f.home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), p.f.home.path() + QStringLiteral("/.config"));
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(KESTROVA_CLI_BIN),
+                  {QStringLiteral("add"), file, QStringLiteral("--url"), address, QStringLiteral("--note"), note});
+        QVERIFY(cli.waitForFinished(60000));
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    };
+    // The notes file the app opens at start.
+    const QString file = defaultNotesFilePath(p.f.documents.path);
+    QDir().mkpath(p.f.documents.path);
+    cliAdd(file, p.server.url(QStringLiteral("/anders")), q("Vorher"));
+    QVERIFY(p.startUp());
+    QCOMPARE(p.state->notesStore()->entries().size(), std::size_t(1));
+    QVERIFY(p.open(QStringLiteral("/zitate")));
+    MyHomePage home(p.state.get());
+    home.resize(1100, 800);
+    home.show();
+    QToolButton* count = home.pageNotes()->countButton();
+    QVERIFY(!count->isVisibleTo(&home));
+
+    cliAdd(file, p.server.url(QStringLiteral("/zitate#oben")), q("> Wiederholter Satz hier."));
+    QTRY_COMPARE_WITH_TIMEOUT(count->text(), q("1 Notiz zu dieser Seite"), kWait);
+    QVERIFY(count->isVisibleTo(&home));
+    QTRY_VERIFY_WITH_TIMEOUT(p.foundByQuote().value(q("Wiederholter Satz hier.")), kWait);
+
+    cliAdd(file, p.server.url(QStringLiteral("/zitate/")), q("Noch eine Notiz"));
+    QTRY_COMPARE_WITH_TIMEOUT(count->text(), q("2 Notizen zu dieser Seite"), kWait);
+    cliAdd(file, p.server.url(QStringLiteral("/anders")), q("Nicht diese Seite"));
+    QTest::qWait(1500);
+    QCOMPARE(count->text(), q("2 Notizen zu dieser Seite"));
+
+    // The panel lists them as cards.
+    count->click();
+    QVERIFY(home.pageNotes()->isPanelOpen());
+    QCOMPARE(home.pageNotes()->panel()->listView()->model()->rowCount(), 2);
+    // Open is remembered for the next start.
+    QVERIFY(PageNotesArea(p.state.get(), nullptr, nullptr).isPanelOpen());
+}
+
+QTEST_MAIN(TestPageNotes)
+#include "tst_page_notes.moc"
