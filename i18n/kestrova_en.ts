@@ -137,6 +137,137 @@
     </message>
 </context>
 <context>
+    <name>Sync</name>
+    <message>
+        <source>Der Server leitet auf eine unverschlüsselte http-Adresse um; dem wird nicht gefolgt (%1).</source>
+        <translation>The server redirects to an unencrypted http address; the redirect is not followed (%1).</translation>
+    </message>
+    <message>
+        <source>Der Server leitet die Adresse um nach %1 (%2); bitte diese Ordneradresse eintragen.</source>
+        <translation>The server redirects the address to %1 (%2); please enter that folder address.</translation>
+    </message>
+    <message>
+        <source>Anmeldung abgelehnt: Benutzername oder Passwort ist falsch (401).</source>
+        <translation>Login refused: the user name or password is wrong (401).</translation>
+    </message>
+    <message>
+        <source>Der Server verweigert den Zugriff auf den Ordner (403).</source>
+        <translation>The server refuses access to the folder (403).</translation>
+    </message>
+    <message>
+        <source>Den Ordner gibt es auf dem Server nicht (%1).</source>
+        <translation>The folder does not exist on the server (%1).</translation>
+    </message>
+    <message>
+        <source>Die Adresse ist kein WebDAV-Ordner (405).</source>
+        <translation>The address is not a WebDAV folder (405).</translation>
+    </message>
+    <message>
+        <source>Die Datei ist auf dem Server von einem anderen Programm gesperrt (423).</source>
+        <translation>The file is locked on the server by another program (423).</translation>
+    </message>
+    <message>
+        <source>Auf dem Server ist kein Speicherplatz mehr frei (507).</source>
+        <translation>The server has no storage space left (507).</translation>
+    </message>
+    <message>
+        <source>Der Server meldet einen Fehler (%1).</source>
+        <translation>The server reports an error (%1).</translation>
+    </message>
+    <message>
+        <source>Der Server antwortet unerwartet (%1).</source>
+        <translation>The server gives an unexpected answer (%1).</translation>
+    </message>
+    <message>
+        <source>Der Server ist nicht erreichbar (%1).</source>
+        <translation>The server cannot be reached (%1).</translation>
+    </message>
+    <message>
+        <source>Die Sperrdatei %1 kann nicht angelegt werden.</source>
+        <translation>The lock file %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>Die Notizdatei ist von einem anderen Programm gesperrt.</source>
+        <translation>The notes file is locked by another program.</translation>
+    </message>
+    <message>
+        <source>Die Notizdatei %1 kann nicht gelesen werden: %2</source>
+        <translation>The notes file %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei wurde auf dem Server währenddessen immer wieder geändert; bitte später erneut synchronisieren.</source>
+        <translation>The file kept being changed on the server meanwhile; please sync again later.</translation>
+    </message>
+    <message>
+        <source>Synchronisation fehlgeschlagen: %1</source>
+        <translation>Sync failed: %1</translation>
+    </message>
+    <message>
+        <source>Die Kopie auf dem Server lässt sich mit diesem Schlüssel nicht lesen (%1); sie wird weder zusammengeführt noch überschrieben.</source>
+        <translation>The copy on the server cannot be read with this key (%1); it is neither merged nor overwritten.</translation>
+    </message>
+    <message>
+        <source>Die lokale Notizdatei lässt sich nicht lesen (%1); sie wird nicht synchronisiert.</source>
+        <translation>The local notes file cannot be read (%1); it is not synced.</translation>
+    </message>
+    <message>
+        <source>Die Notizdatei gibt es weder hier noch auf dem Server.</source>
+        <translation>The notes file exists neither here nor on the server.</translation>
+    </message>
+    <message>
+        <source>Der Server nennt für die Datei nur schwache ETags und bietet keine Sperren an; so kann nicht sicher geschrieben werden.</source>
+        <translation>The server gives only weak ETags for the file and offers no locks; it cannot be written safely.</translation>
+    </message>
+    <message>
+        <source>Nach dem Hochladen fehlt die Datei auf dem Server (%1).</source>
+        <translation>After the upload the file is missing on the server (%1).</translation>
+    </message>
+    <message>
+        <source>Der Server hat die Datei nicht vollständig gespeichert (%1 von %2 Bytes).</source>
+        <translation>The server did not store the whole file (%1 of %2 bytes).</translation>
+    </message>
+    <message>
+        <source>Der Server hält nach dem Hochladen nicht die gesendeten Daten; die Datei auf dem Server ist beschädigt.</source>
+        <translation>After the upload the server does not hold the data sent; the file on the server is damaged.</translation>
+    </message>
+    <message>
+        <source>Die Adresse ist eine Datei, kein Ordner.</source>
+        <translation>The address is a file, not a folder.</translation>
+    </message>
+    <message>
+        <source>Verbindung in Ordnung: Anmeldung erfolgreich, der Ordner ist erreichbar und der Server bietet Sperren an.</source>
+        <translation>Connection fine: login successful, the folder can be reached and the server offers locks.</translation>
+    </message>
+    <message>
+        <source>Verbindung in Ordnung: Anmeldung erfolgreich und der Ordner ist erreichbar (ohne Sperren; geschrieben wird trotzdem nur bedingt).</source>
+        <translation>Connection fine: login successful and the folder can be reached (no locks; writes are still conditional).</translation>
+    </message>
+    <message>
+        <source>Der Ordner von %1 kann nicht angelegt werden.</source>
+        <translation>The folder of %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei %1 kann nicht geschrieben werden.</source>
+        <translation>The settings file %1 cannot be written.</translation>
+    </message>
+    <message>
+        <source>Die Ordneradresse ist keine gültige http(s)-Adresse.</source>
+        <translation>The folder address is not a valid http(s) address.</translation>
+    </message>
+    <message>
+        <source>Die Ordneradresse darf keinen Benutzer und kein Passwort enthalten.</source>
+        <translation>The folder address must not contain a user or a password.</translation>
+    </message>
+    <message>
+        <source>Die Ordneradresse darf keine Abfrage (?…) und keinen Anker (#…) enthalten.</source>
+        <translation>The folder address must not contain a query (?…) or a fragment (#…).</translation>
+    </message>
+    <message>
+        <source>Unverschlüsseltes http wird nur für diesen Rechner (localhost) verwendet; bitte eine https-Adresse angeben, damit Zugangsdaten nicht im Klartext übertragen werden.</source>
+        <translation>Unencrypted http is only used for this machine (localhost); please give an https address so that credentials are not sent in the clear.</translation>
+    </message>
+</context>
+<context>
     <name>UnsavedChanges</name>
     <message>
         <source>Kestrova-App</source>
@@ -161,6 +292,9 @@
     <message>
         <source>Abbrechen</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>WpRest</name>
     <message>
         <source>Die Antwort ist kein Beitrag.</source>
@@ -280,7 +414,7 @@
     </message>
     <message>
         <source>Die Liste der Seite ist kein JSON-Array.</source>
-        <translation>The site's list is no JSON array.</translation>
+        <translation>The site&apos;s list is no JSON array.</translation>
     </message>
     <message>
         <source>Die Antwort nennt keine Nummer des Begriffs.</source>
@@ -434,6 +568,10 @@
         <source>Die Demo-Seite startet …</source>
         <translation>The demo site is starting …</translation>
     </message>
+    <message>
+        <source>Jetzt synchronisieren</source>
+        <translation>Sync now</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::NoteCardActions</name>
@@ -555,6 +693,21 @@ Comment: %2</translation>
     </message>
 </context>
 <context>
+    <name>kestrova::NotesSyncSession</name>
+    <message>
+        <source>Kein Passwort für die Synchronisation hinterlegt (Einstellungen).</source>
+        <translation>No password kept for syncing (Settings).</translation>
+    </message>
+    <message>
+        <source>Synchronisiert um %1</source>
+        <translation>Synced at %1</translation>
+    </message>
+    <message>
+        <source>Offline – Änderungen werden später übertragen</source>
+        <translation>Offline – changes will be sent later</translation>
+    </message>
+</context>
+<context>
     <name>kestrova::NotesTab</name>
     <message>
         <source>Liste der Notizen ist leer.</source>
@@ -621,7 +774,7 @@ Comment: %2</translation>
     </message>
     <message>
         <source>Die Rechte des Benutzers sind nicht bekannt: %1</source>
-        <translation>The user's rights are not known: %1</translation>
+        <translation>The user&apos;s rights are not known: %1</translation>
     </message>
     <message>
         <source>Die Kategorien können nicht gelesen werden: %1</source>
@@ -629,11 +782,11 @@ Comment: %2</translation>
     </message>
     <message>
         <source>Der Beitrag wurde am %1 auf der Seite geändert, nach dem letzten Senden von hier (%2). Hier steht der Stand der Seite; „Senden“ ersetzt ihn.</source>
-        <translation>The post was changed on the site on %1, after the last send from here (%2). This shows the site's version; “Send” replaces it.</translation>
+        <translation>The post was changed on the site on %1, after the last send from here (%2). This shows the site&apos;s version; “Send” replaces it.</translation>
     </message>
     <message>
         <source>Die Schlagwörter des Beitrags können nicht gelesen werden: %1</source>
-        <translation>The post's tags cannot be read: %1</translation>
+        <translation>The post&apos;s tags cannot be read: %1</translation>
     </message>
     <message>
         <source>Den Beitrag gibt es auf der Seite nicht mehr; „Senden“ legt einen neuen an.</source>
@@ -1017,6 +1170,93 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     <message>
         <source>Demo-Seite verwenden</source>
         <translation>Use the Demo Site</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::SyncSettingsSection</name>
+    <message>
+        <source>Synchronisation</source>
+        <translation>Sync</translation>
+    </message>
+    <message>
+        <source>Notizdatei %1 mit einem WebDAV-Ordner (z. B. Nextcloud) abgleichen.</source>
+        <translation>Sync the notes file %1 with a WebDAV folder (e.g. Nextcloud).</translation>
+    </message>
+    <message>
+        <source>Keine Notizdatei geöffnet.</source>
+        <translation>No notes file is open.</translation>
+    </message>
+    <message>
+        <source>Ordneradresse</source>
+        <translation>Folder address</translation>
+    </message>
+    <message>
+        <source>Benutzername</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>Zeigen</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Das Passwort im Klartext zeigen</source>
+        <translation>Show the password in plain text</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>Abgleich alle</source>
+        <translation>Sync every</translation>
+    </message>
+    <message>
+        <source>Verbindung prüfen</source>
+        <translation>Check connection</translation>
+    </message>
+    <message>
+        <source>Verknüpfen</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>Verknüpfung lösen</source>
+        <translation>Unlink</translation>
+    </message>
+    <message>
+        <source>Verbergen</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>Prüfe …</source>
+        <translation>Checking …</translation>
+    </message>
+    <message>
+        <source>Bitte einen Benutzernamen angeben.</source>
+        <translation>Please give a user name.</translation>
+    </message>
+    <message>
+        <source>Die Verknüpfung kann nicht gespeichert werden: %1</source>
+        <translation>The link cannot be saved: %1</translation>
+    </message>
+    <message>
+        <source>Verknüpft. Kein Schlüsselbund erreichbar: das Passwort steht in der Einstellungsdatei (nur für Sie lesbar).</source>
+        <translation>Linked. No keyring answered: the password is kept in the settings file (readable by you only).</translation>
+    </message>
+    <message>
+        <source>Verknüpft; die Notizen werden jetzt abgeglichen.</source>
+        <translation>Linked; the notes are being synced now.</translation>
+    </message>
+    <message>
+        <source>Die Verknüpfung kann nicht gelöst werden.</source>
+        <translation>The link cannot be removed.</translation>
+    </message>
+    <message>
+        <source>Verknüpfung gelöst. Die Notizdatei und ihre Kopie auf dem Server bleiben erhalten.</source>
+        <translation>Unlinked. The notes file and its copy on the server stay as they are.</translation>
     </message>
 </context>
 <context>
