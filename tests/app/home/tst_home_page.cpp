@@ -60,13 +60,15 @@ void TestHomePage::captionsAndMenu()
         QCOMPARE(page.tabBar()->tabText(i), MyHomePage::tabCaptions().at(i));
     const QList<QAction*> actions = page.homeMenu()->actions();
     const QStringList texts{"Öffnen", "Text speichern / aktualisieren", "Speichern unter", "Anzeige aktualisieren",
-                            "Passphrase festlegen …", "Passphrase entfernen", "Einstellungen …"};
-    const QStringList values{"open_file",      "save",           "save_as", "update_display",
-                             "set_passphrase", "remove_passphrase", "settings"};
+                            "Jetzt synchronisieren", "Passphrase festlegen …", "Passphrase entfernen",
+                            "Einstellungen …"};
+    const QStringList values{"open_file",      "save",           "save_as",           "update_display",
+                             "sync_now",       "set_passphrase", "remove_passphrase", "settings"};
     const QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_O),
                                    QKeySequence(Qt::CTRL | Qt::Key_S),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                                    QKeySequence(Qt::CTRL | Qt::Key_R),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y),
                                    QKeySequence(),
                                    QKeySequence(),
                                    QKeySequence(Qt::CTRL | Qt::Key_Comma)};

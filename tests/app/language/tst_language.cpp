@@ -108,16 +108,16 @@ void TestLanguage::interfaceSpeaksTheLanguage_data()
 
     QTest::newRow("de") << "de"
                         << QStringList{"Öffnen", "Text speichern / aktualisieren", "Speichern unter",
-                                       "Anzeige aktualisieren", "Passphrase festlegen …", "Passphrase entfernen",
-                                       "Einstellungen …"}
+                                       "Anzeige aktualisieren", "Jetzt synchronisieren", "Passphrase festlegen …",
+                                       "Passphrase entfernen", "Einstellungen …"}
                         << ".. my Notes (local file)" << "Liste der Notizen ist leer."
                         << "Diese Notizdatei hat keine Passphrase."
                         << QStringList{"Einstellungen", "Sprache", "Gilt nach einem Neustart."}
                         << QStringList{"Ja", "Nein"} << "Abbrechen" << "&Kopieren"
                         << QStringList{"Zurück", "Neu laden"};
     QTest::newRow("en") << "en"
-                        << QStringList{"Open", "Save / Update Text", "Save As", "Refresh View", "Set Passphrase …",
-                                       "Remove Passphrase", "Settings …"}
+                        << QStringList{"Open", "Save / Update Text", "Save As", "Refresh View", "Sync now",
+                                       "Set Passphrase …", "Remove Passphrase", "Settings …"}
                         << ".. my Notes (local file)" << "The list of notes is empty."
                         << "This notes file has no passphrase."
                         << QStringList{"Settings", "Language", "Applies after a restart."}
