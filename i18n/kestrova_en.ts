@@ -572,10 +572,6 @@
         <source>Die Demo-Seite startet …</source>
         <translation>The demo site is starting …</translation>
     </message>
-    <message>
-        <source>Jetzt synchronisieren</source>
-        <translation>Sync now</translation>
-    </message>
 </context>
 <context>
     <name>kestrova::NoteCardActions</name>
