@@ -116,18 +116,12 @@ public:
     QString read(const QByteArray& bytes, Used* used = nullptr)
     {
         Used u;
-        QString doc = decryptNotesFile(
-            bytes,
-            [&](const QByteArray& salt) {
-                u = {1, salt, 0, keyFor(1, salt, 0)};
-                return u.key;
-            },
-            [&](const QByteArray& salt, int iterations) {
-                if (!passphrase_ || passphrase_->isEmpty())
-                    throw PassphraseRequiredError("the file is protected by a passphrase");
-                u = {2, salt, iterations, keyFor(2, salt, iterations)};
-                return u.key;
-            });
+        QString doc = decryptNotesFile(bytes, [&](const NotesKeyParameters& p) {
+            if (p.version == 2 && (!passphrase_ || passphrase_->isEmpty()))
+                throw PassphraseRequiredError("the file is protected by a passphrase");
+            u = {p.version, p.salt, p.version == 2 ? p.iterations : 0, keyFor(p.version, p.salt, p.iterations)};
+            return u.key;
+        });
         if (used)
             *used = u;
         return doc;
@@ -150,8 +144,7 @@ public:
             const int iterations = version == 2 ? NotesFileV2::kIterations : 0;
             u = {version, salt, iterations, keyFor(version, salt, iterations)};
         }
-        return version == 2 ? encryptNotesDocumentV2(document, u.salt, u.iterations, u.key)
-                            : encryptNotesDocument(document, u.salt, u.key);
+        return encryptNotesDocument(document, NotesFileKey{{u.version, u.salt, u.iterations}, u.key});
     }
 
 private:
