@@ -1,6 +1,7 @@
 #include "core/sync/three_way_merge.h"
 
 #include "core/notes/notes_document.h"
+#include "core/notes/own_form_reader.h"
 
 #include <QHash>
 
@@ -48,7 +49,7 @@ std::optional<NoteEntryList> entriesInFront(const QString& whole, const QString&
     if (tail.isEmpty() || !whole.endsWith(tail))
         return std::nullopt;
     const QStringView front = QStringView(whole).chopped(tail.size());
-    if (!isPlainEntrySequence(front))
+    if (!isOwnFormEntrySequence(front))
         return std::nullopt;
     return splitNotesDocument(front.toString());
 }
