@@ -4,6 +4,7 @@
 #include "app/home/main_window.h"
 #include "app/home/platform_registration.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 using namespace kestrova;
+using namespace kestrova::test;
 
 namespace {
 
@@ -61,9 +63,7 @@ private:
     QString notesFile() const { return home_.path() + QStringLiteral("/Documents/kestrova.notelist.txt"); }
     QString documentOnDisk() const
     {
-        auto loaded = loadNotesFile(notesFile(), keyText(testSettings(), QFileInfo(notesFile()).fileName()));
-        loaded.waitForFinished();
-        return loaded.result().document;
+        return loadNotesFile(notesFile(), keyText(testSettings(), QFileInfo(notesFile()).fileName())).document;
     }
 
     QTemporaryDir home_;

@@ -8,6 +8,7 @@
 #include "app/notes/notes_tab.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
+#include "support/notes_file_fixture.h"
 #include "core/sync/notes_sync.h"
 #include "core/sync/webdav_client.h"
 
@@ -46,7 +47,7 @@ void TestNotesSync::syncsOnOpenAfterSaveAndOnDemand()
                  QStringLiteral("von drüben 1"));
     addNoteEntry(doc, QDateTime::currentDateTime(), QStringLiteral("https://a.example/2"), QStringLiteral("t"),
                  QStringLiteral("von drüben 2"));
-    QVERIFY(saveNotesFile(otherFile, keyText, doc).result().ok);
+    QVERIFY(saveNotesFile(otherFile, keyText, doc).ok);
     SyncRequest otherSync;
     otherSync.notesFile = otherFile;
     otherSync.keyText = keyText;
@@ -75,7 +76,7 @@ void TestNotesSync::syncsOnOpenAfterSaveAndOnDemand()
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 2, NotesSyncSession::kAfterSaveDelayMs + 15000);
     QVERIFY(syncNotesFile(otherSync).ok());
     bool arrived = false;
-    for (const NoteEntry& e : splitNotesDocument(loadNotesFile(otherFile, keyText).result().document))
+    for (const NoteEntry& e : splitNotesDocument(loadNotesFile(otherFile, keyText).document))
         arrived = arrived || e.comment == QStringLiteral("von hier");
     QVERIFY(arrived);
 
