@@ -162,7 +162,7 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     pages_ = new QStackedWidget();
     pages_->setObjectName(QStringLiteral("tabView"));
     pages_->addWidget(buildBrowserTab());
-    notesTab_ = new NotesTab(state_->notes(), state_->publisher());
+    notesTab_ = new NotesTab(state_->notes(), state_->publisher(), state_->notesSync());
     pages_->addWidget(notesTab_);
     postsHolder_ = new QWidget();
     postsHolder_->setLayout(new QVBoxLayout());

@@ -6,6 +6,7 @@
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
 #include "app/notes/notes_session.h"
+#include "app/notes/notes_sync_session.h"
 #include "app/publish/publisher.h"
 #include "core/notes/note_search.h"
 
@@ -24,7 +25,7 @@
 
 namespace kestrova {
 
-NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, QWidget* parent)
+NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, NotesSyncSession* sync, QWidget* parent)
     : QWidget(parent)
     , notes_(notes)
     , publisher_(publisher)
@@ -54,8 +55,9 @@ NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, QWidget* parent)
         syncStatus_->setText(status);
         syncStatus_->setVisible(!status.isEmpty());
     };
-    showSync(state_->notesSync()->status());
-    connect(state_->notesSync(), &NotesSyncSession::statusChanged, this, showSync);
+    showSync(sync ? sync->status() : QString());
+    if (sync)
+        connect(sync, &NotesSyncSession::statusChanged, this, showSync);
 
     emptyPage_ = new QWidget();
     auto* emptyLayout = new QVBoxLayout(emptyPage_);

@@ -16,6 +16,7 @@ namespace kestrova {
 class NoteCardActions;
 class NoteSearch;
 class NotesSession;
+class NotesSyncSession;
 class Publisher;
 class NotesFilterModel;
 class NotesListModel;
@@ -24,7 +25,8 @@ class NotesListView;
 class NotesTab : public QWidget {
     Q_OBJECT
 public:
-    NotesTab(NotesSession* notes, Publisher* publisher, QWidget* parent = nullptr);
+    // `sync` (may be null) feeds the line that tells how the notes file is synced.
+    NotesTab(NotesSession* notes, Publisher* publisher, NotesSyncSession* sync = nullptr, QWidget* parent = nullptr);
     ~NotesTab() override;
 
     // The centred text shown when there are no entries.

@@ -59,7 +59,7 @@ void TestNotesSync::syncsOnOpenAfterSaveAndOnDemand()
 
     // This machine's file is linked but not there yet.
     SyncLinkStore().put(file, SyncLink::to(normalisedFolderAddress(server.folderUrl()), WebDavServer::kUser));
-    NotesTab tab(f.state.get());
+    NotesTab tab(f.state->notes(), f.state->publisher(), f.state->notesSync());
     NotesSyncSession* sync = f.state->notesSync();
     QSignalSpy ends(sync, &NotesSyncSession::finished);
     QVERIFY(f.startUp());

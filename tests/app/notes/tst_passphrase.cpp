@@ -215,7 +215,7 @@ void TestPassphrase::retryWithTheRightPassphraseShowsTheNotes()
                 .ok);
     f.passphrases.passphraseAnswers = {QStringLiteral("falsch")};
     QVERIFY(startUp(f));
-    NotesTab tab(f.state.get());
+    NotesTab tab(f.state->notes(), f.state->publisher(), f.state->notesSync());
     // The failure in German, in the tab as on the message bar.
     const QString error = f.notes().fileLoadError();
     QVERIFY2(error.startsWith(QStringLiteral("Datei konnte nicht gelesen werden: ") + kWrongOrChanged),
