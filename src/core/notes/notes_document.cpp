@@ -210,6 +210,12 @@ QString buildNoteEntry(const QDateTime& now, const QString& address, const std::
     return makeNoteEntry(now, address, title, note).text;
 }
 
+QString buildNoteEntry(const QString& id, const QDateTime& now, const QString& address,
+                       const std::optional<QString>& title, const QString& note)
+{
+    return makeNoteEntry(id, now, address, title, note).text;
+}
+
 NoteElements parseHtmlContent(const QString& fileContent)
 {
     NoteElements entries;

@@ -57,6 +57,9 @@ NewNoteEntry makeNoteEntry(const QString& id, const QDateTime& now, const QStrin
 // The text of makeNoteEntry alone.
 QString buildNoteEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
                        const QString& note);
+// The same entry with the id `id` instead of noteEntryId(now, address).
+QString buildNoteEntry(const QString& id, const QDateTime& now, const QString& address,
+                       const std::optional<QString>& title, const QString& note);
 
 // ---- Splitting and writing back -------------------------------------------
 

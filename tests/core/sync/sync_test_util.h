@@ -41,12 +41,12 @@ inline QByteArray cachedKey(const QString& keyText, const QByteArray& salt)
 inline QByteArray encryptFor(const QString& document, const QString& keyText = notesKeyText())
 {
     static const QByteArray salt = CryptoService().generateSalt();
-    return encryptNotesDocument(document, salt, cachedKey(keyText, salt));
+    return encryptNotesDocument(document, NotesFileKey{{1, salt, 0}, cachedKey(keyText, salt)});
 }
 
 inline QString decryptFor(const QByteArray& bytes, const QString& keyText = notesKeyText())
 {
-    return decryptNotesFile(bytes, [&](const QByteArray& salt) { return cachedKey(keyText, salt); });
+    return decryptNotesFile(bytes, [&](const NotesKeyParameters& p) { return cachedKey(keyText, p.salt); });
 }
 
 // The comments of a notes document's entries.
@@ -92,7 +92,7 @@ public:
     QSet<QString> notes() const { return commentsOf(document()); }
 
     // Adds a note as a save would: under the file's lock, read, add, write.
-    void add(const QString& note) { edit([&](QString& doc) { addNoteEntry(doc, QDateTime::currentDateTime(), QStringLiteral("https://example.org/") + note, QStringLiteral("t"), note); }); }
+    void add(const QString& note) { edit([&](QString& doc) { doc.prepend(buildNoteEntry(QDateTime::currentDateTime(), QStringLiteral("https://example.org/") + note, QStringLiteral("t"), note)); }); }
     void remove(const QString& note)
     {
         edit([&](QString& doc) {
