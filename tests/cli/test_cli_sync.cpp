@@ -21,8 +21,8 @@ protected:
     {
         QString doc = QStringLiteral(" ");
         const QDateTime t(QDate(2024, 3, 1), QTime(9, 0));
-        addNoteEntry(doc, t, QStringLiteral("https://a.example/1"), QStringLiteral("eins"), QStringLiteral("first"));
-        addNoteEntry(doc, t, QStringLiteral("https://a.example/2"), QStringLiteral("zwei"), QStringLiteral("second"));
+        doc.prepend(buildNoteEntry(t, QStringLiteral("https://a.example/1"), QStringLiteral("eins"), QStringLiteral("first")));
+        doc.prepend(buildNoteEntry(t, QStringLiteral("https://a.example/2"), QStringLiteral("zwei"), QStringLiteral("second")));
         return doc;
     }
     CliRun sync(const QString& file, const QStringList& more = {}) const

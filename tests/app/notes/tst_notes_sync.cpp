@@ -43,10 +43,10 @@ void TestNotesSync::syncsOnOpenAfterSaveAndOnDemand()
     QTemporaryDir other;
     const QString otherFile = other.filePath(kDefaultNotesFileName);
     QString doc = QStringLiteral(" ");
-    addNoteEntry(doc, QDateTime::currentDateTime(), QStringLiteral("https://a.example/1"), QStringLiteral("t"),
-                 QStringLiteral("von drüben 1"));
-    addNoteEntry(doc, QDateTime::currentDateTime(), QStringLiteral("https://a.example/2"), QStringLiteral("t"),
-                 QStringLiteral("von drüben 2"));
+    doc.prepend(buildNoteEntry(QDateTime::currentDateTime(), QStringLiteral("https://a.example/1"), QStringLiteral("t"),
+                 QStringLiteral("von drüben 1")));
+    doc.prepend(buildNoteEntry(QDateTime::currentDateTime(), QStringLiteral("https://a.example/2"), QStringLiteral("t"),
+                 QStringLiteral("von drüben 2")));
     QVERIFY(saveNotesFile(otherFile, keyText, doc).ok);
     SyncRequest otherSync;
     otherSync.notesFile = otherFile;
