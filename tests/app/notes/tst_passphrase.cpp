@@ -211,7 +211,6 @@ void TestPassphrase::retryWithTheRightPassphraseShowsTheNotes()
                           buildNoteEntry(f.clock.time, QStringLiteral("https://a.example/"), QStringLiteral("A"),
                                          QStringLiteral("geheim")),
                           kPassphrase)
-                .result()
                 .ok);
     f.passphrases.passphraseAnswers = {QStringLiteral("falsch")};
     QVERIFY(startUp(f));
