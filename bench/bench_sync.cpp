@@ -38,7 +38,7 @@ WebDavServer& server()
 QByteArray encrypted(const QString& document)
 {
     const QByteArray salt = CryptoService().generateSalt();
-    return encryptNotesDocument(document, salt, CryptoService().deriveKey(kKeyText, salt));
+    return encryptNotesDocument(document, {{1, salt, 0}, CryptoService().deriveKey(kKeyText, salt)});
 }
 
 QString entries(int count, int first)
