@@ -368,7 +368,7 @@ TEST_F(CliNotesTest, HelpAndUsageErrors)
         {args({"add", "n.ksvn", "--url", "u", "--url", "v", "--note", "x"}), "more than once"},
         {args({"remove", "n.ksvn", "1", "--force"}), "does not know the option --force"},
         {args({"remove", "n.ksvn", "--index"}), "--index needs a value"},
-        {args({"publish", "n.ksvn", "1", "--status", "private"}), "--status publish or --status draft"},
+        {args({"publish", "n.ksvn", "1", "--status", "private"}), "--status draft, pending, publish or future"},
         {args({"posts", "extra"}), "no arguments"},
     };
     for (const auto& c : usage) {

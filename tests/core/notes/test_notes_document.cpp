@@ -429,10 +429,12 @@ TEST(NoteEntry, UniqueIdGetsTheFirstFreeSuffixOnItsLastPart)
 
 TEST(NotesRemoving, ByIdRemovesAllTwinsByIdentityOnlyOne)
 {
+    // Twin ids as files from before unique ids hold them (oldest last).
     NotesStore store{Settings()};
-    store.addEntry(kNow, kAddress, QStringLiteral("T"), QStringLiteral("eins"));
-    store.addEntry(kNow, kAddress, QStringLiteral("T"), QStringLiteral("zwei")); // same second, same length
-    store.addEntry(kNow, QStringLiteral("kurz"), QStringLiteral("T"), QStringLiteral("drei"));
+    const QString twin = noteEntryId(kNow, kAddress);
+    store.adoptDocument(buildNoteEntry(kNow, QStringLiteral("kurz"), QStringLiteral("T"), QStringLiteral("drei"))
+                        + buildNoteEntry(twin, kNow, kAddress, QStringLiteral("T"), QStringLiteral("zwei"))
+                        + buildNoteEntry(twin, kNow, kAddress, QStringLiteral("T"), QStringLiteral("eins")));
     const NoteEntryList all = store.entries();
     ASSERT_EQ(all.size(), 3u);
     const QString twinId = all[1].id;
