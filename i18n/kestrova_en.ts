@@ -183,14 +183,6 @@
         <translation>The server cannot be reached (%1).</translation>
     </message>
     <message>
-        <source>Die Sperrdatei %1 kann nicht angelegt werden.</source>
-        <translation>The lock file %1 cannot be created.</translation>
-    </message>
-    <message>
-        <source>Die Notizdatei ist von einem anderen Programm gesperrt.</source>
-        <translation>The notes file is locked by another program.</translation>
-    </message>
-    <message>
         <source>Die Notizdatei %1 kann nicht gelesen werden: %2</source>
         <translation>The notes file %1 cannot be read: %2</translation>
     </message>
@@ -265,6 +257,10 @@
     <message>
         <source>Unverschlüsseltes http wird nur für diesen Rechner (localhost) verwendet; bitte eine https-Adresse angeben, damit Zugangsdaten nicht im Klartext übertragen werden.</source>
         <translation>Unencrypted http is only used for this machine (localhost); please give an https address so that credentials are not sent in the clear.</translation>
+    </message>
+    <message>
+        <source>Die Notizdatei kann nicht gesperrt werden: %1</source>
+        <translation>The notes file cannot be locked: %1</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,7 @@
 #include "core/crypto/crypto_service.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
-#include "core/store/notes_store.h"
+#include "core/store/file_lock.h"
 #include "core/sync/three_way_merge.h"
 #include "core/sync/webdav_client.h"
 
@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QMap>
 #include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
@@ -73,28 +72,23 @@ QString unreachableMessage(const DavAnswer& a)
     return QCoreApplication::translate("Sync", "Der Server ist nicht erreichbar (%1).").arg(a.transportError);
 }
 
-// The notes file's lock, as the store's saves take it: waits for another
-// writer up to NotesStore::kLockWaitMs, takes over a stale one.
+// The notes file's lock, the one the store's saves take; its failure
+// becomes the sync's message.
 class FileLock {
 public:
     explicit FileLock(const QString& notesFile)
-        : lock_(notesFile + QStringLiteral(".lock"))
+        : lock_(notesFile)
     {
-        lock_.setStaleLockTime(NotesStore::kStaleLockMs);
-        QDeadlineTimer deadline(NotesStore::kLockWaitMs);
-        int pause = 2;
-        while (!lock_.tryLock(0)) {
-            if (lock_.error() != QLockFile::LockFailedError)
-                failWith(QCoreApplication::translate("Sync", "Die Sperrdatei %1 kann nicht angelegt werden.").arg(lock_.fileName()));
-            if (deadline.hasExpired())
-                failWith(QCoreApplication::translate("Sync", "Die Notizdatei ist von einem anderen Programm gesperrt."));
-            QThread::msleep(pause + QRandomGenerator::global()->bounded(pause + 1));
-            pause = std::min(pause * 2, 40);
+        try {
+            lock_.acquire();
+        } catch (const std::exception& e) {
+            failWith(QCoreApplication::translate("Sync", "Die Notizdatei kann nicht gesperrt werden: %1")
+                         .arg(QString::fromUtf8(e.what())));
         }
     }
 
 private:
-    QLockFile lock_;
+    NotesFileLock lock_;
 };
 
 // Keys derived during one sync, by salt and iteration count, so a copy
