@@ -130,7 +130,8 @@ check_completion() {
   got=$(complete_words "$@")
   [ "$got" = "$want" ] || fail "completing '$*' gave '$got', not '$want'"
 }
-check_completion "search show " kestrova-cli s
+check_completion "search show sync " kestrova-cli s
+check_completion "--config --help --remote --site --user --verbose " kestrova-cli sync notes.ksvn --
 check_completion "passphrase posts publish " kestrova-cli p
 check_completion "search " kestrova-cli --site http://x se
 check_completion "html json markdown " kestrova-cli export notes.ksvn --format ""
