@@ -120,7 +120,7 @@ void BM_MarkQuotesInPage(benchmark::State& state)
         return;
     }
     const QString script = applyMarksScript(page.quotes, QColor(255, 221, 51, 110));
-    double walkMs = 0, markMs = 0, textMs = 0, findMs = 0, drawMs = 0, layoutMs = 0;
+    double walkMs = 0, markMs = 0, textMs = 0, findMs = 0, drawMs = 0;
     qint64 found = 0, chars = 0;
     for (auto _ : state) {
         const QVariantMap walk = run(view, QString::fromUtf8(kTextWalk));
@@ -132,7 +132,6 @@ void BM_MarkQuotesInPage(benchmark::State& state)
         textMs += marks.value(QStringLiteral("textMs")).toDouble();
         findMs += marks.value(QStringLiteral("findMs")).toDouble();
         drawMs += marks.value(QStringLiteral("drawMs")).toDouble();
-        layoutMs += marks.value(QStringLiteral("layoutMs")).toDouble();
         chars = walk.value(QStringLiteral("chars")).toLongLong();
         found = 0;
         for (const QVariant& f : marks.value(QStringLiteral("found")).toList())
@@ -144,7 +143,6 @@ void BM_MarkQuotesInPage(benchmark::State& state)
     state.counters["read_text_ms"] = textMs / n;
     state.counters["find_ms"] = findMs / n;
     state.counters["draw_ms"] = drawMs / n;
-    state.counters["layout_ms"] = layoutMs / n;
     state.counters["ratio_to_walk"] = walkMs > 0 ? markMs / walkMs : 0;
     state.counters["found"] = double(found);
     state.counters["page_chars"] = double(chars);

@@ -15,11 +15,12 @@ const char* kMarker = R"JS(
   'use strict';
   if (window.__marker && window.__marker.doc === document)
     return window.__marker;
-  var SKIP = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TEXTAREA: 1, TITLE: 1 };
   var m = { doc: document, host: null, layer: null, ranges: [], boxes: [], colour: '', hover: -1,
             scheduled: false };
 
-  // White space (as \s in scripts), soft hyphens and zero-width marks.
+  // White space (as \s in scripts), soft hyphens and zero-width marks:
+  // BLANKS and isBlank say the same, for a whole text and for one code.
+  var BLANKS = /[\s\u00ad\u200b-\u200d]+/g;
   function isBlank(c) {
     if (c <= 32)
       return c === 32 || (c >= 9 && c <= 13);
@@ -29,31 +30,66 @@ const char* kMarker = R"JS(
       c === 8239 || c === 8287 || c === 12288 || c === 65279;
   }
 
-  // `raw` without blanks and lower-cased, and for each of its characters
-  // the position in `raw` it came from.
-  function fold(raw) {
-    var codes = new Uint16Array(raw.length), from = new Int32Array(raw.length), k = 0;
-    for (var i = 0; i < raw.length; ++i) {
-      var c = raw.charCodeAt(i);
-      if (!isBlank(c)) {
-        codes[k] = c;
-        from[k] = i;
-        ++k;
-      }
-    }
-    var text = '';
-    for (var at = 0; at < k; at += 8192)
-      text += String.fromCharCode.apply(null, codes.subarray(at, Math.min(k, at + 8192)));
+  // `text` lower-cased; a letter whose lower case is longer keeps its case,
+  // so every character still stands for one of `text`.
+  function lowerKeepingLength(text) {
     var lower = text.toLowerCase();
-    if (lower.length !== text.length) {
-      // A letter whose lower case is longer keeps its case.
-      lower = '';
-      for (var j = 0; j < text.length; ++j) {
-        var l = text[j].toLowerCase();
-        lower += l.length === 1 ? l : text[j];
-      }
+    if (lower.length === text.length)
+      return lower;
+    lower = '';
+    for (var j = 0; j < text.length; ++j) {
+      var l = text[j].toLowerCase();
+      lower += l.length === 1 ? l : text[j];
     }
-    return { text: lower, from: from };
+    return lower;
+  }
+
+  // `raw` without blanks and lower-cased.
+  function fold(raw) {
+    return lowerKeepingLength(raw.replace(BLANKS, ''));
+  }
+
+  // The page's raw text is folded in blocks, each with the folded position
+  // it starts at, so a folded position finds its raw one by a short scan.
+  var BLOCK = 512;
+  function foldInBlocks(raw) {
+    var starts = [], pieces = [], at = 0;
+    for (var i = 0; i < raw.length; i += BLOCK) {
+      var piece = raw.slice(i, i + BLOCK).replace(BLANKS, '');
+      starts.push(at);
+      pieces.push(piece);
+      at += piece.length;
+    }
+    return { text: lowerKeepingLength(pieces.join('')), blockStarts: starts };
+  }
+
+  // The position in the raw text of folded position `pos`.
+  function rawPosition(t, pos) {
+    var lo = 0, hi = t.blockStarts.length - 1;
+    while (lo < hi) {
+      var mid = (lo + hi + 1) >> 1;
+      if (t.blockStarts[mid] <= pos) lo = mid; else hi = mid - 1;
+    }
+    for (var i = lo * BLOCK, k = t.blockStarts[lo]; i < t.raw.length; ++i) {
+      if (isBlank(t.raw.charCodeAt(i)))
+        continue;
+      if (k === pos)
+        return i;
+      ++k;
+    }
+    return t.raw.length - 1;
+  }
+
+  // The text nodes that are not shown as text (scripts, styles and the
+  // like): a page has few, so they are found once, not asked per node.
+  function hiddenTextNodes(root) {
+    var hidden = new Set();
+    var holders = root.querySelectorAll('script,style,noscript,template,textarea,title');
+    for (var i = 0; i < holders.length; ++i) {
+      for (var c = holders[i].firstChild; c; c = c.nextSibling)
+        hidden.add(c);
+    }
+    return hidden;
   }
 
   // The page's text, folded, and where each text node starts in the raw text.
@@ -61,19 +97,21 @@ const char* kMarker = R"JS(
     var root = document.body || document.documentElement;
     var nodes = [], starts = [], parts = [], length = 0;
     if (root) {
+      var hidden = hiddenTextNodes(root);
       var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
       for (var n = walker.nextNode(); n; n = walker.nextNode()) {
-        var p = n.parentNode;
-        if (!p || SKIP[p.nodeName])
+        if (hidden.size && hidden.has(n))
           continue;
+        var data = n.data;
         nodes.push(n);
         starts.push(length);
-        parts.push(n.data);
-        length += n.data.length;
+        parts.push(data);
+        length += data.length;
       }
     }
-    var f = fold(parts.join(''));
-    return { nodes: nodes, starts: starts, text: f.text, from: f.from };
+    var raw = parts.join('');
+    var folded = foldInBlocks(raw);
+    return { nodes: nodes, starts: starts, raw: raw, text: folded.text, blockStarts: folded.blockStarts };
   }
 
   // The text node holding raw position `pos`, by binary search.
@@ -87,7 +125,7 @@ const char* kMarker = R"JS(
   }
 
   function rangeOf(t, start, length) {
-    var first = t.from[start], last = t.from[start + length - 1];
+    var first = rawPosition(t, start), last = rawPosition(t, start + length - 1);
     var a = nodeAt(t, first), b = nodeAt(t, last);
     var r = document.createRange();
     r.setStart(t.nodes[a], first - t.starts[a]);
@@ -104,7 +142,7 @@ const char* kMarker = R"JS(
       'pointer-events: none !important; z-index: 2147483647 !important; display: block !important;');
     var shadow = m.host.attachShadow({ mode: 'closed' });
     var style = document.createElement('style');
-    style.textContent = 'div{position:absolute;pointer-events:none;border-radius:2px;}' +
+    style.textContent = 'div{position:absolute;pointer-events:none;border-radius:2px;background:var(--c);}' +
       'div.h{outline:2px solid var(--c);outline-offset:0;}';
     m.layer = document.createElement('div');
     m.layer.setAttribute('style', 'position:absolute;left:0;top:0;width:0;height:0;');
@@ -129,43 +167,51 @@ const char* kMarker = R"JS(
     return false;
   }
 
-  // Draws a box over every line of every range (read all, then write).
+  // The boxes of one range: a box per line, where the rects of the text
+  // pieces on a line join up and an element wholly inside the range (whose
+  // box lies over its text's) is drawn once.
+  function boxesOf(range, origin) {
+    var rects = range.getClientRects(), own = [];
+    for (var k = 0; k < rects.length; ++k) {
+      var r = rects[k];
+      if (r.width <= 0 || r.height <= 0 || covered(r, rects, k))
+        continue;
+      var box = [r.left - origin.left, r.top - origin.top, r.width, r.height];
+      var last = own[own.length - 1];
+      if (last && Math.abs(last[1] - box[1]) < 0.5 && Math.abs(last[3] - box[3]) < 0.5 &&
+          box[0] >= last[0] - 0.5 && box[0] <= last[0] + last[2] + 1)
+        last[2] = Math.max(last[2], box[0] + box[2] - last[0]);
+      else
+        own.push(box);
+    }
+    return own;
+  }
+
+  // Draws the boxes of every range (read all, then write): the new layer is
+  // filled while detached, by one parse of plain markup, and then swapped
+  // in, which costs far less than an element and a style text per box or
+  // emptying the old layer in place.
   function draw() {
-    m.drawStart = performance.now();
     m.scheduled = false;
     if (!m.layer)
       return;
     var origin = m.host.getBoundingClientRect();
-    m.layoutMs = performance.now() - m.drawStart;
-    var boxes = [];
-    for (var i = 0; i < m.ranges.length; ++i) {
-      var own = [];
-      if (m.ranges[i]) {
-        var rects = m.ranges[i].getClientRects();
-        for (var k = 0; k < rects.length; ++k) {
-          var r = rects[k];
-          // An element wholly inside the range gives a box of its own over
-          // its text's: drawn once.
-          if (r.width > 0 && r.height > 0 && !covered(r, rects, k))
-            own.push([r.left - origin.left, r.top - origin.top, r.width, r.height]);
-        }
-      }
-      boxes.push(own);
-    }
-    m.boxes = boxes;
-    var frag = document.createDocumentFragment();
-    for (var q = 0; q < boxes.length; ++q) {
-      for (var j = 0; j < boxes[q].length; ++j) {
-        var b = boxes[q][j], d = document.createElement('div');
-        d.style.cssText = 'left:' + b[0] + 'px;top:' + b[1] + 'px;width:' + b[2] + 'px;height:' + b[3] +
-          'px;background:' + m.colour + ';--c:' + m.colour;
-        if (q === m.hover)
-          d.className = 'h';
-        frag.appendChild(d);
+    m.boxes = m.ranges.map(function (range) { return range ? boxesOf(range, origin) : []; });
+    // Rounded, so a tiny difference never prints as 1e-7, which is no length.
+    function px(v) { return Math.round(v * 100) / 100 + 'px'; }
+    var html = [];
+    for (var q = 0; q < m.boxes.length; ++q) {
+      var open = q === m.hover ? '<div class="h" style="left:' : '<div style="left:';
+      for (var j = 0; j < m.boxes[q].length; ++j) {
+        var b = m.boxes[q][j];
+        html.push(open + px(b[0]) + ';top:' + px(b[1]) + ';width:' + px(b[2]) + ';height:' + px(b[3]) + '"></div>');
       }
     }
-    m.layer.textContent = '';
-    m.layer.appendChild(frag);
+    var layer = m.layer.cloneNode(false);
+    layer.style.setProperty('--c', m.colour);
+    layer.innerHTML = html.join('');
+    m.layer.replaceWith(layer);
+    m.layer = layer;
   }
 
   function schedule() {
@@ -194,7 +240,7 @@ const char* kMarker = R"JS(
     m.ranges = [];
     var found = [];
     for (var i = 0; i < quotes.length; ++i) {
-      var f = fold(String(quotes[i])).text;
+      var f = fold(String(quotes[i]));
       var at = f.length ? t.text.indexOf(f) : -1;
       found.push(at >= 0);
       m.ranges.push(at >= 0 ? rangeOf(t, at, f.length) : null);
@@ -207,7 +253,7 @@ const char* kMarker = R"JS(
       m.clear();
     }
     var t3 = performance.now();
-    return { found: found, ms: t3 - t0, textMs: t1 - t0, findMs: t2 - t1, drawMs: t3 - t2, layoutMs: m.layoutMs || 0 };
+    return { found: found, ms: t3 - t0, textMs: t1 - t0, findMs: t2 - t1, drawMs: t3 - t2 };
   };
 
   m.clear = function () {

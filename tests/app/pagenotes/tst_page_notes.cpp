@@ -97,6 +97,40 @@ const char* kHostilePage = R"HTML(<!doctype html><html><head><meta charset="utf-
   };
 </script></head><body><p id="text">Ein Satz voller Geheimnisse und Wörter.</p></body></html>)HTML";
 
+// About 5000 characters of numbered words, some with a soft hyphen inside,
+// parted by spaces, line feeds and no-break spaces, in paragraphs and bold
+// runs; and quotes of seven words every nine words, so that quotes start,
+// end and straddle everywhere in the text.
+struct LongPage {
+    QByteArray html;
+    QStringList quotes;
+};
+
+LongPage longPage()
+{
+    LongPage page;
+    QString body = QStringLiteral("<p>");
+    QStringList words;
+    for (int n = 0; n < 600; ++n) {
+        words << QStringLiteral("Wort%1").arg(n);
+        if (n % 50 == 49)
+            body += QStringLiteral("</p><p>");
+        if (n % 40 == 0)
+            body += QStringLiteral("<b>");
+        body += n % 3 == 0 ? QStringLiteral("Wo&shy;rt%1").arg(n) : words.last();
+        if (n % 40 == 39)
+            body += QStringLiteral("</b>");
+        body += n % 5 == 0 ? QStringLiteral("\n") : n % 7 == 0 ? QStringLiteral("&nbsp;") : QStringLiteral(" ");
+    }
+    page.html = (QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Lang</title>"
+                                "<style>p { margin: 0 }</style></head><body>")
+                 + body + QStringLiteral("</p></body></html>"))
+                    .toUtf8();
+    for (int k = 0; k + 7 <= words.size(); k += 9)
+        page.quotes << QStringList(words.mid(k, 7)).join(u' ');
+    return page;
+}
+
 // The browser state on the real web view, with fakes for everything else,
 // and the notes file in a temporary documents folder.
 struct PageFixture {
@@ -114,6 +148,7 @@ struct PageFixture {
         server.pages.insert(QStringLiteral("/welcome"), "<p>Willkommen</p>");
         server.pages.insert(QStringLiteral("/zitate"), kQuotesPage);
         server.pages.insert(QStringLiteral("/neugierig"), kHostilePage);
+        server.pages.insert(QStringLiteral("/lang"), longPage().html);
         Settings s = f.settings;
         s.siteBaseUrl = server.url(QString());
         HomeServices services = f.services();
@@ -188,6 +223,7 @@ class TestPageNotes : public QObject {
 private Q_SLOTS:
     void quotesAreMarkedWhereTheyStandAndMissingOnesListed();
     void marksFollowAddsAndRemovals();
+    void passagesOfALongPageAreMarkedExactly();
     void thePageSeesNothingOfTheMarks();
     void aSelectionBecomesAQuoteLine();
     void panelCountFollowsANoteAddedByTheCli();
@@ -286,6 +322,30 @@ void TestPageNotes::marksFollowAddsAndRemovals()
     QVERIFY(p.marksSettle());
     QVERIFY(p.notes()->quotes().empty());
     QCOMPARE(p.appScript(QStringLiteral("window.__marker.host === null")).toBool(), true);
+}
+
+void TestPageNotes::passagesOfALongPageAreMarkedExactly()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    const QStringList quotes = longPage().quotes;
+    p.addNote(QStringLiteral("/lang"), QStringLiteral("> ") + quotes.join(QStringLiteral("\n> ")));
+    QVERIFY(p.open(QStringLiteral("/lang")));
+    const QMap<QString, bool> found = p.foundByQuote();
+    QCOMPARE(found.size(), quotes.size());
+    for (const QString& quote : quotes)
+        QVERIFY2(found.value(quote), qPrintable(quote));
+
+    // Each range holds the quote's letters, from its first to its last.
+    const QStringList marked =
+        p.appScript(QStringLiteral("window.__marker.ranges.map(function (r) {"
+                                   "  return r.toString().replace(/[\\s\\u00ad]+/g, ''); }).join('|')"))
+            .toString()
+            .split(u'|');
+    QStringList expected;
+    for (const QString& quote : quotes)
+        expected << QString(quote).remove(u' ');
+    QCOMPARE(marked, expected);
 }
 
 void TestPageNotes::thePageSeesNothingOfTheMarks()
