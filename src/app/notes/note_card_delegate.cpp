@@ -291,21 +291,44 @@ QRect NoteCardDelegate::cardRect(const QRect& item, const QModelIndex& index) co
     return QRect(item.left() + kOuterMargin, top, std::max(1, item.width() - 2 * kOuterMargin), height);
 }
 
+// The width of each button on a card `cardWidth` wide: every label when
+// the row has room for them all; else "Veröffentlichen …" alone as its icon;
+// else every button as its icon (the tooltip names it), so that no two
+// buttons ever lie over each other.
+std::array<int, 4> NoteCardDelegate::buttonWidthsFor(int cardWidth) const
+{
+    std::array<int, 4> widths = buttonWidths_;
+    if (!composeVisible_)
+        widths[3] = 0;
+    const auto need = [&]() {
+        return widths[0] + widths[1] + widths[2] + 3 * kButtonSpacing + 2 * kButtonEnd + widths[3];
+    };
+    if (cardWidth >= need())
+        return widths;
+    if (composeVisible_)
+        widths[3] = iconButtonWidth_;
+    if (cardWidth >= need())
+        return widths;
+    widths.fill(iconButtonWidth_);
+    if (!composeVisible_)
+        widths[3] = 0;
+    return widths;
+}
+
 QRect NoteCardDelegate::buttonRectInCard(const QRect& card, Button button) const
 {
     const int top = card.bottom() + 1 - kPadBottom - kButtonHeight;
+    const std::array<int, 4> widths = buttonWidthsFor(card.width());
     if (button == Button::Compose) {
         if (!composeVisible_)
             return {};
-        // At the start of the row; without its label when the row is short of room.
-        const int others = buttonWidths_[0] + buttonWidths_[1] + buttonWidths_[2] + 3 * kButtonSpacing + 2 * kButtonEnd;
-        const bool room = card.width() >= others + buttonWidths_[3];
-        return QRect(card.left() + kButtonEnd, top, room ? buttonWidths_[3] : iconButtonWidth_, kButtonHeight);
+        // At the start of the row.
+        return QRect(card.left() + kButtonEnd, top, widths[3], kButtonHeight);
     }
     int right = card.right() + 1 - kButtonEnd;
     for (int b = 2; b > int(button); --b)
-        right -= buttonWidths_[std::size_t(b)] + kButtonSpacing;
-    const int width = buttonWidths_[std::size_t(button)];
+        right -= widths[std::size_t(b)] + kButtonSpacing;
+    const int width = widths[std::size_t(button)];
     return QRect(right - width, top, width, kButtonHeight);
 }
 

@@ -109,6 +109,7 @@ private:
     void scheduleMeasuring() const;
     void measureSlice();
     QRect buttonRectInCard(const QRect& card, Button button) const;
+    std::array<int, 4> buttonWidthsFor(int cardWidth) const;
 
     QAbstractItemView* view_;
     QStringList highlight_;
@@ -131,7 +132,7 @@ private:
     std::array<QIcon, 4> icons_;
     std::array<QColor, 4> colors_;
     std::array<int, 4> buttonWidths_{};
-    int iconButtonWidth_ = 0;   // "Veröffentlichen …" without its label, on a narrow card
+    int iconButtonWidth_ = 0;   // a button without its label, on a narrow card
     bool composeVisible_ = false;
     QFont buttonFont_;
     QPersistentModelIndex hoverIndex_;

@@ -204,7 +204,8 @@ bool PageNotes::takeQuote()
     QString note = noteText_->text();
     while (note.endsWith(u'\n'))
         note.chop(1);
-    noteText_->setText(note.isEmpty() ? line : note + u'\n' + line);
+    // The quote on a line of its own, and the next line free for the remark.
+    noteText_->setText((note.isEmpty() ? line : note + u'\n' + line) + u'\n');
     return true;
 }
 

@@ -104,22 +104,30 @@ QString PageNotesArea::countText(int count)
 
 bool PageNotesArea::isPanelOpen() const
 {
-    return !panel_->isHidden();
+    return panelWanted_;
 }
 
 void PageNotesArea::setPanelOpen(bool open)
 {
-    panel_->setVisible(open);
+    panelWanted_ = open;
     countButton_->setChecked(open);
+    showPanel();
     if (!restoring_)
         remember();
+}
+
+// The panel as the reader left it open, on pages that have notes: a page
+// without any leaves the whole width to the page.
+void PageNotesArea::showPanel()
+{
+    panel_->setVisible(panelWanted_ && state_->pageNotes()->count() > 0);
 }
 
 void PageNotesArea::remember()
 {
     QSettings saved(viewStateFile(), QSettings::IniFormat);
-    saved.setValue(kPanelOpenKey, isPanelOpen());
-    if (isPanelOpen())
+    saved.setValue(kPanelOpenKey, panelWanted_);
+    if (!panel_->isHidden())
         saved.setValue(kSplitKey, saveState());
 }
 
@@ -129,6 +137,10 @@ void PageNotesArea::updateCount(int count)
     countButton_->setText(text);
     countButton_->setAccessibleName(text);
     countButton_->setVisible(!text.isEmpty());
+    // The count changes while the store announces an entry added or
+    // removed, before every list has taken it in: the panel shows (and
+    // filters its list) once that has settled.
+    QMetaObject::invokeMethod(this, &PageNotesArea::showPanel, Qt::QueuedConnection);
 }
 
 void PageNotesArea::showNote(const NoteEntry& entry, bool activated)

@@ -33,6 +33,7 @@ public:
     // The field that gets the focus after a quote is taken.
     void setNoteField(QPlainTextEdit* field) { noteField_ = field; }
 
+    // Whether the reader keeps the panel open; it shows on pages with notes.
     bool isPanelOpen() const;
     void setPanelOpen(bool open);
     // The text of the count control for `count` notes (empty for none).
@@ -43,6 +44,7 @@ protected:
 
 private:
     void updateCount(int count);
+    void showPanel();
     void showNote(const NoteEntry& entry, bool activated);
     void takeQuote();
     void remember();
@@ -54,6 +56,7 @@ private:
     QToolButton* countButton_ = nullptr;
     QAction* quoteAction_ = nullptr;
     bool restoring_ = false;
+    bool panelWanted_ = false;
 };
 
 } // namespace kestrova

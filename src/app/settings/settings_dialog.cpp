@@ -131,6 +131,10 @@ void SettingsDialog::showMethod()
     user_->setVisible(rest);
     secretLabel_->setText(rest ? tr("Anwendungspasswort") : tr("Übermittlungsschlüssel"));
     secret_->setText(rest ? state_->appPassword : state_->submissionKey);
+    // Rows come and go with the method: an open dialog grows to hold them
+    // rather than squeezing the fields below.
+    if (isVisible() && sizeHint().height() > height())
+        resize(width(), sizeHint().height());
 }
 
 void SettingsDialog::takeFields()

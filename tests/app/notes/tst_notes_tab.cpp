@@ -7,8 +7,10 @@
 #include "app/notes/note_card.h"
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
+#include "app/notes/note_card_delegate.h"
 #include "app/notes/notes_tab.h"
 #include "core/notes/note_search.h"
+#include "core/notes/notes_document.h"
 
 #include <QAbstractItemModelTester>
 #include <QFontInfo>
@@ -139,6 +141,7 @@ private Q_SLOTS:
     void emptyText();
     void cardsInListOrderWithTheirRendering();
     void cardWithoutIdIsInert();
+    void buttonsNeverOverlapOnNarrowCards();
     void primaryClickOnLink();
     void rightClickMenuRemovesTheEntry();
     void removeTakesOnlyTheCardsOwnEntry();
@@ -281,6 +284,45 @@ void TestNotesTab::cardWithoutIdIsInert()
         QTest::keyClick(&list, key);
     QCoreApplication::processEvents();
     QCOMPARE(taps.size() + menus.size() + removals.size() + posts.size(), 0);
+}
+
+// From a wide notes tab to the narrow page panel: the buttons lose their
+// labels (the send dialog's first), but stay apart and inside the card.
+void TestNotesTab::buttonsNeverOverlapOnNarrowCards()
+{
+    ListSource source;
+    NoteEntry entry;
+    entry.html = buildNoteEntry(QDateTime(QDate(2024, 3, 14), QTime(9, 0)), QStringLiteral("http://a.example/"),
+                                QStringLiteral("T"), QStringLiteral("c"));
+    entry.id = QStringLiteral("14.03.2024.09.00.00.00");
+    entry.address = QStringLiteral("http://a.example/");
+    source.list = {entry};
+    NoteSearch search(&source);
+    NotesListModel model(&source);
+    NotesFilterModel shown(&model, &search);
+    NotesListView list;
+    list.setModel(&shown);
+    list.cardDelegate()->setComposeVisible(true);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QList<Button> buttons{Button::Compose, Button::Remove, Button::Publish, Button::Unpublish};
+    int labelled = 0;
+    for (int width : {1000, 560, 470, 380, 300}) {
+        list.resize(width, 400);
+        QCoreApplication::processEvents();
+        const QRect card = list.cardRect(0);
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QRect r = list.buttonRect(0, buttons[i]);
+            QVERIFY2(card.contains(r), qPrintable(QStringLiteral("width %1, button %2").arg(width).arg(i)));
+            for (int j = i + 1; j < buttons.size(); ++j)
+                QVERIFY2(!r.intersects(list.buttonRect(0, buttons[j])),
+                         qPrintable(QStringLiteral("width %1, buttons %2 and %3").arg(width).arg(i).arg(j)));
+        }
+        labelled += list.buttonRect(0, Button::Remove).width() > list.buttonRect(0, Button::Compose).width() ? 1 : 0;
+    }
+    // Wide cards keep the labels; at 300 px every button is its icon.
+    QVERIFY(list.buttonRect(0, Button::Remove).width() == list.buttonRect(0, Button::Compose).width());
+    QVERIFY(labelled >= 2);
 }
 
 void TestNotesTab::primaryClickOnLink()

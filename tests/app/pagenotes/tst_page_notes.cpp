@@ -389,7 +389,7 @@ void TestPageNotes::aSelectionBecomesAQuoteLine()
                                 "                     document.getElementById('erst').firstChild, 10); })()"));
     QTRY_VERIFY_WITH_TIMEOUT(!p.page()->selectedText().isEmpty(), kWait);
     home.pageNotes()->quoteAction()->trigger();
-    QCOMPARE(p.state->noteTextController.text(), q("Meinung\n> braune Fuchs springt über den Zaun. Wiederholt"));
+    QCOMPARE(p.state->noteTextController.text(), q("Meinung\n> braune Fuchs springt über den Zaun. Wiederholt\n"));
     QCOMPARE(home.noteField()->toPlainText(), p.state->noteTextController.text());
 
     // A long selection is cut at a word.
@@ -401,8 +401,8 @@ void TestPageNotes::aSelectionBecomesAQuoteLine()
     QVERIFY(p.notes()->takeQuote());
     const QString line = p.state->noteTextController.text();
     QVERIFY(line.startsWith(q("> Wort Wort")));
-    QVERIFY(line.endsWith(q("Wort…")));
-    QVERIFY(line.size() - 2 <= 1000);
+    QVERIFY(line.endsWith(q("Wort…\n")));
+    QVERIFY(line.size() - 3 <= 1000);
 
     // Saved as any note: the quote is marked on the page at once.
     p.state->noteTextController.setText(q("> braune Fuchs springt"));
@@ -453,6 +453,20 @@ void TestPageNotes::panelCountFollowsANoteAddedByTheCli()
     count->click();
     QVERIFY(home.pageNotes()->isPanelOpen());
     QCOMPARE(home.pageNotes()->panel()->listView()->model()->rowCount(), 2);
+    QVERIFY(home.pageNotes()->panel()->isVisibleTo(&home));
+    // A page without notes gets the whole width; the panel comes back with them.
+    QVERIFY(p.open(QStringLiteral("/welcome")));
+    QVERIFY(!home.pageNotes()->panel()->isVisibleTo(&home));
+    QVERIFY(home.pageNotes()->isPanelOpen());
+    // The first note of this page, saved here: the panel shows it alone.
+    p.addNote(QStringLiteral("/welcome"), q("Erste Notiz hier"), 9);
+    QTRY_VERIFY_WITH_TIMEOUT(home.pageNotes()->panel()->isVisibleTo(&home), kWait);
+    QCOMPARE(home.pageNotes()->panel()->listView()->model()->rowCount(), 1);
+    QVERIFY(home.pageNotes()->panel()->listView()->model()->index(0, 0).data(NotesListModel::CommentRole)
+                .toString()
+                .startsWith(q("Erste Notiz")));
+    QVERIFY(p.open(QStringLiteral("/zitate")));
+    QVERIFY(home.pageNotes()->panel()->isVisibleTo(&home));
     // Open is remembered for the next start.
     QVERIFY(PageNotesArea(p.state.get(), nullptr, nullptr).isPanelOpen());
 }
