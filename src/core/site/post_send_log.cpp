@@ -1,24 +1,25 @@
 #include "core/site/post_send_log.h"
 
+#include "core/json/json_read.h"
 #include "core/site/post_draft.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 
 namespace kestrova {
 namespace {
 
-QJsonObject readLog(const QString& path)
+// The log's object: per site, per post id, the "modified_gmt" last sent.
+// An unreadable or broken log is an empty one.
+nlohmann::json readLog(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(4 * 1024 * 1024));
-    return doc.isObject() ? doc.object() : QJsonObject();
+        return nlohmann::json::object();
+    nlohmann::json log = parseJsonOrNull(file.read(4 * 1024 * 1024));
+    return log.is_object() ? log : nlohmann::json::object();
 }
 
 } // namespace
@@ -27,21 +28,23 @@ PostSendLog::PostSendLog(QString filePath) : path_(std::move(filePath)) {}
 
 std::optional<QDateTime> PostSendLog::lastSent(const QString& site, qint64 postId) const
 {
-    return parseWpDateGmt(readLog(path_).value(site).toObject().value(QString::number(postId)).toString());
+    const nlohmann::json log = readLog(path_);
+    return parseWpDateGmt(jsonText(jsonMember(jsonMember(log, site.toStdString()), std::to_string(postId))));
 }
 
 bool PostSendLog::record(const QString& site, qint64 postId, const QDateTime& modifiedGmt)
 {
-    QJsonObject log = readLog(path_);
-    QJsonObject ofSite = log.value(site).toObject();
-    ofSite.insert(QString::number(postId), wpDateGmt(modifiedGmt));
-    log.insert(site, ofSite);
+    nlohmann::json log = readLog(path_);
+    nlohmann::json& ofSite = log[site.toStdString()];
+    if (!ofSite.is_object())
+        ofSite = nlohmann::json::object();
+    ofSite[std::to_string(postId)] = wpDateGmt(modifiedGmt).toStdString();
     if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
         return false;
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QJsonDocument(log).toJson(QJsonDocument::Indented));
+    file.write(jsonIndented(log));
     return file.commit();
 }
 

@@ -1,10 +1,9 @@
 #include "core/site/wp_post_edit.h"
 
+#include "core/json/json_read.h"
 #include "core/site/post_draft.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPromise>
 
 #include <memory>
@@ -12,41 +11,42 @@
 namespace kestrova {
 namespace {
 
-QList<qint64> idsOf(const QJsonValue& value)
+QList<qint64> idsOf(const nlohmann::json& value)
 {
     QList<qint64> ids;
-    for (const QJsonValue& v : value.toArray())
-        if (v.toInteger(0) > 0)
-            ids << v.toInteger(0);
+    if (!value.is_array())
+        return ids;
+    for (const nlohmann::json& v : value)
+        if (const qint64 id = jsonInteger(v); id > 0)
+            ids << id;
     return ids;
 }
 
 // A text member, or the "raw" (else "rendered") text of an object member.
-QString rawText(const QJsonValue& value)
+QString rawText(const nlohmann::json& value)
 {
-    if (value.isString())
-        return value.toString();
-    const QJsonObject o = value.toObject();
-    return o.contains(QStringLiteral("raw")) ? o.value(QStringLiteral("raw")).toString()
-                                             : o.value(QStringLiteral("rendered")).toString();
+    if (value.is_string())
+        return jsonText(value);
+    return value.is_object() && value.contains("raw") ? jsonText(jsonMember(value, "raw"))
+                                                      : jsonText(jsonMember(value, "rendered"));
 }
 
 } // namespace
 
-std::optional<SitePost> sitePostFromJson(const QJsonObject& json)
+std::optional<SitePost> sitePostFromJson(const nlohmann::json& json)
 {
     SitePost post;
-    post.id = json.value(QStringLiteral("id")).toInteger(0);
+    post.id = jsonInteger(jsonMember(json, "id"));
     if (post.id <= 0)
         return std::nullopt;
-    post.title = rawText(json.value(QStringLiteral("title")));
-    post.content = rawText(json.value(QStringLiteral("content")));
-    post.status = json.value(QStringLiteral("status")).toString();
-    post.link = json.value(QStringLiteral("link")).toString();
-    post.categories = idsOf(json.value(QStringLiteral("categories")));
-    post.tags = idsOf(json.value(QStringLiteral("tags")));
-    post.date = parseWpDateGmt(json.value(QStringLiteral("date_gmt")).toString());
-    post.modified = parseWpDateGmt(json.value(QStringLiteral("modified_gmt")).toString());
+    post.title = rawText(jsonMember(json, "title"));
+    post.content = rawText(jsonMember(json, "content"));
+    post.status = jsonText(jsonMember(json, "status"));
+    post.link = jsonText(jsonMember(json, "link"));
+    post.categories = idsOf(jsonMember(json, "categories"));
+    post.tags = idsOf(jsonMember(json, "tags"));
+    post.date = parseWpDateGmt(jsonText(jsonMember(json, "date_gmt")));
+    post.modified = parseWpDateGmt(jsonText(jsonMember(json, "modified_gmt")));
     return post;
 }
 
@@ -59,7 +59,7 @@ QFuture<SitePostResult> fetchPostForEdit(const WpRestClient& client, qint64 id)
         SitePostResult result;
         result.status = answer.answered ? answer.status : 0;
         if (answer.ok())
-            result.post = sitePostFromJson(answer.json().toObject());
+            result.post = sitePostFromJson(answer.json());
         if (!result.post) {
             result.error = restErrorText(answer);
             if (result.error.isEmpty())
@@ -78,13 +78,13 @@ QFuture<UserRightsResult> fetchUserRights(const WpRestClient& client)
     QFuture<UserRightsResult> future = promise->future();
     client.get(QStringLiteral("/users/me?context=edit"), [promise](const RestAnswer& answer) {
         UserRightsResult result;
-        const QJsonObject json = answer.json().toObject();
-        if (answer.ok() && json.contains(QStringLiteral("capabilities"))) {
-            const QJsonObject caps = json.value(QStringLiteral("capabilities")).toObject();
+        const nlohmann::json json = answer.json();
+        if (answer.ok() && json.is_object() && json.contains("capabilities")) {
+            const nlohmann::json& caps = jsonMember(json, "capabilities");
             UserRights rights;
-            rights.canPublish = caps.value(QStringLiteral("publish_posts")).toBool();
-            rights.canCreateCategories = caps.value(QStringLiteral("manage_categories")).toBool();
-            rights.canCreateTags = caps.value(QStringLiteral("edit_posts")).toBool();
+            rights.canPublish = jsonIsTrue(jsonMember(caps, "publish_posts"));
+            rights.canCreateCategories = jsonIsTrue(jsonMember(caps, "manage_categories"));
+            rights.canCreateTags = jsonIsTrue(jsonMember(caps, "edit_posts"));
             result.rights = rights;
         } else {
             result.error = answer.ok() ? QCoreApplication::translate("WpRest", "Die Antwort nennt keine Rechte.")

@@ -25,7 +25,7 @@ struct SitePost {
 };
 
 // A post of the REST API in the "edit" context; nullopt without an id.
-std::optional<SitePost> sitePostFromJson(const QJsonObject& json);
+std::optional<SitePost> sitePostFromJson(const nlohmann::json& json);
 
 struct SitePostResult {
     std::optional<SitePost> post;

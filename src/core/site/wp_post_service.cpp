@@ -1,7 +1,7 @@
 #include "core/site/wp_post_service.h"
 
 #include "core/config/debug_log.h"
-#include "core/json/json_depth.h"
+#include "core/json/json_read.h"
 #include "core/site/http_answer.h"
 #include "core/site/post_draft.h"
 #include "core/site/post_id_map.h"
@@ -10,8 +10,6 @@
 #include "core/config/settings.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
@@ -32,20 +30,6 @@ bool fitsInHeader(const QString& value)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return false;
     return true;
-}
-
-// The "id" of the post the site answered with.
-std::optional<qint64> postIdOfAnswer(const QByteArray& body)
-{
-    try {
-        const nlohmann::json answer = parseJsonWithDepthLimit(std::string_view(body.constData(), std::size_t(body.size())));
-        if (!answer.is_object())
-            return std::nullopt;
-        const auto id = answer.find("id");
-        return id != answer.end() ? postIdFromJson(*id) : std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 QString withoutKey(QString text, const QString& key)
@@ -137,9 +121,8 @@ struct RestSend {
         result.ok = ok;
         result.hint = restStatusHint(answer.status);
         if (ok) {
-            const QJsonObject post = QJsonDocument::fromJson(answer.body).object();
-            const QJsonValue id = post.value(QStringLiteral("id"));
-            const qint64 postId = id.isDouble() ? id.toInteger(-1) : -1;
+            const nlohmann::json post = parseJsonOrNull(answer.body);
+            const qint64 postId = postIdFromJson(jsonMember(post, "id")).value_or(-1);
             PostIdMap map = postIds;
             if (postId <= 0) {
                 debugLog(QStringLiteral("Die Antwort nennt keine Beitragsnummer; ein neues Senden legt einen neuen Beitrag an."));
@@ -148,13 +131,13 @@ struct RestSend {
                 if (!map.remember(site, mapKey, postId))
                     debugLog(QStringLiteral("Die Beitragsnummer kann nicht in %1 gespeichert werden.").arg(map.filePath()));
                 // What the site now holds counts as sent from here.
-                const auto modified = parseWpDateGmt(post.value(QStringLiteral("modified_gmt")).toString());
+                const auto modified = parseWpDateGmt(jsonText(jsonMember(post, "modified_gmt")));
                 if (modified)
                     PostSendLog(postSendLogBeside(map.filePath())).record(site, postId, *modified);
             }
-            result.link = post.value(QStringLiteral("link")).toString();
-            result.postStatus = post.value(QStringLiteral("status")).toString();
-            result.date = parseWpDateGmt(post.value(QStringLiteral("date_gmt")).toString());
+            result.link = jsonText(jsonMember(post, "link"));
+            result.postStatus = jsonText(jsonMember(post, "status"));
+            result.date = parseWpDateGmt(jsonText(jsonMember(post, "date_gmt")));
         } else {
             RestAnswer rest;
             rest.answered = true;

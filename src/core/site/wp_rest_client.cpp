@@ -1,12 +1,10 @@
 #include "core/site/wp_rest_client.h"
 
 #include "core/config/settings.h"
+#include "core/json/json_read.h"
 #include "core/site/http_answer.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
@@ -87,19 +85,17 @@ QString oneLine(QString text, int max)
 
 } // namespace
 
-QJsonValue RestAnswer::json() const
+nlohmann::json RestAnswer::json() const
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (doc.isObject())
-        return doc.object();
-    if (doc.isArray())
-        return doc.array();
-    return QJsonValue();
+    nlohmann::json doc = parseJsonOrNull(body);
+    if (doc.is_object() || doc.is_array())
+        return doc;
+    return nullptr;
 }
 
 QString RestAnswer::errorCode() const
 {
-    return json().toObject().value(QStringLiteral("code")).toString();
+    return jsonText(jsonMember(json(), "code"));
 }
 
 std::optional<QString> WpRestClient::credentialsProblem(const Settings& settings)
@@ -183,18 +179,17 @@ QString restErrorText(const RestAnswer& answer)
         return QCoreApplication::translate("WpRest", "Keine Antwort von der Seite: %1").arg(oneLine(answer.transportError, 300));
     if (answer.ok())
         return {};
-    const QJsonObject error = answer.json().toObject();
-    const QString code = oneLine(error.value(QStringLiteral("code")).toString(), 80);
+    const nlohmann::json error = answer.json();
+    const QString code = oneLine(jsonText(jsonMember(error, "code")), 80);
     QString text = germanFor(code);
     if (code == QLatin1String("rest_invalid_param")) {
-        const QStringList params = error.value(QStringLiteral("data")).toObject().value(QStringLiteral("params"))
-                                       .toObject().keys();
+        const QStringList params = jsonKeys(jsonMember(jsonMember(error, "data"), "params"));
         if (!params.isEmpty())
             text = QCoreApplication::translate("WpRest", "Eine Angabe ist ungültig: %1.").arg(oneLine(params.join(QStringLiteral(", ")), 120));
     }
     if (text.isEmpty()) {
         text = germanForStatus(answer.status);
-        const QString message = oneLine(error.value(QStringLiteral("message")).toString(), 300);
+        const QString message = oneLine(jsonText(jsonMember(error, "message")), 300);
         if (!message.isEmpty())
             text += QCoreApplication::translate("WpRest", " Die Seite sagt: „%1“").arg(message);
     }

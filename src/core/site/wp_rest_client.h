@@ -7,12 +7,13 @@
 // must outlive every request. Answers arrive on the manager's thread. No text
 // a client makes holds the password or the Authorization header.
 #include <QByteArray>
-#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 class QNetworkAccessManager;
 
@@ -29,8 +30,8 @@ struct RestAnswer {
     QString transportError;   // why no answer came (when !answered); holds no secret
 
     bool ok() const { return answered && status >= 200 && status < 300; }
-    // The body as JSON (null when it is none).
-    QJsonValue json() const;
+    // The body as JSON when it is an object or an array, else null.
+    nlohmann::json json() const;
     // The "code" of a WordPress error body, empty when there is none.
     QString errorCode() const;
 };

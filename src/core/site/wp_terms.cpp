@@ -1,9 +1,8 @@
 #include "core/site/wp_terms.h"
 
+#include "core/json/json_read.h"
+
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPromise>
 #include <QUrl>
 
@@ -27,10 +26,10 @@ QString termText(QString name)
     return name;
 }
 
-WpTerm termFromJson(const QJsonObject& o)
+WpTerm termFromJson(const nlohmann::json& o)
 {
-    return WpTerm{o.value(QStringLiteral("id")).toInteger(0), termText(o.value(QStringLiteral("name")).toString()),
-                  o.value(QStringLiteral("parent")).toInteger(0)};
+    return WpTerm{jsonInteger(jsonMember(o, "id")), termText(jsonText(jsonMember(o, "name"))),
+                  jsonInteger(jsonMember(o, "parent"))};
 }
 
 struct PageReader {
@@ -48,8 +47,8 @@ struct PageReader {
 
     void answered(const RestAnswer& answer, int page)
     {
-        const QJsonValue json = answer.json();
-        if (!answer.ok() || !json.isArray()) {
+        const nlohmann::json json = answer.json();
+        if (!answer.ok() || !json.is_array()) {
             QString error = restErrorText(answer);
             if (error.isEmpty())
                 error = QCoreApplication::translate("WpRest", "Die Liste der Seite ist kein JSON-Array.");
@@ -60,7 +59,7 @@ struct PageReader {
         const QList<WpTerm> more = termsFromJson(json);
         terms += more;
         const bool morePages = answer.totalPages >= 0 ? page < answer.totalPages
-                                                      : json.toArray().size() >= kPerPage;
+                                                      : json.size() >= std::size_t(kPerPage);
         if (morePages && page < kMaxPages) {
             read(page + 1);
             return;
@@ -72,11 +71,13 @@ struct PageReader {
 
 } // namespace
 
-QList<WpTerm> termsFromJson(const QJsonValue& json)
+QList<WpTerm> termsFromJson(const nlohmann::json& json)
 {
     QList<WpTerm> out;
-    for (const QJsonValue& item : json.toArray()) {
-        const WpTerm term = termFromJson(item.toObject());
+    if (!json.is_array())
+        return out;
+    for (const nlohmann::json& item : json) {
+        const WpTerm term = termFromJson(item);
         if (term.id > 0)
             out << term;
     }
@@ -110,8 +111,8 @@ QFuture<TermsResult> searchTerms(const WpRestClient& client, const QString& taxo
     const QString route = QStringLiteral("/%1?search=%2&per_page=20")
                               .arg(taxonomy, QString::fromLatin1(QUrl::toPercentEncoding(text.trimmed())));
     client.get(route, [promise](const RestAnswer& answer) {
-        const QJsonValue json = answer.json();
-        if (answer.ok() && json.isArray())
+        const nlohmann::json json = answer.json();
+        if (answer.ok() && json.is_array())
             promise->addResult(TermsResult{termsFromJson(json), {}});
         else
             promise->addResult(TermsResult{{}, answer.ok() ? QStringLiteral("?") : restErrorText(answer)});
@@ -135,8 +136,8 @@ QFuture<TermsResult> fetchTermsByIds(const WpRestClient& client, const QString& 
         list << QString::number(id);
     client.get(QStringLiteral("/%1?include=%2&per_page=%3").arg(taxonomy, list.join(QLatin1Char(','))).arg(kPerPage),
                [promise](const RestAnswer& answer) {
-                   const QJsonValue json = answer.json();
-                   if (answer.ok() && json.isArray())
+                   const nlohmann::json json = answer.json();
+                   if (answer.ok() && json.is_array())
                        promise->addResult(TermsResult{termsFromJson(json), {}});
                    else
                        promise->addResult(TermsResult{{}, answer.ok() ? QStringLiteral("?") : restErrorText(answer)});
@@ -150,11 +151,11 @@ QFuture<TermResult> createTerm(const WpRestClient& client, const QString& taxono
     auto promise = std::make_shared<QPromise<TermResult>>();
     promise->start();
     QFuture<TermResult> future = promise->future();
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("name"), name.trimmed()}}).toJson(QJsonDocument::Compact);
+    const QByteArray body = jsonCompact(nlohmann::json::object({{"name", name.trimmed().toStdString()}}));
     client.post(QStringLiteral("/") + taxonomy, body, [promise, name](const RestAnswer& answer) {
         TermResult result;
         result.status = answer.answered ? answer.status : 0;
-        const QJsonObject json = answer.json().toObject();
+        const nlohmann::json json = answer.json();
         if (answer.ok()) {
             const WpTerm term = termFromJson(json);
             if (term.id > 0)
@@ -162,7 +163,7 @@ QFuture<TermResult> createTerm(const WpRestClient& client, const QString& taxono
             else
                 result.error = QCoreApplication::translate("WpRest", "Die Antwort nennt keine Nummer des Begriffs.");
         } else if (answer.status == 400 && answer.errorCode() == QLatin1String("term_exists")) {
-            const qint64 id = json.value(QStringLiteral("data")).toObject().value(QStringLiteral("term_id")).toInteger(0);
+            const qint64 id = jsonInteger(jsonMember(jsonMember(json, "data"), "term_id"));
             if (id > 0)
                 result.term = WpTerm{id, name.trimmed(), 0};
             else

@@ -50,6 +50,6 @@ QFuture<TermResult> createTerm(const WpRestClient& client, const QString& taxono
 std::optional<WpTerm> termNamed(const QList<WpTerm>& terms, const QString& name);
 
 // Terms of a JSON array of WordPress terms (items without an id skipped).
-QList<WpTerm> termsFromJson(const QJsonValue& json);
+QList<WpTerm> termsFromJson(const nlohmann::json& json);
 
 } // namespace kestrova
