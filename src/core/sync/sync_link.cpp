@@ -1,13 +1,12 @@
 #include "core/sync/sync_link.h"
 
+#include "core/json/json_read.h"
 #include "core/notesfile/notes_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -57,15 +56,15 @@ std::optional<SyncLink> SyncLinkStore::find(const QString& notesFile) const
     QFile meta(idOf(notesFile) + QStringLiteral(".json"));
     if (!meta.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QJsonObject o = QJsonDocument::fromJson(meta.readAll()).object();
+    const nlohmann::json o = parseJsonOrNull(meta.readAll());
     SyncLink link;
-    link.folderUrl = o.value(QStringLiteral("folder")).toString();
-    link.user = o.value(QStringLiteral("user")).toString();
-    link.etag = o.value(QStringLiteral("etag")).toString().toLatin1();
-    link.hasBase = o.value(QStringLiteral("synced")).toBool();
-    link.baseSha256 = o.value(QStringLiteral("baseSha256")).toString().toLatin1();
-    link.localStamp = o.value(QStringLiteral("localStamp")).toString();
-    link.staleLock = o.value(QStringLiteral("staleLock")).toString().toLatin1();
+    link.folderUrl = jsonText(jsonMember(o, "folder"));
+    link.user = jsonText(jsonMember(o, "user"));
+    link.etag = jsonText(jsonMember(o, "etag")).toLatin1();
+    link.hasBase = jsonIsTrue(jsonMember(o, "synced"));
+    link.baseSha256 = jsonText(jsonMember(o, "baseSha256")).toLatin1();
+    link.localStamp = jsonText(jsonMember(o, "localStamp"));
+    link.staleLock = jsonText(jsonMember(o, "staleLock")).toLatin1();
     if (link.folderUrl.isEmpty())
         return std::nullopt;
     return link;
@@ -113,20 +112,19 @@ void SyncLinkStore::put(const QString& notesFile, const SyncLink& link) const
     // and the next sync merges as a first one, which loses no note.
     if (link.hasBase)
         replaceWithoutSync(id + QStringLiteral(".base"), link.base);
-    QJsonObject o;
-    o.insert(QStringLiteral("file"), QFileInfo(notesFile).absoluteFilePath());
-    o.insert(QStringLiteral("folder"), link.folderUrl);
-    o.insert(QStringLiteral("user"), link.user);
-    o.insert(QStringLiteral("etag"), QString::fromLatin1(link.etag));
-    o.insert(QStringLiteral("synced"), link.hasBase);
+    nlohmann::json o = nlohmann::json::object();
+    o["file"] = QFileInfo(notesFile).absoluteFilePath().toStdString();
+    o["folder"] = link.folderUrl.toStdString();
+    o["user"] = link.user.toStdString();
+    o["etag"] = QString::fromLatin1(link.etag).toStdString();
+    o["synced"] = link.hasBase;
     if (link.hasBase)
-        o.insert(QStringLiteral("baseSha256"),
-                 QString::fromLatin1(QCryptographicHash::hash(link.base, QCryptographicHash::Sha256).toHex()));
+        o["baseSha256"] = QCryptographicHash::hash(link.base, QCryptographicHash::Sha256).toHex().toStdString();
     if (!link.localStamp.isEmpty())
-        o.insert(QStringLiteral("localStamp"), link.localStamp);
+        o["localStamp"] = link.localStamp.toStdString();
     if (!link.staleLock.isEmpty())
-        o.insert(QStringLiteral("staleLock"), QString::fromLatin1(link.staleLock));
-    writeFileAtomically(id + QStringLiteral(".json"), QJsonDocument(o).toJson());
+        o["staleLock"] = QString::fromLatin1(link.staleLock).toStdString();
+    writeFileAtomically(id + QStringLiteral(".json"), jsonIndented(o));
 }
 
 bool SyncLinkStore::remove(const QString& notesFile) const
