@@ -76,6 +76,21 @@ public:
     }
 };
 
+// A notes list view on its own over `source`, as the notes tab builds it.
+struct CardList {
+    NoteSearch search;
+    NotesListModel model;
+    NotesFilterModel shown;
+    NotesListView list;
+    explicit CardList(NoteEntrySource* source)
+        : search(source)
+        , model(source)
+        , shown(&model, &search)
+    {
+        list.setModel(&shown);
+    }
+};
+
 NoteEntry entryOf(int minute, const char* address, const char* title, const char* note)
 {
     return splitNotesDocument(buildNoteEntry(at(minute), QString::fromUtf8(address), QString::fromUtf8(title),
@@ -251,11 +266,8 @@ void TestNotesTab::cardWithoutIdIsInert()
         "<div><a href=\"http://a.example/\">http://a.example/</a> (1.1.2024)<div id=\"comment\">c</div></div>");
     bare.address = QStringLiteral("http://a.example/");
     source.list = {bare};
-    NoteSearch search(&source);
-    NotesListModel model(&source);
-    NotesFilterModel shown(&model, &search);
-    NotesListView list;
-    list.setModel(&shown);
+    CardList cards(&source);
+    NotesListView& list = cards.list;
     list.resize(640, 400);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -279,7 +291,7 @@ void TestNotesTab::cardWithoutIdIsInert()
     QTest::mouseClick(list.windowHandle(), Qt::RightButton, {}, list.viewport()->mapTo(&list, onLink));
     for (Button b : {Button::Remove, Button::Publish, Button::Unpublish})
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.buttonRect(0, b).center());
-    list.setCurrentIndex(shown.index(0, 0));
+    list.setCurrentIndex(cards.shown.index(0, 0));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Delete, Qt::Key_Menu})
         QTest::keyClick(&list, key);
     QCoreApplication::processEvents();
@@ -297,11 +309,8 @@ void TestNotesTab::buttonsNeverOverlapOnNarrowCards()
     entry.id = QStringLiteral("14.03.2024.09.00.00.00");
     entry.address = QStringLiteral("http://a.example/");
     source.list = {entry};
-    NoteSearch search(&source);
-    NotesListModel model(&source);
-    NotesFilterModel shown(&model, &search);
-    NotesListView list;
-    list.setModel(&shown);
+    CardList cards(&source);
+    NotesListView& list = cards.list;
     list.cardDelegate()->setComposeVisible(true);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
