@@ -1,7 +1,8 @@
 #pragma once
-// The one pool of threads on which every notes store does its file work:
-// reading, key derivation, decryption, parsing, merging and writing. A
-// store runs one operation at a time, so its jobs keep their start order.
+// The one pool of threads (Qt Concurrent's) on which every notes store does
+// its file work: reading, key derivation, decryption, parsing, merging,
+// writing and sync jobs. A store runs one operation at a time, so its jobs
+// keep their start order.
 #include <QThreadPool>
 
 namespace kestrova {

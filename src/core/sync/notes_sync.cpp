@@ -1,9 +1,11 @@
 #include "core/sync/notes_sync.h"
 
 #include "core/crypto/crypto_service.h"
+#include "core/crypto/openssl_thread.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
 #include "core/store/file_lock.h"
+#include "core/store/storage_pool.h"
 #include "core/sync/three_way_merge.h"
 #include "core/sync/webdav_client.h"
 
@@ -309,6 +311,7 @@ void Sync::readLocalAndBase()
     if (!localChanged)
         return;
     auto read = [this](const QByteArray& bytes) {
+        const OpenSslThreadStateRelease release;
         Read r;
         try {
             r.document = keys_.read(bytes);
@@ -319,8 +322,8 @@ void Sync::readLocalAndBase()
     };
     QFuture<Read> base;
     if (link_.hasBase && !link_.base.isEmpty())
-        base = QtConcurrent::run([&read, this]() { return read(link_.base); });
-    QFuture<Read> local = QtConcurrent::run([&read, this]() { return read(local_.bytes); });
+        base = QtConcurrent::run(storagePool(), [&read, this]() { return read(link_.base); });
+    QFuture<Read> local = QtConcurrent::run(storagePool(), [&read, this]() { return read(local_.bytes); });
     // The first request goes out meanwhile.
     if (!prefetched_) {
         WebDavClient::Headers conditional;
