@@ -44,40 +44,24 @@ const char* kMarker = R"JS(
     return lower;
   }
 
-  // `raw` without blanks and lower-cased.
+  // `raw` without blanks and lower-cased. Spaces, by far the most of them,
+  // go by plain search first, which costs a fraction of the pattern's.
   function fold(raw) {
-    return lowerKeepingLength(raw.replace(BLANKS, ''));
+    return lowerKeepingLength(raw.replaceAll(' ', '').replace(BLANKS, ''));
   }
 
-  // The page's raw text is folded in blocks, each with the folded position
-  // it starts at, so a folded position finds its raw one by a short scan.
-  var BLOCK = 512;
-  function foldInBlocks(raw) {
-    var starts = [], pieces = [], at = 0;
-    for (var i = 0; i < raw.length; i += BLOCK) {
-      var piece = raw.slice(i, i + BLOCK).replace(BLANKS, '');
-      starts.push(at);
-      pieces.push(piece);
-      at += piece.length;
-    }
-    return { text: lowerKeepingLength(pieces.join('')), blockStarts: starts };
-  }
-
-  // The position in the raw text of folded position `pos`.
-  function rawPosition(t, pos) {
-    var lo = 0, hi = t.blockStarts.length - 1;
-    while (lo < hi) {
-      var mid = (lo + hi + 1) >> 1;
-      if (t.blockStarts[mid] <= pos) lo = mid; else hi = mid - 1;
-    }
-    for (var i = lo * BLOCK, k = t.blockStarts[lo]; i < t.raw.length; ++i) {
-      if (isBlank(t.raw.charCodeAt(i)))
+  // The raw positions of the folded positions `wanted` (ascending), by one
+  // scan of the raw text up to the last of them.
+  function rawPositions(raw, wanted) {
+    var at = new Map();
+    for (var i = 0, k = 0, w = 0; i < raw.length && w < wanted.length; ++i) {
+      if (isBlank(raw.charCodeAt(i)))
         continue;
-      if (k === pos)
-        return i;
+      while (w < wanted.length && wanted[w] === k)
+        at.set(wanted[w++], i);
       ++k;
     }
-    return t.raw.length - 1;
+    return at;
   }
 
   // The text nodes that are not shown as text (scripts, styles and the
@@ -110,8 +94,7 @@ const char* kMarker = R"JS(
       }
     }
     var raw = parts.join('');
-    var folded = foldInBlocks(raw);
-    return { nodes: nodes, starts: starts, raw: raw, text: folded.text, blockStarts: folded.blockStarts };
+    return { nodes: nodes, starts: starts, raw: raw, text: fold(raw) };
   }
 
   // The text node holding raw position `pos`, by binary search.
@@ -124,8 +107,8 @@ const char* kMarker = R"JS(
     return lo;
   }
 
-  function rangeOf(t, start, length) {
-    var first = rawPosition(t, start), last = rawPosition(t, start + length - 1);
+  // The range from raw position `first` to `last`, both included.
+  function rangeOf(t, first, last) {
     var a = nodeAt(t, first), b = nodeAt(t, last);
     var r = document.createRange();
     r.setStart(t.nodes[a], first - t.starts[a]);
@@ -171,7 +154,13 @@ const char* kMarker = R"JS(
   // pieces on a line join up and an element wholly inside the range (whose
   // box lies over its text's) is drawn once.
   function boxesOf(range, origin) {
-    var rects = range.getClientRects(), own = [];
+    // Plain numbers: each read of a DOMRect's side goes through the engine's
+    // bindings, and the overlap check reads every pair.
+    var list = range.getClientRects(), rects = [], own = [];
+    for (var i = 0; i < list.length; ++i) {
+      var d = list[i];
+      rects.push({ left: d.left, top: d.top, right: d.right, bottom: d.bottom, width: d.width, height: d.height });
+    }
     for (var k = 0; k < rects.length; ++k) {
       var r = rects[k];
       if (r.width <= 0 || r.height <= 0 || covered(r, rects, k))
@@ -237,14 +226,18 @@ const char* kMarker = R"JS(
     var t1 = performance.now();
     m.colour = colour;
     m.hover = -1;
-    m.ranges = [];
-    var found = [];
+    // Each quote's first and last letter in the folded text, then in the raw.
+    var spans = [], ends = [];
     for (var i = 0; i < quotes.length; ++i) {
       var f = fold(String(quotes[i]));
       var at = f.length ? t.text.indexOf(f) : -1;
-      found.push(at >= 0);
-      m.ranges.push(at >= 0 ? rangeOf(t, at, f.length) : null);
+      spans.push(at >= 0 ? [at, at + f.length - 1] : null);
+      if (at >= 0)
+        ends.push(at, at + f.length - 1);
     }
+    var raw = rawPositions(t.raw, ends.sort(function (a, b) { return a - b; }));
+    var found = spans.map(function (s) { return s !== null; });
+    m.ranges = spans.map(function (s) { return s ? rangeOf(t, raw.get(s[0]), raw.get(s[1])) : null; });
     var t2 = performance.now();
     if (found.indexOf(true) >= 0) {
       ensureLayer();
