@@ -87,6 +87,10 @@ void NotesStore::resetEntries(NoteEntryList entries, CommentIndex index)
     Q_EMIT entriesAboutToBeReset();
     entries_ = std::move(entries);
     comments_ = std::move(index);
+    ids_.clear();
+    ids_.reserve(qsizetype(entries_.size()));
+    for (const NoteEntry& e : entries_)
+        ++ids_[e.id];
     Q_EMIT entriesReset();
 }
 
@@ -96,6 +100,8 @@ void NotesStore::insertEntries(int at, NoteEntryList entries)
         return;
     const int count = int(entries.size());
     Q_EMIT entriesAboutToBeInserted(at, count);
+    for (const NoteEntry& e : entries)
+        ++ids_[e.id];
     entries_.insert(entries_.begin() + at, std::make_move_iterator(entries.begin()),
                     std::make_move_iterator(entries.end()));
     Q_EMIT entriesInserted(at, count);
@@ -106,6 +112,8 @@ void NotesStore::eraseEntry(int index)
 {
     const NoteEntry& entry = entries_[size_t(index)];
     countComment(comments_, entry, -1);
+    if (--ids_[entry.id] <= 0)
+        ids_.remove(entry.id);
     edits_.push_back({false, QString(), {entry}});
     Q_EMIT entriesAboutToBeRemoved(index, 1);
     entries_.erase(entries_.begin() + index);
@@ -166,9 +174,8 @@ bool NotesStore::addEntry(const QDateTime& now, const QString& address, const st
     if (note.isEmpty())
         return false;
     // Ids repeat within one second; a new entry gets one no other entry has.
-    const QString id = uniqueEntryId(noteEntryId(now, address), [this](const QString& candidate) {
-        return std::any_of(entries_.begin(), entries_.end(), [&](const NoteEntry& e) { return e.id == candidate; });
-    });
+    const QString id =
+        uniqueEntryId(noteEntryId(now, address), [this](const QString& candidate) { return ids_.contains(candidate); });
     NewNoteEntry made = makeNoteEntry(id, now, address, title, note);
     if (containsCommentKey(made.commentKey))
         return false;

@@ -50,6 +50,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <deque>
@@ -238,6 +239,7 @@ private:
     Base base_;
     NoteEntryList entries_;
     CommentIndex comments_;
+    QHash<QString, int> ids_; // how many entries carry each id (old files may have twins)
     // Working document = front_ (newest last, each put in front of the rest)
     // followed by tail_, or by the write-back of the entries after the
     // front's entries when writeBack_ is set.

@@ -393,6 +393,16 @@ TEST_F(NotesStoreTest, NotesAddedInOneSecondGetIdsOfTheirOwn)
         ids << e.id;
     EXPECT_EQ(ids, (QStringList{id + "-4", id + "-3", id + "-2", id, id}));
     EXPECT_TRUE(store.document().startsWith(QStringLiteral("<div id=\"%1-4\">").arg(id)));
+
+    // An id that a removal set free is given again; twins free theirs
+    // only when both are gone.
+    ASSERT_TRUE(store.removeEntryAt(1));
+    ASSERT_TRUE(store.removeEntryAt(3));
+    ASSERT_TRUE(store.addEntry(at(7), QStringLiteral("https://y.example/"), QStringLiteral("T"), "vier"));
+    EXPECT_EQ(store.entries()[0].id, id + "-3");
+    ASSERT_TRUE(store.removeEntryAt(3));
+    ASSERT_TRUE(store.addEntry(at(7), QStringLiteral("https://y.example/"), QStringLiteral("T"), "fünf"));
+    EXPECT_EQ(store.entries()[0].id, id);
 }
 
 TEST_F(NotesStoreTest, DuplicateNotesAreFoundInLoadedEntries)
