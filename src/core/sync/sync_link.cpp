@@ -1,5 +1,6 @@
 #include "core/sync/sync_link.h"
 
+#include "core/crypto/sha256.h"
 #include "core/json/json_read.h"
 #include "core/notesfile/notes_file.h"
 
@@ -78,7 +79,7 @@ void SyncLinkStore::readBase(const QString& notesFile, SyncLink& link) const
     QFile base(idOf(notesFile) + QStringLiteral(".base"));
     if (base.open(QIODevice::ReadOnly))
         link.base = base.readAll();
-    const QByteArray sha = QCryptographicHash::hash(link.base, QCryptographicHash::Sha256).toHex();
+    const QByteArray sha = sha256Of(link.base).toHex();
     if (sha != link.baseSha256) {
         link.base.clear();
         link.hasBase = false;
@@ -119,7 +120,7 @@ void SyncLinkStore::put(const QString& notesFile, const SyncLink& link) const
     o["etag"] = QString::fromLatin1(link.etag).toStdString();
     o["synced"] = link.hasBase;
     if (link.hasBase)
-        o["baseSha256"] = QCryptographicHash::hash(link.base, QCryptographicHash::Sha256).toHex().toStdString();
+        o["baseSha256"] = sha256Of(link.base).toHex().toStdString();
     if (!link.localStamp.isEmpty())
         o["localStamp"] = link.localStamp.toStdString();
     if (!link.staleLock.isEmpty())
