@@ -298,20 +298,16 @@ QRect NoteCardDelegate::cardRect(const QRect& item, const QModelIndex& index) co
 std::array<int, 4> NoteCardDelegate::buttonWidthsFor(int cardWidth) const
 {
     std::array<int, 4> widths = buttonWidths_;
-    if (!composeVisible_)
-        widths[3] = 0;
-    const auto need = [&]() {
-        return widths[0] + widths[1] + widths[2] + 3 * kButtonSpacing + 2 * kButtonEnd + widths[3];
+    const auto fits = [&]() {
+        const int compose = composeVisible_ ? widths[3] : 0;
+        return cardWidth >= widths[0] + widths[1] + widths[2] + 3 * kButtonSpacing + 2 * kButtonEnd + compose;
     };
-    if (cardWidth >= need())
+    if (fits())
         return widths;
-    if (composeVisible_)
-        widths[3] = iconButtonWidth_;
-    if (cardWidth >= need())
+    widths[3] = iconButtonWidth_;
+    if (fits())
         return widths;
     widths.fill(iconButtonWidth_);
-    if (!composeVisible_)
-        widths[3] = 0;
     return widths;
 }
 
