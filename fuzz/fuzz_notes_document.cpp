@@ -41,6 +41,8 @@
 #include "core/store/notes_store.h"
 #include "fuzz_support.h"
 
+#include <algorithm>
+
 using namespace kestrova;
 using namespace kestrova::fuzz;
 
@@ -106,6 +108,16 @@ bool addNoteEntry(QString& document, const QDateTime& now, const QString& addres
         return false;
     document = store.document();
     return true;
+}
+
+// The id a store gives the note added to `document`: the id of the rule,
+// made unique among the ids of the entries there.
+QString idAddedTo(const QString& document, const QString& address)
+{
+    const NoteEntryList present = splitNotesDocumentWithParser(document);
+    return uniqueEntryId(noteEntryId(kNow, address), [&](const QString& candidate) {
+        return std::any_of(present.begin(), present.end(), [&](const NoteEntry& e) { return e.id == candidate; });
+    });
 }
 
 // The reader of our own form reads every document it takes exactly as the
@@ -186,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkBuiltEntry(address, title, note);
 
     // Adding a note to a document in written-back form keeps its entries.
-    const QString entry = buildNoteEntry(kNow, address, title, note);
+    const QString id = idAddedTo(writtenBack, address);
+    const QString entry = buildNoteEntry(id, kNow, address, title, note);
     QString changed = writtenBack;
     if (addNoteEntry(changed, kNow, address, title, note)) {
         KESTROVA_FUZZ_CHECK(changed == entry + writtenBack, QStringLiteral("the entry was not put in front"));
@@ -195,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QStringList after = outerHtmls(parseHtmlContent(changed));
         KESTROVA_FUZZ_CHECK(!after.isEmpty() && after.mid(1) == before,
                             show(QStringLiteral("before"), before) + u'\n' + show(QStringLiteral("after"), after));
-        KESTROVA_FUZZ_CHECK(entryId(parseHtmlContent(changed).front()) == noteEntryId(kNow, address), after.front());
+        KESTROVA_FUZZ_CHECK(entryId(parseHtmlContent(changed).front()) == id, after.front());
     } else {
         KESTROVA_FUZZ_CHECK(changed == writtenBack, QStringLiteral("a note that was not added changed the document"));
     }
@@ -203,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Adding to any document: in front or not at all, and never twice.
     changed = document;
     if (addNoteEntry(changed, kNow, address, title, note)) {
-        KESTROVA_FUZZ_CHECK(changed == entry + document, QStringLiteral("the entry was not put in front"));
+        KESTROVA_FUZZ_CHECK(changed == buildNoteEntry(idAddedTo(document, address), kNow, address, title, note) + document,
+                            QStringLiteral("the entry was not put in front"));
         QString twice = changed;
         KESTROVA_FUZZ_CHECK(!addNoteEntry(twice, kNow, address, title, note),
                             QStringLiteral("the same note was added twice"));
