@@ -77,23 +77,30 @@ const char* kMarker = R"JS(
   }
 
   // The page's text, folded, and where each text node starts in the raw text.
+  // The text comes whole from textContent (every text node's, in tree
+  // order); the walk reads only the nodes' lengths, which costs far less
+  // than reading each node's text, and cuts out the text of hidden nodes.
   function pageText() {
     var root = document.body || document.documentElement;
-    var nodes = [], starts = [], parts = [], length = 0;
+    var nodes = [], starts = [], raw = '';
     if (root) {
-      var hidden = hiddenTextNodes(root);
-      var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+      var all = root.textContent, hidden = hiddenTextNodes(root);
+      var kept = [], keptFrom = 0, at = 0, length = 0;
+      var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_CDATA_SECTION);
       for (var n = walker.nextNode(); n; n = walker.nextNode()) {
-        if (hidden.size && hidden.has(n))
-          continue;
-        var data = n.data;
-        nodes.push(n);
-        starts.push(length);
-        parts.push(data);
-        length += data.length;
+        var size = n.length;
+        if (hidden.size && hidden.has(n)) {
+          kept.push(all.slice(keptFrom, at));
+          keptFrom = at + size;
+        } else {
+          nodes.push(n);
+          starts.push(length);
+          length += size;
+        }
+        at += size;
       }
+      raw = kept.length ? kept.join('') + all.slice(keptFrom) : all;
     }
-    var raw = parts.join('');
     return { nodes: nodes, starts: starts, raw: raw, text: fold(raw) };
   }
 

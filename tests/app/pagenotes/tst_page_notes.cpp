@@ -99,8 +99,8 @@ const char* kHostilePage = R"HTML(<!doctype html><html><head><meta charset="utf-
 
 // About 5000 characters of numbered words, some with a soft hyphen inside,
 // parted by spaces, line feeds and no-break spaces, in paragraphs and bold
-// runs; and quotes of seven words every nine words, so that quotes start,
-// end and straddle everywhere in the text.
+// runs, with a script amid them; and quotes of seven words every nine words,
+// so that quotes start, end and straddle everywhere in the text.
 struct LongPage {
     QByteArray html;
     QStringList quotes;
@@ -115,6 +115,8 @@ LongPage longPage()
         words << QStringLiteral("Wort%1").arg(n);
         if (n % 50 == 49)
             body += QStringLiteral("</p><p>");
+        if (n == 300)
+            body += QStringLiteral("<script>var schrift = 1;</script>");
         if (n % 40 == 0)
             body += QStringLiteral("<b>");
         body += n % 3 == 0 ? QStringLiteral("Wo&shy;rt%1").arg(n) : words.last();
@@ -336,10 +338,12 @@ void TestPageNotes::passagesOfALongPageAreMarkedExactly()
     for (const QString& quote : quotes)
         QVERIFY2(found.value(quote), qPrintable(quote));
 
-    // Each range holds the quote's letters, from its first to its last.
+    // Each range holds the quote's letters, from its first to its last (and
+    // the script's text where a quote runs across it, not counted as text).
     const QStringList marked =
         p.appScript(QStringLiteral("window.__marker.ranges.map(function (r) {"
-                                   "  return r.toString().replace(/[\\s\\u00ad]+/g, ''); }).join('|')"))
+                                   "  return r.toString().replace(/[\\s\\u00ad]+/g, '').replace('varschrift=1;', '');"
+                                   "}).join('|')"))
             .toString()
             .split(u'|');
     QStringList expected;
