@@ -1,6 +1,7 @@
 #include "app/settings/sync_settings_section.h"
 
 #include "app/notes/notes_sync_session.h"
+#include "core/sync/folder_check.h"
 #include "core/sync/notes_sync.h"
 #include "core/sync/sync_password.h"
 #include "core/sync/webdav_client.h"

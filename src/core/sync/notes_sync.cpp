@@ -1,11 +1,12 @@
 #include "core/sync/notes_sync.h"
 
-#include "core/crypto/crypto_service.h"
 #include "core/crypto/openssl_thread.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
 #include "core/store/file_lock.h"
 #include "core/store/storage_pool.h"
+#include "core/sync/sync_keys.h"
+#include "core/sync/sync_messages.h"
 #include "core/sync/three_way_merge.h"
 #include "core/sync/webdav_client.h"
 
@@ -13,9 +14,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QMap>
-#include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QRandomGenerator>
 #include <QThread>
@@ -35,45 +33,6 @@ struct SyncFailure {
     throw SyncFailure{status, message};
 }
 
-QString httpMessage(const DavAnswer& a, const QUrl& url)
-{
-    const int s = a.status;
-    if (s >= 300 && s < 400) {
-        const QUrl target = url.resolved(QUrl(a.location));
-        if (url.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http"))
-            return QCoreApplication::translate("Sync", "Der Server leitet auf eine unverschlüsselte http-Adresse um; dem wird nicht "
-                                  "gefolgt (%1).").arg(s);
-        return QCoreApplication::translate("Sync", "Der Server leitet die Adresse um nach %1 (%2); bitte diese Ordneradresse eintragen.")
-            .arg(target.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFilename).toString())
-            .arg(s);
-    }
-    switch (s) {
-    case 401:
-        return QCoreApplication::translate("Sync", "Anmeldung abgelehnt: Benutzername oder Passwort ist falsch (401).");
-    case 403:
-        return QCoreApplication::translate("Sync", "Der Server verweigert den Zugriff auf den Ordner (403).");
-    case 404:
-    case 409:
-        return QCoreApplication::translate("Sync", "Den Ordner gibt es auf dem Server nicht (%1).").arg(s);
-    case 405:
-        return QCoreApplication::translate("Sync", "Die Adresse ist kein WebDAV-Ordner (405).");
-    case 423:
-        return QCoreApplication::translate("Sync", "Die Datei ist auf dem Server von einem anderen Programm gesperrt (423).");
-    case 507:
-        return QCoreApplication::translate("Sync", "Auf dem Server ist kein Speicherplatz mehr frei (507).");
-    default:
-        break;
-    }
-    if (s >= 500)
-        return QCoreApplication::translate("Sync", "Der Server meldet einen Fehler (%1).").arg(s);
-    return QCoreApplication::translate("Sync", "Der Server antwortet unerwartet (%1).").arg(s);
-}
-
-QString unreachableMessage(const DavAnswer& a)
-{
-    return QCoreApplication::translate("Sync", "Der Server ist nicht erreichbar (%1).").arg(a.transportError);
-}
-
 // The notes file's lock, the one the store's saves take; its failure
 // becomes the sync's message.
 class FileLock {
@@ -91,81 +50,6 @@ public:
 
 private:
     NotesFileLock lock_;
-};
-
-// Keys derived during one sync, by salt and iteration count, so a copy
-// written with the same key is read without deriving it again.
-class Keys {
-public:
-    Keys(QString keyText, std::optional<QString> passphrase)
-        : keyText_(std::move(keyText)), passphrase_(std::move(passphrase))
-    {
-    }
-    struct Used {
-        int version = 0;
-        QByteArray salt;
-        int iterations = 0;
-        QByteArray key;
-    };
-
-    // The document of a notes file's bytes; throws NotesFileError.
-    QString read(const QByteArray& bytes, Used* used = nullptr)
-    {
-        Used u;
-        QString doc = decryptNotesFile(bytes, [&](const NotesKeyParameters& p) {
-            if (p.version == 2 && (!passphrase_ || passphrase_->isEmpty()))
-                throw PassphraseRequiredError("the file is protected by a passphrase");
-            u = {p.version, p.salt, p.version == 2 ? p.iterations : 0, keyFor(p.version, p.salt, p.iterations)};
-            return u.key;
-        });
-        if (used)
-            *used = u;
-        return doc;
-    }
-
-    // The file text of document, under a key used already when one of the
-    // right version is known (a fresh IV in any case).
-    QByteArray write(const QString& document, const Used& preferred)
-    {
-        const int version = passphrase_ && !passphrase_->isEmpty() ? 2 : 1;
-        Used u = preferred.version == version ? preferred : Used{};
-        if (u.version == 0) {
-            const QMutexLocker lock(&mutex_);
-            for (auto it = cache_.cbegin(); it != cache_.cend() && u.version == 0; ++it)
-                if (it.key().first == version)
-                    u = {version, it.key().second.first, it.key().second.second, it.value()};
-        }
-        if (u.version == 0) {
-            const QByteArray salt = CryptoService().generateSalt();
-            const int iterations = version == 2 ? NotesFileV2::kIterations : 0;
-            u = {version, salt, iterations, keyFor(version, salt, iterations)};
-        }
-        return encryptNotesDocument(document, NotesFileKey{{u.version, u.salt, u.iterations}, u.key});
-    }
-
-private:
-    // Safe to call from several threads: the local copy and the base are
-    // read beside the download.
-    QByteArray keyFor(int version, const QByteArray& salt, int iterations)
-    {
-        const auto id = qMakePair(version, qMakePair(salt, iterations));
-        {
-            const QMutexLocker lock(&mutex_);
-            auto it = cache_.find(id);
-            if (it != cache_.end())
-                return *it;
-        }
-        const QByteArray key = version == 2 ? deriveNotesKeyV2(keyText_, *passphrase_, salt, iterations)
-                                            : CryptoService().deriveKey(keyText_, salt);
-        const QMutexLocker lock(&mutex_);
-        cache_.insert(id, key);
-        return key;
-    }
-
-    QString keyText_;
-    std::optional<QString> passphrase_;
-    QMap<QPair<int, QPair<QByteArray, int>>, QByteArray> cache_;
-    QMutex mutex_;
 };
 
 struct LocalFile {
@@ -213,7 +97,7 @@ private:
             failWith(unreachableMessage(a), SyncReport::Unreachable);
         return a;
     }
-    [[noreturn]] void failHttp(const DavAnswer& a) { failWith(httpMessage(a, url_)); }
+    [[noreturn]] void failHttp(const DavAnswer& a) { failWith(davFailureMessage(a, url_)); }
 
     bool attempt();
     bool serverLocks();
@@ -232,7 +116,7 @@ private:
 
     const SyncRequest& req_;
     WebDavClient client_;
-    Keys keys_;
+    SyncKeys keys_;
     SyncLinkStore links_;
     SyncLink link_;
     QUrl url_;
@@ -371,7 +255,7 @@ bool Sync::attempt()
         return true; // nothing moved
 
     // 2. Both copies read under the key text.
-    Keys::Used remoteKey;
+    SyncKeys::Used remoteKey;
     QString remoteDoc;
     if (remoteExists) {
         try {
@@ -624,42 +508,6 @@ void Sync::finish(const QByteArray& result, const QByteArray& etag)
 SyncReport syncNotesFile(const SyncRequest& request)
 {
     return Sync(request).run();
-}
-
-FolderCheck checkSyncFolder(const QString& folderUrl, const QString& user, const QString& password, int timeoutMs)
-{
-    FolderCheck c;
-    if (const std::optional<QString> bad = checkFolderAddress(folderUrl)) {
-        c.message = *bad;
-        return c;
-    }
-    const QUrl url(normalisedFolderAddress(folderUrl));
-    WebDavClient client(user, password, timeoutMs);
-    const DavAnswer a = client.request(
-        "PROPFIND", url, {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/>"
-        "</D:prop></D:propfind>");
-    if (!a.answered) {
-        c.unreachable = true;
-        c.message = unreachableMessage(a);
-        return c;
-    }
-    if (a.status != 207) {
-        c.message = httpMessage(a, url);
-        return c;
-    }
-    if (!a.body.contains("collection")) {
-        c.message = QCoreApplication::translate("Sync", "Die Adresse ist eine Datei, kein Ordner.");
-        return c;
-    }
-    const DavAnswer o = client.request("OPTIONS", url);
-    const bool locking = o.answered && davAnnouncesLocking(o.dav);
-    c.ok = true;
-    c.message = locking ? QCoreApplication::translate("Sync", "Verbindung in Ordnung: Anmeldung erfolgreich, der Ordner ist erreichbar "
-                                         "und der Server bietet Sperren an.")
-                        : QCoreApplication::translate("Sync", "Verbindung in Ordnung: Anmeldung erfolgreich und der Ordner ist erreichbar "
-                                         "(ohne Sperren; geschrieben wird trotzdem nur bedingt).");
-    return c;
 }
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 // Syncing notes files of two homes through a real Apache mod_dav server.
 #include "sync_test_util.h"
 
+#include "core/sync/folder_check.h"
 #include "core/sync/three_way_merge.h"
 #include "core/sync/webdav_client.h"
 
