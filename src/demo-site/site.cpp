@@ -327,13 +327,12 @@ void Site::installSubmission()
             sendError(res, 401, "rest_forbidden", "Ungültiger oder fehlender API-Schlüssel.");
             return;
         }
-        json j;
-        try {
-            j = json::parse(req.body);
-        } catch (const std::exception&) {
+        const std::optional<json> body = jsonOf(req.body);
+        if (!body) {
             sendError(res, 400, "invalid_json", "Der Inhalt ist kein JSON.");
             return;
         }
+        json j = *body;
         auto isString = [&](const json& o, const char* name) { return o.contains(name) && o[name].is_string(); };
         if (!j.is_object()) {
             sendError(res, 400, "invalid_post", "Erwartet wird ein JSON-Objekt.");

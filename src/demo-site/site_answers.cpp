@@ -129,6 +129,15 @@ json feedItem(const SiteConfig& c, const Post& p, bool embed)
     return j;
 }
 
+std::optional<json> jsonOf(const std::string& text)
+{
+    try {
+        return json::parse(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 bool parseInt(const std::string& text, long& out)
 {
     if (text.empty() || text.size() > 9)

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,8 @@ json describeRequest(const httplib::Request& req, long count);
 std::string siteAddress(const SiteConfig& c, const Post& p);
 // A post as the posts feed lists it.
 json feedItem(const SiteConfig& c, const Post& p, bool embed);
+// A request body as JSON; nullopt when it is none.
+std::optional<json> jsonOf(const std::string& text);
 // Parses a decimal integer parameter; false when it is not one.
 bool parseInt(const std::string& text, long& out);
 // WordPress ignores the blanks it shows in an application password.

@@ -147,17 +147,12 @@ void Site::restWrite(const httplib::Request& req, httplib::Response& res, std::o
             sendError(res, 403, "rest_cannot_create", "Sorry, you are not allowed to create posts as this user.");
         return;
     }
-    json j;
-    try {
-        j = json::parse(req.body);
-    } catch (const std::exception&) {
+    const std::optional<json> body = jsonOf(req.body);
+    if (!body || !body->is_object()) {
         sendError(res, 400, "rest_invalid_json", "Invalid JSON body passed.");
         return;
     }
-    if (!j.is_object()) {
-        sendError(res, 400, "rest_invalid_json", "Invalid JSON body passed.");
-        return;
-    }
+    json j = *body;
     RestFields f;
     for (auto [name, slot] : {std::pair{"title", &f.title}, std::pair{"content", &f.content},
                               std::pair{"status", &f.status}, std::pair{"slug", &f.slug}}) {
@@ -351,13 +346,12 @@ void Site::installRest()
                 sendError(res, 403, "rest_cannot_create", "Sorry, you are not allowed to create terms in this taxonomy.");
                 return;
             }
-            json j;
-            try {
-                j = json::parse(req.body);
-            } catch (const std::exception&) {
+            const std::optional<json> body = jsonOf(req.body);
+            if (!body) {
                 sendError(res, 400, "rest_invalid_json", "Invalid JSON body passed.");
                 return;
             }
+            json j = *body;
             if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
                 sendJson(res, 400, json{{"code", "rest_missing_callback_param"}, {"message", "Missing parameter(s): name"},
                                         {"data", json{{"status", 400}, {"params", json::array({"name"})}}}});
