@@ -89,4 +89,12 @@ HttpAnswer takeHttpAnswer(QNetworkReply& reply)
     return a;
 }
 
+bool fitsInHttpHeader(const QString& value)
+{
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
 } // namespace kestrova

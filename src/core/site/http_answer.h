@@ -35,4 +35,8 @@ struct HttpAnswer {
 // no error for it.
 HttpAnswer takeHttpAnswer(QNetworkReply& reply);
 
+// Whether `value` may stand in a request header: no control characters (CR
+// and LF would start a new header).
+bool fitsInHttpHeader(const QString& value);
+
 } // namespace kestrova

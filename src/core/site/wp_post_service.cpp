@@ -22,16 +22,6 @@
 namespace kestrova {
 namespace {
 
-// A header value must not hold control characters (CR and LF would start a
-// new header).
-bool fitsInHeader(const QString& value)
-{
-    for (const QChar c : value)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-    return true;
-}
-
 QString withoutKey(QString text, const QString& key)
 {
     if (!key.isEmpty())
@@ -241,7 +231,7 @@ QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, co
                         const QString& status)
 {
     const QString key = settings.submissionKey;
-    if (!fitsInHeader(key))
+    if (!fitsInHttpHeader(key))
         return failed(QCoreApplication::translate("Publishing", "Der Übermittlungsschlüssel enthält Steuerzeichen "
                                                                 "und kann nicht gesendet werden."));
 

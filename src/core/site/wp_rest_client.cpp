@@ -12,16 +12,6 @@
 namespace kestrova {
 namespace {
 
-// A header value must not hold control characters (CR and LF would start a
-// new header).
-bool fitsInHeader(const QString& value)
-{
-    for (const QChar c : value)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-    return true;
-}
-
 // WordPress's error codes said in German.
 QString germanFor(const QString& code)
 {
@@ -103,8 +93,8 @@ std::optional<QString> WpRestClient::credentialsProblem(const Settings& settings
     if (settings.wpUser.isEmpty() || settings.appPassword.isEmpty())
         return QCoreApplication::translate("Publishing", "Für die WordPress-REST-API fehlen der Benutzername oder "
                                                          "das Anwendungspasswort (Einstellungen …).");
-    if (settings.wpUser.contains(QLatin1Char(':')) || !fitsInHeader(settings.wpUser)
-        || !fitsInHeader(settings.appPassword))
+    if (settings.wpUser.contains(QLatin1Char(':')) || !fitsInHttpHeader(settings.wpUser)
+        || !fitsInHttpHeader(settings.appPassword))
         return QCoreApplication::translate("Publishing", "Benutzername oder Anwendungspasswort enthalten Zeichen, "
                                                          "die nicht gesendet werden können (Doppelpunkt im Namen, "
                                                          "Steuerzeichen).");

@@ -69,6 +69,15 @@ struct PageReader {
     }
 };
 
+// The terms of one answer (a list), or what went wrong.
+TermsResult termsResultOf(const RestAnswer& answer)
+{
+    const nlohmann::json json = answer.json();
+    if (answer.ok() && json.is_array())
+        return TermsResult{termsFromJson(json), {}};
+    return TermsResult{{}, answer.ok() ? QStringLiteral("?") : restErrorText(answer)};
+}
+
 } // namespace
 
 QList<WpTerm> termsFromJson(const nlohmann::json& json)
@@ -111,11 +120,7 @@ QFuture<TermsResult> searchTerms(const WpRestClient& client, const QString& taxo
     const QString route = QStringLiteral("/%1?search=%2&per_page=20")
                               .arg(taxonomy, QString::fromLatin1(QUrl::toPercentEncoding(text.trimmed())));
     client.get(route, [promise](const RestAnswer& answer) {
-        const nlohmann::json json = answer.json();
-        if (answer.ok() && json.is_array())
-            promise->addResult(TermsResult{termsFromJson(json), {}});
-        else
-            promise->addResult(TermsResult{{}, answer.ok() ? QStringLiteral("?") : restErrorText(answer)});
+        promise->addResult(termsResultOf(answer));
         promise->finish();
     });
     return future;
@@ -136,11 +141,7 @@ QFuture<TermsResult> fetchTermsByIds(const WpRestClient& client, const QString& 
         list << QString::number(id);
     client.get(QStringLiteral("/%1?include=%2&per_page=%3").arg(taxonomy, list.join(QLatin1Char(','))).arg(kPerPage),
                [promise](const RestAnswer& answer) {
-                   const nlohmann::json json = answer.json();
-                   if (answer.ok() && json.is_array())
-                       promise->addResult(TermsResult{termsFromJson(json), {}});
-                   else
-                       promise->addResult(TermsResult{{}, answer.ok() ? QStringLiteral("?") : restErrorText(answer)});
+                   promise->addResult(termsResultOf(answer));
                    promise->finish();
                });
     return future;
