@@ -33,11 +33,9 @@ struct Outcome {
     QString error;
 };
 
-Outcome publish(const Settings& s, const PostIdMap& map, const QString& status, const QString& entryId = kEntryId)
+// The result of a send, or its failure ("timed out" when none came).
+Outcome outcomeOf(QFuture<PublishResult> f)
 {
-    QNetworkAccessManager nam;
-    QFuture<PublishResult> f =
-        publishEntry(nam, s, map, entryId, kPage, QStringLiteral("\"Seite\""), QStringLiteral("Bemerkung"), status);
     Outcome o;
     if (!waitForFuture(f)) {
         o.error = QStringLiteral("timed out");
@@ -50,6 +48,13 @@ Outcome publish(const Settings& s, const PostIdMap& map, const QString& status, 
         o.error = e.message();
     }
     return o;
+}
+
+Outcome publish(const Settings& s, const PostIdMap& map, const QString& status, const QString& entryId = kEntryId)
+{
+    QNetworkAccessManager nam;
+    return outcomeOf(
+        publishEntry(nam, s, map, entryId, kPage, QStringLiteral("\"Seite\""), QStringLiteral("Bemerkung"), status));
 }
 
 QByteArray basic(const QString& user, const QString& password)
@@ -75,19 +80,7 @@ struct Fixture {
 Outcome publishDraftNow(const Settings& s, const PostIdMap& map, const PostDraft& draft)
 {
     QNetworkAccessManager nam;
-    QFuture<PublishResult> f = publishDraft(nam, s, map, draft);
-    Outcome o;
-    if (!waitForFuture(f)) {
-        o.error = QStringLiteral("timed out");
-        return o;
-    }
-    try {
-        f.waitForFinished();
-        o.result = f.result();
-    } catch (const SubmitError& e) {
-        o.error = e.message();
-    }
-    return o;
+    return outcomeOf(publishDraft(nam, s, map, draft));
 }
 
 template <typename T>
