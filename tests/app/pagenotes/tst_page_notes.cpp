@@ -143,10 +143,10 @@ struct PageFixture {
 
     PageFixture()
     {
-        // The panel's remembered state starts afresh for each test.
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                      + QStringLiteral("/view-state.ini"));
+        // The panel's remembered state starts afresh for each test, in a
+        // configuration folder of its own: test programs running beside this
+        // one never share it.
+        qputenv("XDG_CONFIG_HOME", (f.home.path() + QStringLiteral("/.config")).toLocal8Bit());
         server.pages.insert(QStringLiteral("/welcome"), "<p>Willkommen</p>");
         server.pages.insert(QStringLiteral("/zitate"), kQuotesPage);
         server.pages.insert(QStringLiteral("/neugierig"), kHostilePage);
