@@ -93,7 +93,7 @@ QString showEntries(const QString& label, const NoteEntryList& list)
     QStringList lines;
     for (const NoteEntry& e : list)
         lines << QStringLiteral("html=%1\nid=%2\ndate=%3\naddress=%4\ntitle=%5\ncomment=%6")
-                     .arg(e.html, e.id, e.date, e.address, e.title, e.comment);
+                     .arg(e.html(), e.id, e.date, e.address, e.title, e.comment);
     return show(label, lines);
 }
 

@@ -79,7 +79,7 @@ TEST(RemarkHtml, TheRemarkOfAnEntryKeepsItsLineBreaks)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(remarkTextOf(entries.front()), QStringLiteral("> Zitat & <mehr>\nZeile zwei\n\nAbsatz"));
     NoteEntry bare;
-    bare.html = QStringLiteral("<div id=\"x\">nur Text</div>");
+    bare.setHtml(QStringLiteral("<div id=\"x\">nur Text</div>"));
     bare.comment = kNoCommentText;
     EXPECT_EQ(remarkTextOf(bare), kNoCommentText);
 }

@@ -108,9 +108,9 @@ void NoteCardActions::showDeleteContextMenu(const QModelIndex& index, const QPoi
 void NoteCardActions::removeEntry(const NoteEntry& entry, int row)
 {
     const NoteEntryList& entries = entries_->source()->entries();
-    if (row < 0 || std::size_t(row) >= entries.size() || entries[std::size_t(row)].html != entry.html) {
+    if (row < 0 || std::size_t(row) >= entries.size() || entries[std::size_t(row)].html() != entry.html()) {
         const auto it = std::find_if(entries.begin(), entries.end(),
-                                     [&](const NoteEntry& e) { return e.html == entry.html; });
+                                     [&](const NoteEntry& e) { return e.html() == entry.html(); });
         if (it == entries.end())
             return;
         row = int(it - entries.begin());

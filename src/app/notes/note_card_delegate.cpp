@@ -138,7 +138,7 @@ void NoteCardDelegate::checkWidth() const
     // A line of the card's text as the card lays it out (the font's line
     // spacing can be a pixel less than a laid-out line).
     NoteEntry sample;
-    sample.html = QStringLiteral("<div>Xg</div>");
+    sample.setHtml(QStringLiteral("<div>Xg</div>"));
     NoteCard line(entryElementOf(sample), view_->font());
     line.setTextWidth(width_);
     lineHeight_ = std::max(1, line.textHeight());
@@ -155,7 +155,7 @@ const NoteCard* NoteCardDelegate::card(const QModelIndex& index) const
     NoteCard* card = cards_.object(key);
     if (!card) {
         NoteEntry entry;
-        entry.html = index.data(NotesListModel::HtmlRole).toString();
+        entry.setHtml(index.data(NotesListModel::HtmlRole).toString());
         card = new NoteCard(entryElementOf(entry), view_->font(), highlight_);
         cards_.insert(key, card);
     }
@@ -180,12 +180,11 @@ bool NoteCardDelegate::measure(const QModelIndex& index) const
 
 int NoteCardDelegate::estimateTextHeight(const QModelIndex& index) const
 {
-    const QString html = index.data(NotesListModel::HtmlRole).toString();
     // Lines of the average character width, wrapped at the card's width:
     // address and date, title, and the comment's lines (one per <br>).
     const qint64 perLine = std::max(1, width_ / averageCharWidth_);
     auto lines = [perLine](qint64 chars) { return std::max<qint64>(1, (chars + perLine - 1) / perLine); };
-    const qint64 breaks = html.count(QLatin1String("<br"));
+    const qint64 breaks = index.data(NotesListModel::LineBreaksRole).toInt();
     const qint64 comment = index.data(NotesListModel::CommentRole).toString().size();
     qint64 count = lines(index.data(NotesListModel::AddressRole).toString().size() + 13)
         + lines(index.data(NotesListModel::TitleRole).toString().size());
@@ -201,8 +200,8 @@ int NoteCardDelegate::exactTextHeight(const QModelIndex& index) const
         return cached->textHeight();
     }
     NoteEntry entry;
-    entry.html = index.data(NotesListModel::HtmlRole).toString();
-    if (const std::optional<int> height = metrics_->textHeight(entry.html, width_))
+    entry.setHtml(index.data(NotesListModel::HtmlRole).toString());
+    if (const std::optional<int> height = metrics_->textHeight(entry.html(), width_))
         return *height;
     NoteCard card(entryElementOf(entry), view_->font());
     card.setTextWidth(width_);

@@ -239,7 +239,7 @@ int NoteCardMetrics::heightOfLines(int lines)
             html += QStringLiteral("<br>X");
         html += QStringLiteral("</div></div>");
         NoteEntry entry;
-        entry.html = html;
+        entry.setHtml(html);
         NoteCard card(entryElementOf(entry), font_);
         card.setTextWidth(1000);
         height = card.textHeight();

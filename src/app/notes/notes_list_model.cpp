@@ -78,7 +78,9 @@ QVariant NotesListModel::data(const QModelIndex& index, int role) const
     case CommentRole:
         return e->comment;
     case HtmlRole:
-        return e->html;
+        return e->html().toString();
+    case LineBreaksRole:
+        return int(e->html().count(QLatin1String("<br")));
     default:
         return {};
     }

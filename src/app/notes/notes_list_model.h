@@ -24,6 +24,7 @@ public:
         TitleRole,
         CommentRole,
         HtmlRole,   // the entry's outer HTML
+        LineBreaksRole, // int, the line breaks (<br>) in the entry's outer HTML
         KeyRole,    // quint64, unique to the row's entry while it is listed (caches key on it)
     };
 

@@ -23,10 +23,10 @@ void PageNotesModel::setPageKey(const QString& key)
     invalidateFilter();
 }
 
-int PageNotesModel::rowOf(const QString& html) const
+int PageNotesModel::rowOf(QStringView html) const
 {
     for (int row = 0; row < rowCount(); ++row) {
-        if (const NoteEntry* e = entries_->entryAt(mapToSource(index(row, 0)).row()); e && e->html == html)
+        if (const NoteEntry* e = entries_->entryAt(mapToSource(index(row, 0)).row()); e && e->html() == html)
             return row;
     }
     return -1;

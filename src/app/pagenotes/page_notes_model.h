@@ -19,7 +19,7 @@ public:
     void setPageKey(const QString& key);
     const QString& pageKey() const { return key_; }
     // The row showing the entry with this outer HTML, -1 when none.
-    int rowOf(const QString& html) const;
+    int rowOf(QStringView html) const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -82,7 +82,7 @@ PageNotesPanel::PageNotesPanel(MyHomePageState* state, QWidget* parent)
     column->addWidget(missing_, 1);
     connect(missing_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         NoteEntry entry;
-        entry.html = item->data(kEntryHtmlRole).toString();
+        entry.setHtml(item->data(kEntryHtmlRole).toString());
         showEntry(entry);
     });
 
@@ -111,7 +111,7 @@ void PageNotesPanel::updateMissing()
     for (const PageNotes::Quote& q : quotes) {
         // The quote as text, never as markup.
         auto* item = new QListWidgetItem(QStringLiteral("„%1“").arg(q.text));
-        item->setData(kEntryHtmlRole, q.entry.html);
+        item->setData(kEntryHtmlRole, q.entry.html().toString());
         item->setToolTip(q.entry.date.isEmpty() ? q.entry.comment : q.entry.date + QStringLiteral(": ") + q.entry.comment.left(300));
         missing_->addItem(item);
     }
@@ -121,7 +121,7 @@ void PageNotesPanel::updateMissing()
 
 void PageNotesPanel::showEntry(const NoteEntry& entry)
 {
-    const int row = shown_->rowOf(entry.html);
+    const int row = shown_->rowOf(entry.html());
     if (row < 0)
         return;
     const QModelIndex index = shown_->index(row, 0);

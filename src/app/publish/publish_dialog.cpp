@@ -48,7 +48,7 @@ constexpr int kStatusCount = 4;
 
 PublishDialog* PublishDialog::openFor(Publisher* publisher, const NoteEntry& entry, QWidget* parent)
 {
-    QPointer<PublishDialog>& slot = openDialogs()[entry.html];
+    QPointer<PublishDialog>& slot = openDialogs()[entry.html().toString()];
     if (!slot) {
         slot = new PublishDialog(publisher->compose(entry), parent);
         slot->setAttribute(Qt::WA_DeleteOnClose);

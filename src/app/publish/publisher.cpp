@@ -41,7 +41,7 @@ PostComposer* Publisher::compose(const NoteEntry& entry)
     // The entry's key in the post id map: by its place in the list when it
     // is still there (the first of twin ids also answers to the plain id).
     const NoteEntryList& entries = entries_->entries();
-    const auto at = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.html == entry.html; });
+    const auto at = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.html() == entry.html(); });
     const PostMapKey key = at != entries.end()
                                ? postMapKeyOf(entries, std::size_t(at - entries.begin()))
                                : PostMapKey{postKeyOf(entry.id, entry.address, entry.title, entry.comment), QString()};
@@ -63,7 +63,7 @@ void Publisher::sendEntry(const NoteEntry& chosen, const QString& status)
 {
     const NoteEntryList& entries = entries_->entries();
     const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.html == chosen.html; });
+        std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.html() == chosen.html(); });
     if (entry == entries.end())
         return fail(chosen.id, // untranslated: logged
                     QStringLiteral("the entry \"%1\" is no longer in the list").arg(chosen.id));

@@ -123,9 +123,9 @@ std::optional<QStringView> plainEntryComment(QStringView entryHtml)
 }
 
 // The comment element of the entry's div, found by the parser.
-std::optional<QString> parsedCommentKey(const QString& entryHtml)
+std::optional<QString> parsedCommentKey(QStringView entryHtml)
 {
-    const auto document = HtmlDocument::parse(entryHtml);
+    const auto document = HtmlDocument::parse(entryHtml.toString());
     for (const HtmlElement& div : document->body().children()) {
         if (!div.hasLocalName(u"div"))
             continue;
@@ -203,11 +203,11 @@ QString noteCommentKey(const QString& note)
 
 std::optional<QString> entryCommentKey(const NoteEntry& entry)
 {
-    if (const std::optional<QStringView> raw = plainEntryComment(entry.html)) {
+    if (const std::optional<QStringView> raw = plainEntryComment(entry.html())) {
         if (std::optional<QString> key = commentKeyOfMarkup(*raw))
             return key;
     }
-    return parsedCommentKey(entry.html);
+    return parsedCommentKey(entry.html());
 }
 
 std::size_t commentKeyHash(QStringView key)

@@ -1,28 +1,60 @@
 #pragma once
 // One entry of a notes list as a value: its outer HTML exactly as the
 // write-back spells it, and the texts read from it once, when the list was
-// split. An entry does not point into any parsed document, so a list of
-// entries can be kept, copied between threads and edited without the
-// document it came from. Its strings are plain QStrings of their own.
+// split. The texts are plain QStrings of their own. The outer HTML is most
+// often a stretch of the document the entry was read from: the entry then
+// shares that document's text (Qt's implicit sharing, so the text lives as
+// long as one entry or copy of it does) and html() is a view into it; no
+// second copy of the document is made. Entries can be kept, copied between
+// threads and edited without the document they came from.
 //
 // Identity: two entries are the same entry when their outer HTML is the same
 // (ids repeat within one second, so the id alone does not identify one).
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <deque>
+#include <utility>
 
 namespace kestrova {
 
 struct NoteEntry {
-    QString html;    // outer HTML of the entry's div, as the write-back writes it
     QString id;      // the id attribute (empty when it has none)
     QString date;    // the "(dd.MM.yyyy)" text after the link, else the date in the id; may be empty
     QString address; // href of the first link, or kNoHrefText
     QString title;   // trimmed text of the first div#pgtit (with its quotation marks), or kNoPageTitleText
     QString comment; // trimmed text of the first div#comment, or kNoCommentText
 
-    friend bool operator==(const NoteEntry&, const NoteEntry&) = default;
+    // The outer HTML of the entry's div, as the write-back writes it. Valid
+    // while the entry is neither changed nor gone.
+    QStringView html() const { return QStringView(text_).sliced(at_, size_); }
+    // The outer HTML is `html`.
+    void setHtml(QString html)
+    {
+        size_ = html.size();
+        at_ = 0;
+        text_ = std::move(html);
+    }
+    // The outer HTML is the `size` characters at `at` of `document`, which
+    // the entry shares.
+    void setHtml(const QString& document, qsizetype at, qsizetype size)
+    {
+        text_ = document;
+        at_ = at;
+        size_ = size;
+    }
+
+    bool operator==(const NoteEntry& other) const
+    {
+        return html() == other.html() && id == other.id && date == other.date && address == other.address
+            && title == other.title && comment == other.comment;
+    }
+
+private:
+    QString text_; // holds the outer HTML at at_
+    qsizetype at_ = 0;
+    qsizetype size_ = 0;
 };
 
 // A deque: the newest entry goes in front, and putting one there must not

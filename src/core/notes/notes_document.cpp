@@ -174,7 +174,7 @@ NewNoteEntry makeNoteEntry(const QString& id, const QDateTime& now, const QStrin
     entry.date = date;
     entry.address = address;
     entry.title = u'"' + titleText + u'"';
-    QString& html = entry.html;
+    QString html;
     html.reserve(text.size() + 16);
     html += u"<div id=\"";
     html += id;
@@ -189,6 +189,8 @@ NewNoteEntry makeNoteEntry(const QString& id, const QDateTime& now, const QStrin
     html += u"\"</div><div id=\"comment\">";
     html += made.commentKey;
     html += u"</div></div>";
+    // Most often the text written is the write-back's already: one string serves both.
+    entry.setHtml(html == text ? text : std::move(html));
     entry.comment = commentText(note).trimmed();
     return made;
 }
@@ -284,8 +286,14 @@ LinkComment commentOfLink(const HtmlElement& link)
 NoteEntry noteEntryOf(const HtmlElement& entry)
 {
     PostFields fields = postFieldsOf(entry);
-    return {entry.outerHtml(), entryId(entry), dateOfEntry(entry), std::move(fields.href), std::move(fields.title),
-            std::move(fields.comment)};
+    NoteEntry e;
+    e.setHtml(entry.outerHtml());
+    e.id = entryId(entry);
+    e.date = dateOfEntry(entry);
+    e.address = std::move(fields.href);
+    e.title = std::move(fields.title);
+    e.comment = std::move(fields.comment);
+    return e;
 }
 
 NoteEntryList splitNotesDocument(const QString& document)
@@ -307,20 +315,20 @@ QString writeBackNoteEntries(const NoteEntryList& entries)
 {
     qsizetype size = 0;
     for (const NoteEntry& e : entries)
-        size += e.html.size() + 1;
+        size += e.html().size() + 1;
     QString text;
     text.reserve(size);
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it != entries.begin())
             text += u'\n';
-        text += it->html;
+        text += it->html();
     }
     return text;
 }
 
 HtmlElement entryElementOf(const NoteEntry& entry)
 {
-    const auto document = HtmlDocument::parse(entry.html);
+    const auto document = HtmlDocument::parse(entry.html().toString());
     for (const HtmlElement& child : document->body().children()) {
         if (child.hasLocalName(u"div"))
             return child;

@@ -274,10 +274,11 @@ bool scanEntry(const char16_t*& p, const char16_t* end, EntryParts& e)
     return true;
 }
 
-// The entry of the parts that scanEntry read, with the hash of its comment
-// key when `withKey`. `lastDate` is the date of the entry before: entries of
-// one day share one string.
-NoteEntry buildEntry(const EntryParts& parts, bool withKey, std::optional<std::size_t>* key, QString& lastDate)
+// The entry of the parts that scanEntry read in `document`, with the hash
+// of its comment key when `withKey`. `lastDate` is the date of the entry
+// before: entries of one day share one string.
+NoteEntry buildEntry(const QString& document, const EntryParts& parts, bool withKey, std::optional<std::size_t>* key,
+                     QString& lastDate)
 {
     const std::vector<Region>& lines = parts.lines;
     const bool canonicalComment =
@@ -287,9 +288,9 @@ NoteEntry buildEntry(const EntryParts& parts, bool withKey, std::optional<std::s
 
     NoteEntry entry;
     if (canonical) {
-        entry.html = QStringView(parts.start, parts.end).toString();
+        entry.setHtml(document, parts.start - QStringView(document).utf16(), parts.end - parts.start);
     } else {
-        QString& html = entry.html;
+        QString html;
         html.reserve((parts.end - parts.start) + 64);
         html += u"<div id=\"";
         appendSerialized<Mode::Attribute>(html, parts.id);
@@ -308,6 +309,7 @@ NoteEntry buildEntry(const EntryParts& parts, bool withKey, std::optional<std::s
             appendSerialized<Mode::Text>(html, lines[i]);
         }
         html += u"</div></div>";
+        entry.setHtml(std::move(html));
     }
 
     entry.id = charactersOf(parts.id);
@@ -364,13 +366,13 @@ bool readEntries(QStringView document, OnEntry&& onEntry)
     return true;
 }
 
-std::optional<OwnNotesDocument> readOwn(QStringView document, bool withKeys)
+std::optional<OwnNotesDocument> readOwn(const QString& document, bool withKeys)
 {
     OwnNotesDocument own;
     QString lastDate;
     const bool inForm = readEntries(document, [&](const EntryParts& parts) {
         std::optional<std::size_t> key;
-        own.entries.push_back(buildEntry(parts, withKeys, &key, lastDate));
+        own.entries.push_back(buildEntry(document, parts, withKeys, &key, lastDate));
         if (withKeys)
             own.commentKeyHashes.push_back(key);
     });
@@ -404,12 +406,12 @@ bool standsForItself(const char16_t*& p, const char16_t* end)
 
 } // namespace
 
-std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(QStringView document)
+std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document)
 {
     return readOwn(document, true);
 }
 
-std::optional<NoteEntryList> readOwnNotesDocument(QStringView document)
+std::optional<NoteEntryList> readOwnNotesDocument(const QString& document)
 {
     std::optional<OwnNotesDocument> own = readOwn(document, false);
     if (!own)

@@ -28,7 +28,9 @@ namespace kestrova {
 
 // The entries of `document` when it is entirely in the form above; nullopt
 // as soon as any character is outside it (then only the parser can tell).
-std::optional<NoteEntryList> readOwnNotesDocument(QStringView document);
+// An entry written as the serializer writes it shares `document` (see
+// NoteEntry::html).
+std::optional<NoteEntryList> readOwnNotesDocument(const QString& document);
 
 // The entries of readOwnNotesDocument, and for each the hash of its comment
 // key as entryCommentKeyHash gives it (read while the entry is built).
@@ -36,7 +38,7 @@ struct OwnNotesDocument {
     NoteEntryList entries;
     std::vector<std::optional<std::size_t>> commentKeyHashes;
 };
-std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(QStringView document);
+std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document);
 
 // Whether `text` is made only of entries in the form, with text between
 // them, and ends in no open character reference. Such a text, put in front

@@ -31,12 +31,12 @@ void appendWriteBack(QString& out, NoteEntryList::const_iterator first, NoteEntr
 {
     qsizetype size = out.size();
     for (auto it = first; it != last; ++it)
-        size += it->html.size() + 1;
+        size += it->html().size() + 1;
     out.reserve(size);
     for (auto it = first; it != last; ++it) {
         if (it != first)
             out += u'\n';
-        out += it->html;
+        out += it->html();
     }
 }
 

@@ -11,18 +11,22 @@ namespace kestrova {
 
 namespace {
 
+// Counts of outer HTML texts, as views into entries (or keys) that the
+// caller keeps.
+using HtmlCounts = QHash<QStringView, int>;
+
 // Counts of the entries by outer HTML.
-QHash<QString, int> countByHtml(const NoteEntryList& entries)
+HtmlCounts countByHtml(const NoteEntryList& entries)
 {
-    QHash<QString, int> counts;
+    HtmlCounts counts;
     counts.reserve(qsizetype(entries.size()));
     for (const NoteEntry& e : entries)
-        ++counts[e.html];
+        ++counts[e.html()];
     return counts;
 }
 
 // Takes one of `html` from the counts; false when there is none left.
-bool takeOne(QHash<QString, int>& counts, const QString& html)
+bool takeOne(HtmlCounts& counts, QStringView html)
 {
     auto it = counts.find(html);
     if (it == counts.end() || *it <= 0)
@@ -42,7 +46,7 @@ QString addedFront(const NotesChanges& c)
             continue;
         }
         for (const NoteEntry& e : g->entries)
-            front += e.html;
+            front += e.html();
     }
     return front;
 }
@@ -65,11 +69,11 @@ NotesChanges changesOf(std::vector<NotesEdit>::const_iterator first, std::vector
             c.added.push_back({it->text, it->entries});
             continue;
         }
-        const QString& html = it->entries.front().html;
+        const QStringView html = it->entries.front().html();
         bool found = false;
         for (auto g = c.added.rbegin(); g != c.added.rend() && !found; ++g) {
             auto e = std::find_if(g->entries.begin(), g->entries.end(),
-                                  [&](const NoteEntry& x) { return x.html == html; });
+                                  [&](const NoteEntry& x) { return x.html() == html; });
             if (e != g->entries.end()) {
                 g->entries.erase(e);
                 g->text = QString();
@@ -77,7 +81,7 @@ NotesChanges changesOf(std::vector<NotesEdit>::const_iterator first, std::vector
             }
         }
         if (!found)
-            ++c.removed[html];
+            ++c.removed[html.toString()];
     }
     std::erase_if(c.added, [](const NotesChanges::Added& a) { return a.entries.empty() && a.text.isNull(); });
     return c;
@@ -91,7 +95,7 @@ MergedNotes mergeChanges(const QString& document, NoteEntryList entries, const N
         m.entries = std::move(entries);
         return m;
     }
-    QHash<QString, int> present;
+    HtmlCounts present;
     if (!c.added.empty())
         present = countByHtml(entries);
     QString front;
@@ -99,7 +103,7 @@ MergedNotes mergeChanges(const QString& document, NoteEntryList entries, const N
     for (auto g = c.added.rbegin(); g != c.added.rend(); ++g) {
         NoteEntryList keep;
         for (const NoteEntry& e : g->entries) {
-            if (takeOne(present, e.html)) {
+            if (takeOne(present, e.html())) {
                 ++m.dropped; // the same entry stands on disk already
                 continue;
             }
@@ -109,7 +113,7 @@ MergedNotes mergeChanges(const QString& document, NoteEntryList entries, const N
             front += g->text;
         } else {
             for (const NoteEntry& e : keep)
-                front += e.html;
+                front += e.html();
         }
         frontEntries.insert(frontEntries.end(), keep.begin(), keep.end());
     }
@@ -122,10 +126,12 @@ MergedNotes mergeChanges(const QString& document, NoteEntryList entries, const N
         m.entries = std::move(entries);
         return m;
     }
-    QHash<QString, int> removed = c.removed;
+    HtmlCounts removed;
+    for (auto it = c.removed.cbegin(); it != c.removed.cend(); ++it)
+        removed.insert(it.key(), it.value());
     m.entries = std::move(frontEntries);
     for (NoteEntry& e : entries) {
-        if (!takeOne(removed, e.html))
+        if (!takeOne(removed, e.html()))
             m.entries.push_back(std::move(e));
     }
     appendWriteBack(m.document, m.entries.cbegin(), m.entries.cend());
@@ -161,18 +167,18 @@ std::optional<FrontMerge> mergeAddedInFront(const QString& onDisk, const std::ve
         if (added.size() > working.size())
             return std::nullopt;
         for (std::size_t i = 0; i < added.size(); ++i) {
-            if (working[i].html != added[i].html)
+            if (working[i].html() != added[i].html())
                 return std::nullopt;
         }
     }
 
     FrontMerge m;
-    m.fresh = readOwnNotesDocument(prefix).value_or(NoteEntryList());
-    QSet<QString> present;
+    m.fresh = readOwnNotesDocument(prefix.toString()).value_or(NoteEntryList());
+    QSet<QStringView> present;
     for (const NoteEntry& e : m.fresh)
-        present.insert(e.html);
+        present.insert(e.html());
     for (const NoteEntry& e : added) {
-        if (present.contains(e.html))
+        if (present.contains(e.html()))
             return std::nullopt; // rare: both sides added the same entry
     }
     if (!removals) {
@@ -192,10 +198,10 @@ std::optional<FrontMerge> mergeAddedInFront(const QString& onDisk, const std::ve
 
 int entriesNotIn(const NoteEntryList& before, const NoteEntryList& now)
 {
-    QHash<QString, int> shown = countByHtml(before);
+    HtmlCounts shown = countByHtml(before);
     int fresh = 0;
     for (const NoteEntry& e : now) {
-        if (!takeOne(shown, e.html))
+        if (!takeOne(shown, e.html()))
             ++fresh;
     }
     return fresh;

@@ -47,7 +47,7 @@ QString NotesStore::document() const
     // One buffer of the final size, written in one pass.
     qsizetype size = 0;
     for (auto it = entries_.cbegin() + frontEntries_; it != entries_.cend(); ++it)
-        size += it->html.size() + 1;
+        size += it->html().size() + 1;
     for (const QString& f : front_)
         size += f.size();
     QString out;

@@ -10,19 +10,20 @@
 namespace kestrova {
 namespace {
 
-using Counts = QHash<QString, int>;
+// Counts of outer HTML texts, as views into entries the caller keeps.
+using Counts = QHash<QStringView, int>;
 
 Counts countsOf(const NoteEntryList& entries)
 {
     Counts counts;
     counts.reserve(qsizetype(entries.size()));
     for (const NoteEntry& e : entries)
-        ++counts[e.html];
+        ++counts[e.html()];
     return counts;
 }
 
 // Takes one of `html` from counts when there is one left.
-bool take(Counts& counts, const QString& html)
+bool take(Counts& counts, QStringView html)
 {
     auto it = counts.find(html);
     if (it == counts.end() || *it <= 0)
@@ -35,7 +36,7 @@ EntryChanges changesAgainst(Counts from, const NoteEntryList& to)
 {
     EntryChanges c;
     for (const NoteEntry& e : to)
-        if (!take(from, e.html))
+        if (!take(from, e.html()))
             ++c.gained;
     for (int n : std::as_const(from))
         c.lost += n;
@@ -66,15 +67,15 @@ std::optional<ThreeWayMerge> mergeAddedInFront(const QString& base, const QStrin
     if (!others)
         return std::nullopt;
     for (const NoteEntry& e : *ours)
-        if (base.contains(e.html))
+        if (base.contains(e.html()))
             return std::nullopt;
     ThreeWayMerge m;
     Counts theirNew = countsOf(*others);
     QString front;
     for (const NoteEntry& e : *ours) {
-        if (take(theirNew, e.html))
+        if (take(theirNew, e.html()))
             continue; // added on both sides
-        front += e.html;
+        front += e.html();
         ++m.added;
     }
     m.mine.gained = int(others->size()) - (int(ours->size()) - m.added);
@@ -101,7 +102,7 @@ ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, cons
     Counts unmatchedBase = countsOf(baseEntries);
     NoteEntryList added;
     for (const NoteEntry& e : mineEntries)
-        if (!take(unmatchedBase, e.html))
+        if (!take(unmatchedBase, e.html()))
             added.push_back(e);
     Counts removedHere;
     for (auto it = unmatchedBase.cbegin(); it != unmatchedBase.cend(); ++it)
@@ -112,12 +113,12 @@ ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, cons
     Counts theirCounts = countsOf(theirEntries);
     NoteEntryList result;
     for (const NoteEntry& e : added)
-        if (!take(theirCounts, e.html))
+        if (!take(theirCounts, e.html()))
             result.push_back(e);
     m.added = int(result.size());
     const std::size_t front = result.size();
     for (const NoteEntry& e : theirEntries) {
-        if (take(removedHere, e.html)) {
+        if (take(removedHere, e.html())) {
             ++m.removed;
             continue;
         }
@@ -128,14 +129,14 @@ ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, cons
     if (m.removed == 0) {
         // The added texts in front of theirs as it stands.
         for (std::size_t i = 0; i < front; ++i)
-            m.document += result[i].html;
+            m.document += result[i].html();
         m.document += theirs;
         return m;
     }
     for (std::size_t i = 0; i < result.size(); ++i) {
         if (i)
             m.document += u'\n';
-        m.document += result[i].html;
+        m.document += result[i].html();
     }
     return m;
 }
@@ -146,7 +147,8 @@ EntryChanges entryChanges(const QString& from, const QString& to)
         return {};
     if (std::optional<NoteEntryList> front = entriesInFront(to, from))
         return {int(front->size()), 0};
-    return changesAgainst(countsOf(splitNotesDocument(from)), splitNotesDocument(to));
+    const NoteEntryList fromEntries = splitNotesDocument(from);
+    return changesAgainst(countsOf(fromEntries), splitNotesDocument(to));
 }
 
 } // namespace kestrova

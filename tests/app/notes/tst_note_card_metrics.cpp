@@ -26,7 +26,7 @@ QString entryHtml(const QString& address, const std::optional<QString>& title, c
 int cardHeight(const QString& html, const QFont& font, int width)
 {
     NoteEntry entry;
-    entry.html = html;
+    entry.setHtml(html);
     NoteCard card(entryElementOf(entry), font);
     card.setTextWidth(width);
     return card.textHeight();

@@ -842,7 +842,7 @@ void TestNotesFiles::entriesFollowTheSavedDocument()
     auto outer = [](const NoteEntryList& list) {
         QStringList html;
         for (const NoteEntry& e : list)
-            html << e.html;
+            html << e.html().toString();
         return html;
     };
     auto check = [&]() {

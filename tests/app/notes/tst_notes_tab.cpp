@@ -262,8 +262,8 @@ void TestNotesTab::cardWithoutIdIsInert()
     // Listed entries always carry an id; a view can still be handed one without.
     ListSource source;
     NoteEntry bare;
-    bare.html = QStringLiteral(
-        "<div><a href=\"http://a.example/\">http://a.example/</a> (1.1.2024)<div id=\"comment\">c</div></div>");
+    bare.setHtml(QStringLiteral(
+        "<div><a href=\"http://a.example/\">http://a.example/</a> (1.1.2024)<div id=\"comment\">c</div></div>"));
     bare.address = QStringLiteral("http://a.example/");
     source.list = {bare};
     CardList cards(&source);
@@ -304,8 +304,8 @@ void TestNotesTab::buttonsNeverOverlapOnNarrowCards()
 {
     ListSource source;
     NoteEntry entry;
-    entry.html = buildNoteEntry(QDateTime(QDate(2024, 3, 14), QTime(9, 0)), QStringLiteral("http://a.example/"),
-                                QStringLiteral("T"), QStringLiteral("c"));
+    entry.setHtml(buildNoteEntry(QDateTime(QDate(2024, 3, 14), QTime(9, 0)), QStringLiteral("http://a.example/"),
+                                 QStringLiteral("T"), QStringLiteral("c")));
     entry.id = QStringLiteral("14.03.2024.09.00.00.00");
     entry.address = QStringLiteral("http://a.example/");
     source.list = {entry};
@@ -586,7 +586,7 @@ void TestNotesTab::modelRowsFollowTheSource()
     QCOMPARE(first.data(NotesListModel::DateRole).toString(), QStringLiteral("14.03.2024"));
     QCOMPARE(first.data(NotesListModel::AddressRole).toString(), QStringLiteral("http://b.example/"));
     QCOMPARE(first.data(NotesListModel::CommentRole).toString(), QStringLiteral("Köln"));
-    QCOMPARE(first.data(NotesListModel::HtmlRole).toString(), source.list[0].html);
+    QCOMPARE(first.data(NotesListModel::HtmlRole).toString(), source.list[0].html().toString());
     QCOMPARE(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("\"B\", 14.03.2024, Köln"));
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);

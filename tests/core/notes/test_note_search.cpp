@@ -21,7 +21,7 @@ NoteEntry entry(const char* title, const char* address, const char* comment, con
     e.comment = q(comment);
     e.date = q(date);
     e.id = e.date + QStringLiteral(".09.00.00.") + QString::number(e.address.size());
-    e.html = QStringLiteral("<div id=\"%1\">%2</div>").arg(e.id, e.title + e.address + e.comment);
+    e.setHtml(QStringLiteral("<div id=\"%1\">%2</div>").arg(e.id, e.title + e.address + e.comment));
     return e;
 }
 

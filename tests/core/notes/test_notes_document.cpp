@@ -21,9 +21,9 @@ QString q(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-std::string s(const QString& text)
+std::string s(QStringView text)
 {
-    return text.toStdString();
+    return text.toString().toStdString();
 }
 
 // Whether a store that holds `document` counts `note` as present (the rule
@@ -169,7 +169,7 @@ TEST(NoteEntry, BuiltEntryIsTheEntryItsTextReadsAs)
         EXPECT_EQ(made.text, buildNoteEntry(kNow, q(c.address), title, q(c.note)));
         const NoteEntryList parsed = splitNotesDocumentWithParser(made.text);
         ASSERT_EQ(parsed.size(), 1u) << c.note;
-        EXPECT_EQ(made.entry, parsed.front()) << c.note << "\n" << s(made.entry.html) << "\n" << s(parsed.front().html);
+        EXPECT_EQ(made.entry, parsed.front()) << c.note << "\n" << s(made.entry.html()) << "\n" << s(parsed.front().html());
         EXPECT_EQ(made.commentKey, entryCommentKey(parsed.front())) << c.note;
         EXPECT_EQ(made.commentKey, noteCommentKey(q(c.note))) << c.note;
     }
@@ -449,12 +449,12 @@ TEST(NotesRemoving, ByIdRemovesAllTwinsByIdentityOnlyOne)
     NotesStore one{Settings()};
     one.adoptDocument(store.document());
     ASSERT_TRUE(one.removeEntryAt(2));
-    EXPECT_EQ(one.document(), all[0].html + u'\n' + all[1].html);
+    EXPECT_EQ(one.document(), all[0].html().toString() + u'\n' + all[1].html().toString());
 
     EXPECT_EQ(store.removeEntriesWithId(twinId), 2);
     ASSERT_EQ(store.entries().size(), 1u);
     EXPECT_EQ(store.entries()[0], all[0]);
-    EXPECT_EQ(store.document(), all[0].html);
+    EXPECT_EQ(store.document(), all[0].html());
 }
 
 TEST(NotesRemoving, TextOutsideEntriesIsGoneAfterARemoval)

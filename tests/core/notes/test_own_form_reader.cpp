@@ -10,9 +10,9 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 3, 14), QTime(9, 5, 7));
 
-std::string s(const QString& text)
+std::string s(QStringView text)
 {
-    return text.toStdString();
+    return text.toString().toStdString();
 }
 
 // An entry in the written-back form with the given pieces as they stand in
@@ -36,7 +36,7 @@ std::string describe(const NoteEntryList& list)
     std::string out;
     for (const NoteEntry& e : list)
         out += s(QStringLiteral("[html=%1 id=%2 date=%3 address=%4 title=%5 comment=%6]\n")
-                     .arg(e.html, e.id, e.date, e.address, e.title, e.comment));
+                     .arg(e.html(), e.id, e.date, e.address, e.title, e.comment));
     return out;
 }
 
@@ -151,7 +151,7 @@ TEST(OwnFormReader, FieldsOfASavedEntry)
     ASSERT_TRUE(own);
     ASSERT_EQ(own->size(), 1u);
     const NoteEntry& e = own->front();
-    EXPECT_EQ(s(e.html), s(QStringLiteral("<div id=\"14.03.2024.09.05.07.24\"><a href=\"https://x.org/?a=1&amp;b=<2>\">"
+    EXPECT_EQ(s(e.html()), s(QStringLiteral("<div id=\"14.03.2024.09.05.07.24\"><a href=\"https://x.org/?a=1&amp;b=<2>\">"
                                           "https://x.org/?a=1&amp;b=&lt;2&gt;</a> (14.03.2024)<div id=\"pgtit\">\"\"T\" "
                                           "&amp; U\"</div><div id=\"comment\"> erste <br>zweite &amp; &lt;b&gt; "
                                           "</div></div>")));
@@ -207,8 +207,8 @@ TEST(OwnFormReader, EntriesOutliveTheirDocumentAndChangeIndependently)
     title.prepend(QString(100, u'z'));
     EXPECT_EQ(title, QString(100, u'z') + QStringLiteral("<<\"A\">>") + QString(100, u'z'));
 
-    // Every string ends in NUL, as Qt's own strings do.
-    for (const QString* t : {&copy.html, &copy.id, &copy.address, &copy.date, &copy.title, &copy.comment})
+    // Every text ends in NUL, as Qt's own strings do.
+    for (const QString* t : {&copy.id, &copy.address, &copy.date, &copy.title, &copy.comment})
         EXPECT_EQ(t->utf16()[t->size()], u'\0') << s(*t);
 }
 
@@ -234,7 +234,7 @@ TEST(OwnFormReader, LongListWithKeysReadsAsTheParserReads)
     {
         QString copy(doc.constData(), doc.size());
         own = readOwnNotesDocumentWithKeys(copy);
-        copy.fill(u'x'); // the entries keep their own texts
+        copy.fill(u'x'); // changes the document's own copy only: the entries keep theirs
     }
     ASSERT_TRUE(own);
     ASSERT_EQ(own->entries.size(), parsed.size());
@@ -245,10 +245,10 @@ TEST(OwnFormReader, LongListWithKeysReadsAsTheParserReads)
     }
     // A copied string changed on its own changes no other.
     NoteEntry first = own->entries[0];
-    first.html.append(u'!');
+    first.setHtml(first.html().toString() + u'!');
     first.comment.prepend(u'>');
     EXPECT_EQ(own->entries[0], parsed[0]);
-    EXPECT_EQ(first.html, parsed[0].html + u'!');
+    EXPECT_EQ(first.html(), parsed[0].html().toString() + u'!');
     own.reset();
     EXPECT_EQ(first.comment, u'>' + parsed[0].comment);
 }

@@ -371,8 +371,8 @@ TEST_F(NotesStoreTest, WorkingDocumentFollowsAddsAndRemovals)
     EXPECT_EQ(store.document(), writeBackNoteEntries(store.entries()));
     EXPECT_FALSE(store.document().contains(QStringLiteral("vorher")));
     ASSERT_TRUE(store.addEntry(at(4), QString(), QString(), "drei"));
-    EXPECT_EQ(store.document(), buildNoteEntry(at(4), QString(), QString(), "drei") + store.entries()[1].html
-                                    + u'\n' + store.entries()[2].html);
+    EXPECT_EQ(store.document(), buildNoteEntry(at(4), QString(), QString(), "drei") + store.entries()[1].html().toString()
+                                    + u'\n' + store.entries()[2].html().toString());
     EXPECT_EQ(comments(store.entries()), (QStringList{"drei", "zwei", "A"}));
     EXPECT_EQ(store.removeEntriesWithId(QStringLiteral("kein.id")), 0);
 }

@@ -99,7 +99,7 @@ public:
             QStringList kept;
             for (const NoteEntry& e : splitNotesDocument(doc))
                 if (e.comment != note)
-                    kept << e.html;
+                    kept << e.html().toString();
             doc = kept.join(QLatin1Char('\n'));
         });
     }
