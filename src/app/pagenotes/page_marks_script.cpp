@@ -44,7 +44,7 @@ const char* kMarker = R"JS(
 
   // Blocks of the raw text: where each starts in the folded text tells the
   // raw position of a folded one by a scan of one block.
-  var BLOCK = 1024;
+  var BLOCK = 128;
 
   // `raw` without blanks and lower-cased, and the folded position of each
   // block of `raw`. One scan copies the codes that are no blank (native
