@@ -66,7 +66,8 @@ const char* kMarker = R"JS(
     return { text: lowerKeepingLength(pieces.join('')), blocks: blocks };
   }
 
-  // The raw positions of the folded positions `wanted` (ascending).
+  // The raw positions of the folded positions `wanted` (ascending): each is
+  // in the last block that starts at or before it in the folded text.
   function rawPositions(t, wanted) {
     var at = new Map();
     for (var w = 0, b = 0; w < wanted.length; ++w) {
@@ -227,7 +228,8 @@ const char* kMarker = R"JS(
         var b = m.boxes[q][j], box = document.createElement('div');
         if (q === m.hover)
           box.className = 'h';
-        box.setAttribute('style', 'left:' + px(b[0]) + ';top:' + px(b[1]) + ';width:' + px(b[2]) + ';height:' + px(b[3]));
+        box.setAttribute('style',
+                         'left:' + px(b[0]) + ';top:' + px(b[1]) + ';width:' + px(b[2]) + ';height:' + px(b[3]));
         layer.appendChild(box);
       }
     }
