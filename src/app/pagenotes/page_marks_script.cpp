@@ -18,9 +18,7 @@ const char* kMarker = R"JS(
   var m = { doc: document, host: null, layer: null, ranges: [], boxes: [], colour: '', hover: -1,
             scheduled: false };
 
-  // White space (as \s in scripts), soft hyphens and zero-width marks:
-  // BLANKS and isBlank say the same, for a whole text and for one code.
-  var BLANKS = /[\s\u00ad\u200b-\u200d]+/g;
+  // White space (as \s in scripts), soft hyphens and zero-width marks.
   function isBlank(c) {
     if (c <= 32)
       return c === 32 || (c >= 9 && c <= 13);
@@ -44,34 +42,61 @@ const char* kMarker = R"JS(
     return lower;
   }
 
-  // `raw` without blanks and lower-cased. Spaces, by far the most of them,
-  // go by plain search first, which costs a fraction of the pattern's.
+  // Blocks of the raw text: where each starts in the folded text tells the
+  // raw position of a folded one by a scan of one block.
+  var BLOCK = 128;
+
+  // `raw` without blanks and lower-cased, and the folded position of each
+  // block of `raw`. One scan copies the codes that are no blank (native
+  // replaces cost more, by the number of spaces they take out).
   function fold(raw) {
-    return lowerKeepingLength(raw.replaceAll(' ', '').replace(BLANKS, ''));
+    var codes = new Uint16Array(raw.length), blocks = new Int32Array(Math.ceil(raw.length / BLOCK));
+    var k = 0;
+    for (var i = 0; i < raw.length; ++i) {
+      if (i % BLOCK === 0)
+        blocks[i / BLOCK] = k;
+      var c = raw.charCodeAt(i);
+      if (!isBlank(c))
+        codes[k++] = c;
+    }
+    // A call takes only so many arguments: the string is made in pieces.
+    var pieces = [];
+    for (var j = 0; j < k; j += 8192)
+      pieces.push(String.fromCharCode.apply(null, codes.subarray(j, Math.min(k, j + 8192))));
+    return { text: lowerKeepingLength(pieces.join('')), blocks: blocks };
   }
 
-  // The raw positions of the folded positions `wanted` (ascending), by one
-  // scan of the raw text up to the last of them.
-  function rawPositions(raw, wanted) {
+  // The raw positions of the folded positions `wanted` (ascending): each is
+  // in the last block that starts at or before it in the folded text.
+  function rawPositions(t, wanted) {
     var at = new Map();
-    for (var i = 0, k = 0, w = 0; i < raw.length && w < wanted.length; ++i) {
-      if (isBlank(raw.charCodeAt(i)))
-        continue;
-      while (w < wanted.length && wanted[w] === k)
-        at.set(wanted[w++], i);
-      ++k;
+    for (var w = 0, b = 0; w < wanted.length; ++w) {
+      var k = wanted[w];
+      while (b + 1 < t.blocks.length && t.blocks[b + 1] <= k)
+        ++b;
+      // Counts the block's letters up to the k-th.
+      var i = b * BLOCK;
+      for (var n = t.blocks[b]; n <= k; ++i) {
+        if (!isBlank(t.raw.charCodeAt(i)))
+          ++n;
+      }
+      at.set(k, i - 1);
     }
     return at;
   }
 
   // The text nodes that are not shown as text (scripts, styles and the
-  // like): a page has few, so they are found once, not asked per node.
+  // like): a page has few, so they are found once, not asked per node. The
+  // engine keeps its lists by tag name up to date, which makes asking cheap.
+  var HOLDERS = ['script', 'style', 'noscript', 'template', 'textarea', 'title'];
   function hiddenTextNodes(root) {
     var hidden = new Set();
-    var holders = root.querySelectorAll('script,style,noscript,template,textarea,title');
-    for (var i = 0; i < holders.length; ++i) {
-      for (var c = holders[i].firstChild; c; c = c.nextSibling)
-        hidden.add(c);
+    for (var h = 0; h < HOLDERS.length; ++h) {
+      var holders = root.getElementsByTagName(HOLDERS[h]);
+      for (var i = 0; i < holders.length; ++i) {
+        for (var c = holders[i].firstChild; c; c = c.nextSibling)
+          hidden.add(c);
+      }
     }
     return hidden;
   }
@@ -101,7 +126,8 @@ const char* kMarker = R"JS(
       }
       raw = kept.length ? kept.join('') + all.slice(keptFrom) : all;
     }
-    return { nodes: nodes, starts: starts, raw: raw, text: fold(raw) };
+    var folded = fold(raw);
+    return { nodes: nodes, starts: starts, raw: raw, text: folded.text, blocks: folded.blocks };
   }
 
   // The text node holding raw position `pos`, by binary search.
@@ -184,9 +210,9 @@ const char* kMarker = R"JS(
   }
 
   // Draws the boxes of every range (read all, then write): the new layer is
-  // filled while detached, by one parse of plain markup, and then swapped
-  // in, which costs far less than an element and a style text per box or
-  // emptying the old layer in place.
+  // filled while detached and then swapped in, which costs far less than
+  // emptying the old layer in place. An element per box costs less than
+  // parsing the markup of them all.
   function draw() {
     m.scheduled = false;
     if (!m.layer)
@@ -195,17 +221,18 @@ const char* kMarker = R"JS(
     m.boxes = m.ranges.map(function (range) { return range ? boxesOf(range, origin) : []; });
     // Rounded, so a tiny difference never prints as 1e-7, which is no length.
     function px(v) { return Math.round(v * 100) / 100 + 'px'; }
-    var html = [];
-    for (var q = 0; q < m.boxes.length; ++q) {
-      var open = q === m.hover ? '<div class="h" style="left:' : '<div style="left:';
-      for (var j = 0; j < m.boxes[q].length; ++j) {
-        var b = m.boxes[q][j];
-        html.push(open + px(b[0]) + ';top:' + px(b[1]) + ';width:' + px(b[2]) + ';height:' + px(b[3]) + '"></div>');
-      }
-    }
     var layer = m.layer.cloneNode(false);
     layer.style.setProperty('--c', m.colour);
-    layer.innerHTML = html.join('');
+    for (var q = 0; q < m.boxes.length; ++q) {
+      for (var j = 0; j < m.boxes[q].length; ++j) {
+        var b = m.boxes[q][j], box = document.createElement('div');
+        if (q === m.hover)
+          box.className = 'h';
+        box.setAttribute('style',
+                         'left:' + px(b[0]) + ';top:' + px(b[1]) + ';width:' + px(b[2]) + ';height:' + px(b[3]));
+        layer.appendChild(box);
+      }
+    }
     m.layer.replaceWith(layer);
     m.layer = layer;
   }
@@ -236,13 +263,13 @@ const char* kMarker = R"JS(
     // Each quote's first and last letter in the folded text, then in the raw.
     var spans = [], ends = [];
     for (var i = 0; i < quotes.length; ++i) {
-      var f = fold(String(quotes[i]));
+      var f = fold(String(quotes[i])).text;
       var at = f.length ? t.text.indexOf(f) : -1;
       spans.push(at >= 0 ? [at, at + f.length - 1] : null);
       if (at >= 0)
         ends.push(at, at + f.length - 1);
     }
-    var raw = rawPositions(t.raw, ends.sort(function (a, b) { return a - b; }));
+    var raw = rawPositions(t, ends.sort(function (a, b) { return a - b; }));
     var found = spans.map(function (s) { return s !== null; });
     m.ranges = spans.map(function (s) { return s ? rangeOf(t, raw.get(s[0]), raw.get(s[1])) : null; });
     var t2 = performance.now();

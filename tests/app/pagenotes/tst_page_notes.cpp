@@ -133,6 +133,31 @@ LongPage longPage()
     return page;
 }
 
+// About 20000 letters of numbered words, with a run of 3000 blanks (spaces,
+// line feeds, no-break spaces, soft hyphens, zero-width spaces) between two
+// words and another inside one; quotes of five words every four words, so
+// that every place in the text lies inside some quote, wherever the marking
+// cuts the text up, and quotes start right after a run, end right before
+// one and straddle both.
+LongPage blankRunsPage()
+{
+    LongPage page;
+    const QString run = QStringLiteral(" \n&nbsp;&shy;&#x200b;").repeated(600);
+    QString body = QStringLiteral("<p>");
+    QStringList words;
+    for (int n = 0; n < 2500; ++n) {
+        words << QStringLiteral("Wort%1").arg(n);
+        body += n == 1500 ? QStringLiteral("Wo") + run + QStringLiteral("rt1500") : words.last();
+        body += n == 699 ? run : QStringLiteral(" ");
+    }
+    page.html = (QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Leer</title></head><body>")
+                 + body + run + QStringLiteral("</p></body></html>"))
+                    .toUtf8();
+    for (int k = 0; k + 5 <= words.size(); k += 4)
+        page.quotes << QStringList(words.mid(k, 5)).join(u' ');
+    return page;
+}
+
 // The browser state on the real web view, with fakes for everything else,
 // and the notes file in a temporary documents folder.
 struct PageFixture {
@@ -151,6 +176,7 @@ struct PageFixture {
         server.pages.insert(QStringLiteral("/zitate"), kQuotesPage);
         server.pages.insert(QStringLiteral("/neugierig"), kHostilePage);
         server.pages.insert(QStringLiteral("/lang"), longPage().html);
+        server.pages.insert(QStringLiteral("/leer"), blankRunsPage().html);
         Settings s = f.settings;
         s.siteBaseUrl = server.url(QString());
         HomeServices services = f.services();
@@ -204,6 +230,15 @@ struct PageFixture {
             qWarning("a script did not answer");
         return result.value_or(QVariant());
     }
+    // The text of each mark's range, its blanks left out.
+    QStringList markedLetters()
+    {
+        return appScript(QStringLiteral("window.__marker.ranges.map(function (r) {"
+                                        "  return r ? r.toString().replace(/[\\s\\u00ad\\u200b]+/g, '') : '-';"
+                                        "}).join('|')"))
+            .toString()
+            .split(u'|');
+    }
     QMap<QString, bool> foundByQuote() const
     {
         QMap<QString, bool> found;
@@ -226,6 +261,7 @@ private Q_SLOTS:
     void quotesAreMarkedWhereTheyStandAndMissingOnesListed();
     void marksFollowAddsAndRemovals();
     void passagesOfALongPageAreMarkedExactly();
+    void passagesAroundLongRunsOfBlanksAreMarkedExactly();
     void thePageSeesNothingOfTheMarks();
     void aSelectionBecomesAQuoteLine();
     void panelCountFollowsANoteAddedByTheCli();
@@ -350,6 +386,23 @@ void TestPageNotes::passagesOfALongPageAreMarkedExactly()
     for (const QString& quote : quotes)
         expected << QString(quote).remove(u' ');
     QCOMPARE(marked, expected);
+}
+
+void TestPageNotes::passagesAroundLongRunsOfBlanksAreMarkedExactly()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    const QStringList quotes = blankRunsPage().quotes;
+    p.addNote(QStringLiteral("/leer"), QStringLiteral("> ") + quotes.join(QStringLiteral("\n> ")));
+    QVERIFY(p.open(QStringLiteral("/leer")));
+    const QMap<QString, bool> found = p.foundByQuote();
+    QCOMPARE(found.size(), quotes.size());
+    for (const QString& quote : quotes)
+        QVERIFY2(found.value(quote), qPrintable(quote));
+    QStringList expected;
+    for (const QString& quote : quotes)
+        expected << QString(quote).remove(u' ');
+    QCOMPARE(p.markedLetters(), expected);
 }
 
 void TestPageNotes::thePageSeesNothingOfTheMarks()
