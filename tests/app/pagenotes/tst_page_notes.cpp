@@ -260,8 +260,8 @@ class TestPageNotes : public QObject {
 private Q_SLOTS:
     void quotesAreMarkedWhereTheyStandAndMissingOnesListed();
     void marksFollowAddsAndRemovals();
-    void passagesOfALongPageAreMarkedExactly();
-    void passagesAroundLongRunsOfBlanksAreMarkedExactly();
+    void passagesAreMarkedExactly_data();
+    void passagesAreMarkedExactly();
     void thePageSeesNothingOfTheMarks();
     void aSelectionBecomesAQuoteLine();
     void panelCountFollowsANoteAddedByTheCli();
@@ -362,13 +362,24 @@ void TestPageNotes::marksFollowAddsAndRemovals()
     QCOMPARE(p.appScript(QStringLiteral("window.__marker.host === null")).toBool(), true);
 }
 
-void TestPageNotes::passagesOfALongPageAreMarkedExactly()
+void TestPageNotes::passagesAreMarkedExactly_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("quotes");
+    // Soft hyphens, no-break spaces and line feeds, and a script amid the words.
+    QTest::newRow("long page") << QStringLiteral("/lang") << longPage().quotes;
+    // Runs of blanks longer than a piece of the folded text, between and inside words.
+    QTest::newRow("long runs of blanks") << QStringLiteral("/leer") << blankRunsPage().quotes;
+}
+
+void TestPageNotes::passagesAreMarkedExactly()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, quotes);
     PageFixture p;
     QVERIFY(p.startUp());
-    const QStringList quotes = longPage().quotes;
-    p.addNote(QStringLiteral("/lang"), QStringLiteral("> ") + quotes.join(QStringLiteral("\n> ")));
-    QVERIFY(p.open(QStringLiteral("/lang")));
+    p.addNote(path, QStringLiteral("> ") + quotes.join(QStringLiteral("\n> ")));
+    QVERIFY(p.open(path));
     const QMap<QString, bool> found = p.foundByQuote();
     QCOMPARE(found.size(), quotes.size());
     for (const QString& quote : quotes)
@@ -376,33 +387,13 @@ void TestPageNotes::passagesOfALongPageAreMarkedExactly()
 
     // Each range holds the quote's letters, from its first to its last (and
     // the script's text where a quote runs across it, not counted as text).
-    const QStringList marked =
-        p.appScript(QStringLiteral("window.__marker.ranges.map(function (r) {"
-                                   "  return r.toString().replace(/[\\s\\u00ad]+/g, '').replace('varschrift=1;', '');"
-                                   "}).join('|')"))
-            .toString()
-            .split(u'|');
+    QStringList marked = p.markedLetters();
+    for (QString& letters : marked)
+        letters.remove(QStringLiteral("varschrift=1;"));
     QStringList expected;
     for (const QString& quote : quotes)
         expected << QString(quote).remove(u' ');
     QCOMPARE(marked, expected);
-}
-
-void TestPageNotes::passagesAroundLongRunsOfBlanksAreMarkedExactly()
-{
-    PageFixture p;
-    QVERIFY(p.startUp());
-    const QStringList quotes = blankRunsPage().quotes;
-    p.addNote(QStringLiteral("/leer"), QStringLiteral("> ") + quotes.join(QStringLiteral("\n> ")));
-    QVERIFY(p.open(QStringLiteral("/leer")));
-    const QMap<QString, bool> found = p.foundByQuote();
-    QCOMPARE(found.size(), quotes.size());
-    for (const QString& quote : quotes)
-        QVERIFY2(found.value(quote), qPrintable(quote));
-    QStringList expected;
-    for (const QString& quote : quotes)
-        expected << QString(quote).remove(u' ');
-    QCOMPARE(p.markedLetters(), expected);
 }
 
 void TestPageNotes::thePageSeesNothingOfTheMarks()
