@@ -1,5 +1,6 @@
 #include "core/store/notes_merge.h"
 
+#include "core/notes/entry_counts.h"
 #include "core/notes/own_form_reader.h"
 #include "core/store/document_parts.h"
 
@@ -10,30 +11,6 @@
 namespace kestrova {
 
 namespace {
-
-// Counts of outer HTML texts, as views into entries (or keys) that the
-// caller keeps.
-using HtmlCounts = QHash<QStringView, int>;
-
-// Counts of the entries by outer HTML.
-HtmlCounts countByHtml(const NoteEntryList& entries)
-{
-    HtmlCounts counts;
-    counts.reserve(qsizetype(entries.size()));
-    for (const NoteEntry& e : entries)
-        ++counts[e.html()];
-    return counts;
-}
-
-// Takes one of `html` from the counts; false when there is none left.
-bool takeOne(HtmlCounts& counts, QStringView html)
-{
-    auto it = counts.find(html);
-    if (it == counts.end() || *it <= 0)
-        return false;
-    --*it;
-    return true;
-}
 
 // The added texts in front of one another, newest first; a text of which an
 // entry was removed again is written as its remaining entries.

@@ -1,5 +1,6 @@
 #include "core/sync/three_way_merge.h"
 
+#include "core/notes/entry_counts.h"
 #include "core/notes/notes_document.h"
 #include "core/notes/own_form_reader.h"
 
@@ -10,33 +11,11 @@
 namespace kestrova {
 namespace {
 
-// Counts of outer HTML texts, as views into entries the caller keeps.
-using Counts = QHash<QStringView, int>;
-
-Counts countsOf(const NoteEntryList& entries)
-{
-    Counts counts;
-    counts.reserve(qsizetype(entries.size()));
-    for (const NoteEntry& e : entries)
-        ++counts[e.html()];
-    return counts;
-}
-
-// Takes one of `html` from counts when there is one left.
-bool take(Counts& counts, QStringView html)
-{
-    auto it = counts.find(html);
-    if (it == counts.end() || *it <= 0)
-        return false;
-    --*it;
-    return true;
-}
-
-EntryChanges changesAgainst(Counts from, const NoteEntryList& to)
+EntryChanges changesAgainst(HtmlCounts from, const NoteEntryList& to)
 {
     EntryChanges c;
     for (const NoteEntry& e : to)
-        if (!take(from, e.html()))
+        if (!takeOne(from, e.html()))
             ++c.gained;
     for (int n : std::as_const(from))
         c.lost += n;
@@ -70,10 +49,10 @@ std::optional<ThreeWayMerge> mergeAddedInFront(const QString& base, const QStrin
         if (base.contains(e.html()))
             return std::nullopt;
     ThreeWayMerge m;
-    Counts theirNew = countsOf(*others);
+    HtmlCounts theirNew = countByHtml(*others);
     QString front;
     for (const NoteEntry& e : *ours) {
-        if (take(theirNew, e.html()))
+        if (takeOne(theirNew, e.html()))
             continue; // added on both sides
         front += e.html();
         ++m.added;
@@ -99,32 +78,32 @@ ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, cons
 
     // Added here: the entries of mine beyond the base; removed here: the
     // entries of the base that mine lacks.
-    Counts unmatchedBase = countsOf(baseEntries);
+    HtmlCounts unmatchedBase = countByHtml(baseEntries);
     NoteEntryList added;
     for (const NoteEntry& e : mineEntries)
-        if (!take(unmatchedBase, e.html()))
+        if (!takeOne(unmatchedBase, e.html()))
             added.push_back(e);
-    Counts removedHere;
+    HtmlCounts removedHere;
     for (auto it = unmatchedBase.cbegin(); it != unmatchedBase.cend(); ++it)
         if (*it > 0)
             removedHere.insert(it.key(), *it);
 
     // An entry added here that the other side has (added there too) stands once.
-    Counts theirCounts = countsOf(theirEntries);
+    HtmlCounts theirCounts = countByHtml(theirEntries);
     NoteEntryList result;
     for (const NoteEntry& e : added)
-        if (!take(theirCounts, e.html()))
+        if (!takeOne(theirCounts, e.html()))
             result.push_back(e);
     m.added = int(result.size());
     const std::size_t front = result.size();
     for (const NoteEntry& e : theirEntries) {
-        if (take(removedHere, e.html())) {
+        if (takeOne(removedHere, e.html())) {
             ++m.removed;
             continue;
         }
         result.push_back(e);
     }
-    m.mine = changesAgainst(countsOf(mineEntries), result);
+    m.mine = changesAgainst(countByHtml(mineEntries), result);
 
     if (m.removed == 0) {
         // The added texts in front of theirs as it stands.
@@ -148,7 +127,7 @@ EntryChanges entryChanges(const QString& from, const QString& to)
     if (std::optional<NoteEntryList> front = entriesInFront(to, from))
         return {int(front->size()), 0};
     const NoteEntryList fromEntries = splitNotesDocument(from);
-    return changesAgainst(countsOf(fromEntries), splitNotesDocument(to));
+    return changesAgainst(countByHtml(fromEntries), splitNotesDocument(to));
 }
 
 } // namespace kestrova
