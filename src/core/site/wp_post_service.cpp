@@ -2,11 +2,14 @@
 
 #include "core/config/debug_log.h"
 #include "core/json/json_read.h"
+#include "core/net/basic_auth.h"
+#include "core/net/secret_mask.h"
 #include "core/site/http_answer.h"
 #include "core/site/post_draft.h"
 #include "core/site/post_id_map.h"
 #include "core/site/post_send_log.h"
 #include "core/site/wp_rest_client.h"
+#include "core/site/wp_site_meta.h"
 #include "core/config/settings.h"
 
 #include <QCoreApplication>
@@ -22,13 +25,6 @@
 namespace kestrova {
 namespace {
 
-QString withoutKey(QString text, const QString& key)
-{
-    if (!key.isEmpty())
-        text.replace(key, QStringLiteral("[key]"));
-    return text;
-}
-
 QFuture<int> failed(const QString& message)
 {
     QPromise<int> promise;
@@ -37,14 +33,6 @@ QFuture<int> failed(const QString& message)
     promise.setException(std::make_exception_ptr(SubmitError(message)));
     promise.finish();
     return future;
-}
-
-QString withoutSecrets(QString text, const QStringList& secrets)
-{
-    for (const QString& secret : secrets)
-        if (!secret.isEmpty())
-            text.replace(secret, QStringLiteral("[key]"));
-    return text;
 }
 
 QFuture<PublishResult> failedPublish(const QString& message)
@@ -65,8 +53,9 @@ struct RestSend {
     PostMapKey mapKey;
     QByteArray authorization;
     QByteArray body;
-    QStringList secrets;
+    SecretMask mask;
     PostIdMap postIds;
+    QString sourcePage;
     std::shared_ptr<QPromise<PublishResult>> promise;
 
     void send(std::optional<qint64> existing, bool mayRetry) const
@@ -88,12 +77,12 @@ struct RestSend {
     {
         const HttpAnswer answer = takeHttpAnswer(reply);
         if (!answer.answered) {
-            promise->setException(std::make_exception_ptr(SubmitError(withoutSecrets(answer.transportError, secrets))));
+            promise->setException(std::make_exception_ptr(SubmitError(mask.apply(answer.transportError))));
             promise->finish();
             return;
         }
         const bool ok = answer.status == 200 || answer.status == 201;
-        const QString text = withoutSecrets(decodeHttpBodyText(answer.body, answer.contentType), secrets);
+        const QString text = mask.apply(decodeHttpBodyText(answer.body, answer.contentType));
         if (ok)
             debugLog(QStringLiteral("Beitrag erfolgreich gesendet: ") + text);
         else
@@ -118,7 +107,7 @@ struct RestSend {
                 debugLog(QStringLiteral("Die Antwort nennt keine Beitragsnummer; ein neues Senden legt einen neuen Beitrag an."));
             } else {
                 result.postId = postId;
-                if (!map.remember(site, mapKey, postId))
+                if (!map.remember(site, mapKey, postId, sourcePage))
                     debugLog(QStringLiteral("Die Beitragsnummer kann nicht in %1 gespeichert werden.").arg(map.filePath()));
                 // What the site now holds counts as sent from here.
                 const auto modified = parseWpDateGmt(jsonText(jsonMember(post, "modified_gmt")));
@@ -140,13 +129,13 @@ struct RestSend {
     }
 };
 
+// Asks the site whether it keeps the strURL meta, then sends: with the
+// address as slug only there, else WordPress makes the slug from the title.
 QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
-                                const PostMapKey& mapKey, const QByteArray& body)
+                                const PostMapKey& mapKey, PostDraft draft)
 {
     if (const std::optional<QString> problem = WpRestClient::credentialsProblem(settings))
         return failedPublish(*problem);
-    const QString password = settings.appPassword;
-    const QByteArray credentials = (settings.wpUser + QLatin1Char(':') + password).toUtf8().toBase64();
     auto promise = std::make_shared<QPromise<PublishResult>>();
     QFuture<PublishResult> future = promise->future();
     promise->start();
@@ -154,12 +143,24 @@ QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& sett
                     settings.restPostsUrl(),
                     settings.siteBaseUrl,
                     mapKey,
-                    "Basic " + credentials,
-                    body,
-                    {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)},
+                    basicAuthorization(settings.wpUser, settings.appPassword),
+                    QByteArray(),
+                    SecretMask().addCredentials(settings.wpUser, settings.appPassword),
                     postIds,
+                    draft.pageAddress,
                     promise};
-    sender.send(postIds.find(settings.siteBaseUrl, mapKey), true);
+    const std::optional<qint64> existing = postIds.find(settings.siteBaseUrl, mapKey);
+    fetchKeepsStrUrl(WpRestClient(nam, settings))
+        .then(QtFuture::Launch::Sync, [sender, draft, existing](bool keepsStrUrl) mutable {
+            draft.addressAsSlug = keepsStrUrl;
+            sender.body = restPostBody(draft);
+            sender.send(existing, true);
+        })
+        .onCanceled([promise]() {
+            // The network went before the site answered.
+            promise->setException(std::make_exception_ptr(SubmitError(QStringLiteral("the request was cancelled"))));
+            promise->finish();
+        });
     return future;
 }
 
@@ -200,15 +201,19 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
         });
     }
 
-    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{id, QString()} : key,
-                    submissionBody(id, pageAddress, plainPageTitle(title), content, status));
+    PostDraft draft;
+    draft.entryId = id;
+    draft.pageAddress = pageAddress;
+    draft.title = plainPageTitle(title);
+    draft.content = content;
+    draft.status = status;
+    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{id, QString()} : key, draft);
 }
 
 QFuture<PublishResult> publishDraft(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
                                     const PostDraft& draft, const PostMapKey& key)
 {
-    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString()} : key,
-                    restPostBody(draft));
+    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString()} : key, draft);
 }
 
 QByteArray submissionBody(const QString& id, const QString& pageAddress, const QString& title,
@@ -245,17 +250,18 @@ QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, co
     promise->start();
 
     QNetworkReply* reply = nam.post(request, submissionBody(id, pageAddress, title, content, status));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, key] {
+    const SecretMask mask = SecretMask().add(key);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, mask] {
         reply->deleteLater();
         const HttpAnswer answer = takeHttpAnswer(*reply);
         if (!answer.answered) {
-            promise->setException(std::make_exception_ptr(SubmitError(withoutKey(answer.transportError, key))));
+            promise->setException(std::make_exception_ptr(SubmitError(mask.apply(answer.transportError))));
             promise->finish();
             return;
         }
         // The answer is logged as it came, except that a key echoed by the
         // server is masked: the key never reaches the log.
-        const QString text = withoutKey(decodeHttpBodyText(answer.body, answer.contentType), key);
+        const QString text = mask.apply(decodeHttpBodyText(answer.body, answer.contentType));
         if (answer.status == 200)
             debugLog(QStringLiteral("Beitrag erfolgreich gesendet: ") + text);
         else
