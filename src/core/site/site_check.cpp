@@ -2,6 +2,7 @@
 
 #include "core/json/json_read.h"
 #include "core/net/basic_auth.h"
+#include "core/net/bounded_reply.h"
 #include "core/net/secret_mask.h"
 
 #include <QNetworkAccessManager>
@@ -13,19 +14,15 @@
 namespace kestrova {
 namespace {
 
-constexpr int kCheckTimeoutMs = 15000;
-
 template <typename Result, typename Read>
-QFuture<Result> getAndRead(QNetworkAccessManager& nam, QNetworkRequest request, Read read)
+QFuture<Result> getAndRead(QNetworkAccessManager& nam, const QNetworkRequest& request, Read read)
 {
-    request.setTransferTimeout(kCheckTimeoutMs);
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
     QNetworkReply* reply = nam.get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, read] {
-        reply->deleteLater();
-        promise->addResult(read(takeHttpAnswer(*reply)));
+    whenReplyEnds(reply, checkRequestLimits(), [promise, read](QNetworkReply& reply, const BoundedResult& bounded) {
+        promise->addResult(read(takeHttpAnswer(reply, bounded)));
         promise->finish();
     });
     return future;

@@ -1,8 +1,8 @@
 #pragma once
 // What a WordPress site says about itself, read for the settings dialog's
 // check: the REST index (GET {site}/wp-json/) and the signed-in user (GET
-// {site}/wp-json/wp/v2/users/me?context=edit). The requests time out after
-// 15 s; no text made here holds the password.
+// {site}/wp-json/wp/v2/users/me?context=edit), held to the check's request
+// limits (checkRequestLimits); no text made here holds the password.
 #include "core/site/http_answer.h"
 
 #include <QFuture>

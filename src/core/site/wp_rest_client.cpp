@@ -3,6 +3,7 @@
 #include "core/config/settings.h"
 #include "core/json/json_read.h"
 #include "core/net/basic_auth.h"
+#include "core/net/bounded_reply.h"
 #include "core/site/http_answer.h"
 
 #include <QCoreApplication>
@@ -141,11 +142,11 @@ void WpRestClient::send(const QByteArray& verb, const QString& route, const QByt
     QNetworkReply* reply = verb == "POST" ? nam_->post(request, body)
         : verb == "GET"                   ? nam_->get(request)
                                           : nam_->sendCustomRequest(request, verb);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done), mask = mask_] {
-        reply->deleteLater();
+    whenReplyEnds(reply, siteRequestLimits(), [done = std::move(done), mask = mask_](QNetworkReply& reply,
+                                                                                     const BoundedResult& bounded) {
         bool isNumber = false;
-        const int pages = reply->rawHeader("X-WP-TotalPages").trimmed().toInt(&isNumber);
-        const HttpAnswer http = takeHttpAnswer(*reply);
+        const int pages = reply.rawHeader("X-WP-TotalPages").trimmed().toInt(&isNumber);
+        const HttpAnswer http = takeHttpAnswer(reply, bounded);
         RestAnswer answer;
         answer.answered = http.answered;
         answer.status = http.status;
