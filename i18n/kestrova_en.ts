@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Die Antwort der Seite ließ sich nicht lesen.</source>
-        <translation>The site's answer could not be read.</translation>
+        <translation>The site&apos;s answer could not be read.</translation>
     </message>
 </context>
 <context>
@@ -1081,7 +1081,7 @@ Comment: %2</translation>
     </message>
     <message>
         <source>Leer: /welcome der Seite, sonst ihre Startseite. Ein Pfad oder eine Adresse.</source>
-        <translation>Empty: the site's /welcome, else its home page. A path or an address.</translation>
+        <translation>Empty: the site&apos;s /welcome, else its home page. A path or an address.</translation>
     </message>
     <message>
         <source>Startseite</source>
@@ -1089,7 +1089,7 @@ Comment: %2</translation>
     </message>
     <message>
         <source>Leer: /list/ der Seite, sonst ihre Beitragsübersicht. Ein Pfad oder eine Adresse.</source>
-        <translation>Empty: the site's /list/, else its post index. A path or an address.</translation>
+        <translation>Empty: the site&apos;s /list/, else its post index. A path or an address.</translation>
     </message>
     <message>
         <source>Listenseite</source>
