@@ -19,6 +19,7 @@ struct PostDraft {
     std::optional<QDateTime> date;              // sent as date_gmt (in any time zone; converted to UTC)
     std::optional<QList<qint64>> categories;    // not set: the post keeps its categories
     std::optional<QList<qint64>> tags;          // not set: the post keeps its tags
+    QString noteFingerprint;  // of the note it is made from (note_send_log.h); empty: unknown
     // Whether the page address goes as "slug" too. A site that keeps the
     // strURL meta finds the address there and in the slug, as the feed reads
     // it; any other site makes a readable slug from the title when none is sent.

@@ -8,6 +8,7 @@
 #include "core/site/http_answer.h"
 #include "core/site/post_draft.h"
 #include "core/site/post_id_map.h"
+#include "core/site/note_send_log.h"
 #include "core/site/post_send_log.h"
 #include "core/site/wp_rest_client.h"
 #include "core/site/wp_site_meta.h"
@@ -53,10 +54,13 @@ struct RestSend {
     QString site;
     PostMapKey mapKey;
     QByteArray authorization;
-    QByteArray body;
+    QByteArray body;         // a new post (made once the site said whether it keeps the strURL meta)
+    QByteArray updateBody;   // the post that exists (empty: body)
+    QString noteFingerprint;   // of the note a new post shows, remembered per post (empty: none)
+    QString updateFingerprint; // of the note the post shows after an update (empty: none)
     SecretMask mask;
     PostIdMap postIds;
-    QString sourcePage;
+    QString sourcePage;      // the page the note is about, kept in the post id map
     std::shared_ptr<QPromise<PublishResult>> promise;
 
     void send(std::optional<qint64> existing, bool mayRetry) const
@@ -66,7 +70,7 @@ struct RestSend {
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
         request.setRawHeader("Authorization", authorization);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = nam->post(request, body);
+        QNetworkReply* reply = nam->post(request, existing && !updateBody.isEmpty() ? updateBody : body);
         RestSend self = *this;
         whenReplyEnds(reply, siteRequestLimits(),
                       [self, existing, mayRetry](QNetworkReply& reply, const BoundedResult& bounded) {
@@ -122,6 +126,8 @@ struct RestSend {
                 const auto modified = parseWpDateGmt(jsonText(jsonMember(post, "modified_gmt")));
                 if (modified)
                     PostSendLog(postSendLogBeside(map.filePath())).record(site, postId, *modified);
+                if (const QString shown = existing ? updateFingerprint : noteFingerprint; !shown.isEmpty())
+                    NoteSendLog(noteSendLogBeside(map.filePath())).record(site, postId, shown);
             }
             result.link = jsonText(jsonMember(post, "link"));
             result.postStatus = jsonText(jsonMember(post, "status"));
@@ -138,10 +144,19 @@ struct RestSend {
     }
 };
 
+// What a send changes: a new post gets the body of `draft`, a post that
+// exists `updateBody` (empty: the body of `draft` too).
+struct RestBodies {
+    PostDraft draft;
+    QByteArray updateBody;
+    QString noteFingerprint;   // the note a new post shows
+    QString updateFingerprint; // the note the post shows after an update
+};
+
 // Asks the site whether it keeps the strURL meta, then sends: with the
 // address as slug only there, else WordPress makes the slug from the title.
 QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
-                                const PostMapKey& mapKey, PostDraft draft)
+                                const PostMapKey& mapKey, const RestBodies& bodies)
 {
     if (const std::optional<QString> problem = WpRestClient::credentialsProblem(settings))
         return failedPublish(*problem);
@@ -154,13 +169,17 @@ QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& sett
                     mapKey,
                     basicAuthorization(settings.wpUser, settings.appPassword),
                     QByteArray(),
+                    bodies.updateBody,
+                    bodies.noteFingerprint,
+                    bodies.updateFingerprint.isEmpty() && bodies.updateBody.isEmpty() ? bodies.noteFingerprint
+                                                                                     : bodies.updateFingerprint,
                     SecretMask().addCredentials(settings.wpUser, settings.appPassword),
                     postIds,
-                    draft.pageAddress,
+                    bodies.draft.pageAddress,
                     promise};
     const std::optional<qint64> existing = postIds.find(settings.siteBaseUrl, mapKey);
     fetchKeepsStrUrl(WpRestClient(nam, settings))
-        .then(QtFuture::Launch::Sync, [sender, draft, existing](bool keepsStrUrl) mutable {
+        .then(QtFuture::Launch::Sync, [sender, draft = bodies.draft, existing](bool keepsStrUrl) mutable {
             draft.addressAsSlug = keepsStrUrl;
             sender.body = restPostBody(draft);
             sender.send(existing, true);
@@ -210,19 +229,42 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
         });
     }
 
-    PostDraft draft;
-    draft.entryId = id;
-    draft.pageAddress = pageAddress;
-    draft.title = plainPageTitle(title);
-    draft.content = content;
-    draft.status = status;
-    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{id, QString()} : key, draft);
+    // A post that exists keeps what the send dialog or the site made of it:
+    // its status changes, and its title and text only on "publish" of a note
+    // that changed since its last send from here.
+    const PostMapKey mapKey = key.key.isEmpty() ? PostMapKey{id, QString()} : key;
+    RestBodies bodies;
+    bodies.draft.entryId = id;
+    bodies.draft.pageAddress = pageAddress;
+    bodies.draft.title = plainPageTitle(title);
+    bodies.draft.content = content;
+    bodies.draft.status = status;
+    bodies.noteFingerprint = noteFingerprint(pageAddress, title, content);
+    if (const std::optional<qint64> existing = postIds.find(settings.siteBaseUrl, mapKey)) {
+        const std::optional<QString> sent =
+            NoteSendLog(noteSendLogBeside(postIds.filePath())).lastSent(settings.siteBaseUrl, *existing);
+        const bool changed = sent && *sent != bodies.noteFingerprint;
+        nlohmann::ordered_json update = nlohmann::ordered_json::object();
+        if (changed && status == QLatin1String("publish")) {
+            update["title"] = plainPageTitle(title).toStdString();
+            update["content"] = content.toStdString();
+        }
+        update["status"] = status.toStdString();
+        bodies.updateBody = QByteArray::fromStdString(update.dump());
+        // Unless its texts were sent, the post still shows the note as sent before.
+        bodies.updateFingerprint =
+            changed && status == QLatin1String("publish") ? bodies.noteFingerprint : sent.value_or(QString());
+    }
+    return sendRest(nam, settings, postIds, mapKey, bodies);
 }
 
 QFuture<PublishResult> publishDraft(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
                                     const PostDraft& draft, const PostMapKey& key)
 {
-    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString()} : key, draft);
+    RestBodies bodies;
+    bodies.draft = draft;
+    bodies.noteFingerprint = draft.noteFingerprint;
+    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString()} : key, bodies);
 }
 
 QByteArray submissionBody(const QString& id, const QString& pageAddress, const QString& title,
