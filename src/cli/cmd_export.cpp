@@ -1,5 +1,9 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
+#include "cli/tag_filter.h"
+
+#include "core/interchange/csv_export.h"
+#include "core/interchange/w3c_annotations.h"
 
 #include "core/notes/note_quotes.h"
 
@@ -13,7 +17,8 @@ namespace kestrova::cli {
 
 namespace {
 const char* kExportUsage =
-    "Usage: kestrova-cli export FILE --format html|json|markdown [--url URL]\n"
+    "Usage: kestrova-cli export FILE --format html|json|markdown|csv|w3c [--url URL]\n"
+    "                           [--tag TAG]\n"
     "\n"
     "Prints the entries of the notes file FILE on standard output, newest first:\n"
     "\n"
@@ -28,8 +33,19 @@ const char* kExportUsage =
     "            escaped, and only http and https addresses become links; the\n"
     "            comment's quote lines (\"> \" taken from the page) are Markdown\n"
     "            quotes, its other lines lines of text\n"
+    "  csv       comma-separated values (RFC 4180, lines ended by CR LF): a\n"
+    "            header line, then per entry id, created (ISO 8601), date,\n"
+    "            address, title, note, quotes and tags; a field that starts\n"
+    "            like a spreadsheet formula (= + - @) gets a leading '\n"
+    "  w3c       a W3C Web Annotation AnnotationCollection (JSON-LD): each\n"
+    "            entry an Annotation with the note as its commenting body, its\n"
+    "            tags as tagging bodies, and its page as target, with a\n"
+    "            TextQuoteSelector per quote; `import` reads it back\n"
     "\n"
-    "With --url, only the entries of that page (as `show --url` lists them).\n"
+    "With --url, only the entries of that page (as `show --url` lists them);\n"
+    "with --tag, only those that carry the tag.\n"
+    "\n"
+    "An export is plain text: the notes are no longer encrypted in it.\n"
     "\n"
     "The password is FILE's name.\n";
 
@@ -151,6 +167,10 @@ void printEntriesAs(CliContext& ctx, const QString& format, const NoteEntryList&
                                                   {"comment", utf8(v.comment)}});
         }
         ctx.out << QString::fromStdString(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) << '\n';
+    } else if (format == QLatin1String("csv")) {
+        ctx.out << notesAsCsv(noteRecordsOf(entries));
+    } else if (format == QLatin1String("w3c")) {
+        ctx.out << QString::fromUtf8(notesAsW3c(noteRecordsOf(entries), QStringLiteral("Kestrova")));
     } else {
         for (const NoteEntry& entry : entries)
             ctx.out << markdownItem(entry);
@@ -160,19 +180,23 @@ void printEntriesAs(CliContext& ctx, const QString& format, const NoteEntryList&
 int cmdExport(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("export");
-    const ParsedArgs parsed = parseArgs(command, args, {"--format", "--url"});
+    const ParsedArgs parsed = parseArgs(command, args, {"--format", "--url", "--tag"});
     if (parsed.help) {
         ctx.out << kExportUsage;
         return 0;
     }
     expectPositional(command, parsed, 1, QStringLiteral("exactly one FILE"));
     const QString format = parsed.value(QStringLiteral("--format")).value_or(QString());
-    if (format != QLatin1String("html") && format != QLatin1String("json") && format != QLatin1String("markdown"))
-        throw CliError(QStringLiteral("export needs --format html, json or markdown (see export --help)"), 2);
+    static const QStringList formats = {QStringLiteral("html"), QStringLiteral("json"), QStringLiteral("markdown"),
+                                        QStringLiteral("csv"), QStringLiteral("w3c")};
+    if (!formats.contains(format))
+        throw CliError(QStringLiteral("export needs --format html, json, markdown, csv or w3c (see export --help)"), 2);
 
     const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
+    std::vector<std::size_t> positions = positionsOfPage(*notes, parsed.value(QStringLiteral("--url")));
+    keepTagged(*notes, positions, parsed.value(QStringLiteral("--tag")));
     NoteEntryList entries;
-    for (std::size_t i : positionsOfPage(*notes, parsed.value(QStringLiteral("--url"))))
+    for (std::size_t i : positions)
         entries.push_back(notes->entries()[i]);
     printEntriesAs(ctx, format, entries);
     return 0;
