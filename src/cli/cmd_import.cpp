@@ -2,10 +2,10 @@
 #include "cli/notes_io.h"
 
 #include "core/interchange/annotation_import.h"
+#include "core/interchange/note_import.h"
 
 #include <QFile>
 
-#include <algorithm>
 
 namespace kestrova::cli {
 
@@ -64,21 +64,9 @@ int cmdImport(CliContext& ctx, const QStringList& args)
         throw CliError(QStringLiteral("%1: %2").arg(source, read.error));
 
     const std::unique_ptr<NotesStore> notes = openNotes(ctx, path, IfMissing::StartEmpty);
-    // The list is newest first, and an added note goes in front: so the
-    // notes are sorted newest first (notes of one moment in the source's
-    // order) and added from the last. A note without its moment counts as
-    // made now.
-    const QDateTime now = QDateTime::currentDateTime();
-    const auto momentOf = [&](const NoteRecord& r) { return r.created.isValid() ? r.created : now; };
-    std::stable_sort(read.notes.begin(), read.notes.end(),
-                     [&](const NoteRecord& a, const NoteRecord& b) { return momentOf(a) > momentOf(b); });
-    int added = 0;
-    for (auto it = read.notes.rbegin(); it != read.notes.rend(); ++it) {
-        const std::optional<QString> title = it->title.isEmpty() ? std::nullopt : std::optional(it->title);
-        if (notes->addEntry(momentOf(*it), it->address, title, importedNoteText(*it)))
-            ++added;
-    }
-    const int present = int(read.notes.size()) - added;
+    const ImportOutcome outcome = addImportedNotes(*notes, std::move(read.notes), QDateTime::currentDateTime());
+    const int added = outcome.added;
+    const int present = outcome.present;
     if (added > 0)
         saveNotes(*notes);
     ctx.out << "Imported " << added << (added == 1 ? " note" : " notes") << " into " << path << '.';
