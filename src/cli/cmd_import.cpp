@@ -3,6 +3,8 @@
 
 #include "core/interchange/annotation_import.h"
 #include "core/interchange/note_import.h"
+#include "core/notesfile/file_bytes.h"
+#include "core/notesfile/notes_file_errors.h"
 
 #include <QFile>
 
@@ -32,17 +34,24 @@ const char* kImportUsage =
     "SOURCE may be at most 64 MB and hold at most 1,000,000 annotations.\n"
     "FILE is created when it does not exist. The password is FILE's name.\n";
 
-QByteArray readSource(CliContext& ctx, const QString& source)
+QByteArray readSource(const QString& source)
 {
-    QFile file;
-    const bool opened = source == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                     : (file.setFileName(source), file.open(QIODevice::ReadOnly));
-    if (!opened)
-        throw CliError(QStringLiteral("cannot read %1: %2").arg(source, file.errorString()));
-    Q_UNUSED(ctx);
-    QByteArray data = file.read(kMaxImportBytes + 1);
+    if (source != QLatin1String("-")) {
+        try {
+            const std::optional<QByteArray> bytes = readFileBytes(source, kMaxImportBytes);
+            if (!bytes)
+                throw CliError(QStringLiteral("%1 does not exist").arg(source));
+            return *bytes;
+        } catch (const NotesFileError& e) {
+            throw CliError(QStringLiteral("%1: %2").arg(source, QString::fromStdString(e.what())));
+        }
+    }
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        throw CliError(QStringLiteral("cannot read standard input: %1").arg(in.errorString()));
+    QByteArray data = in.read(kMaxImportBytes + 1);
     if (data.size() > kMaxImportBytes)
-        throw CliError(QStringLiteral("%1 is larger than %2 MB: not imported").arg(source).arg(kMaxImportBytes >> 20));
+        throw CliError(QStringLiteral("the input is larger than %1 MB: not imported").arg(kMaxImportBytes >> 20));
     return data;
 }
 } // namespace
@@ -59,7 +68,7 @@ int cmdImport(CliContext& ctx, const QStringList& args)
     const QString path = parsed.positional.at(0);
     const QString source = parsed.positional.at(1);
 
-    AnnotationImport read = readAnnotations(readSource(ctx, source));
+    AnnotationImport read = readAnnotations(readSource(source));
     if (!read.error.isEmpty())
         throw CliError(QStringLiteral("%1: %2").arg(source, read.error));
 

@@ -185,11 +185,13 @@ AnnotationImport readAnnotations(const QByteArray& json)
 {
     AnnotationImport result;
     if (json.size() > kMaxImportBytes) {
+        result.problem = AnnotationImport::Problem::TooLarge;
         result.error = QStringLiteral("the source is larger than %1 MB").arg(kMaxImportBytes / (1024 * 1024));
         return result;
     }
     const Json root = parseJsonOrNull(json);
     if (!root.is_object() && !root.is_array()) {
+        result.problem = AnnotationImport::Problem::NotJson;
         result.error = QStringLiteral("the source is no JSON array or object");
         return result;
     }
@@ -210,8 +212,10 @@ AnnotationImport readAnnotations(const QByteArray& json)
         }
         result.notes.push_back(std::move(record));
     }
-    if (result.notes.empty() && result.skipped == 0)
+    if (result.notes.empty() && result.skipped == 0) {
+        result.problem = AnnotationImport::Problem::NoAnnotations;
         result.error = QStringLiteral("the source holds no annotations");
+    }
     result.skipped += notAnnotations;
     return result;
 }

@@ -24,7 +24,9 @@ inline constexpr int kMaxImportedNotes = 1000000;
 struct AnnotationImport {
     std::vector<NoteRecord> notes; // in the order of the source; id empty
     int skipped = 0;               // annotations that are no note here (no web page, no text)
-    QString error;                 // set when the source is not one of the forms above
+    enum class Problem { None, TooLarge, NotJson, NoAnnotations };
+    Problem problem = Problem::None; // why nothing could be read
+    QString error;                   // the problem in words (English); empty with Problem::None
 };
 
 AnnotationImport readAnnotations(const QByteArray& json);

@@ -4,6 +4,8 @@
 #include "core/interchange/w3c_annotations.h"
 #include "core/notes/note_quotes.h"
 #include "core/notes/notes_document.h"
+#include "core/notesfile/file_bytes.h"
+#include "core/notesfile/notes_file_errors.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -184,6 +186,16 @@ QByteArray exportNotes(const NoteEntryList& entries, ExportFormat format)
     for (const NoteEntry& entry : entries)
         out += markdownItem(entry);
     return out.toUtf8();
+}
+
+QString writeExportFile(const QString& path, const QByteArray& bytes)
+{
+    try {
+        writeFileAtomically(path, bytes);
+        return {};
+    } catch (const NotesFileError& e) {
+        return QString::fromStdString(e.what());
+    }
 }
 
 } // namespace kestrova

@@ -29,4 +29,9 @@ QString exportFileExtension(ExportFormat format);
 // The entries in `format`, as UTF-8.
 QByteArray exportNotes(const NoteEntryList& entries, ExportFormat format);
 
+// Writes an export to `path`, replacing a file there atomically; a new file
+// is readable by its owner only (it holds the notes in the clear). The
+// error in words, or empty when it was written.
+QString writeExportFile(const QString& path, const QByteArray& bytes);
+
 } // namespace kestrova
