@@ -50,15 +50,23 @@ TEST_F(CliInterchangeTest, W3cExportImportsIntoAFreshFileWithNothingLost)
     const QString file = path(QStringLiteral("notes.ksvn"));
     add(file, "https://a.example/x", "> ein Zitat\nmeine Bemerkung #reise");
     add(file, "https://b.example/", "zwei\nZeilen <b>kein Markup</b>");
+    // A quote taken on a saved page keeps its context, and so must the export.
+    write(path(QStringLiteral("page.html")),
+          "<html><body><p>Vorher steht hier etwas, dann der zitierte Satz im Text, und danach mehr.</p></body></html>");
+    const CliRun quoted = cli({QStringLiteral("quote"), file, QStringLiteral("--url"), QStringLiteral("https://c.example/"),
+                               QStringLiteral("--page"), path(QStringLiteral("page.html")), QStringLiteral("--text"),
+                               QStringLiteral("der zitierte Satz"), QStringLiteral("--note"), QStringLiteral("mit Kontext")});
+    ASSERT_EQ(quoted.code, 0) << quoted.text();
 
     const CliRun w3c = cli({QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("w3c")});
     ASSERT_EQ(w3c.code, 0) << w3c.text();
     write(path(QStringLiteral("out.jsonld")), w3c.out);
+    EXPECT_TRUE(w3c.out.contains("\"prefix\": \"Vorher steht hier etwas, dann \"")) << w3c.text();
 
     const QString fresh = path(QStringLiteral("fresh.ksvn"));
     const CliRun first = cli({QStringLiteral("import"), fresh, path(QStringLiteral("out.jsonld"))});
     ASSERT_EQ(first.code, 0) << first.text();
-    EXPECT_TRUE(first.out.startsWith("Imported 2 notes")) << first.text();
+    EXPECT_TRUE(first.out.startsWith("Imported 3 notes")) << first.text();
     const CliRun again = cli({QStringLiteral("import"), fresh, QStringLiteral("-")}, w3c.out);
     ASSERT_EQ(again.code, 0) << again.text();
     EXPECT_TRUE(again.out.startsWith("Imported 0 notes")) << again.text();
@@ -67,6 +75,9 @@ TEST_F(CliInterchangeTest, W3cExportImportsIntoAFreshFileWithNothingLost)
     const CliRun b = cli(QStringList{QStringLiteral("export"), fresh, QStringLiteral("--format"), QStringLiteral("json")});
     EXPECT_EQ(a.out, b.out); // ids, dates, addresses, titles and comments alike
     EXPECT_FALSE(a.out.isEmpty());
+    // And the quotes' contexts: the fresh file exports the same annotations.
+    const CliRun back = cli({QStringLiteral("export"), fresh, QStringLiteral("--format"), QStringLiteral("w3c")});
+    EXPECT_EQ(back.out, w3c.out);
 
     const CliRun bad = cli({QStringLiteral("import"), fresh, QStringLiteral("-")}, "no json");
     EXPECT_EQ(bad.code, 1) << bad.text();

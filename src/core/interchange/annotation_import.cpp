@@ -76,10 +76,13 @@ void readQuoteSelectors(const Json& selectorValue, NoteRecord& record)
     for (const Json* selector : itemsOf(selectorValue)) {
         if (!hasType(*selector, "TextQuoteSelector"))
             continue;
-        QuoteRecord quote{jsonText(jsonMember(*selector, "exact")), jsonText(jsonMember(*selector, "prefix")),
-                          jsonText(jsonMember(*selector, "suffix"))};
-        if (!quote.exact.trimmed().isEmpty())
-            record.quotes.push_back(std::move(quote));
+        // The passage as a note's quote line holds it: blanks collapsed, a
+        // long one cut.
+        const QString line = quoteLineOf(jsonText(jsonMember(*selector, "exact")));
+        if (line.isEmpty())
+            continue;
+        record.quotes.push_back({quoteTextOf(line), jsonText(jsonMember(*selector, "prefix")),
+                                 jsonText(jsonMember(*selector, "suffix")), -1});
     }
 }
 

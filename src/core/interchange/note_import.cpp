@@ -1,6 +1,7 @@
 #include "core/interchange/note_import.h"
 
 #include "core/interchange/annotation_import.h"
+#include "core/notes/quote_contexts.h"
 
 #include <algorithm>
 
@@ -16,7 +17,10 @@ ImportOutcome addImportedNotes(NotesStore& store, std::vector<NoteRecord> record
     ImportOutcome outcome;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const std::optional<QString> title = it->title.isEmpty() ? std::nullopt : std::optional(it->title);
-        if (store.addEntry(momentOf(*it), it->address, title, importedNoteText(*it)))
+        const QString note = importedNoteText(*it);
+        // The quotes' contexts go with the note, as a quote taken in the app keeps them.
+        const QString contexts = quoteContextsValue(contextsForNote(it->quotes, note));
+        if (store.addEntry(momentOf(*it), it->address, title, note, contexts))
             ++outcome.added;
         else
             ++outcome.present;

@@ -4,6 +4,7 @@
 #include "core/notes/note_tags.h"
 #include "core/notes/notes_document.h"
 #include "core/notes/page_index.h"
+#include "core/notes/quote_contexts.h"
 
 namespace kestrova {
 
@@ -47,12 +48,8 @@ NoteRecord noteRecordOf(const NoteEntry& entry)
     // Only a comment with line breaks needs its markup read for its lines.
     const QStringList lines = entry.html().contains(u"<br") ? commentLinesOf(entry) : QStringList{entry.comment};
     record.text = lines.isEmpty() ? entry.comment : lines.join(u'\n');
-    for (const QString& line : lines) {
-        if (!isQuoteLine(line))
-            continue;
-        if (QString quote = quoteTextOf(line); !quote.isEmpty())
-            record.quotes.push_back({quote, {}, {}});
-    }
+    if (entry.comment.contains(u'>'))
+        record.quotes = quoteSelectorsOf(entry);
     record.tags = tagsOf(entry);
     return record;
 }

@@ -2,6 +2,7 @@
 // A note as it leaves the app or comes in: plain texts, no markup. What
 // every export writes and every import reads, so that the forms agree on
 // what a note is.
+#include "core/anchor/quote_anchor.h"
 #include "core/notes/note_entry.h"
 
 #include <QDateTime>
@@ -12,11 +13,9 @@
 
 namespace kestrova {
 
-struct QuoteRecord {
-    QString exact;  // the quoted passage (a cut one ends in "…")
-    QString prefix; // the page's text just before it, when known
-    QString suffix; // and just after it
-};
+// A quote: the passage (a cut one ends in "…"), the page's text just before
+// and after it where known, and its position in the page's text.
+using QuoteRecord = QuoteSelector;
 
 struct NoteRecord {
     QString id;          // the entry id (empty for a note that comes in)
