@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QMenu;
 class QStackedLayout;
@@ -31,6 +32,8 @@ public:
 
     // The centred text shown when there are no entries.
     QLabel* emptyLabel() const { return empty_; }
+    // "Passphrase erneut eingeben", below it while the file wants its passphrase.
+    QPushButton* retryPassphraseButton() const { return retryPassphrase_; }
     // The cards, shown when there are entries.
     NotesListView* listView() const { return list_; }
     // The search field ("Notizen durchsuchen …"; Ctrl+F focuses it, Escape
@@ -62,6 +65,7 @@ private:
     QWidget* emptyPage_ = nullptr;
     QWidget* listPage_ = nullptr;
     QLabel* empty_ = nullptr;
+    QPushButton* retryPassphrase_ = nullptr;
     QLineEdit* searchField_ = nullptr;
     QLabel* count_ = nullptr;
     QLabel* syncStatus_ = nullptr;
