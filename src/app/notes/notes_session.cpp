@@ -155,7 +155,9 @@ QFuture<NotesSession::SaveTarget> NotesSession::withPageTitle(SaveTarget target)
 // the start of the write on. Ends with the path written.
 QFuture<QString> NotesSession::addNoteAndWrite(const SaveTarget& target)
 {
-    store_->addEntry(target.now, deps_.addressController->text(), target.title, deps_.noteTextController->text());
+    const QString note = deps_.noteTextController->text();
+    store_->addEntry(target.now, deps_.addressController->text(), target.title, note,
+                     quoteContexts_ ? quoteContexts_(note) : QString());
     QFuture<StorageOutcome> written = saveNotes(target.path, target.replace);
     setCurrentFilePath(target.path);
     return written.then(this, [this, path = target.path](const StorageOutcome& outcome) {
