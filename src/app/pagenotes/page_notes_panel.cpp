@@ -122,7 +122,7 @@ void PageNotesPanel::updateMissing()
     for (const PageNotes::Quote& q : quotes) {
         QString text = QStringLiteral("„%1“").arg(q.text);
         if (!q.kept.prefix.isEmpty() || !q.kept.suffix.isEmpty())
-            text += QStringLiteral("\n… %1‹%2›%3 …").arg(q.kept.prefix, q.text.left(80), q.kept.suffix);
+            text += QStringLiteral("\n… %1‹%2›%3 …").arg(q.kept.prefix, q.text.left(80), q.kept.suffix); // untranslated: punctuation around page text
         text += u'\n' + tr("Notiz: %1").arg(firstLine(q.entry.comment));
         auto* item = new QListWidgetItem(text);
         item->setData(kEntryHtmlRole, q.entry.html().toString());
