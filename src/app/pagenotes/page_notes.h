@@ -22,7 +22,8 @@
 //   - takeQuote() puts the page's selection (as the browser held it when
 //     the key combination or the context menu began) into the note field as
 //     a quote line, and keeps its context for the note saved next
-//     (quoteContextsFor()).
+//     (quoteContextsFor()); when the field holds the note saved last, the
+//     quote line replaces it.
 //   - Whatever comes back from the page is checked for its type and size
 //     before it is used.
 #include "app/services/web_view_controller.h"
@@ -35,6 +36,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -93,6 +95,9 @@ public:
     // The data-quotes value for a note about to be saved: the contexts of
     // the quotes taken here that are still quote lines of `note`.
     QString quoteContextsFor(const QString& note) const;
+    // Tells whether a text is the note saved last: a quote taken while the
+    // note field holds it starts a new note instead of joining that one.
+    void setSavedNoteTest(std::function<bool(const QString&)> isSavedNote) { isSavedNote_ = std::move(isSavedNote); }
 
 public Q_SLOTS:
     // Puts the page's selection into the note field as a quote line; false
@@ -142,6 +147,7 @@ private:
     int hovered_ = -1;
     // The contexts of the quotes taken on this page, for the next save.
     std::vector<QuoteSelector> taken_;
+    std::function<bool(const QString&)> isSavedNote_;
 };
 
 } // namespace kestrova
