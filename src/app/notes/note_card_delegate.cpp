@@ -240,7 +240,7 @@ int NoteCardDelegate::estimateTextHeight(const QModelIndex& index) const
     auto lines = [perLine](qint64 chars) { return std::max<qint64>(1, (chars + perLine - 1) / perLine); };
     qint64 breaks, comment, address, title;
     if (const NoteEntry* e = entryOf(index)) {
-        breaks = e->html().count(QLatin1String("<br"));
+        breaks = lineBreaksIn(e->html());
         comment = e->comment.size();
         address = e->address.size();
         title = e->title.size();

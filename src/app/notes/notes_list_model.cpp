@@ -7,6 +7,18 @@
 
 namespace kestrova {
 
+qsizetype lineBreaksIn(QStringView html)
+{
+    // A scan for the tags' '<' is several times faster than a search for
+    // the whole text.
+    qsizetype count = 0;
+    for (qsizetype at = html.indexOf(u'<'); at >= 0 && at + 2 < html.size(); at = html.indexOf(u'<', at + 1)) {
+        if (html[at + 1] == u'b' && html[at + 2] == u'r')
+            ++count;
+    }
+    return count;
+}
+
 NotesListModel::NotesListModel(NoteEntrySource* source, QObject* parent)
     : QAbstractListModel(parent)
     , source_(source)
@@ -86,7 +98,7 @@ QVariant NotesListModel::dataAt(int row, int role) const
     case HtmlRole:
         return e->html().toString();
     case LineBreaksRole:
-        return int(e->html().count(QLatin1String("<br")));
+        return int(lineBreaksIn(e->html()));
     default:
         return {};
     }

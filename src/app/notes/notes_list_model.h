@@ -12,6 +12,9 @@ namespace kestrova {
 
 class NoteSearch;
 
+// How often "<br" occurs in an entry's outer HTML (its comment's line breaks).
+qsizetype lineBreaksIn(QStringView html);
+
 // The height of a row's card text as the delegate of the one view over
 // the rows found it, kept with the row: valid while `stamp` is the
 // delegate's stamp for its current width and font.
