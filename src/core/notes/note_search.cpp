@@ -1,5 +1,7 @@
 #include "core/notes/note_search.h"
 
+#include "core/notes/note_tags.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QHash>
@@ -10,12 +12,23 @@
 
 namespace kestrova {
 
+namespace {
+// A tag in a search text and in a query: its key between two marks that no
+// typed text holds.
+QString tagSearchWord(const QString& key)
+{
+    return key.isEmpty() ? QString() : u'\x01' + key + u'\x01';
+}
+} // namespace
+
 QStringList searchWords(const QString& query)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     QStringList words;
     for (const QString& part : query.split(space, Qt::SkipEmptyParts)) {
         QString word = foldForSearch(part);
+        if (word.startsWith(QLatin1String("tag:")) && word.size() > 4)
+            word = tagSearchWord(tagKey(QStringView(word).sliced(4)));
         if (!word.isEmpty())
             words << word;
     }
@@ -33,7 +46,12 @@ QString searchTextOf(const NoteEntry& entry)
     text += entry.comment;
     text += u'\n';
     text += entry.date;
-    return foldForSearch(text);
+    QString folded = foldForSearch(text);
+    // A line of the note's tags, each as a whole word of its own kind, so
+    // that "tag:reise" finds the tag and not "#reisen".
+    for (const QString& tag : tagsOf(entry))
+        folded += u'\n' + tagSearchWord(tagKey(tag));
+    return folded;
 }
 
 bool searchTextMatches(QStringView searchText, const QStringList& words)

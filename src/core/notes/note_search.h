@@ -6,7 +6,9 @@
 // separated by white space) occurs in its title, address, comment or date,
 // each word in any of them. Case and diacritics are ignored: texts and words
 // are compared in their search form (foldForSearch), so "koln" finds "Köln"
-// and "GRÜSSE" finds "Grüße". A query without words matches every entry.
+// and "GRÜSSE" finds "Grüße". A word "tag:NAME" matches the entries that
+// carry the tag NAME (note_tags.h), whole and in any case. A query without
+// words matches every entry.
 #include "core/notes/note_entry.h"
 #include "core/notes/search_fold.h"
 
