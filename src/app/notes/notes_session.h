@@ -83,6 +83,9 @@ public:
     NotesSession(const Settings& settings, const NotesSessionDeps& deps, QObject* parent = nullptr);
     ~NotesSession() override;
 
+    // Gives the contexts of a note's quotes (quote_contexts.h) for the entry
+    // a save adds; unset, entries are added without.
+    void setQuoteContexts(std::function<QString(const QString& note)> contexts) { quoteContexts_ = std::move(contexts); }
     NotesStore* store() const { return store_; }
     const std::optional<QString>& currentFilePath() const { return currentFilePath_; }
     // The key derived last (by a save or by a load that got as far as the salt).
@@ -90,6 +93,9 @@ public:
     // Whether the current notes file failed to load: a plain save then asks
     // for a path instead of writing over it.
     bool currentFileUnreadable() const { return currentFilePath_ && unreadableFile_ == *currentFilePath_; }
+    // Whether the current file could not be read for want of its passphrase
+    // (none given, or a wrong one): reloadFile() asks for it again.
+    bool currentFileWantsPassphrase() const { return currentFileUnreadable() && unreadableForPassphrase_; }
     // Whether the notes are saved with a passphrase (the store carries it).
     bool hasPassphrase() const { return store_->passphrase().has_value(); }
     // Why the notes file opened last could not be read; empty otherwise.
@@ -230,6 +236,7 @@ private:
     void saveChangesThen(std::function<void()> proceed);
 
     NotesSessionDeps deps_;
+    std::function<QString(const QString&)> quoteContexts_;
     NotesStore* store_;
     std::optional<QString> currentFilePath_;
     std::optional<QByteArray> encryptionKey_;
