@@ -761,6 +761,10 @@ Comment: %2</translation>
         <source>Nicht mehr auf der Seite gefunden</source>
         <translation>No longer found on the page</translation>
     </message>
+    <message>
+        <source>„%1“</source>
+        <translation>“%1”</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::PostComposer</name>
@@ -1021,6 +1025,22 @@ Comment: %2</translation>
         <source>Übermittlungsschlüssel</source>
         <translation>Submission key</translation>
     </message>
+    <message>
+        <source>Kestrova</source>
+        <translation>Kestrova</translation>
+    </message>
+    <message>
+        <source>Dunkel</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>Hoher Kontrast</source>
+        <translation>High contrast</translation>
+    </message>
+    <message>
+        <source>Erscheinungsbild</source>
+        <translation>Appearance</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::SettingsDialogState</name>
@@ -1143,6 +1163,14 @@ Comment: %2</translation>
     <message>
         <source>Die Sprache wechselt beim nächsten Start.</source>
         <translation>The language changes at the next start.</translation>
+    </message>
+    <message>
+        <source>das Erscheinungsbild</source>
+        <translation>the appearance</translation>
+    </message>
+    <message>
+        <source>Das Erscheinungsbild wechselt beim nächsten Start.</source>
+        <translation>The appearance changes at the next start.</translation>
     </message>
 </context>
 <context>

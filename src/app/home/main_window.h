@@ -44,6 +44,10 @@ public:
     // no readable file to write to.
     bool saveBeforeSessionEnds();
 
+    // The largest window, without its frame, that fits into a screen's
+    // `available` area (unbounded for an invalid area).
+    static QSize fittingSize(const QRect& available);
+
     // "<file name>[*] – <page title> – Kestrova-App", parts left out when empty.
     static QString titleFor(const QString& pageTitle, const QString& filePath, bool unsaved);
 

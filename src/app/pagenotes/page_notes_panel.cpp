@@ -110,7 +110,7 @@ void PageNotesPanel::updateMissing()
     const std::vector<PageNotes::Quote> quotes = state_->pageNotes()->missingQuotes();
     for (const PageNotes::Quote& q : quotes) {
         // The quote as text, never as markup.
-        auto* item = new QListWidgetItem(QStringLiteral("„%1“").arg(q.text));
+        auto* item = new QListWidgetItem(tr("„%1“").arg(q.text));
         item->setData(kEntryHtmlRole, q.entry.html().toString());
         item->setToolTip(q.entry.date.isEmpty() ? q.entry.comment : q.entry.date + QStringLiteral(": ") + q.entry.comment.left(300));
         missing_->addItem(item);

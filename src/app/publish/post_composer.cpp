@@ -1,4 +1,5 @@
 #include "app/publish/post_composer.h"
+#include "app/language/local_dates.h"
 
 #include "app/async/uncaught_error.h"
 #include "core/config/debug_log.h"
@@ -15,7 +16,7 @@ namespace {
 
 QString localTimeText(const QDateTime& moment)
 {
-    return moment.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); // untranslated: the date form of the German messages
+    return dateTimeText(moment);
 }
 
 PostComposer::Status statusOf(const QString& name)

@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -31,6 +32,7 @@ public:
     QLineEdit* userField() const { return user_; }
     QLineEdit* secretField() const { return secret_; }
     QComboBox* languageBox() const { return language_; }
+    QComboBox* appearanceBox() const { return appearance_; }
     QToolButton* revealButton() const { return reveal_; }
     QPushButton* checkButton() const { return check_; }
     QPushButton* saveButton() const { return save_; }
@@ -38,8 +40,17 @@ public:
     // Puts a section of its own (with its own buttons) above the report line.
     void addSection(QWidget* section);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showMethod();
+    void setReport(QLabel* label, const QString& text);
+    // Grows the dialog to show every row at its height, up to the screen's
+    // available height (beyond that the rows scroll).
+    void fitToContents();
+    QScrollArea* scroll_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
     void takeFields();
 
@@ -53,6 +64,7 @@ private:
     QLineEdit* secret_ = nullptr;
     QToolButton* reveal_ = nullptr;
     QComboBox* language_ = nullptr;
+    QComboBox* appearance_ = nullptr;
     QPushButton* check_ = nullptr;
     QPushButton* save_ = nullptr;
     QLabel* report_ = nullptr;

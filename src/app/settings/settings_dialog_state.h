@@ -36,6 +36,7 @@ public:
     QString appPassword;     // secret
     QString submissionKey;   // secret
     QString uiLanguage;      // "de", "en" or "system"; applies at the next start
+    QString appearance;      // "kestrova", "dark" or "high-contrast"; applies at the next start
 
     // Notes on values that the command line or the environment sets,
     // so that a saved value does not apply while they do.

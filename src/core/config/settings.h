@@ -30,6 +30,7 @@ struct Settings {
     QString wpUser;          // the WordPress user of the REST method
     QString appPassword;     // secret: the application password of wpUser (spaces allowed)
     QString uiLanguage;      // the interface language as set: "de", "en" or "system" (see ui_language.h)
+    QString appearance = QStringLiteral("kestrova"); // the look as set: "kestrova", "dark" or "high-contrast" (see appearance.h)
     // Where each value came from, by config file key ("site/baseUrl",
     // "publish/method", ...): "command line --site", "environment NAME",
     // "keyring", "config file FILE, key KEY" or "built-in default".
@@ -60,11 +61,12 @@ inline constexpr const char* kDefaultBlockedPrefix = "https://www.youtube.com";
 inline constexpr const char* kDefaultKeyTextPrefix = "k7";
 inline constexpr const char* kDefaultKeyTextSuffix = "#Q";
 
-// Values given on the command line (--site, --config, --lang).
+// Values given on the command line (--site, --config, --lang, --appearance).
 struct SettingsOverrides {
     std::optional<QString> site;
     std::optional<QString> configFile;
     std::optional<QString> uiLanguage;
+    std::optional<QString> appearance;
 };
 
 class SettingsError : public std::runtime_error {
@@ -106,6 +108,7 @@ struct StoredSettings {
     QString submissionKey;   // secret; empty: none kept
     QString appPassword;     // secret; empty: none kept
     QString uiLanguage = QStringLiteral("de"); // "de", "en" or "system"
+    QString appearance = QStringLiteral("kestrova"); // "kestrova", "dark" or "high-contrast"
 };
 
 struct StoreOutcome {
@@ -114,7 +117,7 @@ struct StoreOutcome {
     bool secretsInFile = false; // no keyring answered: the secrets went to the config file
 };
 
-// Writes site/baseUrl, publish/method, publish/user and ui/language to the config file
+// Writes site/baseUrl, publish/method, publish/user, ui/language and ui/appearance to the config file
 // (other keys stay), creating it and its folder when missing. Secrets go to
 // the keyring, and a copy left in the config file is removed; when the
 // keyring is nullptr or does not answer, they go to the config file instead,
