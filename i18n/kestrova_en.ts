@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Die Antwort der Seite ließ sich nicht lesen.</source>
-        <translation>The site's answer could not be read.</translation>
+        <translation>The site&apos;s answer could not be read.</translation>
     </message>
 </context>
 <context>
