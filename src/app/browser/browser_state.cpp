@@ -32,6 +32,30 @@ std::optional<QUrl> parseUrl(const QString& text)
     return url;
 }
 
+// Whether a typed address without a scheme names this machine.
+bool namesThisMachine(const QString& typed)
+{
+    QString host = typed.section(QLatin1Char('/'), 0, 0);
+    if (host.startsWith(QLatin1Char('['))) {
+        host = host.section(QLatin1Char(']'), 0, 0).mid(1);
+    } else {
+        host = host.section(QLatin1Char(':'), 0, 0);
+    }
+    host = host.toLower();
+    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")) || host == QLatin1String("::1"))
+        return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("127"))
+        return false;
+    for (const QString& part : parts) {
+        bool number = false;
+        const int value = part.toInt(&number);
+        if (!number || value < 0 || value > 255)
+            return false;
+    }
+    return true;
+}
+
 bool isLoadableScheme(const QString& scheme)
 {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file");
@@ -69,8 +93,10 @@ void BrowserState::setStartPage(bool shown)
 void BrowserState::loadWelcomePage()
 {
     addressController_->setText(settings_.welcomeUrl());
-    if (const auto url = parseUrl(addressController_->text()))
+    if (const auto url = parseUrl(addressController_->text())) {
+        welcomePending_ = true;
         webViewController_->loadRequest(*url);
+    }
     else
         reportUncaught(QStringLiteral("browser set-up"),
                        QStringLiteral("invalid URL \"%1\"").arg(addressController_->text()));
@@ -101,17 +127,36 @@ void BrowserState::setUp()
     delegate.onPageStarted = [this](const QString& url) { onPageStarted(url); };
     delegate.onPageFinished = [this](const QString& url) {
         debugLog(QStringLiteral("Page finished loading: ") + url);
+        welcomePending_ = false;
         Q_EMIT pageFinished(url);
     };
     delegate.onProgress = [](int percent) {
         debugLog(QStringLiteral("Webview is loading (progress: ") + QString::number(percent) + QStringLiteral("%)"));
     };
     delegate.onWebResourceError = [](const WebResourceError& e) { debugLog(resourceErrorText(e)); };
-    delegate.onHttpError = [](int status) { debugLog(QStringLiteral("HTTP error: ") + QString::number(status)); };
+    delegate.onHttpError = [this](int status) {
+        debugLog(QStringLiteral("HTTP error: ") + QString::number(status));
+        welcomeAnswered(status);
+    };
     webViewController_->setNavigationDelegate(std::move(delegate));
 
     if (!startPage_)
         loadWelcomePage();
+}
+
+void BrowserState::welcomeAnswered(int status)
+{
+    if (!welcomePending_ || status != 404)
+        return;
+    welcomePending_ = false;
+    const QString home = settings_.homeUrl();
+    if (QUrl(home).adjusted(QUrl::StripTrailingSlash) == QUrl(settings_.welcomeUrl()).adjusted(QUrl::StripTrailingSlash))
+        return;
+    debugLog(QStringLiteral("The welcome page %1 answered 404; showing the site's home page %2 instead.")
+                 .arg(settings_.welcomeUrl(), home));
+    addressController_->setText(home);
+    if (const auto url = parseUrl(home))
+        webViewController_->loadRequest(*url);
 }
 
 NavigationDecision BrowserState::navigationDecision(const QString& url) const
@@ -168,6 +213,7 @@ bool BrowserState::onOpenInBrowser(const QString& address)
     }
     if (!requireWebView(operation))
         return false;
+    welcomePending_ = false;
     webViewController_->loadRequest(url);
     return true;
 }
@@ -179,7 +225,7 @@ void BrowserState::loadUrl()
     QString text = addressController_->text().trimmed();
     if (!(text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))
           || text.startsWith(QLatin1String("file:///")))) {
-        text = QStringLiteral("https://") + text;
+        text = (namesThisMachine(text) ? QStringLiteral("http://") : QStringLiteral("https://")) + text;
         addressController_->setText(text);
     }
     const auto url = parseUrl(text);
@@ -193,6 +239,7 @@ void BrowserState::loadUrl()
         reportUncaught(QStringLiteral("loadUrl"), QStringLiteral("invalid URL \"%1\": the address has no host").arg(text));
         return;
     }
+    welcomePending_ = false;
     webViewController_->loadRequest(*url);
     noteTextController_->clear();
 }
@@ -210,6 +257,7 @@ bool BrowserState::loadUrlInternal(const QString& address)
         Q_EMIT message(tr("Ungültige URL!"), 4);
         return false;
     }
+    welcomePending_ = false;
     webViewController_->loadRequest(*url);
     return true;
 }
@@ -236,6 +284,18 @@ void BrowserState::goBack()
                 Q_EMIT message(tr("Keine weitere Seite in der Historie zurück."), 4);
             Q_EMIT backFinished(accepted);
         });
+}
+
+void BrowserState::goForward()
+{
+    if (requireWebView(QStringLiteral("goForward")))
+        webViewController_->goForward();
+}
+
+void BrowserState::reload()
+{
+    if (requireWebView(QStringLiteral("reload")))
+        webViewController_->reload();
 }
 
 void BrowserState::wentBack()

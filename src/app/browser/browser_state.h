@@ -24,6 +24,10 @@
 //     weitere Seite in der Historie zurück." (4 s). Once the view has
 //     accepted, the position moves one back (not below 0), the address field
 //     shows that entry and the note field is cleared.
+//   - When the site answers the welcome page with 404 (a site without
+//     /welcome, such as any WordPress), the site's home page loads instead,
+//     with one debug log line; only for that first load, not once the user
+//     loaded another address.
 //   - Messages for the user leave as message(); the history changes as
 //     historyChanged(); the view's title and load progress are relayed.
 #include "app/services/page_browser.h"
@@ -70,9 +74,11 @@ public Q_SLOTS:
     // refused: the address is not a valid URL, has no scheme, or has one the
     // browser tab does not load from outside (only http, https and file).
     bool onOpenInBrowser(const QString& address);
-    // Loads the address field's text, adding "https://" in front (and to the
-    // field) unless it starts with "http://", "https://" or "file:///", and
-    // clears the note field. An address that does not parse, or a web
+    // Loads the address field's text, adding a scheme in front (and to the
+    // field) unless it starts with "http://", "https://" or "file:///" —
+    // "http://" for this machine (localhost, 127.x.x.x, [::1]), where local
+    // servers seldom speak TLS, "https://" otherwise — and clears the note
+    // field. An address that does not parse, or a web
     // address without a host, logs an uncaught error and loads nothing.
     void loadUrl();
     // Loads an address for the notes tab: as it stands when it parses with
@@ -83,6 +89,9 @@ public Q_SLOTS:
     bool loadUrlInternal(const QString& address) override;
     // Goes back in the view's history; ends with backFinished().
     void goBack();
+    // Goes forward in the view's history; loads the page shown again.
+    void goForward();
+    void reload();
 
 Q_SIGNALS:
     // A text for the message bar, shown for `seconds`.
@@ -101,6 +110,7 @@ Q_SIGNALS:
 
 private:
     void loadWelcomePage();
+    void welcomeAnswered(int status);
     void setStartPage(bool shown);
     void onPageStarted(const QString& url);
     void wentBack();
@@ -115,6 +125,8 @@ private:
     int historyIndex_ = -1;
     bool startPage_ = false;
     std::optional<QString> shownPage_;
+    // The welcome page is loading: a 404 for it brings the site's home page.
+    bool welcomePending_ = false;
 };
 
 } // namespace kestrova

@@ -33,6 +33,19 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     site_->setPlaceholderText(QStringLiteral("https://meine-seite.example"));
     form->addRow(tr("Site-Adresse"), site_);
 
+    // Empty: the site's /welcome and /list/ (the home page and the post
+    // index where the site has none).
+    startPage_ = new QLineEdit(state_->startPage);
+    startPage_->setObjectName(QStringLiteral("startPageField"));
+    startPage_->setPlaceholderText(QStringLiteral("/welcome"));
+    startPage_->setToolTip(tr("Leer: /welcome der Seite, sonst ihre Startseite. Ein Pfad oder eine Adresse."));
+    form->addRow(tr("Startseite"), startPage_);
+    listPage_ = new QLineEdit(state_->listPage);
+    listPage_->setObjectName(QStringLiteral("listPageField"));
+    listPage_->setPlaceholderText(QStringLiteral("/list/"));
+    listPage_->setToolTip(tr("Leer: /list/ der Seite, sonst ihre Beitragsübersicht. Ein Pfad oder eine Adresse."));
+    form->addRow(tr("Listenseite"), listPage_);
+
     method_ = new QComboBox();
     method_->addItem(tr("WordPress-REST-API (Anwendungspasswort)"), QStringLiteral("rest"));
     method_->addItem(tr("Eigener Übermittlungs-Endpunkt (Schlüssel)"), QStringLiteral("endpoint"));
@@ -115,12 +128,17 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
         report_->setText(result.message);
         if (result.applied && apply_)
             apply_(*result.applied);
+        if (result.ok)
+            for (const auto& save : sectionSaves_)
+                save();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void SettingsDialog::addSection(QWidget* section)
+void SettingsDialog::addSection(QWidget* section, std::function<void()> save)
 {
+    if (save)
+        sectionSaves_.push_back(std::move(save));
     layout_->insertWidget(layout_->indexOf(report_), section);
 }
 
@@ -140,6 +158,8 @@ void SettingsDialog::showMethod()
 void SettingsDialog::takeFields()
 {
     state_->siteBaseUrl = site_->text();
+    state_->startPage = startPage_->text();
+    state_->listPage = listPage_->text();
     state_->wpUser = user_->text();
     if (state_->publishMethod == PublishMethod::rest)
         state_->appPassword = secret_->text();
@@ -154,7 +174,7 @@ namespace kestrova {
 
 void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAccessManager* network,
                         const std::function<void(const Settings&)>& apply,
-                        const std::function<QWidget*(Keyring*)>& makeSection)
+                        const std::function<SettingsSection(Keyring*)>& makeSection)
 {
     const std::unique_ptr<Keyring> keyring = makeDesktopKeyring();
     QNetworkAccessManager ownNetwork;
@@ -163,8 +183,10 @@ void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAcces
     // It opens at the site field, ready to be typed over.
     dialog.siteField()->setFocus(Qt::OtherFocusReason);
     dialog.siteField()->selectAll();
-    if (makeSection)
-        dialog.addSection(makeSection(keyring.get()));
+    if (makeSection) {
+        const SettingsSection section = makeSection(keyring.get());
+        dialog.addSection(section.widget, section.save);
+    }
     dialog.exec();
 }
 

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -27,6 +28,8 @@ public:
     SettingsDialog(SettingsDialogState* state, std::function<void(const Settings&)> apply, QWidget* parent = nullptr);
 
     QLineEdit* siteField() const { return site_; }
+    QLineEdit* startPageField() const { return startPage_; }
+    QLineEdit* listPageField() const { return listPage_; }
     QComboBox* methodBox() const { return method_; }
     QLineEdit* userField() const { return user_; }
     QLineEdit* secretField() const { return secret_; }
@@ -35,8 +38,10 @@ public:
     QPushButton* checkButton() const { return check_; }
     QPushButton* saveButton() const { return save_; }
     QLabel* reportLabel() const { return report_; }
-    // Puts a section of its own (with its own buttons) above the report line.
-    void addSection(QWidget* section);
+    // Puts a section of its own (with its own buttons) above the report line;
+    // `save`, when given, runs after each successful "Speichern", so that one
+    // "Speichern" stores the section's fields too.
+    void addSection(QWidget* section, std::function<void()> save = {});
 
 private:
     void showMethod();
@@ -45,7 +50,10 @@ private:
 
     SettingsDialogState* state_;
     std::function<void(const Settings&)> apply_;
+    std::vector<std::function<void()>> sectionSaves_;
     QLineEdit* site_ = nullptr;
+    QLineEdit* startPage_ = nullptr;
+    QLineEdit* listPage_ = nullptr;
     QComboBox* method_ = nullptr;
     QLabel* userLabel_ = nullptr;
     QLineEdit* user_ = nullptr;
@@ -61,9 +69,14 @@ private:
 // Opens the dialog (modal) for `settings`, with the desktop keyring, checking
 // the site over `network` (null: a network of its own); saved settings are
 // handed to `apply` at once. `makeSection`, when given, adds a section of
-// the caller's (made with the same keyring) below the others.
+// the caller's (made with the same keyring) below the others, with the
+// function that stores its fields when the dialog saves.
+struct SettingsSection {
+    QWidget* widget = nullptr;
+    std::function<void()> save;
+};
 void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAccessManager* network,
                         const std::function<void(const Settings&)>& apply,
-                        const std::function<QWidget*(Keyring*)>& makeSection = {});
+                        const std::function<SettingsSection(Keyring*)>& makeSection = {});
 
 } // namespace kestrova
