@@ -115,6 +115,7 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
                               QString::fromLatin1(kDefaultKeyTextSuffix));
     const Value language = pick(overrides.uiLanguage, QStringLiteral("--lang"), "KESTROVA_LANG", "ui/language",
                                 QString::fromLatin1(kDefaultUiLanguage));
+    const Value trashDays = pick(std::nullopt, {}, "KESTROVA_TRASH_DAYS", "notes/trashDays", QStringLiteral("30"));
 
     QString base = site.text.trimmed();
     while (base.endsWith(QLatin1Char('/')))
@@ -159,7 +160,14 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
     s.wpUser = user.text.trimmed();
     s.appPassword = password.text;
     s.uiLanguage = languageText;
-    s.sources = {{QStringLiteral("site/baseUrl"), site.source},
+    bool daysOk = false;
+    const int days = trashDays.text.trimmed().toInt(&daysOk);
+    if (!daysOk || days < 1 || days > 3650)
+        throw SettingsError(QStringLiteral("trash days \"%1\" (%2) must be a number of days from 1 to 3650")
+                                .arg(trashDays.text, trashDays.source).toStdString());
+    s.trashDays = days;
+    s.sources = {{QStringLiteral("notes/trashDays"), trashDays.source},
+                 {QStringLiteral("site/baseUrl"), site.source},
                  {QStringLiteral("browser/blockedPrefix"), blocked.source},
                  {QStringLiteral("publish/method"), method.source},
                  {QStringLiteral("publish/user"), user.source},

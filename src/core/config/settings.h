@@ -30,6 +30,7 @@ struct Settings {
     QString wpUser;          // the WordPress user of the REST method
     QString appPassword;     // secret: the application password of wpUser (spaces allowed)
     QString uiLanguage;      // the interface language as set: "de", "en" or "system" (see ui_language.h)
+    int trashDays = 30;      // how long a removed note stays in the trash ("notes/trashDays")
     // Where each value came from, by config file key ("site/baseUrl",
     // "publish/method", ...): "command line --site", "environment NAME",
     // "keyring", "config file FILE, key KEY" or "built-in default".
