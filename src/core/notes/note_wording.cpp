@@ -1,6 +1,7 @@
 #include "core/notes/note_wording.h"
 
 #include "core/notes/notes_document.h"
+#include "core/notes/quote_contexts.h"
 
 #include <QRegularExpression>
 
@@ -60,7 +61,14 @@ NoteEntry withWording(const NoteEntry& entry, const NoteWording& wording, const 
     if (!date.isValid())
         date = QDate::fromString(entry.id.left(10), QStringLiteral("dd.MM.yyyy"));
     const QString address = entry.address == kNoHrefText ? QString() : entry.address;
-    NoteEntry made = makeNoteEntry(entry.id, QDateTime(date, QTime(0, 0)), address, wording.title, wording.note).entry;
+    // The contexts kept for quotes that the new wording still holds stay.
+    QString contexts;
+    if (entry.html().contains(QLatin1String(" data-quotes=\""))) {
+        const QString value = entryElementOf(entry).attribute(u"data-quotes").value_or(QString());
+        contexts = quoteContextsValue(contextsForNote(quoteContextsOfValue(value), wording.note));
+    }
+    NoteEntry made =
+        makeNoteEntry(entry.id, QDateTime(date, QTime(0, 0)), address, wording.title, wording.note, contexts).entry;
     if (!date.isValid())
         made.date = entry.date;
     made.edited = edited;

@@ -141,8 +141,10 @@ public:
     // empty or already present (containsNote). Its id is unique in the list
     // (uniqueEntryId). The new entry is written to the debug log. Returns
     // whether an entry was added.
+    // `quoteContexts` goes with the entry as the contexts of its quotes (see
+    // makeNoteEntry).
     bool addEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
-                  const QString& note);
+                  const QString& note, const QString& quoteContexts = QString());
     // Gives the entry at `index` a new page title and/or note text; it keeps
     // its id, address, date and place, shows `now` as its edit date, and its
     // wording before goes to its history. An entry whose id another entry

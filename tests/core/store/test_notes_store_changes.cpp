@@ -3,6 +3,7 @@
 #include "core/notes/note_wording.h"
 #include "core/notes/notes_document.h"
 #include "core/notes/notes_document_data.h"
+#include "core/notes/quote_contexts.h"
 #include "core/notesfile/notes_file.h"
 #include "core/store/notes_store.h"
 #include "support/debug_log_capture.h"
@@ -196,4 +197,18 @@ TEST_F(NotesStoreChangesTest, SaveKeepsEveryWordingWhenAnotherWriterEditedMeanwh
     ASSERT_TRUE(open(there));
     EXPECT_EQ(notes(there.entries()), (QStringList{"eins dort", "zwei dort"}));
     EXPECT_FALSE(there.entries()[0].hasOtherWording());
+}
+
+TEST_F(NotesStoreChangesTest, AnEditKeepsTheContextsOfTheQuotesItStillHolds)
+{
+    const std::vector<QuoteSelector> contexts{{QStringLiteral("erstes Zitat"), QStringLiteral("vor"), QStringLiteral("nach"), 7},
+                                              {QStringLiteral("zweites Zitat"), QStringLiteral("v"), QStringLiteral("n"), 40}};
+    NotesStore s(testSettings());
+    ASSERT_TRUE(s.addEntry(at(1), QStringLiteral("https://q.example/"), QStringLiteral("Q"),
+                           QStringLiteral("> erstes Zitat\n> zweites Zitat\nmeine Sicht"), quoteContextsValue(contexts)));
+    ASSERT_TRUE(s.editEntryAt(0, at(2), std::nullopt, QStringLiteral("> zweites Zitat\nandere Sicht")));
+    const std::vector<QuoteSelector> kept = quoteSelectorsOf(s.entries()[0]);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].exact, QStringLiteral("zweites Zitat"));
+    EXPECT_EQ(kept[0].position, 40);
 }
