@@ -1,6 +1,8 @@
 #include "core/store/notes_store.h"
 
 #include "core/config/debug_log.h"
+#include "core/notes/duplicate_rule.h"
+#include "core/notes/page_address.h"
 #include "core/notes/notes_document.h"
 #include "core/notes/own_form_reader.h"
 #include "core/notesfile/notes_file.h"
@@ -51,7 +53,12 @@ bool NotesStore::containsNote(const QString& note) const
     return containsCommentKey(noteCommentKey(note));
 }
 
-bool NotesStore::containsCommentKey(const QString& key) const
+bool NotesStore::containsNoteOnPage(const QString& note, const QString& address) const
+{
+    return containsCommentKey(noteCommentKey(note), pageKey(address));
+}
+
+bool NotesStore::containsCommentKey(const QString& key, const std::optional<QString>& page) const
 {
     const std::size_t hash = commentKeyHash(key);
     if (comments_.value(hash) <= 0)
@@ -59,7 +66,9 @@ bool NotesStore::containsCommentKey(const QString& key) const
     // Almost always a real hit; a hash shared by different keys is told
     // apart by the key itself.
     return std::any_of(entries_.begin(), entries_.end(), [&](const NoteEntry& e) {
-        return entryCommentKeyHash(e) == hash && entryCommentKey(e) == key;
+        if (entryCommentKeyHash(e) != hash)
+            return false;
+        return page ? entryRepeatsNote(e, key, *page) : entryCommentKey(e) == key;
     });
 }
 
@@ -205,7 +214,7 @@ bool NotesStore::addEntry(const QDateTime& now, const QString& address, const st
     const QString id =
         uniqueEntryId(noteEntryId(now, address), [this](const QString& candidate) { return ids_.contains(candidate); });
     NewNoteEntry made = makeNoteEntry(id, now, address, title, note, quoteContexts);
-    if (containsCommentKey(made.commentKey))
+    if (containsCommentKey(made.commentKey, pageKey(address)))
         return false;
     debugLog(made.text);
     insertEntryAt(0, made.entry);
@@ -471,9 +480,9 @@ void NotesStore::applyLoad(const QString& path, LoadedNotes& r, const Done& done
         passphrase_.reset();
         fileOpensWith_.reset();
         base_ = {QString(), r.identity, false};
+        // Nothing was changed: the list shown stays, and no change waits for a save.
         replaced_ = false;
-        if (!entries_.empty())
-            changed();
+        savedRevision_ = revision_;
         o.error = r.error;
         Q_EMIT loadFailed(path, r.error);
         break;
