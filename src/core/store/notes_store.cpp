@@ -214,9 +214,16 @@ bool NotesStore::addEntry(const QDateTime& now, const QString& address, const st
     const QString id =
         uniqueEntryId(noteEntryId(now, address), [this](const QString& candidate) { return ids_.contains(candidate); });
     NewNoteEntry made = makeNoteEntry(id, now, address, title, note, quoteContexts);
-    if (containsCommentKey(made.commentKey, pageKey(address)))
+    // The page as the entry will read back: an address the markup changes
+    // (a carriage return, a NUL) must meet its own earlier notes.
+    if (containsCommentKey(made.commentKey, pageKey(made.entry.address)))
         return false;
     debugLog(made.text);
+    // A new entry stands in the document as it was built, also where the
+    // parser would spell it otherwise (characters it changes are rare in
+    // a note); its texts are the parser's either way.
+    if (made.entry.html() != made.text)
+        made.entry.setHtml(made.text);
     insertEntryAt(0, made.entry);
     return true;
 }

@@ -593,3 +593,22 @@ TEST_F(NotesStoreTest, CarriesThePassphraseOfItsFileThroughOpenMergeAndSave)
     EXPECT_FALSE(run([&](auto done) { s.saveAs(path, done); }).ok);
     EXPECT_EQ(bytesOf(path), future);
 }
+
+// A note whose address or text holds characters the HTML parser changes
+// (a carriage return, a non-character) stands in front of the document as it
+// was built, and the same note again for the same page adds nothing.
+TEST(NotesStoreAdd, TextsTheParserChangesAreStillOneNoteInFrontAsBuilt)
+{
+    const QDateTime now(QDate(2024, 3, 14), QTime(9, 5, 7));
+    const QString before = buildNoteEntry(now.addSecs(-60), QStringLiteral("https://a.example/"), QStringLiteral("A"),
+                                          QStringLiteral("eins"));
+    const QString address = QStringLiteral("https://b.example/x\ry") + QChar(0xFFFE);
+    const QString note = QStringLiteral("zwei\r\nZeilen") + QChar(0xFDD0);
+    NotesStore store{Settings()};
+    store.adoptDocument(before);
+    ASSERT_TRUE(store.addEntry(now, address, QStringLiteral("B"), note));
+    const QString built = buildNoteEntry(store.entries().front().id, now, address, QStringLiteral("B"), note);
+    EXPECT_EQ(store.document(), built + before);
+    EXPECT_FALSE(store.addEntry(now, address, QStringLiteral("B"), note));
+    EXPECT_EQ(store.entries().size(), 2u);
+}
