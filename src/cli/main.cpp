@@ -3,6 +3,7 @@
 #include "core/config/debug_log.h"
 
 #include <QCoreApplication>
+#include <QTranslator>
 #include <cstdio>
 #include <optional>
 
@@ -21,7 +22,7 @@ const char* kUsage =
     "                     list the entries of a notes file (or of one page), newest first\n"
     "  export FILE --format html|json|markdown [--url URL]\n"
     "                     print the entries in another form\n"
-    "  add FILE --url URL [--title TITLE] --note TEXT\n"
+    "  add FILE --url URL [--title TITLE] --note-file NOTE_FILE|- | --note TEXT\n"
     "                     add a note entry, as \"Save to my Notes\" does\n"
     "  search FILE QUERY [--format text|json|markdown] [--url URL]\n"
     "                     the entries with every word of QUERY (exit 1: none)\n"
@@ -86,6 +87,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
     installBareMessagePattern();
     defaultHandler = qInstallMessageHandler(filterDebugLog);
+    // The core says its messages in German; here they are said in English.
+    QTranslator english;
+    if (english.load(QStringLiteral("kestrova_en"), QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&english);
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -179,7 +179,9 @@ bool NotesStore::addEntry(const QDateTime& now, const QString& address, const st
     NewNoteEntry made = makeNoteEntry(id, now, address, title, note);
     if (containsCommentKey(made.commentKey))
         return false;
-    debugLog(made.text);
+    // By its id alone: the log may end up in the system journal, and a
+    // note never leaves the encrypted file in the clear.
+    debugLog(QStringLiteral("New entry: ") + id);
     countComment(comments_, commentKeyHash(made.commentKey), 1);
     front_.push_back(made.text);
     frontEntries_ += 1;

@@ -134,7 +134,7 @@ public:
 
     // Adds an entry for `note` in front of the working document unless the
     // note is empty or already present (containsNote). Its id is unique in
-    // the list (uniqueEntryId). The new entry is written to the debug log.
+    // the list (uniqueEntryId). The debug log names the new entry by its id.
     // Returns whether an entry was added.
     bool addEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
                   const QString& note);
