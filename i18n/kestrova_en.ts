@@ -1134,7 +1134,7 @@ On the page: “%2”</translation>
     </message>
     <message>
         <source>Schlagwörter der Notiz übernehmen: %1</source>
-        <translation>Take the note's tags: %1</translation>
+        <translation>Take the note&apos;s tags: %1</translation>
     </message>
 </context>
 <context>
