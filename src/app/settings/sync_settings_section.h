@@ -35,6 +35,10 @@ public:
     QPushButton* unlinkButton() const { return unlink_; }
     QLabel* reportLabel() const { return report_; }
 
+    // The dialog's "Speichern": stores the link and its password as
+    // "Verknüpfen" does, when a folder is given or the file is linked.
+    void saveWithDialog();
+
 private:
     void check();
     void saveLink();
