@@ -129,7 +129,7 @@ void PageNotesPanel::updateMissing()
     missing_->clear();
     const std::vector<PageNotes::Quote> quotes = parts_.pageNotes->missingQuotes();
     for (const PageNotes::Quote& q : quotes) {
-        QString text = QStringLiteral("„%1“").arg(q.text);
+        QString text = tr("„%1“").arg(q.text);
         if (!q.kept.prefix.isEmpty() || !q.kept.suffix.isEmpty())
             text += QStringLiteral("\n… %1‹%2›%3 …").arg(q.kept.prefix, q.text.left(80), q.kept.suffix); // untranslated: punctuation around page text
         if (const QString remark = remarkOf(q.entry); !remark.isEmpty())

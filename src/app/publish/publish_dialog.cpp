@@ -1,4 +1,5 @@
 #include "app/publish/publish_dialog.h"
+#include "app/language/local_dates.h"
 
 #include "core/notes/note_tags.h"
 
@@ -6,6 +7,7 @@
 
 #include "app/publish/post_composer.h"
 #include "app/publish/publisher.h"
+#include "app/widgets/app_theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,7 +160,7 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
     status_->addItems({tr("Entwurf"), tr("Zur Prüfung"), tr("Veröffentlichen"), tr("Planen")});
     date_ = new QDateTimeEdit();
     date_->setObjectName(QStringLiteral("publishDate"));
-    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm")); // untranslated: the date form of the messages
+    date_->setDisplayFormat(dateTimeFormat());
     date_->setCalendarPopup(true);
     date_->setTimeSpec(Qt::LocalTime);
     statusRow->addWidget(status_);
@@ -316,7 +318,9 @@ void PublishDialog::refresh()
     message_->setVisible(!lines.isEmpty());
     const bool alarming = !c.loadError().isEmpty() || !c.sendError().isEmpty() || !c.warning().isEmpty();
     message_->setProperty("alarm", alarming);
-    message_->setStyleSheet(alarming ? QStringLiteral("QLabel { color: #c62828; font-weight: 500; }") : QString());
+    message_->setStyleSheet(alarming ? QStringLiteral("QLabel { color: %1; font-weight: 500; }")
+                                           .arg(AppTheme::css(AppTheme::colors().alarm))
+                                     : QString());
 
     if (title_->text() != c.title())
         title_->setText(c.title());
