@@ -101,6 +101,8 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
     htmlNote_->setWordWrap(true);
     textBox->addWidget(text_, 1);
     textBox->addWidget(htmlNote_);
+    // Fields in a box of their own have no label of their own for screen readers.
+    text_->setAccessibleName(tr("Text"));
     fields->addRow(tr("Text"), textBox);
 
     source_ = new QCheckBox();
@@ -152,6 +154,7 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
     noteTags_ = new QPushButton();
     noteTags_->setObjectName(QStringLiteral("publishNoteTags"));
     tagBox->addWidget(noteTags_, 0, Qt::AlignLeft);
+    tagField_->setAccessibleName(tr("Schlagwörter"));
     fields->addRow(tr("Schlagwörter"), tagBox);
 
     auto* statusRow = new QHBoxLayout();

@@ -37,6 +37,7 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     scroll_->setObjectName(QStringLiteral("settingsScroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);   // Tab goes from field to field
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("settingsContent"));
@@ -240,6 +241,7 @@ void SettingsDialog::showMethod()
     userLabel_->setVisible(rest);
     user_->setVisible(rest);
     secretLabel_->setText(rest ? tr("Anwendungspasswort") : tr("Übermittlungsschlüssel"));
+    secret_->setAccessibleName(secretLabel_->text());
     secret_->setText(rest ? state_->appPassword : state_->submissionKey);
     // Rows come and go with the method: an open dialog grows to hold them.
     fitToContents();
