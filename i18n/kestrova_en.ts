@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="de">
 <context>
+    <name>Keyring</name>
+    <message>
+        <source>Kein Schlüsselbund erreichbar: Geheimnisse stehen in der Einstellungsdatei %1 (nur für den Eigentümer lesbar).</source>
+        <translation>No keyring answers: the secrets are kept in the config file %1 (readable by its owner only).</translation>
+    </message>
+</context>
+<context>
     <name>Net</name>
     <message>
         <source>Keine vollständige Antwort innerhalb von %1 s.</source>

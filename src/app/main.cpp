@@ -150,12 +150,14 @@ int main(int argc, char** argv)
         });
 
     // The address from the command line follows the welcome page, whether
-    // that loaded or failed, so that going back leads to it.
+    // that loaded or failed, so that going back leads to it. Without a site
+    // no welcome page loads (the start page shows): the address opens at once.
     if (!parser.positionalArguments().isEmpty()) {
         const QString address = addressFromCommandLine(parser.positionalArguments().constFirst());
-        if (auto* view = qobject_cast<QWebEngineView*>(window.state()->webViewController()
-                                                          ? window.state()->webViewController()->view()
-                                                          : nullptr))
+        auto* view = qobject_cast<QWebEngineView*>(window.state()->webViewController()
+                                                      ? window.state()->webViewController()->view()
+                                                      : nullptr);
+        if (view && settings.hasSite())
             QObject::connect(
                 view, &QWebEngineView::loadFinished, &window,
                 [&window, address](bool) { window.state()->onOpenInBrowser(address); }, Qt::SingleShotConnection);

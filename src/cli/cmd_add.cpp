@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/note_text_input.h"
 #include "cli/notes_io.h"
 
 #include <QDateTime>
@@ -7,17 +8,24 @@ namespace kestrova::cli {
 
 namespace {
 const char* kAddUsage =
-    "Usage: kestrova-cli add FILE --url URL [--title TITLE] --note TEXT\n"
+    "Usage: kestrova-cli add FILE --url URL [--title TITLE] --note-file NOTE_FILE|-\n"
+    "       kestrova-cli add FILE --url URL [--title TITLE] --note TEXT\n"
     "\n"
     "Adds a note entry to the notes file FILE, as \"Save to my Notes\" does in the\n"
     "app: the entry gets the current local date and time, the address URL, the\n"
-    "page title TITLE and the note TEXT, and goes in front of the list. Its id\n"
+    "page title TITLE and the note, and goes in front of the list. Its id\n"
     "is unique in the list: when another entry has the same id (saved in the\n"
     "same second for an address of equal length), \"-2\", \"-3\", ... is appended\n"
     "to its last part. Without\n"
     "--title the title is \"Kein Titel verfügbar\"; --title \"\" stores an empty\n"
-    "title. Line feeds in TEXT (real ones, as the shell passes them) become line\n"
-    "breaks of the entry; a backslash-n is not translated.\n"
+    "title.\n"
+    "\n"
+    "The note: --note-file reads it from NOTE_FILE, or from standard input for\n"
+    "\"-\" (UTF-8, at most 1 MiB; one line feed at the end is dropped). Use it\n"
+    "for private notes: a --note TEXT stands in the command line, which every\n"
+    "local user can read (ps, /proc) while the command runs. --note is for\n"
+    "scripts. Line feeds in the note become line breaks of the entry; a\n"
+    "backslash-n is not translated.\n"
     "\n"
     "A note that an entry of the same page already holds (the same text for an\n"
     "address of the same page) is not added again; the command says so and\n"
@@ -33,18 +41,20 @@ const char* kAddUsage =
 int cmdAdd(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("add");
-    const ParsedArgs parsed = parseArgs(command, args, {"--url", "--title", "--note"});
+    const ParsedArgs parsed = parseArgs(command, args, {"--url", "--title", "--note", "--note-file"});
     if (parsed.help) {
         ctx.out << kAddUsage;
         return 0;
     }
     expectPositional(command, parsed, 1, QStringLiteral("exactly one FILE"));
     const auto url = parsed.value(QStringLiteral("--url"));
-    const auto note = parsed.value(QStringLiteral("--note"));
     if (!url)
         throw CliError(QStringLiteral("add needs --url URL (see add --help)"), 2);
+    const std::optional<QString> note = noteTextInput(command, parsed);
     if (!note)
-        throw CliError(QStringLiteral("add needs --note TEXT (see add --help)"), 2);
+        throw CliError(QStringLiteral("add needs --note-file FILE, - for standard input, or --note TEXT "
+                                      "(see add --help)"),
+                       2);
     if (note->isEmpty())
         throw CliError(QStringLiteral("the note is empty: nothing to add"), 2);
     const std::optional<QString> title = parsed.value(QStringLiteral("--title"));

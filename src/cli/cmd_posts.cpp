@@ -22,9 +22,11 @@ const char* kPostsUsage =
     "  title:   the title with the usual HTML entities decoded (markup stays)\n"
     "  excerpt: the excerpt, entities decoded, line feeds shown as <br>\n"
     "\n"
-    "An empty feed prints \"Keine Beiträge gefunden.\". A failed fetch prints one\n"
-    "line on standard error (\"Fehler beim Abrufen der Beiträge.\" when the site\n"
-    "answers with a status other than 200) and exits with code 1.\n";
+    "An empty feed prints \"No posts found.\". A failed fetch prints one line on\n"
+    "standard error and exits with code 1: a status other than 200, no answer,\n"
+    "or an answer that is no feed. An answer larger than 16 MiB, or one that\n"
+    "takes more than 60 s in all or 20 s without a byte, counts as no answer\n"
+    "(KESTROVA_NET_DEADLINE and KESTROVA_NET_IDLE set other times, in seconds).\n";
 } // namespace
 
 int cmdPosts(CliContext& ctx, const QStringList& args)
@@ -44,11 +46,11 @@ int cmdPosts(CliContext& ctx, const QStringList& args)
     const std::optional<QList<WpPost>> posts = wpPostsResult(fetch, &error);
     if (!posts) {
         if (error == kWpFetchStatusError)
-            throw CliError(error);
+            throw CliError(QStringLiteral("cannot read the posts feed: the site answered with an error status"));
         throw CliError(QStringLiteral("cannot read the posts feed: %1").arg(oneLine(error)));
     }
     if (posts->isEmpty()) {
-        ctx.out << "Keine Beiträge gefunden.\n";
+        ctx.out << "No posts found.\n";
         return 0;
     }
     bool first = true;

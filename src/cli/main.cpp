@@ -3,6 +3,7 @@
 #include "core/config/debug_log.h"
 
 #include <QCoreApplication>
+#include <QTranslator>
 #include <cstdio>
 #include <optional>
 
@@ -25,7 +26,7 @@ const char* kUsage =
     "                     Hypothesis JSON export as notes\n"
     "  tags FILE [--format text|json]\n"
     "                     the tags of the notes, with counts\n"
-    "  add FILE --url URL [--title TITLE] --note TEXT\n"
+    "  add FILE --url URL [--title TITLE] --note-file NOTE_FILE|- | --note TEXT\n"
     "                     add a note entry, as \"Save to my Notes\" does\n"
     "  quote FILE --url URL --page HTMLFILE --text PASSAGE [--note REMARK]\n"
     "                     add a note quoting PASSAGE of a saved page, with its context\n"
@@ -104,6 +105,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
     installBareMessagePattern();
     defaultHandler = qInstallMessageHandler(filterDebugLog);
+    // The core says its messages in German; here they are said in English.
+    QTranslator english;
+    if (english.load(QStringLiteral("kestrova_en"), QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&english);
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -85,16 +85,16 @@ TEST_F(CliRestTest, RefusedSignInAndMissingRightsAreExplained)
     CliRun r = publish(QStringLiteral("publish"), false);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, QByteArray("401\n"));
-    EXPECT_TRUE(r.err.contains("the site answered with the status code 401: Benutzername oder Anwendungspasswort"))
+    EXPECT_TRUE(r.err.contains("the site answered with the status code 401: The user name or application password"))
         << r.text();
-    EXPECT_TRUE(r.err.contains("Authorization-Header")) << r.text();
+    EXPECT_TRUE(r.err.contains("strips the Authorization header")) << r.text();
 
     extraEnv.insert(QStringLiteral("KESTROVA_WP_USER"), site.subscriberUser());
     extraEnv.insert(QStringLiteral("KESTROVA_WP_APP_PASSWORD"), site.subscriberPassword());
     r = publish(QStringLiteral("publish"), false);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, QByteArray("403\n"));
-    EXPECT_TRUE(r.err.contains("darf keine Beiträge veröffentlichen")) << r.text();
+    EXPECT_TRUE(r.err.contains("This user may not publish posts.")) << r.text();
     EXPECT_TRUE(postsOfEntry().isEmpty());
 
     // Nothing is sent without a password.
@@ -122,7 +122,7 @@ TEST_F(CliRestTest, PasswordFromTheConfigFileWhenNoKeyringAnswers)
         extraEnv.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         const CliRun r = publish(QStringLiteral("publish"));
         EXPECT_EQ(r.code, 0) << r.text();
-        EXPECT_EQ(r.err.count("Kein Schlüsselbund erreichbar"), 1) << "said once: " << r.text();
+        EXPECT_EQ(r.err.count("No keyring answers"), 1) << "said once: " << r.text();
     }
     EXPECT_EQ(postsOfEntry().size(), 1);
 }

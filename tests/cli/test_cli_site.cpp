@@ -87,7 +87,7 @@ TEST_F(CliSiteTest, PostsReportsAFailedOrEmptyFeed)
     site.setFeedAnswer(HookAnswer(500, "{}"));
     const CliRun failed = cli({QStringLiteral("posts")});
     expectOneLineFailure(failed, "", "status 500");
-    EXPECT_EQ(failed.err, QByteArray("kestrova-cli: Fehler beim Abrufen der Beiträge.\n"));
+    EXPECT_EQ(failed.err, QByteArray("kestrova-cli: cannot read the posts feed: the site answered with an error status\n"));
 
     site.setFeedAnswer(HookAnswer(200, "[{\"title\":\"nur Text\"}]"));
     expectOneLineFailure(cli({QStringLiteral("posts")}), "cannot read the posts feed", "bad item");
@@ -95,7 +95,7 @@ TEST_F(CliSiteTest, PostsReportsAFailedOrEmptyFeed)
     site.setFeedAnswer(HookAnswer(200, "[]"));
     const CliRun empty = cli({QStringLiteral("posts")});
     EXPECT_EQ(empty.code, 0) << empty.text();
-    EXPECT_EQ(empty.out, QByteArray("Keine Beiträge gefunden.\n"));
+    EXPECT_EQ(empty.out, QByteArray("No posts found.\n"));
 }
 
 TEST_F(CliSiteTest, PublishSendsTheEntryAndItAppearsInTheFeed)
@@ -142,7 +142,7 @@ TEST_F(CliSiteTest, PublishFailuresAreReportedWithoutTheKey)
         const CliRun wrong = cliNoKey(command);
         EXPECT_NE(wrong.code, 0);
         EXPECT_EQ(wrong.out, QByteArray("401\n"));
-        EXPECT_TRUE(wrong.err.contains("kestrova-cli: the site answered with the status code 401: Schlüssel abgelehnt.\n")) << wrong.text();
+        EXPECT_TRUE(wrong.err.contains("kestrova-cli: the site answered with the status code 401: Key refused.\n")) << wrong.text();
     }
     EXPECT_FALSE(cli({QStringLiteral("posts")}).out.contains("Startseite"));
 

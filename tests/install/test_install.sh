@@ -76,6 +76,17 @@ else
   fail "kestrova_app with a local file failed"
   cat "$WORK/app2.log" >&2
 fi
+# Without a site (the start page shows instead of a welcome page) the
+# address from the command line opens all the same.
+if (unset KESTROVA_SITE; "$PREFIX/bin/kestrova_app" --screenshot "$WORK/shot3.png" "$SITE/list/") >"$WORK/app3.log" 2>&1; then
+  grep -q -F "Page started loading: $SITE/list/" "$WORK/app3.log" || {
+    fail "without a site the address from the command line was not opened"
+    cat "$WORK/app3.log" >&2
+  }
+else
+  fail "kestrova_app without a site failed"
+  cat "$WORK/app3.log" >&2
+fi
 # A second address is wrong usage.
 code=0
 "$PREFIX/bin/kestrova_app" --site "$SITE" "$SITE/a" "$SITE/b" >/dev/null 2>&1 || code=$?

@@ -650,7 +650,7 @@ void NotesSession::handleLinkTap(const std::optional<QString>& href, const QMap<
     case LinkComment::Outcome::Found:
         deps_.noteTextController->setText(found.text);
         debugLog(QStringLiteral("Link geklickt: ") + address);
-        debugLog(QStringLiteral("Zugehöriger Commentwert: ") + found.text);
+        debugLog(QStringLiteral("Zugehöriger Kommentar gefunden."));
         Q_EMIT message(tr("Link: %1\nCommentwert: %2").arg(address, found.text), 3);
         break;
     }

@@ -3,6 +3,7 @@
 #include "core/config/debug_log.h"
 
 #include <QEventLoop>
+#include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <QTimer>
 
@@ -115,8 +116,8 @@ void noteKeyringFallback(const QString& configFile)
 {
     if (fallbackSaid.exchange(true))
         return;
-    debugLog(QStringLiteral("Kein Schlüsselbund erreichbar: Geheimnisse stehen in der Einstellungsdatei %1 "
-                            "(nur für den Eigentümer lesbar).")
+    debugLog(QCoreApplication::translate("Keyring", "Kein Schlüsselbund erreichbar: Geheimnisse stehen in der "
+                                                    "Einstellungsdatei %1 (nur für den Eigentümer lesbar).")
                  .arg(configFile));
 }
 

@@ -1,5 +1,7 @@
 #include "core/html/html_document.h"
 
+#include "core/html/nesting_limit.h"
+
 #include "core/html/gumbo_tree.h"
 
 #include <vector>
@@ -90,7 +92,7 @@ const GumboNode* childElementOf(const GumboNode* parent, GumboTag tag)
 // HtmlDocument
 
 HtmlDocument::HtmlDocument(PrivateTag, QByteArray utf8)
-    : source_(std::move(utf8))
+    : source_(limitHtmlNesting(std::move(utf8)))
 {
     output_ = gumbo_parse_with_options(&kOptions, source_.constData(), std::size_t(source_.size()));
 }

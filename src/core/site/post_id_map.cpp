@@ -1,5 +1,7 @@
 #include "core/site/post_id_map.h"
 
+#include "core/config/private_files.h"
+
 #include "core/json/json_depth.h"
 
 #include <QCryptographicHash>
@@ -38,14 +40,8 @@ Json readMap(const QString& path)
 
 bool writeMap(const QString& path, const Json& map)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const std::string text = map.dump(4) + '\n';
-    file.write(text.data(), qint64(text.size()));
-    return file.commit();
+    return writePrivateFile(path, QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 // The object of `site` in the map (an empty one when it is none).

@@ -1,5 +1,7 @@
 #include "core/site/post_send_log.h"
 
+#include "core/config/private_files.h"
+
 #include "core/json/json_read.h"
 #include "core/site/post_draft.h"
 
@@ -39,13 +41,7 @@ bool PostSendLog::record(const QString& site, qint64 postId, const QDateTime& mo
     if (!ofSite.is_object())
         ofSite = nlohmann::json::object();
     ofSite[std::to_string(postId)] = wpDateGmt(modifiedGmt).toStdString();
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
-        return false;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(jsonIndented(log));
-    return file.commit();
+    return writePrivateFile(path_, jsonIndented(log));
 }
 
 QString postSendLogBeside(const QString& postIdMapFile)

@@ -218,7 +218,9 @@ bool NotesStore::addEntry(const QDateTime& now, const QString& address, const st
     // (a carriage return, a NUL) must meet its own earlier notes.
     if (containsCommentKey(made.commentKey, pageKey(made.entry.address)))
         return false;
-    debugLog(made.text);
+    // By its id alone: the log may end up in the system journal, and a
+    // note never leaves the encrypted file in the clear.
+    debugLog(QStringLiteral("New entry: ") + id);
     // A new entry stands in the document as it was built, also where the
     // parser would spell it otherwise (characters it changes are rare in
     // a note); its texts are the parser's either way.

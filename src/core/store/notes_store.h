@@ -144,7 +144,7 @@ public:
     // Adds an entry for `note` in front of the list unless the
     // note is empty or an entry of the same page holds it already
     // (containsNoteOnPage). Its id is unique in
-    // the list (uniqueEntryId). The new entry is written to the debug log.
+    // the list (uniqueEntryId). The debug log names the new entry by its id.
     // Returns whether an entry was added. `quoteContexts` goes with the
     // entry as the contexts of its quotes (see makeNoteEntry).
     bool addEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,

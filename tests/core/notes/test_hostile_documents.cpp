@@ -1,5 +1,6 @@
 // Notes documents that a loaded file may hold beyond anything the app
 // writes: markup after parse errors and very deep nesting.
+#include "core/html/nesting_limit.h"
 #include "core/notes/notes_document.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,13 @@ TEST(HostileDocuments, DeepNestingIsSplitReadAndWrittenWithoutRecursion)
         + QStringLiteral("</div></div>");
     const NoteElements entries = parseHtmlContent(entry);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(noteEntryOf(entries[0]).comment, QStringLiteral("tief"));
-    EXPECT_EQ(writeBackEntries(entries), entry);
+    // Two levels go to the entry and its comment; the tags beyond the
+    // nesting limit are text, and the end tags left over close nothing.
+    const int asTags = kMaxHtmlNesting - 2;
+    EXPECT_EQ(noteEntryOf(entries[0]).comment, QStringLiteral("<b>").repeated(depth - asTags) + QStringLiteral("tief"));
+    // Written back, the entry reads as it was read.
+    const QString written = writeBackEntries(entries);
+    EXPECT_EQ(outerHtmls(parseHtmlContent(written)), outerHtmls(entries));
+    EXPECT_TRUE(written.startsWith(entry.left(entry.indexOf(u'<', entry.indexOf(QStringLiteral("comment"))))
+                                   + QStringLiteral("<b>").repeated(asTags) + QStringLiteral("&lt;b&gt;")));
 }

@@ -196,11 +196,13 @@ TEST(NoteAdding, EmptyNoteAddsNothingOtherNotesGoInFront)
     ASSERT_TRUE(addNoteEntry(doc, kNow, QStringLiteral("b"), std::nullopt, QStringLiteral("zweite")));
     const QString second = buildNoteEntry(kNow, QStringLiteral("b"), std::nullopt, QStringLiteral("zweite"));
     EXPECT_EQ(doc, second + first + QStringLiteral(" "));
-    EXPECT_EQ(log.lines(), QStringList({first, second}));
 
     const NoteElements entries = parseHtmlContent(doc);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(noteEntryOf(entries[0]).comment, QStringLiteral("zweite"));
+    // The log names each new entry by its id alone, never its remark.
+    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("New entry: ") + entryId(entries[1]),
+                                        QStringLiteral("New entry: ") + entryId(entries[0])}));
 }
 
 TEST(NoteAdding, DuplicateMeansAnEntryOfThePageWithExactlyThatComment)
