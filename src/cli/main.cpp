@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/cli_translations.h"
 
 #include "core/config/debug_log.h"
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("kestrova-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
     installBareMessagePattern();
+    installCliTranslations();
     defaultHandler = qInstallMessageHandler(filterDebugLog);
 
     QTextStream out(stdout);

@@ -78,7 +78,7 @@ TEST_F(CliSyncTest, UnreachableServerExitsThreeAndLeavesTheFile)
     const QByteArray before = read(a);
     server.stop();
     const CliRun r = sync(a);
-    expectOneLineFailure(r, "nicht erreichbar", "server stopped");
+    expectOneLineFailure(r, "cannot be reached", "server stopped");
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(read(a), before);
 }
@@ -90,7 +90,7 @@ TEST_F(CliSyncTest, WrongPasswordIsSaidAndNeverShownOrLogged)
     const QByteArray wrong = "Wrong-Pass-31415";
     extraEnv.insert(QStringLiteral("KESTROVA_SYNC_PASSWORD"), QString::fromLatin1(wrong));
     const CliRun r = cli(QStringList{QStringLiteral("--verbose"), QStringLiteral("sync"), a} + linkArgs());
-    expectOneLineFailure(r, "Anmeldung abgelehnt", "wrong password");
+    expectOneLineFailure(r, "Login refused", "wrong password");
     EXPECT_EQ(r.code, 2);
     for (const QByteArray& secret : {wrong, WebDavServer::kPassword.toUtf8(), wrong.toBase64()}) {
         EXPECT_FALSE(r.out.contains(secret));

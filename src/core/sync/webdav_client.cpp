@@ -7,13 +7,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace kestrova {
 
-WebDavClient::WebDavClient(const QString& user, const QString& password, int timeoutMs)
+WebDavClient::WebDavClient(const QString& user, const QString& password, DavLimits limits)
     : net_(std::make_unique<QNetworkAccessManager>())
     , authorization_("Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64())
-    , timeoutMs_(timeoutMs)
+    , limits_(limits)
 {
     net_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     net_->setAutoDeleteReplies(false);
@@ -21,12 +22,64 @@ WebDavClient::WebDavClient(const QString& user, const QString& password, int tim
 
 WebDavClient::~WebDavClient() = default;
 
+namespace {
+
+// Reads a reply's body as it comes, within the cap; any failure (a body too
+// large, no memory left) aborts the reply instead of leaving the slot.
+class BodyReader {
+public:
+    BodyReader(QNetworkReply* reply, qint64 cap)
+        : reply_(reply)
+        , cap_(cap)
+    {
+    }
+    void announced()
+    {
+        bool ok = false;
+        const qint64 n = reply_->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+        if (ok && n > cap_)
+            stop(DavAnswer::Failure::tooLarge);
+    }
+    void read()
+    {
+        if (failure_ != DavAnswer::Failure::none)
+            return;
+        try {
+            const qint64 n = reply_->bytesAvailable();
+            if (body_.size() + n > cap_) {
+                stop(DavAnswer::Failure::tooLarge);
+                return;
+            }
+            body_ += reply_->read(n);
+        } catch (...) {
+            stop(DavAnswer::Failure::tooLarge);
+        }
+    }
+    void stop(DavAnswer::Failure why)
+    {
+        if (failure_ == DavAnswer::Failure::none)
+            failure_ = why;
+        body_.clear();
+        reply_->abort();
+    }
+    DavAnswer::Failure failure() const { return failure_; }
+    QByteArray& body() { return body_; }
+
+private:
+    QNetworkReply* reply_;
+    qint64 cap_;
+    QByteArray body_;
+    DavAnswer::Failure failure_ = DavAnswer::Failure::none;
+};
+
+} // namespace
+
 DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const Headers& headers,
                                 const QByteArray& body)
 {
     QNetworkRequest req(url);
     req.setRawHeader("Authorization", authorization_);
-    req.setTransferTimeout(timeoutMs_);
+    req.setTransferTimeout(limits_.idleMs);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto& [name, value] : headers)
@@ -45,21 +98,45 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
         reply = net_->sendCustomRequest(req, method, body);
     const std::unique_ptr<QNetworkReply> owned(reply);
 
+    BodyReader reader(reply, limits_.maxAnswerBytes);
     QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&reader]() { reader.stop(DavAnswer::Failure::deadline); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&reader]() { reader.announced(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&reader]() { reader.read(); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        deadline.start(limits_.deadlineMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 
     DavAnswer a;
+    if (reader.failure() == DavAnswer::Failure::none)
+        reader.read(); // what came with the end
+    a.failure = reader.failure();
+    if (a.failure == DavAnswer::Failure::tooLarge) {
+        a.transportError = QCoreApplication::translate("Sync", "die Antwort ist größer als %1 MB")
+                               .arg(limits_.maxAnswerBytes / (1024 * 1024));
+        return a;
+    }
+    if (a.failure == DavAnswer::Failure::deadline) {
+        a.transportError = QCoreApplication::translate("Sync", "keine vollständige Antwort nach %1 s")
+                               .arg(limits_.deadlineMs / 1000);
+        return a;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = int(reply->error());
     const bool transport = (code >= 1 && code <= 99) || (code >= 101 && code <= 199);
     if (!status.isValid() || transport) {
-        a.transportError = reply->errorString();
+        a.failure = DavAnswer::Failure::transport;
+        a.transportError = code == int(QNetworkReply::OperationCanceledError)
+            ? QCoreApplication::translate("Sync", "keine Antwort nach %1 s Stille").arg(limits_.idleMs / 1000)
+            : reply->errorString();
         return a;
     }
     a.status = status.toInt();
-    a.body = reply->readAll();
+    a.body = std::move(reader.body());
     a.etag = reply->rawHeader("ETag").trimmed();
     a.lockToken = reply->rawHeader("Lock-Token").trimmed();
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
@@ -75,7 +152,8 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     }
     // A body cut short by a closed connection is no answer.
     if (method != "HEAD" && a.status != 204 && a.status != 304 && a.contentLength && a.body.size() < *a.contentLength) {
-        a.transportError = QStringLiteral("connection closed before the whole answer came");
+        a.failure = DavAnswer::Failure::transport;
+        a.transportError = QCoreApplication::translate("Sync", "die Verbindung brach vor dem Ende der Antwort ab");
         return a;
     }
     a.answered = true;
