@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="de">
 <context>
+    <name>Net</name>
+    <message>
+        <source>Keine vollständige Antwort innerhalb von %1 s.</source>
+        <translation>No complete answer within %1 s.</translation>
+    </message>
+    <message>
+        <source>Der Server hat %1 s lang nichts gesendet.</source>
+        <translation>The server sent nothing for %1 s.</translation>
+    </message>
+    <message>
+        <source>Die Antwort ist größer als %1 MB und wurde abgebrochen.</source>
+        <translation>The answer is larger than %1 MB and was cut off.</translation>
+    </message>
+    <message>
+        <source>Für die Antwort reicht der Speicher nicht; sie wurde abgebrochen.</source>
+        <translation>There is not enough memory for the answer; it was cut off.</translation>
+    </message>
+    <message>
+        <source>Die Antwort der Seite ließ sich nicht lesen.</source>
+        <translation>The site's answer could not be read.</translation>
+    </message>
+</context>
+<context>
     <name>NotesFileError</name>
     <message>
         <source>Der Name der Datei ist Teil ihres Schlüssels: Unter einem neuen Namen lässt sie sich nicht lesen. Geben Sie ihr den alten Namen zurück; zum Umbenennen dient „kestrova-cli rename ALT NEU“.</source>
@@ -54,6 +77,14 @@
     <message>
         <source>Der Pfad nennt keine Datei.</source>
         <translation>The path names no file.</translation>
+    </message>
+    <message>
+        <source>Der Pfad nennt keine gewöhnliche Datei, sondern eine Pipe, ein Gerät oder einen Socket.</source>
+        <translation>The path names no regular file but a pipe, a device or a socket.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist größer als %1 MB, die Grenze für eine Notizdatei.</source>
+        <translation>The file is larger than %1 MB, the limit for a notes file.</translation>
     </message>
 </context>
 <context>

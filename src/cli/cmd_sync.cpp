@@ -2,7 +2,9 @@
 #include "cli/notes_io.h"
 
 #include "core/config/keyring.h"
+#include "core/notesfile/file_bytes.h"
 #include "core/notesfile/notes_file.h"
+#include "core/notesfile/notes_file_errors.h"
 #include "core/sync/notes_sync.h"
 #include "core/sync/sync_password.h"
 #include "core/sync/webdav_client.h"
@@ -36,12 +38,17 @@ const char* kUnlinkUsage =
     "Removes the link of FILE to its WebDAV folder (FILE itself and its copy on\n"
     "the server stay as they are).\n";
 
+// Also the first look at the file: one that is no regular file (a FIFO, a
+// device) or too large is refused here, before the sync starts.
 bool hasPassphrase(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("v")).toInt() == 2;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readFileBytes(path);
+    } catch (const NotesFileError& e) {
+        throw CliError(QStringLiteral("%1: %2").arg(path, errorText(e)));
+    }
+    return bytes && QJsonDocument::fromJson(*bytes).object().value(QStringLiteral("v")).toInt() == 2;
 }
 
 QString plural(int n, const char* one, const char* many)

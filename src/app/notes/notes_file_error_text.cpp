@@ -1,5 +1,7 @@
 #include "app/notes/notes_file_error_text.h"
 
+#include "core/notesfile/file_bytes.h"
+
 #include <QCoreApplication>
 
 namespace kestrova {
@@ -36,6 +38,15 @@ QString notesFileErrorText(const QString& error)
         return QCoreApplication::translate("NotesFileError", "Die Datei ist beschädigt.");
     if (error == "cannot read the file: it is a directory"_L1) // untranslated: the store's text
         return QCoreApplication::translate("NotesFileError", "Der Pfad ist ein Ordner, keine Datei.");
+    // untranslated: the store's text
+    if (error.startsWith("cannot read the file: it is not a regular file"_L1))
+        return QCoreApplication::translate("NotesFileError", "Der Pfad nennt keine gewöhnliche Datei, sondern eine "
+                                                             "Pipe, ein Gerät oder einen Socket.");
+    // untranslated: the store's text
+    if (error.startsWith("cannot read the file: it is larger than "_L1))
+        return QCoreApplication::translate("NotesFileError", "Die Datei ist größer als %1 MB, die Grenze für eine "
+                                                             "Notizdatei.")
+            .arg(kMaxNotesFileBytes / (1024 * 1024));
     // untranslated: the store's text
     if (const QString why = after(error, "cannot read the file: "_L1); !why.isNull())
         return QCoreApplication::translate("NotesFileError", "Die Datei kann nicht gelesen werden (%1).").arg(why);

@@ -1,5 +1,6 @@
 #include "app/settings/settings_dialog_state.h"
 
+#include "core/net/bounded_reply.h"
 #include "core/site/http_answer.h"
 #include "core/site/wp_post_service.h"
 
@@ -27,7 +28,6 @@ QNetworkRequest plainRequest(const QString& url)
 {
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(15000);
     return request;
 }
 
@@ -122,42 +122,47 @@ void SettingsDialogState::check()
     const int run = checkRun_;
     QNetworkReply* reply = network_.get(plainRequest(base + QStringLiteral("/wp-json/")));
     pending_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, run] {
-        reply->deleteLater();
-        if (run != checkRun_)
-            return;
-        const HttpAnswer answer = takeHttpAnswer(*reply);
-        QStringList lines;
-        if (!answer.answered) {
-            finishCheck({tr("Die Seite ist nicht erreichbar: %1").arg(masked(answer.transportError))});
-            return;
-        }
-        const QJsonObject index = QJsonDocument::fromJson(answer.body).object();
-        const QJsonArray namespaces = index.value(QStringLiteral("namespaces")).toArray();
-        if (answer.status != 200 || !namespaces.contains(QStringLiteral("wp/v2"))) {
-            lines << tr("Die Seite antwortet (Status %1), bietet unter /wp-json/ aber keine "
-                        "WordPress-REST-API an.")
-                         .arg(answer.status);
-        } else {
-            const QString name = index.value(QStringLiteral("name")).toString();
-            lines << (name.isEmpty() ? tr("Die Seite antwortet und bietet die WordPress-REST-API an.")
-                                     : tr("Die Seite „%1“ antwortet und bietet die WordPress-REST-API an.").arg(name));
-            if (index.value(QStringLiteral("authentication")).toObject().contains(QStringLiteral("application-passwords")))
-                lines << tr("Anwendungspasswörter sind auf der Seite eingeschaltet.");
-            else
-                lines << tr("Die Seite nennt keine Anwendungspasswörter; sie sind dort vielleicht "
-                            "ausgeschaltet.");
-        }
-        if (publishMethod == PublishMethod::rest) {
-            checkSignIn(lines);
-            return;
-        }
-        if (submissionKey.isEmpty() && !current_.overridden(QString::fromLatin1(kSubmissionKeyName)))
-            lines << tr("Es ist kein Übermittlungsschlüssel eingetragen.");
-        else
-            lines << tr("Den Übermittlungsschlüssel prüft die Seite erst beim Veröffentlichen.");
-        finishCheck(lines);
+    whenReplyEnds(reply, checkRequestLimits(), [self = QPointer(this), run](QNetworkReply& reply,
+                                                                           const BoundedResult& bounded) {
+        if (self)
+            self->siteAnswered(run, takeHttpAnswer(reply, bounded));
     });
+}
+
+void SettingsDialogState::siteAnswered(int run, const HttpAnswer& answer)
+{
+    if (run != checkRun_)
+        return;
+    QStringList lines;
+    if (!answer.answered) {
+        finishCheck({tr("Die Seite ist nicht erreichbar: %1").arg(masked(answer.transportError))});
+        return;
+    }
+    const QJsonObject index = QJsonDocument::fromJson(answer.body).object();
+    const QJsonArray namespaces = index.value(QStringLiteral("namespaces")).toArray();
+    if (answer.status != 200 || !namespaces.contains(QStringLiteral("wp/v2"))) {
+        lines << tr("Die Seite antwortet (Status %1), bietet unter /wp-json/ aber keine "
+                    "WordPress-REST-API an.")
+                     .arg(answer.status);
+    } else {
+        const QString name = index.value(QStringLiteral("name")).toString();
+        lines << (name.isEmpty() ? tr("Die Seite antwortet und bietet die WordPress-REST-API an.")
+                                 : tr("Die Seite „%1“ antwortet und bietet die WordPress-REST-API an.").arg(name));
+        if (index.value(QStringLiteral("authentication")).toObject().contains(QStringLiteral("application-passwords")))
+            lines << tr("Anwendungspasswörter sind auf der Seite eingeschaltet.");
+        else
+            lines << tr("Die Seite nennt keine Anwendungspasswörter; sie sind dort vielleicht "
+                        "ausgeschaltet.");
+    }
+    if (publishMethod == PublishMethod::rest) {
+        checkSignIn(lines);
+        return;
+    }
+    if (submissionKey.isEmpty() && !current_.overridden(QString::fromLatin1(kSubmissionKeyName)))
+        lines << tr("Es ist kein Übermittlungsschlüssel eingetragen.");
+    else
+        lines << tr("Den Übermittlungsschlüssel prüft die Seite erst beim Veröffentlichen.");
+    finishCheck(lines);
 }
 
 void SettingsDialogState::checkSignIn(QStringList lines)
@@ -179,28 +184,33 @@ void SettingsDialogState::checkSignIn(QStringList lines)
     const int run = checkRun_;
     QNetworkReply* reply = network_.get(request);
     pending_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, run, lines, user]() mutable {
-        reply->deleteLater();
-        if (run != checkRun_)
-            return;
-        const HttpAnswer answer = takeHttpAnswer(*reply);
-        if (!answer.answered) {
-            lines << tr("Die Anmeldung ließ sich nicht prüfen: %1").arg(masked(answer.transportError));
-        } else if (answer.status == 200) {
-            const QJsonObject me = QJsonDocument::fromJson(answer.body).object();
-            lines << tr("Die Anmeldung als „%1“ funktioniert.").arg(user);
-            const QJsonValue may = me.value(QStringLiteral("capabilities")).toObject().value(QStringLiteral("publish_posts"));
-            if (may.toBool())
-                lines << tr("Dieser Benutzer darf Beiträge veröffentlichen.");
-            else
-                lines << restStatusHint(403);
-        } else if (answer.status == 401 || answer.status == 403) {
-            lines << tr("Die Anmeldung wurde abgelehnt (Status %1). %2").arg(answer.status).arg(restStatusHint(answer.status));
-        } else {
-            lines << tr("Die Anmeldung ließ sich nicht prüfen (Status %1).").arg(answer.status);
-        }
-        finishCheck(lines);
+    whenReplyEnds(reply, checkRequestLimits(), [self = QPointer(this), run, lines, user](QNetworkReply& reply,
+                                                                                        const BoundedResult& bounded) {
+        if (self)
+            self->signInAnswered(run, lines, user, takeHttpAnswer(reply, bounded));
     });
+}
+
+void SettingsDialogState::signInAnswered(int run, QStringList lines, const QString& user, const HttpAnswer& answer)
+{
+    if (run != checkRun_)
+        return;
+    if (!answer.answered) {
+        lines << tr("Die Anmeldung ließ sich nicht prüfen: %1").arg(masked(answer.transportError));
+    } else if (answer.status == 200) {
+        const QJsonObject me = QJsonDocument::fromJson(answer.body).object();
+        lines << tr("Die Anmeldung als „%1“ funktioniert.").arg(user);
+        const QJsonValue may = me.value(QStringLiteral("capabilities")).toObject().value(QStringLiteral("publish_posts"));
+        if (may.toBool())
+            lines << tr("Dieser Benutzer darf Beiträge veröffentlichen.");
+        else
+            lines << restStatusHint(403);
+    } else if (answer.status == 401 || answer.status == 403) {
+        lines << tr("Die Anmeldung wurde abgelehnt (Status %1). %2").arg(answer.status).arg(restStatusHint(answer.status));
+    } else {
+        lines << tr("Die Anmeldung ließ sich nicht prüfen (Status %1).").arg(answer.status);
+    }
+    finishCheck(lines);
 }
 
 void SettingsDialogState::finishCheck(const QStringList& lines)

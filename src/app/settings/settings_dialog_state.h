@@ -16,6 +16,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace kestrova {
+struct HttpAnswer;
+}
+
+namespace kestrova {
 
 class SettingsDialogState : public QObject {
     Q_OBJECT
@@ -62,7 +66,9 @@ Q_SIGNALS:
     void checkFinished(const QString& report);
 
 private:
+    void siteAnswered(int run, const HttpAnswer& answer);
     void checkSignIn(QStringList lines);
+    void signInAnswered(int run, QStringList lines, const QString& user, const HttpAnswer& answer);
     void finishCheck(const QStringList& lines);
     QString masked(QString text) const;
 

@@ -5,6 +5,7 @@
 #include "core/crypto/hmac_sha256.h"
 #include "core/crypto/random_bytes.h"
 #include "core/notesfile/base64.h"
+#include "core/notesfile/file_bytes.h"
 #include "core/notesfile/base64_stages.h"
 #include "core/notesfile/cipher_stages.h"
 #include "core/notesfile/file_stages.h"
@@ -184,16 +185,16 @@ QString decryptNotesFile(QByteArrayView fileText, const NotesFileKeys& keys, Not
 
 void refuseUnknownNotesFileVersion(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    // The writers' own forms need no parse.
-    const QByteArray start = file.peek(64);
-    if (start.startsWith(R"({"data":")") || start.startsWith(R"({"v":2,"kdf":"PBKDF2-HMAC-SHA256","iter":)"))
-        return;
-    const QByteArray bytes = file.readAll();
     try {
-        const NotesFileFrame frame(bytes);
+        // The writers' own forms need no parse.
+        const std::optional<QByteArray> start = peekFileBytes(path, 64);
+        if (!start || start->startsWith(R"({"data":")")
+            || start->startsWith(R"({"v":2,"kdf":"PBKDF2-HMAC-SHA256","iter":)"))
+            return;
+        const std::optional<QByteArray> bytes = readFileBytes(path);
+        if (!bytes)
+            return;
+        const NotesFileFrame frame(*bytes);
     } catch (const UnsupportedVersionError&) {
         throw;
     } catch (const NotesFileError&) {

@@ -1,5 +1,7 @@
 #include "core/site/http_answer.h"
 
+#include "core/net/bounded_reply.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
@@ -71,13 +73,24 @@ QString decodeHttpBodyText(const QByteArray& body, const QString& contentType)
 
 HttpAnswer takeHttpAnswer(QNetworkReply& reply)
 {
+    BoundedResult whole;
+    whole.body = reply.readAll();
+    return takeHttpAnswer(reply, whole);
+}
+
+HttpAnswer takeHttpAnswer(QNetworkReply& reply, const BoundedResult& bounded)
+{
     HttpAnswer a;
+    if (bounded.stopped()) {
+        a.transportError = bounded.error;
+        return a;
+    }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply.error())) {
         a.transportError = reply.errorString();
         return a;
     }
-    QByteArray body = reply.readAll();
+    QByteArray body = bounded.body;
     if (bodyCameShort(reply, status.toInt(), body.size())) {
         a.transportError = QStringLiteral("Connection closed before the whole answer arrived");
         return a;

@@ -8,6 +8,10 @@
 class QNetworkReply;
 
 namespace kestrova {
+struct BoundedResult;
+}
+
+namespace kestrova {
 
 // Decodes an answer body by its Content-Type header value:
 //  - a "charset" parameter names the character set (quotes and case do not
@@ -34,6 +38,10 @@ struct HttpAnswer {
 // Content-Length header is a connection closed early, even when Qt reports
 // no error for it.
 HttpAnswer takeHttpAnswer(QNetworkReply& reply);
+// The same for a reply watched under request limits (core/net): its body is
+// the result's, and a reply stopped by a limit is no answer, the limit's
+// reason its transport error.
+HttpAnswer takeHttpAnswer(QNetworkReply& reply, const BoundedResult& bounded);
 
 // Whether `value` may stand in a request header: no control characters (CR
 // and LF would start a new header).

@@ -2,6 +2,7 @@
 
 #include "core/config/debug_log.h"
 #include "core/json/json_read.h"
+#include "core/net/bounded_reply.h"
 #include "core/site/http_answer.h"
 #include "core/site/post_draft.h"
 #include "core/site/post_id_map.h"
@@ -78,15 +79,23 @@ struct RestSend {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply* reply = nam->post(request, body);
         RestSend self = *this;
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, self, existing, mayRetry] {
-            reply->deleteLater();
-            self.answered(*reply, existing, mayRetry);
-        });
+        whenReplyEnds(reply, siteRequestLimits(),
+                      [self, existing, mayRetry](QNetworkReply& reply, const BoundedResult& bounded) {
+                          try {
+                              self.answered(reply, bounded, existing, mayRetry);
+                          } catch (const std::exception&) {
+                              // Out of memory or a broken answer: the send ends, it never hangs.
+                              self.promise->setException(std::make_exception_ptr(SubmitError(
+                                  QCoreApplication::translate("Net", "Die Antwort der Seite ließ sich nicht lesen."))));
+                              self.promise->finish();
+                          }
+                      });
     }
 
-    void answered(QNetworkReply& reply, std::optional<qint64> existing, bool mayRetry) const
+    void answered(QNetworkReply& reply, const BoundedResult& bounded, std::optional<qint64> existing,
+                  bool mayRetry) const
     {
-        const HttpAnswer answer = takeHttpAnswer(reply);
+        const HttpAnswer answer = takeHttpAnswer(reply, bounded);
         if (!answer.answered) {
             promise->setException(std::make_exception_ptr(SubmitError(withoutSecrets(answer.transportError, secrets))));
             promise->finish();
@@ -245,9 +254,8 @@ QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, co
     promise->start();
 
     QNetworkReply* reply = nam.post(request, submissionBody(id, pageAddress, title, content, status));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, key] {
-        reply->deleteLater();
-        const HttpAnswer answer = takeHttpAnswer(*reply);
+    whenReplyEnds(reply, siteRequestLimits(), [promise, key](QNetworkReply& reply, const BoundedResult& bounded) {
+        const HttpAnswer answer = takeHttpAnswer(reply, bounded);
         if (!answer.answered) {
             promise->setException(std::make_exception_ptr(SubmitError(withoutKey(answer.transportError, key))));
             promise->finish();

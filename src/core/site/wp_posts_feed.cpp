@@ -1,5 +1,6 @@
 #include "core/site/wp_posts_feed.h"
 
+#include "core/net/bounded_reply.h"
 #include "core/site/http_answer.h"
 #include "core/html/character_references.h"
 #include "core/json/json_depth.h"
@@ -99,10 +100,9 @@ QFuture<QList<WpPost>> fetchWpPosts(QNetworkAccessManager& nam, const QString& s
     promise->start();
 
     QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(site.postsFeedUrl())));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise] {
-        reply->deleteLater();
+    whenReplyEnds(reply, siteRequestLimits(), [promise](QNetworkReply& reply, const BoundedResult& bounded) {
         try {
-            const HttpAnswer answer = takeHttpAnswer(*reply);
+            const HttpAnswer answer = takeHttpAnswer(reply, bounded);
             if (!answer.answered)
                 throw WpFetchError(answer.transportError);
             if (answer.status != 200)

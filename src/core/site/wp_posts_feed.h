@@ -56,8 +56,10 @@ QString decodeAdress(const QString& text);
 QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentType);
 
 // Fetches the posts feed: GET siteBaseUrl + "/wp-json/wp/v2/posts?_embed&per_page=30"
-// through `nam`, without headers of its own, without retry, cache or time
-// limit; TLS certificates are verified as the manager does by default.
+// through `nam`, without headers of its own, retry or cache, under the
+// site's request limits (siteRequestLimits: an answer past the size cap, the
+// overall deadline or the idle timeout fails the fetch with that reason);
+// TLS certificates are verified as the manager does by default.
 //
 // The future finishes on the manager's thread with exactly one result (the
 // posts in feed order) or fails with a WpFetchError stored in it (result(),

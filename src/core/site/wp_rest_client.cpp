@@ -2,6 +2,7 @@
 
 #include "core/config/settings.h"
 #include "core/json/json_read.h"
+#include "core/net/bounded_reply.h"
 #include "core/site/http_answer.h"
 
 #include <QCoreApplication>
@@ -139,11 +140,11 @@ void WpRestClient::send(const QByteArray& verb, const QString& route, const QByt
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = verb == "POST" ? nam_->post(request, body) : nam_->get(request);
     const QStringList secrets = secrets_;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done), secrets] {
-        reply->deleteLater();
+    whenReplyEnds(reply, siteRequestLimits(), [done = std::move(done), secrets](QNetworkReply& reply,
+                                                                                 const BoundedResult& bounded) {
         bool isNumber = false;
-        const int pages = reply->rawHeader("X-WP-TotalPages").trimmed().toInt(&isNumber);
-        const HttpAnswer http = takeHttpAnswer(*reply);
+        const int pages = reply.rawHeader("X-WP-TotalPages").trimmed().toInt(&isNumber);
+        const HttpAnswer http = takeHttpAnswer(reply, bounded);
         RestAnswer answer;
         answer.answered = http.answered;
         answer.status = http.status;
