@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Die Antwort der Seite ließ sich nicht lesen.</source>
-        <translation>The site's answer could not be read.</translation>
+        <translation>The site&apos;s answer could not be read.</translation>
     </message>
 </context>
 <context>
@@ -326,10 +326,6 @@
         <translation>not safe: %1. Nothing is synced, so that no note is lost.</translation>
     </message>
     <message>
-        <source>Der Server schickt eine zu große Antwort (%1); die Synchronisation wurde abgebrochen.</source>
-        <translation>The server sends an answer that is too large (%1); the sync was stopped.</translation>
-    </message>
-    <message>
         <source>Die Datei ist auf dem Server gesperrt (423), von einem anderen Rechner, der gerade abgleicht, oder von einem abgebrochenen Abgleich; hier wurde nichts verändert. Bitte später erneut synchronisieren.</source>
         <translation>The file is locked on the server (423), by another machine that is syncing, or by a sync that broke off; nothing was changed here. Please sync again later.</translation>
     </message>
@@ -386,20 +382,16 @@
         <translation>the file is damaged or not a notes file</translation>
     </message>
     <message>
-        <source>die Antwort ist größer als %1 MB</source>
-        <translation>the answer is larger than %1 MB</translation>
-    </message>
-    <message>
-        <source>keine vollständige Antwort nach %1 s</source>
-        <translation>no whole answer after %1 s</translation>
-    </message>
-    <message>
-        <source>keine Antwort nach %1 s Stille</source>
-        <translation>no answer after %1 s of silence</translation>
-    </message>
-    <message>
         <source>die Verbindung brach vor dem Ende der Antwort ab</source>
         <translation>the connection broke off before the end of the answer</translation>
+    </message>
+    <message>
+        <source>Synchronisation abgebrochen: %1</source>
+        <translation>Sync stopped: %1</translation>
+    </message>
+    <message>
+        <source>Der Server antwortet nicht rechtzeitig: %1</source>
+        <translation>The server does not answer in time: %1</translation>
     </message>
 </context>
 <context>

@@ -10,7 +10,7 @@
 
 namespace kestrova {
 
-FolderCheck checkSyncFolder(const QString& folderUrl, const QString& user, const QString& password, DavLimits limits)
+FolderCheck checkSyncFolder(const QString& folderUrl, const QString& user, const QString& password, RequestLimits limits)
 {
     FolderCheck c;
     if (const std::optional<QString> bad = checkFolderAddress(folderUrl)) {

@@ -20,6 +20,6 @@ struct FolderCheck {
     std::optional<ServerTraits> traits; // when the probe ran
 };
 FolderCheck checkSyncFolder(const QString& folderUrl, const QString& user, const QString& password,
-                            DavLimits limits = {});
+                            RequestLimits limits = checkRequestLimits());
 
 } // namespace kestrova

@@ -60,7 +60,7 @@ struct SyncRequest {
     QString password;                   // secret
     QString linkDir = SyncLinkStore::defaultDir();
     int maxAttempts = 5;                // read-merge-write rounds when other writers keep winning
-    DavLimits limits;                   // of each request
+    RequestLimits limits = syncRequestLimits(); // of each request
     std::function<void(SyncStep)> onStep;
 };
 

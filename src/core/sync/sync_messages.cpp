@@ -42,9 +42,11 @@ QString davFailureMessage(const DavAnswer& a, const QUrl& url)
 
 QString unreachableMessage(const DavAnswer& a)
 {
+    // The limits' own texts are whole sentences.
     if (a.failure == DavAnswer::Failure::tooLarge)
-        return QCoreApplication::translate("Sync", "Der Server schickt eine zu große Antwort (%1); die "
-                                                   "Synchronisation wurde abgebrochen.").arg(a.transportError);
+        return QCoreApplication::translate("Sync", "Synchronisation abgebrochen: %1").arg(a.transportError);
+    if (a.failure == DavAnswer::Failure::deadline)
+        return QCoreApplication::translate("Sync", "Der Server antwortet nicht rechtzeitig: %1").arg(a.transportError);
     return QCoreApplication::translate("Sync", "Der Server ist nicht erreichbar (%1).").arg(a.transportError);
 }
 

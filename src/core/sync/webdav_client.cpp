@@ -1,5 +1,7 @@
 #include "core/sync/webdav_client.h"
 
+#include "core/net/bounded_reply.h"
+
 #include <QCoreApplication>
 #include <QBuffer>
 #include <QEventLoop>
@@ -7,11 +9,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace kestrova {
 
-WebDavClient::WebDavClient(const QString& user, const QString& password, DavLimits limits)
+RequestLimits syncRequestLimits()
+{
+    return withEnvironmentTimes({256LL * 1024 * 1024, 120'000, 20'000});
+}
+
+WebDavClient::WebDavClient(const QString& user, const QString& password, RequestLimits limits)
     : net_(std::make_unique<QNetworkAccessManager>())
     , authorization_("Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64())
     , limits_(limits)
@@ -22,64 +28,11 @@ WebDavClient::WebDavClient(const QString& user, const QString& password, DavLimi
 
 WebDavClient::~WebDavClient() = default;
 
-namespace {
-
-// Reads a reply's body as it comes, within the cap; any failure (a body too
-// large, no memory left) aborts the reply instead of leaving the slot.
-class BodyReader {
-public:
-    BodyReader(QNetworkReply* reply, qint64 cap)
-        : reply_(reply)
-        , cap_(cap)
-    {
-    }
-    void announced()
-    {
-        bool ok = false;
-        const qint64 n = reply_->rawHeader("Content-Length").trimmed().toLongLong(&ok);
-        if (ok && n > cap_)
-            stop(DavAnswer::Failure::tooLarge);
-    }
-    void read()
-    {
-        if (failure_ != DavAnswer::Failure::none)
-            return;
-        try {
-            const qint64 n = reply_->bytesAvailable();
-            if (body_.size() + n > cap_) {
-                stop(DavAnswer::Failure::tooLarge);
-                return;
-            }
-            body_ += reply_->read(n);
-        } catch (...) {
-            stop(DavAnswer::Failure::tooLarge);
-        }
-    }
-    void stop(DavAnswer::Failure why)
-    {
-        if (failure_ == DavAnswer::Failure::none)
-            failure_ = why;
-        body_.clear();
-        reply_->abort();
-    }
-    DavAnswer::Failure failure() const { return failure_; }
-    QByteArray& body() { return body_; }
-
-private:
-    QNetworkReply* reply_;
-    qint64 cap_;
-    QByteArray body_;
-    DavAnswer::Failure failure_ = DavAnswer::Failure::none;
-};
-
-} // namespace
-
 DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const Headers& headers,
                                 const QByteArray& body)
 {
     QNetworkRequest req(url);
     req.setRawHeader("Authorization", authorization_);
-    req.setTransferTimeout(limits_.idleMs);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto& [name, value] : headers)
@@ -97,32 +50,13 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     else
         reply = net_->sendCustomRequest(req, method, body);
     const std::unique_ptr<QNetworkReply> owned(reply);
-
-    BodyReader reader(reply, limits_.maxAnswerBytes);
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&reader]() { reader.stop(DavAnswer::Failure::deadline); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&reader]() { reader.announced(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&reader]() { reader.read(); });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        deadline.start(limits_.deadlineMs);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    BoundedResult bounded = waitForReply(*reply, limits_);
 
     DavAnswer a;
-    if (reader.failure() == DavAnswer::Failure::none)
-        reader.read(); // what came with the end
-    a.failure = reader.failure();
-    if (a.failure == DavAnswer::Failure::tooLarge) {
-        a.transportError = QCoreApplication::translate("Sync", "die Antwort ist größer als %1 MB")
-                               .arg(limits_.maxAnswerBytes / (1024 * 1024));
-        return a;
-    }
-    if (a.failure == DavAnswer::Failure::deadline) {
-        a.transportError = QCoreApplication::translate("Sync", "keine vollständige Antwort nach %1 s")
-                               .arg(limits_.deadlineMs / 1000);
+    if (bounded.stopped()) {
+        const bool refused = bounded.failure == BoundFailure::tooLarge || bounded.failure == BoundFailure::outOfMemory;
+        a.failure = refused ? DavAnswer::Failure::tooLarge : DavAnswer::Failure::deadline;
+        a.transportError = bounded.error;
         return a;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -130,13 +64,11 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     const bool transport = (code >= 1 && code <= 99) || (code >= 101 && code <= 199);
     if (!status.isValid() || transport) {
         a.failure = DavAnswer::Failure::transport;
-        a.transportError = code == int(QNetworkReply::OperationCanceledError)
-            ? QCoreApplication::translate("Sync", "keine Antwort nach %1 s Stille").arg(limits_.idleMs / 1000)
-            : reply->errorString();
+        a.transportError = reply->errorString();
         return a;
     }
     a.status = status.toInt();
-    a.body = std::move(reader.body());
+    a.body = std::move(bounded.body);
     a.etag = reply->rawHeader("ETag").trimmed();
     a.lockToken = reply->rawHeader("Lock-Token").trimmed();
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
