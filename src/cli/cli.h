@@ -42,6 +42,8 @@ int cmdDecrypt(CliContext& ctx, const QStringList& args);
 int cmdShow(CliContext& ctx, const QStringList& args);
 int cmdExport(CliContext& ctx, const QStringList& args);
 int cmdAdd(CliContext& ctx, const QStringList& args);
+int cmdQuote(CliContext& ctx, const QStringList& args);
+int cmdAnchor(CliContext& ctx, const QStringList& args);
 int cmdRemove(CliContext& ctx, const QStringList& args);
 int cmdRename(CliContext& ctx, const QStringList& args);
 int cmdPosts(CliContext& ctx, const QStringList& args);

@@ -24,6 +24,11 @@ const char* kUsage =
     "                     print the entries in another form\n"
     "  add FILE --url URL [--title TITLE] --note TEXT\n"
     "                     add a note entry, as \"Save to my Notes\" does\n"
+    "  quote FILE --url URL --page HTMLFILE --text PASSAGE [--note REMARK]\n"
+    "                     add a note quoting PASSAGE of a saved page, with its context\n"
+    "  anchor FILE --url URL --page HTMLFILE [--format json]\n"
+    "                     find the quotes of a page's notes on a saved page\n"
+    "                     (exit 1: one is not there any more)\n"
     "  search FILE QUERY [--format text|json|markdown] [--url URL]\n"
     "                     the entries with every word of QUERY (exit 1: none)\n"
     "  remove FILE ID [--all] | remove FILE --index N\n"
@@ -160,6 +165,7 @@ int main(int argc, char** argv)
         {"rename", cmdRename},   {"posts", cmdPosts},     {"publish", cmdPublish},
         {"search", cmdSearch},   {"passphrase", cmdPassphrase},
         {"sync", cmdSync},       {"unlink", cmdUnlink},
+        {"quote", cmdQuote},     {"anchor", cmdAnchor},
     };
     for (const auto& [name, fn] : commands) {
         if (command == QLatin1String(name)) {

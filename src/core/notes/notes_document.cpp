@@ -134,8 +134,14 @@ NewNoteEntry makeNoteEntry(const QDateTime& now, const QString& address, const s
 }
 
 NewNoteEntry makeNoteEntry(const QString& id, const QDateTime& now, const QString& address,
-                          const std::optional<QString>& title, const QString& note)
+                          const std::optional<QString>& title, const QString& note, const QString& quoteContexts)
 {
+    QString quotesAttribute;
+    if (!quoteContexts.isEmpty()) {
+        quotesAttribute = QStringLiteral(" data-quotes=\"");
+        appendSerializedAttribute(quotesAttribute, quoteContexts);
+        quotesAttribute += u'"';
+    }
     const QString date = entryDate(now.date());
     const QString titleText = title.value_or(kNoTitleText);
     const QString markup = noteCommentMarkup(note);
@@ -146,7 +152,9 @@ NewNoteEntry makeNoteEntry(const QString& id, const QDateTime& now, const QStrin
     text.reserve(160 + 2 * escapedAddress.size() + titleText.size() + markup.size());
     text += u"<div id=\"";
     text += id;
-    text += u"\"><a href=\"";
+    text += u'"';
+    text += quotesAttribute;
+    text += u"><a href=\"";
     text += escapedAddress;
     text += u"\">";
     text += escapedAddress;
@@ -159,7 +167,7 @@ NewNoteEntry makeNoteEntry(const QString& id, const QDateTime& now, const QStrin
     text += u"</div></div>";
 
     made.commentKey = noteCommentKey(note);
-    if (!isOwnFormText(address) || !isOwnFormText(titleText) || !isOwnFormText(note)) {
+    if (!isOwnFormText(address) || !isOwnFormText(titleText) || !isOwnFormText(note) || !isOwnFormText(quoteContexts)) {
         // Characters that the parser changes (carriage returns, NUL, other
         // control characters, non-characters, lone surrogates) are rare in
         // a note; what it makes of them only the parser tells.
@@ -178,7 +186,9 @@ NewNoteEntry makeNoteEntry(const QString& id, const QDateTime& now, const QStrin
     html.reserve(text.size() + 16);
     html += u"<div id=\"";
     html += id;
-    html += u"\"><a href=\"";
+    html += u'"';
+    html += quotesAttribute;
+    html += u"><a href=\"";
     appendSerializedAttribute(html, address);
     html += u"\">";
     appendSerializedText(html, address);

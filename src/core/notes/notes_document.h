@@ -51,9 +51,12 @@ struct NewNoteEntry {
 };
 NewNoteEntry makeNoteEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
                            const QString& note);
-// The same entry with the id `id` instead of noteEntryId(now, address).
+// The same entry with the id `id` instead of noteEntryId(now, address), and
+// the contexts of its quotes (quote_contexts.h) when `quoteContexts` is not
+// empty, as the entry's data-quotes attribute.
 NewNoteEntry makeNoteEntry(const QString& id, const QDateTime& now, const QString& address,
-                           const std::optional<QString>& title, const QString& note);
+                           const std::optional<QString>& title, const QString& note,
+                           const QString& quoteContexts = QString());
 // The text of makeNoteEntry alone.
 QString buildNoteEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
                        const QString& note);

@@ -244,6 +244,8 @@ struct EntryParts {
     const char16_t* start = nullptr; // at "<div"
     const char16_t* end = nullptr;   // after the entry's last "</div>"
     Region id, href, link, date, title;
+    Region quotes;          // the data-quotes value, when there is one
+    bool hasQuotes = false;
     std::vector<Region> lines; // of the comment, between its line breaks
 };
 
@@ -252,8 +254,13 @@ struct EntryParts {
 bool scanEntry(const char16_t*& p, const char16_t* end, EntryParts& e)
 {
     e.start = p;
-    if (!expect(p, end, u"<div id=\"") || !scanRegion<Mode::Attribute>(p, end, e.id)
-        || !expect(p, end, u"\"><a href=\"") || !scanRegion<Mode::Attribute>(p, end, e.href)
+    if (!expect(p, end, u"<div id=\"") || !scanRegion<Mode::Attribute>(p, end, e.id) || !expect(p, end, u"\""))
+        return false;
+    // The contexts of the entry's quotes (quote_contexts.h).
+    e.hasQuotes = expect(p, end, u" data-quotes=\"");
+    if (e.hasQuotes && (!scanRegion<Mode::Attribute>(p, end, e.quotes) || !expect(p, end, u"\"")))
+        return false;
+    if (!expect(p, end, u"><a href=\"") || !scanRegion<Mode::Attribute>(p, end, e.href)
         || !expect(p, end, u"\">") || !scanRegion<Mode::Text>(p, end, e.link) || !expect(p, end, u"</a>")
         || !scanRegion<Mode::Text>(p, end, e.date) || !expect(p, end, u"<div id=\"pgtit\">")
         || !scanRegion<Mode::Text>(p, end, e.title) || !expect(p, end, u"</div><div id=\"comment\">"))
@@ -284,7 +291,8 @@ NoteEntry buildEntry(const QString& document, const EntryParts& parts, bool with
     const bool canonicalComment =
         std::all_of(lines.begin(), lines.end(), [](const Region& r) { return r.canonical; });
     const bool canonical = canonicalComment && parts.id.canonical && parts.href.canonical
-        && parts.link.canonical && parts.date.canonical && parts.title.canonical;
+        && parts.link.canonical && parts.date.canonical && parts.title.canonical
+        && (!parts.hasQuotes || parts.quotes.canonical);
 
     NoteEntry entry;
     if (canonical) {
@@ -294,6 +302,10 @@ NoteEntry buildEntry(const QString& document, const EntryParts& parts, bool with
         html.reserve((parts.end - parts.start) + 64);
         html += u"<div id=\"";
         appendSerialized<Mode::Attribute>(html, parts.id);
+        if (parts.hasQuotes) {
+            html += u"\" data-quotes=\"";
+            appendSerialized<Mode::Attribute>(html, parts.quotes);
+        }
         html += u"\"><a href=\"";
         appendSerialized<Mode::Attribute>(html, parts.href);
         html += u"\">";

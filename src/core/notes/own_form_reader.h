@@ -6,7 +6,8 @@
 // without markup (the write-back puts "\n" between entries, a new document
 // is " "). Each entry is exactly
 //   <div id="ID"><a href="ADDRESS">LINK</a>DATE<div id="pgtit">TITLE</div><div id="comment">COMMENT</div></div>
-// in lower case, with no other attributes, where ID and ADDRESS are attribute
+// in lower case, with no other attributes but an optional data-quotes="QUOTES"
+// after the id (the contexts of its quotes), where ID, QUOTES and ADDRESS are attribute
 // values, LINK, DATE and TITLE are text, and COMMENT is text with <br> line
 // breaks. Text and values may spell characters with the references &amp;
 // &lt; &gt; &quot; &nbsp; (always with the semicolon); they hold no NUL,

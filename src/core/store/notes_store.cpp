@@ -169,14 +169,14 @@ void NotesStore::markAllUnsaved()
 }
 
 bool NotesStore::addEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
-                          const QString& note)
+                          const QString& note, const QString& quoteContexts)
 {
     if (note.isEmpty())
         return false;
     // Ids repeat within one second; a new entry gets one no other entry has.
     const QString id =
         uniqueEntryId(noteEntryId(now, address), [this](const QString& candidate) { return ids_.contains(candidate); });
-    NewNoteEntry made = makeNoteEntry(id, now, address, title, note);
+    NewNoteEntry made = makeNoteEntry(id, now, address, title, note, quoteContexts);
     if (containsCommentKey(made.commentKey))
         return false;
     debugLog(made.text);

@@ -135,9 +135,10 @@ public:
     // Adds an entry for `note` in front of the working document unless the
     // note is empty or already present (containsNote). Its id is unique in
     // the list (uniqueEntryId). The new entry is written to the debug log.
-    // Returns whether an entry was added.
+    // Returns whether an entry was added. `quoteContexts` goes with the
+    // entry as the contexts of its quotes (see makeNoteEntry).
     bool addEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
-                  const QString& note);
+                  const QString& note, const QString& quoteContexts = QString());
     // Removes every entry whose id is `id`; returns how many.
     int removeEntriesWithId(const QString& id);
     // Removes the entry at `index`; false when there is none.
