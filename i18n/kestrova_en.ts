@@ -420,6 +420,26 @@
         <source>Abbrechen</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Notiz speichern?</source>
+        <translation>Save the note?</translation>
+    </message>
+    <message>
+        <source>Das Notizfeld enthält Text, der in keiner gespeicherten Notiz steht.</source>
+        <translation>The note field holds text that is in no saved note.</translation>
+    </message>
+    <message>
+        <source>%1 ersetzen?</source>
+        <translation>Replace %1?</translation>
+    </message>
+    <message>
+        <source>Die Notizen in dieser Datei konnten nicht gelesen werden. Wird sie ersetzt, sind sie zerstört; eine Kopie der Datei bleibt daneben liegen.</source>
+        <translation>The notes in this file could not be read. Replacing it destroys them; a copy of the file is kept beside it.</translation>
+    </message>
+    <message>
+        <source>Ersetzen</source>
+        <translation>Replace</translation>
+    </message>
 </context>
 <context>
     <name>WpRest</name>
@@ -595,6 +615,13 @@
     <message>
         <source>Die Demo-Seite meldet keine Adresse.</source>
         <translation>The demo site reports no address.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::MainWindow</name>
+    <message>
+        <source>Die Notizen werden vor dem Beenden synchronisiert (höchstens %1 Sekunden) …</source>
+        <translation>Syncing the notes before quitting (at most %1 seconds) …</translation>
     </message>
 </context>
 <context>
@@ -817,6 +844,22 @@ Comment: %2</translation>
     <message>
         <source>Datei nicht lesbar – neu speichern unter</source>
         <translation>File not readable – save anew as</translation>
+    </message>
+    <message>
+        <source>Keine Seite angezeigt: Die Notiz wurde nicht gespeichert.</source>
+        <translation>No page shown: the note was not saved.</translation>
+    </message>
+    <message>
+        <source>Keine Kopie von %1 möglich (%2); die Datei bleibt, wie sie ist.</source>
+        <translation>%1 cannot be copied (%2); the file stays as it is.</translation>
+    </message>
+    <message>
+        <source>Diese Notiz gibt es schon.</source>
+        <translation>This note exists already.</translation>
+    </message>
+    <message>
+        <source>Die alte Datei ist aufbewahrt als %1.</source>
+        <translation>The old file is kept as %1.</translation>
     </message>
 </context>
 <context>

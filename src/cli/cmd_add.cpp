@@ -19,8 +19,10 @@ const char* kAddUsage =
     "title. Line feeds in TEXT (real ones, as the shell passes them) become line\n"
     "breaks of the entry; a backslash-n is not translated.\n"
     "\n"
-    "A note that the list already holds is not added again; the command says so\n"
-    "and leaves FILE as it is (exit code 0 either way). An empty note is refused.\n"
+    "A note that an entry of the same page already holds (the same text for an\n"
+    "address of the same page) is not added again; the command says so and\n"
+    "leaves FILE as it is (exit code 0 either way). The same note for another\n"
+    "page is a new entry. An empty note is refused.\n"
     "FILE is created when it does not exist; a FILE that cannot be read or\n"
     "decrypted under its name is refused and left untouched. FILE is replaced\n"
     "atomically, under a lock beside it (FILE.lock); entries that another\n"
@@ -53,7 +55,7 @@ int cmdAdd(CliContext& ctx, const QStringList& args)
 
     const QDateTime now = QDateTime::currentDateTime();
     if (!notes->addEntry(now, *url, title, *note)) {
-        ctx.out << "The note is already in " << path << ": nothing added.\n";
+        ctx.out << "An entry of this page in " << path << " already holds the note: nothing added.\n";
         return 0;
     }
     // The id of the new entry: unique in the list, so it may carry a suffix.

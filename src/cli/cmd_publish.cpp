@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "core/site/note_send_log.h"
 #include "cli/notes_io.h"
 
 #include "core/config/keyring.h"
@@ -131,6 +132,7 @@ int publishRich(CliContext& ctx, const Settings& settings, const NoteEntry& entr
     PostDraft draft;
     draft.entryId = entry.id;
     draft.pageAddress = entry.address;
+    draft.noteFingerprint = noteFingerprint(entry.address, entry.title, entry.comment);
     draft.title = options.title.value_or(plainPageTitle(entry.title));
     draft.content = entry.comment;
     draft.status = status;

@@ -42,6 +42,22 @@ QByteArray showBlock(const Json& e, int index)
 
 } // namespace
 
+// The same remark about another page is a note of its own; about the same
+// page it is told as there already.
+TEST_F(CliNotesTest, TheSameNoteOnAnotherPageIsAdded)
+{
+    ASSERT_EQ(cli(args({"add", "n.ksvn", "--url", "https://a.example/seite", "--note", "X"})).code, 0);
+    const CliRun other = cli(args({"add", "n.ksvn", "--url", "https://b.example/seite", "--note", "X"}));
+    EXPECT_EQ(other.code, 0) << other.text();
+    EXPECT_TRUE(other.out.startsWith("Added entry ")) << other.text();
+    const CliRun same = cli(args({"add", "n.ksvn", "--url", "https://a.example/seite/", "--note", "X"}));
+    EXPECT_TRUE(same.out.contains("already")) << same.text();
+    const Json list = exportJson(path(QStringLiteral("n.ksvn")));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["address"], "https://b.example/seite");
+    EXPECT_EQ(list[1]["address"], "https://a.example/seite");
+}
+
 TEST_F(CliNotesTest, AddedEntriesReadBackThroughShowAndEveryExport)
 {
     const QString file = path(QStringLiteral("notes.ksvn"));
@@ -53,9 +69,10 @@ TEST_F(CliNotesTest, AddedEntriesReadBackThroughShowAndEveryExport)
     EXPECT_TRUE(first.out.startsWith("Added entry ")) << first.text();
     EXPECT_TRUE(first.err.isEmpty()) << first.text(); // the debug log stays quiet without --verbose
 
-    // The same note again, even for another page, adds nothing and leaves the file alone.
+    // The same note again for the same page, spelled otherwise, adds nothing and leaves the file alone.
     const QByteArray before = read(file);
-    const CliRun again = cli(args({"add", "notes.ksvn", "--url", "https://other.org/", "--note", "Gute Quelle\nsiehe unten"}));
+    const CliRun again =
+        cli(args({"add", "notes.ksvn", "--url", "https://EXAMPLE.org:443/a?b=1&c=(2)#unten", "--note", "Gute Quelle\nsiehe unten"}));
     EXPECT_EQ(again.code, 0) << again.text();
     EXPECT_TRUE(again.out.contains("already")) << again.text();
     EXPECT_EQ(read(file), before);

@@ -6,6 +6,7 @@
 #include "core/notes/notes_document.h"
 #include "core/config/settings.h"
 #include "core/site/post_draft.h"
+#include "core/site/note_send_log.h"
 #include "core/site/post_send_log.h"
 #include "core/site/wp_post_edit.h"
 #include "core/site/wp_post_service.h"
@@ -626,4 +627,64 @@ TEST(RestPostEdit, WhatTheSiteHoldsAndWhetherItChangedSinceTheLastSend)
     read = waited(fetchPostForEdit(WpRestClient(nam, subscriber), id));
     EXPECT_EQ(read.status, 403);
     EXPECT_FALSE(read.post);
+}
+
+// A post shaped in the send dialog (its own title, paragraphs, the source
+// line, categories) keeps all of it through "un-Publish" and "Publish" of an
+// unchanged note: they change the status only. Once the note changed since
+// the last send, "Publish" sends its title and text too; "un-Publish" still
+// only the status.
+TEST(RestPublish, PublishAndUnpublishChangeOnlyWhatTheNoteChanged)
+{
+    DemoSite site;
+    Fixture fx;
+    const Settings s = site.restSettings();
+    const QString title = QStringLiteral("\"Seite\"");
+    auto send = [&](const QString& note, const char* status) {
+        QNetworkAccessManager nam;
+        site.clearRestRequests();
+        const Outcome o = outcomeOf(publishEntry(nam, s, fx.map, kEntryId, kPage, title, note, QString::fromLatin1(status)));
+        EXPECT_TRUE(o.result && o.result->ok) << o.error.toStdString();
+        const QList<QVariantMap> requests = site.restRequests();
+        return requests.size() == 1 ? requests[0].value(QStringLiteral("body")).toByteArray() : QByteArray("<none>");
+    };
+    send(QStringLiteral("Bemerkung"), "publish");
+    const qint64 id = fx.map.find(s.siteBaseUrl, kEntryId).value_or(0);
+    ASSERT_GT(id, 0);
+
+    PostDraft d;
+    d.entryId = kEntryId;
+    d.pageAddress = kPage;
+    d.title = QStringLiteral("Ein eigener Titel");
+    d.content = QStringLiteral("<p>Erster Absatz</p>\n<p>Zweiter Absatz</p>\n<p>Quelle: <a href=\"%1\">%1</a></p>").arg(kPage);
+    d.status = QStringLiteral("publish");
+    d.categories = QList<qint64>{2};
+    d.noteFingerprint = noteFingerprint(kPage, title, QStringLiteral("Bemerkung"));
+    const Outcome shaped = publishDraftNow(s, fx.map, d);
+    ASSERT_TRUE(shaped.result && shaped.result->ok);
+    const QVariantMap before = storedPost(site, id);
+    auto keptAsShaped = [&](const char* status) {
+        const QVariantMap now = storedPost(site, id);
+        EXPECT_EQ(now.value(QStringLiteral("status")).toString(), QString::fromLatin1(status));
+        for (const char* key : {"title", "content", "categories", "slug", "meta"})
+            EXPECT_EQ(now.value(QString::fromLatin1(key)), before.value(QString::fromLatin1(key))) << key;
+    };
+
+    EXPECT_EQ(send(QStringLiteral("Bemerkung"), "draft"), QByteArray(R"({"status":"draft"})"));
+    keptAsShaped("draft");
+    EXPECT_EQ(send(QStringLiteral("Bemerkung"), "publish"), QByteArray(R"({"status":"publish"})"));
+    keptAsShaped("publish");
+
+    // The note changed since its last send.
+    EXPECT_EQ(send(QStringLiteral("Bemerkung, ergänzt"), "draft"), QByteArray(R"({"status":"draft"})"));
+    keptAsShaped("draft");
+    EXPECT_EQ(send(QStringLiteral("Bemerkung, ergänzt"), "publish"),
+              QByteArray(R"({"title":"Seite","content":"Bemerkung, ergänzt","status":"publish"})"));
+    const QVariantMap sent = storedPost(site, id);
+    EXPECT_EQ(sent.value(QStringLiteral("status")).toString(), QStringLiteral("publish"));
+    EXPECT_EQ(sent.value(QStringLiteral("categories")), before.value(QStringLiteral("categories")));
+    EXPECT_EQ(sent.value(QStringLiteral("slug")), before.value(QStringLiteral("slug")));
+    EXPECT_NE(sent.value(QStringLiteral("content")), before.value(QStringLiteral("content")));
+    // Sent once, the changed note is the note as sent: the next one changes the status only.
+    EXPECT_EQ(send(QStringLiteral("Bemerkung, ergänzt"), "publish"), QByteArray(R"({"status":"publish"})"));
 }

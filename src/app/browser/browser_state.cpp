@@ -127,6 +127,7 @@ void BrowserState::onPageStarted(const QString& url)
 {
     debugLog(QStringLiteral("Page started loading: ") + url);
     setStartPage(false);
+    shownPage_ = url;
     addressController_->setText(url);
     Q_EMIT pageStarted(url);
     if (!addressHistory_.isEmpty() && addressHistory_.last() == url)

@@ -52,6 +52,9 @@ public:
     // Whether the tab shows the app's own start page instead of the view.
     bool startPageShown() const { return startPage_; }
 
+    // The page the view shows: the address of the last page start. Text
+    // typed into the address field and not loaded does not count.
+    std::optional<QString> shownPageAddress() const override { return shownPage_; }
     // The view (null before setUp() and when no web view is available).
     WebViewController* webViewController() const override { return webViewController_.get(); }
     const QStringList& addressHistory() const { return addressHistory_; }
@@ -111,6 +114,7 @@ private:
     QStringList addressHistory_;
     int historyIndex_ = -1;
     bool startPage_ = false;
+    std::optional<QString> shownPage_;
 };
 
 } // namespace kestrova

@@ -86,22 +86,62 @@ void MainWindow::updateTitle()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (closeSettled_ || !state_->notes()->hasUnsavedChanges()) {
-        QMainWindow::closeEvent(event);
+    NotesSession* notes = state_->notes();
+    if (!closeSettled_ && (notes->hasUnsavedChanges() || notes->hasUnsavedNote())) {
+        // Asked (and perhaps saved) after this event; the window closes again
+        // once the changes are settled.
+        event->ignore();
+        notes->settleUnsavedChanges([this]() {
+            closeSettled_ = true;
+            QTimer::singleShot(0, this, &QWidget::close);
+        });
         return;
     }
-    // Asked (and perhaps saved) after this event; the window closes again
-    // once the changes are settled.
-    event->ignore();
-    state_->notes()->settleUnsavedChanges([this]() {
-        closeSettled_ = true;
+    if (!syncSettled_ && state_->notesSync()->syncDue()) {
+        event->ignore();
+        syncBeforeClosing();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::syncBeforeClosing()
+{
+    if (quitSync_)
+        return; // already under way
+    NotesSyncSession* sync = state_->notesSync();
+    auto closeNow = [this]() {
+        if (syncSettled_)
+            return;
+        syncSettled_ = true;
         QTimer::singleShot(0, this, &QWidget::close);
-    });
+    };
+    connect(sync, &NotesSyncSession::finished, this, closeNow);
+    QTimer::singleShot(kQuitSyncMs, this, closeNow);
+    quitSync_ = new QLabel(tr("Die Notizen werden vor dem Beenden synchronisiert (höchstens %1 Sekunden) …")
+                               .arg(kQuitSyncMs / 1000),
+                           centralWidget());
+    quitSync_->setObjectName(QStringLiteral("quitSyncNotice"));
+    quitSync_->setAlignment(Qt::AlignCenter);
+    quitSync_->setAutoFillBackground(true);
+    quitSync_->setGeometry(0, 0, centralWidget()->width(), quitSync_->sizeHint().height() * 2);
+    quitSync_->show();
+    debugLog(QStringLiteral("Synchronisation vor dem Beenden"));
+    sync->syncNow();
+    if (!sync->running())
+        closeNow(); // nothing could start (no link, no password): the next start syncs
+}
+
+QString MainWindow::quitSyncText() const
+{
+    return quitSync_ ? quitSync_->text() : QString();
 }
 
 bool MainWindow::saveBeforeSessionEnds()
 {
     NotesSession* notes = state_->notes();
+    // What the note field holds is kept as a note of the page shown.
+    notes->addUnsavedNoteNow(pageTitle_.isEmpty() ? std::nullopt : std::optional<QString>(pageTitle_));
     if (!notes->hasUnsavedChanges())
         return true;
     if (!notes->currentFilePath() || notes->currentFileUnreadable()) {

@@ -32,7 +32,7 @@ struct QtPlatform {
     bool inAppWebViewEngine = false;     // registered for completeness; no operation uses it
     std::unique_ptr<QtDocumentsDirectory> documentsDirectory;
     std::unique_ptr<QtUrlLauncher> urlLauncher;
-    std::unique_ptr<QtWebViewFactory> webViewFactory;
+    std::unique_ptr<WebViewFactory> webViewFactory;
 
     // Binds file dialogs, the in-app web view engine, standard directories,
     // the URL launcher and the embedded web view, in this order.

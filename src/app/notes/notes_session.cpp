@@ -5,7 +5,9 @@
 #include "app/notes/notes_file_error_text.h"
 #include "app/services/web_view_controller.h"
 #include "core/config/debug_log.h"
+#include "core/notesfile/backup_copy.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
@@ -98,6 +100,18 @@ void NotesSession::setFileLoadError(const QString& error)
 
 void NotesSession::saveTextToFile(bool saveAs)
 {
+    saveNoteThen(saveAs, {});
+}
+
+void NotesSession::saveNoteThen(bool saveAs, std::function<void()> proceed)
+{
+    // A note belongs to the page shown; without one there is nothing to add
+    // it to, and nothing is written.
+    if (!deps_.noteTextController->text().isEmpty() && !deps_.browser->shownPageAddress()) {
+        Q_EMIT message(tr("Keine Seite angezeigt: Die Notiz wurde nicht gespeichert."), 4);
+        Q_EMIT saveCancelled();
+        return;
+    }
     // Each step runs on this thread once the one before has its answer; a
     // cancelled dialog or a failure in any step skips to its handler.
     pickSavePath(saveAs)
@@ -105,36 +119,143 @@ void NotesSession::saveTextToFile(bool saveAs)
         .unwrap()
         .then(this, [this](const SaveTarget& target) { return addNoteAndWrite(target); })
         .unwrap()
-        .then(this, [this](const QString& path) { reportSaved(path); })
+        .then(this,
+              [this, proceed](const SaveTarget& target) {
+                  reportSaved(target);
+                  if (proceed)
+                      proceed();
+              })
         .onFailed(this, [this](const Cancelled&) { reportSaveCancelled(); })
         .onFailed(this, [this](const std::exception& e) { reportSaveFailed(describe(e)); });
 }
 
 // The path of this save: the current file, or one picked in the save dialog
-// (with saveAs, without a current file, or when it could not be read: a file
-// that could not be read is not written over without asking).
+// (with saveAs, without a current file, or when it could not be read). A
+// file that could not be read for want of its passphrase asks for it first
+// (again after a wrong one); opened, it is saved as any file, merged.
 QFuture<NotesSession::SaveTarget> NotesSession::pickSavePath(bool saveAs)
 {
     if (!saveAs && currentFilePath_ && !currentFileUnreadable())
         return QtFuture::makeReadyFuture(SaveTarget(*currentFilePath_));
+    if (!saveAs && currentFileUnreadable() && unreadableForPassphrase_) {
+        const QString path = *currentFilePath_;
+        return unlockWithPassphrase(path)
+            .then(this,
+                  [this, path](bool opened) {
+                      if (opened)
+                          return QtFuture::makeReadyFuture(SaveTarget(path));
+                      return pickInSaveDialog(false);
+                  })
+            .unwrap();
+    }
+    return pickInSaveDialog(saveAs);
+}
+
+namespace {
+
+// A name beside `path` that no file has: "name-2.txt", "name-3.txt", ...
+QString freeNameBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = info.fileName().left(info.fileName().size() - suffix.size());
+    QString candidate;
+    for (int n = 2; candidate.isEmpty() || QFileInfo::exists(candidate); ++n)
+        candidate = info.dir().filePath(stem + QLatin1Char('-') + QString::number(n) + suffix);
+    return candidate;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+} // namespace
+
+// The save dialog. It never proposes a file that could not be read; picking
+// one anyway asks first (the default keeps it), and a copy of it is kept
+// beside it before it is replaced.
+QFuture<NotesSession::SaveTarget> NotesSession::pickInSaveDialog(bool saveAs)
+{
     if (!deps_.fileDialogs)
         return failedFuture<SaveTarget>(failure(QStringLiteral("no file dialog is available")));
-    const QString title = !saveAs && currentFileUnreadable() ? unreadableSaveTitle() : tr("Save File As");
+    const bool unreadable = currentFileUnreadable();
+    const QString title = !saveAs && unreadable ? unreadableSaveTitle() : tr("Save File As");
+    const QString proposed = unreadable ? freeNameBeside(*unreadableFile_) : proposedFileName();
     FileDialogs* dialogs = deps_.fileDialogs;
-    return answerOf<std::optional<QString>>([&](auto answer) {
-               dialogs->getSavePath(title, proposedFileName(), notesFileExtensions(), answer);
-           })
-        .then(this, [this](const std::optional<QString>& path) {
-            if (!path)
+    return answerOf<std::optional<QString>>(
+               [&](auto answer) { dialogs->getSavePath(title, proposed, notesFileExtensions(), answer); })
+        .then(this,
+              [this](const std::optional<QString>& path) {
+                  if (!path)
+                      throw Cancelled();
+                  if (unreadableFile_ && sameFile(*unreadableFile_, *path))
+                      return confirmReplaceUnreadable(*path);
+                  setCurrentFilePath(*path);
+                  // Picked on purpose: this save may replace another file than the store's.
+                  return QtFuture::makeReadyFuture(SaveTarget(*path, store_->path() != *path));
+              })
+        .unwrap();
+}
+
+QFuture<NotesSession::SaveTarget> NotesSession::confirmReplaceUnreadable(const QString& path)
+{
+    UnsavedChangesPrompt* prompt = deps_.unsavedChangesPrompt;
+    if (!prompt)
+        return failedFuture<SaveTarget>(Cancelled());
+    return answerOf<bool>([&](auto answer) { prompt->confirmReplaceUnreadable(path, answer); })
+        .then(this, [this, path](bool replace) {
+            if (!replace)
                 throw Cancelled();
-            setCurrentFilePath(*path);
-            // Picked on purpose: this save may replace even a file that did
-            // not load, or another file than the store's.
-            SaveTarget target(*path, unreadableFile_ == *path || store_->path() != *path);
-            if (unreadableFile_ == *path)
-                unreadableFile_.reset();
+            QString error;
+            const QDate today = (deps_.clock ? deps_.clock->now() : QDateTime::currentDateTime()).date();
+            const std::optional<QString> copy = keepBackupCopy(path, today, &error);
+            if (!copy && !error.isEmpty())
+                throw failure(tr("Keine Kopie von %1 möglich (%2); die Datei bleibt, wie sie ist.")
+                                  .arg(QFileInfo(path).fileName(), error));
+            setCurrentFilePath(path);
+            SaveTarget target(path, true);
+            target.backup = copy;
+            unreadableFile_.reset();
             return target;
         });
+}
+
+// Asks the passphrase of the file at path and opens it with it; a wrong one
+// is said and asked again. True once the file is open, false when the user
+// gave none or the file failed for another reason.
+QFuture<bool> NotesSession::unlockWithPassphrase(const QString& path)
+{
+    PassphrasePrompt* prompt = deps_.passphrasePrompt;
+    if (!prompt)
+        return QtFuture::makeReadyFuture(false);
+    return answerOf<std::optional<QString>>([&](auto answer) { prompt->askPassphrase(path, answer); })
+        .then(this,
+              [this, path](const std::optional<QString>& answer) {
+                  if (!answer || answer->isEmpty())
+                      return QtFuture::makeReadyFuture(false);
+                  store_->setPassphrase(answer);
+                  return answerOf<NotesStore::Outcome>([&](auto done) { store_->open(path, done); })
+                      .then(this,
+                            [this, path](const NotesStore::Outcome& o) {
+                                if (o.passphraseWrong) {
+                                    if (deps_.passphrasePrompt)
+                                        deps_.passphrasePrompt->forget(path);
+                                    Q_EMIT message(tr("Passphrase falsch oder Datei verändert."), 4);
+                                    return unlockWithPassphrase(path);
+                                }
+                                const LoadOutcome outcome = !o.ok ? loadFailed(path, o.error, false)
+                                    : o.fileFound                 ? LoadOutcome(LoadStatus::loaded)
+                                                                  : LoadOutcome(LoadStatus::missing);
+                                if (o.ok && unreadableFile_ == path)
+                                    unreadableFile_.reset();
+                                updateLoadError(outcome);
+                                Q_EMIT loadFinished(path, outcome.status);
+                                return QtFuture::makeReadyFuture(o.ok);
+                            })
+                      .unwrap();
+              })
+        .unwrap();
 }
 
 // The time of the entry and the title of the page shown.
@@ -151,30 +272,56 @@ QFuture<NotesSession::SaveTarget> NotesSession::withPageTitle(SaveTarget target)
         });
 }
 
-// Adds the note as an entry and writes the notes; the path is current from
-// the start of the write on. Ends with the path written.
-QFuture<QString> NotesSession::addNoteAndWrite(const SaveTarget& target)
+// Adds the note as an entry of the page shown and writes the notes; the path
+// is current from the start of the write on. Ends with the target written,
+// `repeated` when an entry of the page held the note already.
+QFuture<NotesSession::SaveTarget> NotesSession::addNoteAndWrite(SaveTarget target)
 {
-    store_->addEntry(target.now, deps_.addressController->text(), target.title, deps_.noteTextController->text());
+    const QString note = deps_.noteTextController->text();
+    const std::optional<QString> page = deps_.browser->shownPageAddress();
+    if (!note.isEmpty() && page && !store_->addEntry(target.now, *page, target.title, note))
+        target.repeated = true;
+    if (!note.isEmpty() && page)
+        target.note = note;
     QFuture<StorageOutcome> written = saveNotes(target.path, target.replace);
     setCurrentFilePath(target.path);
-    return written.then(this, [this, path = target.path](const StorageOutcome& outcome) {
+    return written.then(this, [this, target](const StorageOutcome& outcome) {
         if (!outcome.ok) {
             if (outcome.unreadable)
-                unreadableFile_ = path;
+                unreadableFile_ = target.path;
             throw failure(outcome.error);
         }
-        return path;
+        if (target.note)
+            lastSavedNote_ = *target.note;
+        return target;
     });
 }
 
-void NotesSession::reportSaved(const QString& path)
+void NotesSession::reportSaved(const SaveTarget& target)
 {
-    if (unreadableFile_ == path)
+    if (unreadableFile_ == target.path)
         unreadableFile_.reset();
     setFileLoadError(QString());
-    Q_EMIT message(tr("Text erfolgreich gespeichert in: %1").arg(path), 4);
-    Q_EMIT notesSaved(path);
+    QString text = target.repeated ? tr("Diese Notiz gibt es schon.")
+                                   : tr("Text erfolgreich gespeichert in: %1").arg(target.path);
+    if (target.backup)
+        text += QLatin1Char(' ') + tr("Die alte Datei ist aufbewahrt als %1.").arg(*target.backup);
+    Q_EMIT message(text, target.backup ? 8 : 4);
+    Q_EMIT notesSaved(target.path);
+}
+
+bool NotesSession::holdsJustSavedNote(const QString& text) const
+{
+    return lastSavedNote_ && *lastSavedNote_ == text;
+}
+
+bool NotesSession::hasUnsavedNote() const
+{
+    const QString note = deps_.noteTextController->text();
+    if (note.trimmed().isEmpty() || holdsJustSavedNote(note))
+        return false;
+    const std::optional<QString> page = deps_.browser->shownPageAddress();
+    return page ? !store_->containsNoteOnPage(note, *page) : !store_->containsNote(note);
 }
 
 void NotesSession::reportSaveCancelled()
@@ -323,6 +470,26 @@ void NotesSession::reloadFile()
 void NotesSession::settleUnsavedChanges(std::function<void()> proceed)
 {
     UnsavedChangesPrompt* prompt = deps_.unsavedChangesPrompt;
+    if (!prompt || !hasUnsavedNote()) {
+        settleStoreChanges(std::move(proceed));
+        return;
+    }
+    // "Speichern" saves the note as "Save to my Notes" does, which writes
+    // every other change with it.
+    answerOf<UnsavedChangesPrompt::Answer>([&](auto answer) { prompt->askSaveNote(answer); })
+        .then(this,
+              [this, proceed](UnsavedChangesPrompt::Answer answer) {
+                  if (answer == UnsavedChangesPrompt::Answer::save)
+                      saveNoteThen(false, proceed);
+                  else if (answer == UnsavedChangesPrompt::Answer::discard)
+                      settleStoreChanges(proceed);
+              })
+        .onFailed(this, [](const std::exception& e) { reportUncaught(QStringLiteral("settleUnsavedChanges"), describe(e)); });
+}
+
+void NotesSession::settleStoreChanges(std::function<void()> proceed)
+{
+    UnsavedChangesPrompt* prompt = deps_.unsavedChangesPrompt;
     if (!store_->hasUnsavedChanges() || !prompt) {
         proceed();
         return;
@@ -345,22 +512,33 @@ void NotesSession::saveChangesThen(std::function<void()> proceed)
 {
     pickSavePath(false)
         .then(this, [this](const SaveTarget& target) {
-            return saveNotes(target.path, target.replace).then(this, [this, path = target.path](const StorageOutcome& o) {
+            return saveNotes(target.path, target.replace).then(this, [this, target](const StorageOutcome& o) {
                 if (!o.ok) {
                     if (o.unreadable)
-                        unreadableFile_ = path;
+                        unreadableFile_ = target.path;
                     throw failure(o.error);
                 }
-                return path;
+                return target;
             });
         })
         .unwrap()
-        .then(this, [this, proceed](const QString& path) {
-            reportSaved(path);
+        .then(this, [this, proceed](const SaveTarget& target) {
+            reportSaved(target);
             proceed();
         })
         .onFailed(this, [this](const Cancelled&) { reportSaveCancelled(); })
         .onFailed(this, [this](const std::exception& e) { reportSaveFailed(describe(e)); });
+}
+
+bool NotesSession::addUnsavedNoteNow(const std::optional<QString>& title)
+{
+    if (!hasUnsavedNote())
+        return false;
+    const std::optional<QString> page = deps_.browser->shownPageAddress();
+    if (!page)
+        return false;
+    const QDateTime now = deps_.clock ? deps_.clock->now() : QDateTime::currentDateTime();
+    return store_->addEntry(now, *page, title, deps_.noteTextController->text());
 }
 
 QFuture<NotesSession::LoadOutcome> NotesSession::loadNotes(const QString& path)
@@ -388,7 +566,7 @@ QFuture<NotesSession::LoadOutcome> NotesSession::openWith(const QString& path, b
                       Q_EMIT message(tr("Passphrase falsch oder Datei verändert."), 4);
                   }
                   if (!o.ok)
-                      return QtFuture::makeReadyFuture(loadFailed(path, o.error));
+                      return QtFuture::makeReadyFuture(loadFailed(path, o.error, o.passphraseWrong));
                   if (!o.fileFound)
                       return QtFuture::makeReadyFuture(LoadOutcome(LoadStatus::missing));
                   if (unreadableFile_ == path)
@@ -403,23 +581,24 @@ QFuture<NotesSession::LoadOutcome> NotesSession::askPassphraseAndOpen(const QStr
 {
     PassphrasePrompt* prompt = deps_.passphrasePrompt;
     if (!prompt)
-        return QtFuture::makeReadyFuture(loadFailed(path, QStringLiteral("no passphrase dialog is available")));
+        return QtFuture::makeReadyFuture(loadFailed(path, QStringLiteral("no passphrase dialog is available"), true));
     return answerOf<std::optional<QString>>([&](auto answer) { prompt->askPassphrase(path, answer); })
         .then(this,
               [this, path](const std::optional<QString>& answer) {
                   if (!answer || answer->isEmpty())
-                      return QtFuture::makeReadyFuture(loadFailed(path, QStringLiteral("no passphrase was given")));
+                      return QtFuture::makeReadyFuture(loadFailed(path, QStringLiteral("no passphrase was given"), true));
                   store_->setPassphrase(answer);
                   return openWith(path, true);
               })
         .unwrap()
-        .onFailed(this, [this, path](const std::exception& e) { return loadFailed(path, describe(e)); });
+        .onFailed(this, [this, path](const std::exception& e) { return loadFailed(path, describe(e), true); });
 }
 
-NotesSession::LoadOutcome NotesSession::loadFailed(const QString& path, const QString& error)
+NotesSession::LoadOutcome NotesSession::loadFailed(const QString& path, const QString& error, bool forPassphrase)
 {
     debugLog(QStringLiteral("Fehler beim Laden/Entschlüsseln der Notizen"));
     unreadableFile_ = path;
+    unreadableForPassphrase_ = forPassphrase;
     return {LoadStatus::failed, error};
 }
 

@@ -20,11 +20,20 @@
 //   - saveTextToFile(saveAs) runs pick path → page title → add the entry and
 //     write → report, and ends in exactly one of notesSaved, saveCancelled
 //     and saveFailed, each after its message ("Text erfolgreich gespeichert
-//     in: " + path; "nicht gespeichert / Speichern abgebrochen."; "Fehler
-//     beim Speichern der Datei: " + reason; 4 s). The save dialog is asked
-//     with saveAs, without a current file, and when the current file could
-//     not be read (then titled unreadableSaveTitle()). A path picked in the
-//     dialog may replace what is there; a plain save merges with the file.
+//     in: " + path, or "Diese Notiz gibt es schon." when an entry of the
+//     page holds the note already; "nicht gespeichert / Speichern
+//     abgebrochen."; "Fehler beim Speichern der Datei: " + reason; 4 s).
+//     The entry's address is the page shown (PageBrowser::shownPageAddress);
+//     with none shown a note is not saved, and nothing written.
+//   - A file that could not be read is never replaced by a plain save: one
+//     that wants its passphrase asks for it (again after a wrong one) and
+//     then merges as any save; otherwise, or when none is given, the save
+//     dialog comes (titled unreadableSaveTitle(), proposing a free name
+//     beside it). Picking the unreadable file anyway asks
+//     confirmReplaceUnreadable (the default keeps it); replaced, a copy of
+//     it is kept beside it (backup_copy.h) and the message names it. A path
+//     picked in the dialog may replace what is there; a plain save merges
+//     with the file.
 //   - loadInitialFileContent(open) and updateFileContentDisplay() end with
 //     loadFinished (status none when no path was picked or found). A failed
 //     open or reload sets fileLoadError() ("Datei konnte nicht gelesen
@@ -89,13 +98,29 @@ public:
     // (unsavedChangesChanged tells when this changes).
     bool hasUnsavedChanges() const { return store_->hasUnsavedChanges(); }
 
-    // Runs `proceed` once unsaved changes are settled: at once when there
-    // are none; otherwise after the unsaved-changes prompt, answered "save"
-    // (the changes are written as a plain save writes them and `proceed`
-    // runs only when that save succeeded; a failure shows its message) or
-    // "discard". "cancel" ends it without `proceed`. `proceed` runs on this
-    // thread, also when it is called at once.
+    // Whether the note field holds exactly the note saved last (a save of it
+    // succeeded, as a new entry or as one the page had already).
+    bool holdsJustSavedNote(const QString& text) const;
+    // Whether the note field holds text that is in no saved note: not blank,
+    // not the note saved last, and held by no entry of the page shown (of
+    // any page while none is shown).
+    bool hasUnsavedNote() const;
+
+    // Runs `proceed` once what would be lost is settled: a note not yet
+    // saved (hasUnsavedNote) is asked about first ("Notiz speichern?"):
+    // "save" saves it as "Save to my Notes" does, which writes every other
+    // change too, and `proceed` runs only when that save succeeded;
+    // "discard" goes on to the unsaved changes. Those are asked about
+    // ("Änderungen an … speichern?") when there are any: "save" writes them
+    // as a plain save writes them and `proceed` runs only when that save
+    // succeeded (a failure shows its message); "discard" runs `proceed`.
+    // "cancel" ends either question without `proceed`. `proceed` runs on
+    // this thread, also when it is called at once.
     void settleUnsavedChanges(std::function<void()> proceed);
+    // The session ends (logout): the unsaved note becomes an entry of the
+    // page shown at once, with `title` as its page title, without asking.
+    // True when an entry was added.
+    bool addUnsavedNoteNow(const std::optional<QString>& title);
 
     // The title of the save dialog a plain save opens for an unreadable file.
     static QString unreadableSaveTitle() { return tr("Datei nicht lesbar – neu speichern unter"); }
@@ -174,11 +199,18 @@ private:
         bool replace = false;   // picked in the dialog: may replace what is there
         QDateTime now;
         std::optional<QString> title;
+        std::optional<QString> note;   // the note this save was for
+        bool repeated = false;         // an entry of the page held it already
+        std::optional<QString> backup; // the copy kept of an unreadable file it replaces
     };
+    void saveNoteThen(bool saveAs, std::function<void()> proceed);
     QFuture<SaveTarget> pickSavePath(bool saveAs);
+    QFuture<SaveTarget> pickInSaveDialog(bool saveAs);
+    QFuture<SaveTarget> confirmReplaceUnreadable(const QString& path);
+    QFuture<bool> unlockWithPassphrase(const QString& path);
     QFuture<SaveTarget> withPageTitle(SaveTarget target);
-    QFuture<QString> addNoteAndWrite(const SaveTarget& target);
-    void reportSaved(const QString& path);
+    QFuture<SaveTarget> addNoteAndWrite(SaveTarget target);
+    void reportSaved(const SaveTarget& target);
     void reportSaveCancelled();
     void reportSaveFailed(const QString& error);
 
@@ -186,7 +218,7 @@ private:
     void reportLoad(const QString& path, const LoadOutcome& outcome);
     QFuture<LoadOutcome> openWith(const QString& path, bool asked);
     QFuture<LoadOutcome> askPassphraseAndOpen(const QString& path);
-    LoadOutcome loadFailed(const QString& path, const QString& error);
+    LoadOutcome loadFailed(const QString& path, const QString& error, bool forPassphrase);
 
     void rewriteWithPassphrase(const std::optional<QString>& passphrase, const QString& doneMessage);
     void takeOverFromFile(int newEntries);
@@ -194,6 +226,7 @@ private:
     void setFileLoadError(const QString& error);
     void updateLoadError(const LoadOutcome& outcome);
     void checkUnsavedChanges();
+    void settleStoreChanges(std::function<void()> proceed);
     void saveChangesThen(std::function<void()> proceed);
 
     NotesSessionDeps deps_;
@@ -201,8 +234,10 @@ private:
     std::optional<QString> currentFilePath_;
     std::optional<QByteArray> encryptionKey_;
     std::optional<QString> unreadableFile_;   // the file whose last load failed
+    bool unreadableForPassphrase_ = false;    // ... for want of its passphrase (none given, or a wrong one)
     QString fileLoadError_;
     bool unsaved_ = false;
+    std::optional<QString> lastSavedNote_; // the note field's text at the last save of a note
 };
 
 } // namespace kestrova

@@ -47,6 +47,11 @@ std::optional<SyncLink> NotesSyncSession::link() const
     return SyncLinkStore().find(*path);
 }
 
+bool NotesSyncSession::syncDue() const
+{
+    return running_ || again_ || (afterSave_->isActive() && link());
+}
+
 int NotesSyncSession::intervalMinutes() const
 {
     const int m = QSettings(settings_.configFile, QSettings::IniFormat)

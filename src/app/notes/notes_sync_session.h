@@ -39,6 +39,8 @@ public:
     std::optional<SyncLink> link() const;
     QString status() const { return status_; }
     bool running() const { return running_; }
+    // Whether a sync is due: one waits after a save, runs, or is to run again.
+    bool syncDue() const;
     // Minutes between syncs while the app runs (config key sync/intervalMinutes).
     int intervalMinutes() const;
     void setIntervalMinutes(int minutes);

@@ -201,7 +201,8 @@ bool PageNotes::takeQuote()
     const QString line = quoteLineOf(QStringView(view->selectedText()).left(kMaxSelectionRead));
     if (line.isEmpty())
         return false;
-    QString note = noteText_->text();
+    // A quote after a save starts the next note.
+    QString note = isSavedNote_ && isSavedNote_(noteText_->text()) ? QString() : noteText_->text();
     while (note.endsWith(u'\n'))
         note.chop(1);
     // The quote on a line of its own, and the next line free for the remark.

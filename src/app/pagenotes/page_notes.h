@@ -17,12 +17,14 @@
 //   - A mark under the pointer is told as noteShown(entry, false); a click on
 //     one as noteShown(entry, true).
 //   - takeQuote() puts the page's selection into the note field as a quote
-//     line, on a line of its own after what the field holds.
+//     line, on a line of its own after what the field holds; when the field
+//     holds the note saved last, the quote line replaces it.
 //   - Whatever comes back from the page is checked for its type and size
 //     before it is used.
 #include "core/notes/note_entry.h"
 
 #include <QColor>
+#include <functional>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -72,6 +74,9 @@ public:
     // The colour of the marks (they are drawn again in it).
     void setMarkColour(const QColor& colour);
     QColor markColour() const { return colour_; }
+    // Tells whether a text is the note saved last: a quote taken while the
+    // note field holds it starts a new note instead of joining that one.
+    void setSavedNoteTest(std::function<bool(const QString&)> isSavedNote) { isSavedNote_ = std::move(isSavedNote); }
 
 public Q_SLOTS:
     // Puts the page's selection into the note field as a quote line; false
@@ -116,6 +121,7 @@ private:
     bool asking_ = false;
     std::optional<std::pair<QPointF, bool>> nextAsk_;
     int hovered_ = -1;
+    std::function<bool(const QString&)> isSavedNote_;
 };
 
 } // namespace kestrova

@@ -1,5 +1,7 @@
 #include "app/publish/post_composer.h"
 
+#include "core/site/note_send_log.h"
+
 #include "app/async/uncaught_error.h"
 #include "core/config/debug_log.h"
 #include "core/notes/notes_document.h"
@@ -337,6 +339,7 @@ PostDraft PostComposer::draft() const
     PostDraft d;
     d.entryId = entry_.id;
     d.pageAddress = entry_.address;
+    d.noteFingerprint = noteFingerprint(entry_.address, entry_.title, entry_.comment);
     d.title = title_;
     d.content = contentHtml();
     d.status = statusName();

@@ -15,7 +15,8 @@ namespace kestrova {
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    // The chosen path, or nullopt when the user cancelled.
+    // The chosen path, or nullopt when the user cancelled. `proposedName` is
+    // a file name (proposed in the documents folder) or an absolute path.
     virtual void getSavePath(const QString& title, const QString& proposedName, const QStringList& extensions,
                              std::function<void(std::optional<QString>)> answer) = 0;
     // The first picked file, or nullopt when nothing was picked.
@@ -75,15 +76,21 @@ public:
     virtual void forget(const QString& path) = 0;
 };
 
-// The question before unsaved notes would be dropped (the window closes,
-// another file is opened, the file is read again). The answer comes after
-// the call has returned.
+// The questions before notes would be lost: unsaved changes or a note not
+// yet saved would be dropped (the window closes, another file is opened, the
+// file is read again), or a notes file that could not be read would be
+// replaced. Answers come after the call has returned.
 class UnsavedChangesPrompt {
 public:
     enum class Answer { save, discard, cancel };
     virtual ~UnsavedChangesPrompt() = default;
     // "Änderungen an <file name> speichern?" with "Speichern", "Verwerfen", "Abbrechen".
     virtual void askSaveChanges(const QString& path, std::function<void(Answer)> answer) = 0;
+    // "Notiz speichern?" with "Speichern" (the default), "Verwerfen", "Abbrechen".
+    virtual void askSaveNote(std::function<void(Answer)> answer) = 0;
+    // Whether the file at path, whose notes could not be read, is to be
+    // replaced (and its notes destroyed); the default answer is no.
+    virtual void confirmReplaceUnreadable(const QString& path, std::function<void(bool)> answer) = 0;
 };
 
 class Clock {

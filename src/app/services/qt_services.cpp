@@ -34,8 +34,11 @@ void QtFileDialogs::getSavePath(const QString& title, const QString& proposedNam
     // The dialog runs after the caller has returned, so that the caller never
     // waits inside its own call.
     QTimer::singleShot(0, [parent = parent_, title, proposedName, extensions, answer]() {
-        const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(proposedName);
+        // A proposal with a folder starts there, a bare name in the documents folder.
+        const QString start = QFileInfo(proposedName).isAbsolute()
+                                  ? proposedName
+                                  : QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                        .filePath(proposedName);
         const QString path = QFileDialog::getSaveFileName(parent, title, start, filterFor(extensions));
         answer(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
     });
@@ -195,34 +198,78 @@ void QtPassphrasePrompt::confirmRemoval(const QString& path, std::function<void(
     });
 }
 
+namespace {
+
+// A warning with "Speichern" (the default), "Verwerfen" and "Abbrechen" (Escape).
+UnsavedChangesPrompt::Answer askSaveDiscardCancel(QWidget* parent, const QString& objectName, const QString& text,
+                                                  const QString& informative)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("UnsavedChanges", "Kestrova-App"), text,
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(objectName);
+    box.setInformativeText(informative);
+    QPushButton* save =
+        box.addButton(QCoreApplication::translate("UnsavedChanges", "Speichern"), QMessageBox::AcceptRole);
+    QPushButton* discard =
+        box.addButton(QCoreApplication::translate("UnsavedChanges", "Verwerfen"), QMessageBox::DestructiveRole);
+    QPushButton* cancel =
+        box.addButton(QCoreApplication::translate("UnsavedChanges", "Abbrechen"), QMessageBox::RejectRole);
+    save->setObjectName(QStringLiteral("save"));
+    discard->setObjectName(QStringLiteral("discard"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return UnsavedChangesPrompt::Answer::save;
+    if (box.clickedButton() == discard)
+        return UnsavedChangesPrompt::Answer::discard;
+    return UnsavedChangesPrompt::Answer::cancel;
+}
+
+} // namespace
+
 void QtUnsavedChangesPrompt::askSaveChanges(const QString& path, std::function<void(Answer)> answer)
 {
     QTimer::singleShot(0, [parent = parent_, path, answer]() {
+        answer(askSaveDiscardCancel(
+            parent, QStringLiteral("unsavedChangesDialog"),
+            QCoreApplication::translate("UnsavedChanges", "Änderungen an %1 speichern?").arg(QFileInfo(path).fileName()),
+            QCoreApplication::translate("UnsavedChanges",
+                                        "Ohne Speichern gehen die Änderungen seit dem letzten Speichern verloren.")));
+    });
+}
+
+void QtUnsavedChangesPrompt::askSaveNote(std::function<void(Answer)> answer)
+{
+    QTimer::singleShot(0, [parent = parent_, answer]() {
+        answer(askSaveDiscardCancel(
+            parent, QStringLiteral("unsavedNoteDialog"), QCoreApplication::translate("UnsavedChanges", "Notiz speichern?"),
+            QCoreApplication::translate("UnsavedChanges",
+                                        "Das Notizfeld enthält Text, der in keiner gespeicherten Notiz steht.")));
+    });
+}
+
+void QtUnsavedChangesPrompt::confirmReplaceUnreadable(const QString& path, std::function<void(bool)> answer)
+{
+    QTimer::singleShot(0, [parent = parent_, path, answer]() {
         QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("UnsavedChanges", "Kestrova-App"),
-                        QCoreApplication::translate("UnsavedChanges", "Änderungen an %1 speichern?")
-                            .arg(QFileInfo(path).fileName()),
+                        QCoreApplication::translate("UnsavedChanges", "%1 ersetzen?").arg(QFileInfo(path).fileName()),
                         QMessageBox::NoButton, parent);
-        box.setObjectName(QStringLiteral("unsavedChangesDialog"));
+        box.setObjectName(QStringLiteral("replaceUnreadableDialog"));
         box.setInformativeText(QCoreApplication::translate(
-            "UnsavedChanges", "Ohne Speichern gehen die Änderungen seit dem letzten Speichern verloren."));
-        QPushButton* save = box.addButton(QCoreApplication::translate("UnsavedChanges", "Speichern"),
-                                          QMessageBox::AcceptRole);
-        QPushButton* discard = box.addButton(QCoreApplication::translate("UnsavedChanges", "Verwerfen"),
-                                             QMessageBox::DestructiveRole);
-        QPushButton* cancel = box.addButton(QCoreApplication::translate("UnsavedChanges", "Abbrechen"),
-                                            QMessageBox::RejectRole);
-        save->setObjectName(QStringLiteral("save"));
-        discard->setObjectName(QStringLiteral("discard"));
-        cancel->setObjectName(QStringLiteral("cancel"));
-        box.setDefaultButton(save);
-        box.setEscapeButton(cancel);
+            "UnsavedChanges", "Die Notizen in dieser Datei konnten nicht gelesen werden. Wird sie ersetzt, sind "
+                              "sie zerstört; eine Kopie der Datei bleibt daneben liegen."));
+        QPushButton* replace =
+            box.addButton(QCoreApplication::translate("UnsavedChanges", "Ersetzen"), QMessageBox::DestructiveRole);
+        QPushButton* keep =
+            box.addButton(QCoreApplication::translate("UnsavedChanges", "Abbrechen"), QMessageBox::RejectRole);
+        replace->setObjectName(QStringLiteral("replace"));
+        keep->setObjectName(QStringLiteral("cancel"));
+        box.setDefaultButton(keep);
+        box.setEscapeButton(keep);
         box.exec();
-        if (box.clickedButton() == save)
-            answer(Answer::save);
-        else if (box.clickedButton() == discard)
-            answer(Answer::discard);
-        else
-            answer(Answer::cancel);
+        answer(box.clickedButton() == replace);
     });
 }
 

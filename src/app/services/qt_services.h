@@ -66,6 +66,8 @@ class QtUnsavedChangesPrompt : public UnsavedChangesPrompt {
 public:
     explicit QtUnsavedChangesPrompt(QWidget* parentWindow = nullptr) : parent_(parentWindow) {}
     void askSaveChanges(const QString& path, std::function<void(Answer)> answer) override;
+    void askSaveNote(std::function<void(Answer)> answer) override;
+    void confirmReplaceUnreadable(const QString& path, std::function<void(bool)> answer) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -19,6 +19,7 @@ struct PostDraft {
     std::optional<QDateTime> date;              // sent as date_gmt (in any time zone; converted to UTC)
     std::optional<QList<qint64>> categories;    // not set: the post keeps its categories
     std::optional<QList<qint64>> tags;          // not set: the post keeps its tags
+    QString noteFingerprint;  // of the note it is made from (note_send_log.h); empty: unknown
 };
 
 // The compact UTF-8 JSON body, members in this order: "title", "content",

@@ -6,6 +6,7 @@
 #include "core/site/http_answer.h"
 #include "core/site/post_draft.h"
 #include "core/site/post_id_map.h"
+#include "core/site/note_send_log.h"
 #include "core/site/post_send_log.h"
 #include "core/site/wp_rest_client.h"
 #include "core/config/settings.h"
@@ -65,7 +66,10 @@ struct RestSend {
     QString site;
     PostMapKey mapKey;
     QByteArray authorization;
-    QByteArray body;
+    QByteArray body;         // a new post
+    QByteArray updateBody;   // the post that exists (empty: body)
+    QString noteFingerprint;   // of the note a new post shows, remembered per post (empty: none)
+    QString updateFingerprint; // of the note the post shows after an update (empty: none)
     QStringList secrets;
     PostIdMap postIds;
     std::shared_ptr<QPromise<PublishResult>> promise;
@@ -77,7 +81,7 @@ struct RestSend {
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
         request.setRawHeader("Authorization", authorization);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = nam->post(request, body);
+        QNetworkReply* reply = nam->post(request, existing && !updateBody.isEmpty() ? updateBody : body);
         RestSend self = *this;
         whenReplyEnds(reply, siteRequestLimits(),
                       [self, existing, mayRetry](QNetworkReply& reply, const BoundedResult& bounded) {
@@ -133,6 +137,8 @@ struct RestSend {
                 const auto modified = parseWpDateGmt(jsonText(jsonMember(post, "modified_gmt")));
                 if (modified)
                     PostSendLog(postSendLogBeside(map.filePath())).record(site, postId, *modified);
+                if (const QString shown = existing ? updateFingerprint : noteFingerprint; !shown.isEmpty())
+                    NoteSendLog(noteSendLogBeside(map.filePath())).record(site, postId, shown);
             }
             result.link = jsonText(jsonMember(post, "link"));
             result.postStatus = jsonText(jsonMember(post, "status"));
@@ -149,8 +155,17 @@ struct RestSend {
     }
 };
 
+// What a send changes: a new post gets `body`, a post that exists
+// `updateBody` (empty: `body` too).
+struct RestBodies {
+    QByteArray body;
+    QByteArray updateBody;
+    QString noteFingerprint;   // the note a new post shows
+    QString updateFingerprint; // the note the post shows after an update
+};
+
 QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
-                                const PostMapKey& mapKey, const QByteArray& body)
+                                const PostMapKey& mapKey, const RestBodies& bodies)
 {
     if (const std::optional<QString> problem = WpRestClient::credentialsProblem(settings))
         return failedPublish(*problem);
@@ -164,7 +179,11 @@ QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& sett
                     settings.siteBaseUrl,
                     mapKey,
                     "Basic " + credentials,
-                    body,
+                    bodies.body,
+                    bodies.updateBody,
+                    bodies.noteFingerprint,
+                    bodies.updateFingerprint.isEmpty() && bodies.updateBody.isEmpty() ? bodies.noteFingerprint
+                                                                                     : bodies.updateFingerprint,
                     {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)},
                     postIds,
                     promise};
@@ -209,15 +228,38 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
         });
     }
 
-    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{id, QString()} : key,
-                    submissionBody(id, pageAddress, plainPageTitle(title), content, status));
+    // A post that exists keeps what the send dialog or the site made of it:
+    // its status changes, and its title and text only on "publish" of a note
+    // that changed since its last send from here.
+    const PostMapKey mapKey = key.key.isEmpty() ? PostMapKey{id, QString()} : key;
+    RestBodies bodies;
+    bodies.body = submissionBody(id, pageAddress, plainPageTitle(title), content, status);
+    bodies.noteFingerprint = noteFingerprint(pageAddress, title, content);
+    if (const std::optional<qint64> existing = postIds.find(settings.siteBaseUrl, mapKey)) {
+        const std::optional<QString> sent =
+            NoteSendLog(noteSendLogBeside(postIds.filePath())).lastSent(settings.siteBaseUrl, *existing);
+        const bool changed = sent && *sent != bodies.noteFingerprint;
+        nlohmann::ordered_json update = nlohmann::ordered_json::object();
+        if (changed && status == QLatin1String("publish")) {
+            update["title"] = plainPageTitle(title).toStdString();
+            update["content"] = content.toStdString();
+        }
+        update["status"] = status.toStdString();
+        bodies.updateBody = QByteArray::fromStdString(update.dump());
+        // Unless its texts were sent, the post still shows the note as sent before.
+        bodies.updateFingerprint =
+            changed && status == QLatin1String("publish") ? bodies.noteFingerprint : sent.value_or(QString());
+    }
+    return sendRest(nam, settings, postIds, mapKey, bodies);
 }
 
 QFuture<PublishResult> publishDraft(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
                                     const PostDraft& draft, const PostMapKey& key)
 {
-    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString()} : key,
-                    restPostBody(draft));
+    RestBodies bodies;
+    bodies.body = restPostBody(draft);
+    bodies.noteFingerprint = draft.noteFingerprint;
+    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString()} : key, bodies);
 }
 
 QByteArray submissionBody(const QString& id, const QString& pageAddress, const QString& title,

@@ -81,7 +81,11 @@ struct PublishResult {
 //    remembered in `postIds` under `key` (an empty key: the plain `id`) and
 //    its "modified_gmt" in the PostSendLog
 //    beside it; when an update answers 404 (the post is gone) the entry is
-//    forgotten and sent once more as a new post. The debug log line is the
+//    forgotten and sent once more as a new post. A post that exists keeps
+//    what the send dialog or the site made of it: the update sends
+//    {"status"} alone, and {"title","content","status"} only for "publish"
+//    of a note whose fingerprint differs from the one its post was last sent
+//    from (NoteSendLog beside the map; none known: the status alone). The debug log line is the
 //    one of submitPost, with 200 and 201 as success.
 // Fails with SubmitError, sending nothing, when the REST method lacks a user
 // or an application password or one of them cannot be sent; and as

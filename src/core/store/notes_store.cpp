@@ -1,6 +1,8 @@
 #include "core/store/notes_store.h"
 
 #include "core/config/debug_log.h"
+#include "core/notes/duplicate_rule.h"
+#include "core/notes/page_address.h"
 #include "core/notes/notes_document.h"
 #include "core/notes/own_form_reader.h"
 #include "core/notesfile/notes_file.h"
@@ -68,7 +70,12 @@ bool NotesStore::containsNote(const QString& note) const
     return containsCommentKey(noteCommentKey(note));
 }
 
-bool NotesStore::containsCommentKey(const QString& key) const
+bool NotesStore::containsNoteOnPage(const QString& note, const QString& address) const
+{
+    return containsCommentKey(noteCommentKey(note), pageKey(address));
+}
+
+bool NotesStore::containsCommentKey(const QString& key, const std::optional<QString>& page) const
 {
     const std::size_t hash = commentKeyHash(key);
     if (comments_.value(hash) <= 0)
@@ -76,7 +83,9 @@ bool NotesStore::containsCommentKey(const QString& key) const
     // Almost always a real hit; a hash shared by different keys is told
     // apart by the key itself.
     return std::any_of(entries_.begin(), entries_.end(), [&](const NoteEntry& e) {
-        return entryCommentKeyHash(e) == hash && entryCommentKey(e) == key;
+        if (entryCommentKeyHash(e) != hash)
+            return false;
+        return page ? entryRepeatsNote(e, key, *page) : entryCommentKey(e) == key;
     });
 }
 
@@ -177,7 +186,7 @@ bool NotesStore::addEntry(const QDateTime& now, const QString& address, const st
     const QString id =
         uniqueEntryId(noteEntryId(now, address), [this](const QString& candidate) { return ids_.contains(candidate); });
     NewNoteEntry made = makeNoteEntry(id, now, address, title, note, quoteContexts);
-    if (containsCommentKey(made.commentKey))
+    if (containsCommentKey(made.commentKey, pageKey(address)))
         return false;
     debugLog(made.text);
     countComment(comments_, commentKeyHash(made.commentKey), 1);
@@ -338,7 +347,9 @@ void NotesStore::applyLoad(const QString& path, LoadedNotes& r, const Done& done
         passphrase_.reset();
         fileOpensWith_.reset();
         base_ = {QString(), r.identity, false, {}};
-        markAllUnsaved();
+        // Nothing was changed: the list shown stays, and no change waits for a save.
+        edits_.clear();
+        replaced_ = false;
         o.error = r.error;
         Q_EMIT loadFailed(path, r.error);
         break;

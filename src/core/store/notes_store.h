@@ -118,22 +118,27 @@ public:
     // Whether an operation is running or waiting.
     bool busy() const { return running_ || !queue_.empty(); }
     // Whether an entry already carries exactly the comment that `note` would
-    // get (noteIsPresent, answered from an index of the entries' comments).
+    // get (answered from an index of the entries' comments).
     bool containsNote(const QString& note) const;
+    // The same among the entries of the page `address` shows: the rule that
+    // keeps addEntry from adding a note twice (duplicate_rule.h).
+    bool containsNoteOnPage(const QString& note, const QString& address) const;
 
     // ---- operations -------------------------------------------------------
     // Reads the notes file at path and makes it this store's file. Success
     // replaces the working list (entriesReset), also when there is no file
     // (fileFound false: the list stays and counts as unsaved). A failure
-    // (unreadable, other key text, damaged) keeps the working list, empties
-    // the saved document and makes the file count as unreadable. Signals:
+    // (unreadable, other key text, damaged) keeps the working list (with no
+    // unsaved changes), empties the saved document and makes the file count
+    // as unreadable. Signals:
     // loaded or loadFailed.
     void open(const QString& path, Done done = {});
     // open() of the current path.
     void reload(Done done = {});
 
     // Adds an entry for `note` in front of the working document unless the
-    // note is empty or already present (containsNote). Its id is unique in
+    // note is empty or an entry of the same page holds it already
+    // (containsNoteOnPage). Its id is unique in
     // the list (uniqueEntryId). The new entry is written to the debug log.
     // Returns whether an entry was added. `quoteContexts` goes with the
     // entry as the contexts of its quotes (see makeNoteEntry).
@@ -208,7 +213,8 @@ private:
     void finish(const Done& done, const Outcome& outcome);
     void setPath(const QString& path);
 
-    bool containsCommentKey(const QString& key) const;
+    // Among all entries, or those of the page `page` (a pageKey) when set.
+    bool containsCommentKey(const QString& key, const std::optional<QString>& page = std::nullopt) const;
 
     void startLoad(const QString& path, Done done);
     void applyLoad(const QString& path, LoadedNotes& loaded, const Done& done);

@@ -27,6 +27,7 @@ public:
     std::optional<QString> title = QStringLiteral("Startseite");
     bool holdAnswers = false;                 // queue callbacks instead of answering
     bool throwOnTitle = false;                // the title request fails
+    QString selection;                        // the page's selected text
     std::deque<std::function<void()>> held;   // run with releaseOne()/releaseAll()
 
     void setJavaScriptMode(JavaScriptMode mode) override { javaScriptMode = mode; }
@@ -48,6 +49,7 @@ public:
         answerLater([this, answer]() { answer(title); });
     }
     QWidget* view() override { return nullptr; }
+    QString selectedText() const override { return selection; }
 
     // Reports of the engine.
     NavigationDecision requestNavigation(const QString& url)
@@ -217,12 +219,26 @@ public:
 class FakeUnsavedChangesPrompt : public UnsavedChangesPrompt {
 public:
     Answer answer = Answer::cancel;
-    QStringList asked; // the paths asked about
+    Answer noteAnswer = Answer::save;  // the default button
+    bool replaceAnswer = false;        // the default button keeps the file
+    QStringList asked;                 // the paths asked about
+    int notesAsked = 0;
+    QStringList replaceAsked;
 
     void askSaveChanges(const QString& path, std::function<void(Answer)> reply) override
     {
         asked.append(path);
         reply(answer);
+    }
+    void askSaveNote(std::function<void(Answer)> reply) override
+    {
+        ++notesAsked;
+        reply(noteAnswer);
+    }
+    void confirmReplaceUnreadable(const QString& path, std::function<void(bool)> reply) override
+    {
+        replaceAsked.append(path);
+        reply(replaceAnswer);
     }
 };
 

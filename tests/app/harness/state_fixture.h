@@ -74,6 +74,9 @@ struct StateFixture {
     // saved, cancelled or failed, each after its message.
     bool saveNote(bool saveAs = false, int timeoutMs = 20000)
     {
+        // A real view reports the start of the welcome page it was asked to load.
+        if (!state->browser()->shownPageAddress() && !state->browser()->startPageShown() && state->webViewController())
+            web().pageStarted(settings.welcomeUrl());
         QSignalSpy saved(state->notes(), &NotesSession::notesSaved);
         QSignalSpy cancelled(state->notes(), &NotesSession::saveCancelled);
         QSignalSpy failed(state->notes(), &NotesSession::saveFailed);

@@ -3,8 +3,15 @@
 // that fails keeps the window open; the end of a desktop session saves them.
 #include "app/home/main_window.h"
 #include "app/home/platform_registration.h"
+#include "app/notes/notes_sync_session.h"
+#include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
+#include "core/sync/notes_sync.h"
+#include "core/sync/sync_link.h"
+#include "core/sync/webdav_client.h"
+#include "harness/fakes.h"
 #include "support/notes_file_fixture.h"
+#include "support/webdav_server.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,19 +37,23 @@ Settings testSettings()
     return s;
 }
 
-// Clicks the button `name` of the unsaved-changes message box once it shows;
-// `text` gets the question it asked.
-void answerWhenAsked(const QString& name, QString* text)
+// Clicks the button `name` of the message box `dialog` once it shows (an
+// empty name: Return, its default button); `text` gets the question it asked.
+void answerWhenAsked(const QString& name, QString* text, const QString& dialog = QStringLiteral("unsavedChangesDialog"))
 {
     auto* poll = new QTimer();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, text]() {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, text, dialog]() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QLatin1String("unsavedChangesDialog"))
+        if (!box || box->objectName() != dialog)
             return;
         *text = box->text();
-        const QList<QAbstractButton*> buttons = box->findChildren<QAbstractButton*>(name);
-        if (!buttons.isEmpty())
-            buttons.first()->click();
+        if (name.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            const QList<QAbstractButton*> buttons = box->findChildren<QAbstractButton*>(name);
+            if (!buttons.isEmpty())
+                buttons.first()->click();
+        }
         poll->deleteLater();
     });
     poll->start(20);
@@ -56,6 +67,8 @@ private Q_SLOTS:
     void initTestCase();
     void closeWithUnsavedChanges();
     void sessionEndSavesUnsavedChanges();
+    void closeWithATypedNoteSavesItByDefault();
+    void closeSyncsFirstWhenASyncIsDue();
 
 private:
     // A window on the notes file in the temporary home, loaded.
@@ -66,8 +79,14 @@ private:
         return loadNotesFile(notesFile(), keyText(testSettings(), QFileInfo(notesFile()).fileName())).document;
     }
 
+    // The page the window's (fake) view reports as started.
+    static void showPage(MainWindow& window, const QString& address)
+    {
+        static_cast<FakeWebView*>(window.state()->webViewController())->pageStarted(address);
+    }
+
     QTemporaryDir home_;
-    QtPlatform platform_; // no web view: the window needs none here
+    QtPlatform platform_; // a fake web view: pages start when a test says so
 };
 
 void TestMainWindow::initTestCase()
@@ -77,6 +96,10 @@ void TestMainWindow::initTestCase()
     QVERIFY(QDir().mkpath(home_.path() + QStringLiteral("/Documents")));
     QApplication::setQuitOnLastWindowClosed(false);
     platform_.documentsDirectory = std::make_unique<QtDocumentsDirectory>();
+    platform_.webViewFactory = std::make_unique<FakeWebViewFactory>();
+    qputenv("XDG_DATA_HOME", (home_.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("KESTROVA_KEYRING", "off");
+    qputenv("KESTROVA_SYNC_PASSWORD", WebDavServer::kPassword.toUtf8());
 }
 
 std::unique_ptr<MainWindow> TestMainWindow::openWindow()
@@ -148,7 +171,75 @@ void TestMainWindow::sessionEndSavesUnsavedChanges()
     QVERIFY(window->saveBeforeSessionEnds());
     QVERIFY(documentOnDisk().contains(QStringLiteral("beim Abmelden")));
     QVERIFY(!window->windowTitle().contains(u'*'));
+
+    // Text in the note field becomes a note of the page shown, without a question.
+    showPage(*window, QStringLiteral("https://d.example/seite"));
+    window->state()->noteTextController.setText(QStringLiteral("noch getippt"));
+    QVERIFY(window->saveBeforeSessionEnds());
+    bool kept = false;
+    for (const NoteEntry& e : splitNotesDocument(documentOnDisk()))
+        kept = kept || (e.comment == QStringLiteral("noch getippt") && e.address == QStringLiteral("https://d.example/seite"));
+    QVERIFY(kept);
     QVERIFY(window->close());
+}
+
+// Text in the note field that is in no saved note: closing asks "Notiz
+// speichern?", and its default answer (Return) saves the note, then closes.
+void TestMainWindow::closeWithATypedNoteSavesItByDefault()
+{
+    auto window = openWindow();
+    showPage(*window, QStringLiteral("https://e.example/"));
+    window->state()->noteTextController.setText(QStringLiteral("nicht verlieren"));
+    QString asked;
+    answerWhenAsked(QStringLiteral("cancel"), &asked, QStringLiteral("unsavedNoteDialog"));
+    QVERIFY(!window->close());
+    QTRY_COMPARE_WITH_TIMEOUT(asked, QStringLiteral("Notiz speichern?"), kWait);
+    QTest::qWait(50);
+    QVERIFY(window->isVisible());
+
+    asked.clear();
+    answerWhenAsked(QString(), &asked, QStringLiteral("unsavedNoteDialog"));
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kWait);
+    QCOMPARE(asked, QStringLiteral("Notiz speichern?"));
+    QVERIFY(documentOnDisk().contains(QStringLiteral("nicht verlieren")));
+}
+
+// A note saved just before closing reaches the WebDAV folder: the window
+// syncs first (saying so), then closes.
+void TestMainWindow::closeSyncsFirstWhenASyncIsDue()
+{
+    WebDavServer server;
+    QVERIFY(server.start());
+    QVERIFY(QFile::remove(notesFile()) || !QFile::exists(notesFile()));
+    SyncLinkStore().put(notesFile(), SyncLink::to(normalisedFolderAddress(server.folderUrl()), WebDavServer::kUser));
+    auto window = openWindow();
+    NotesSyncSession* sync = window->state()->notesSync();
+    QTRY_VERIFY_WITH_TIMEOUT(!sync->running(), kWait); // the sync after opening
+
+    showPage(*window, QStringLiteral("https://f.example/"));
+    window->state()->noteTextController.setText(QStringLiteral("kurz vor Schluss"));
+    QSignalSpy saved(window->state()->notes(), &NotesSession::notesSaved);
+    window->state()->notes()->saveTextToFile();
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWait);
+    QVERIFY(sync->syncDue());
+
+    QVERIFY(!window->close());
+    QVERIFY(window->quitSyncText().contains(QStringLiteral("vor dem Beenden synchronisiert")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), MainWindow::kQuitSyncMs + 2000);
+
+    // What the server holds now, read by another machine.
+    QTemporaryDir other;
+    SyncRequest req;
+    req.notesFile = other.filePath(kDefaultNotesFileName);
+    req.keyText = keyText(testSettings(), kDefaultNotesFileName);
+    req.folderUrl = server.folderUrl();
+    req.user = WebDavServer::kUser;
+    req.password = WebDavServer::kPassword;
+    req.linkDir = other.filePath(QStringLiteral("links"));
+    QVERIFY(syncNotesFile(req).ok());
+    QVERIFY(loadNotesFile(req.notesFile, req.keyText).document.contains(QStringLiteral("kurz vor Schluss")));
+    SyncLinkStore().remove(notesFile());
 }
 
 QTEST_MAIN(TestMainWindow)

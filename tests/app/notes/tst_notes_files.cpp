@@ -177,7 +177,7 @@ void TestNotesFiles::startUpThenFirstSave()
     QVERIFY(!QFile::exists(path));
 
     const QString address = QStringLiteral("https://example.org/a");   // 21 characters
-    f.state->addressController.setText(address);
+    f.web().pageStarted(address);
     f.state->noteTextController.setText(QStringLiteral("Gute Quelle\nsiehe unten"));
     QSignalSpy saved(&f.notes(), &NotesSession::notesSaved);
     QVERIFY(save(f));
@@ -281,23 +281,35 @@ void TestNotesFiles::emptyAndRepeatedNotes()
     const QString document = f.state->notesContent();
     const QByteArray first = readAll(path);
 
-    // The same note again, for another page: nothing added, the file written again.
-    f.state->addressController.setText(QStringLiteral("https://example.org/anderswo"));
+    // The same note again for the same page, spelled otherwise: nothing
+    // added, the file written again, and the message says so.
+    f.web().pageStarted(f.settings.welcomeUrl() + QStringLiteral("#unten"));
     f.web().title = QStringLiteral("Andere Seite");
+    f.messages.shown.clear();
     QVERIFY(save(f));
     QCOMPARE(f.state->notesContent(), document);
-    QCOMPARE(f.state->notesContent().count(QStringLiteral("einmal")), 1);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Diese Notiz gibt es schon.")});
     const QByteArray second = readAll(path);
     QVERIFY(second != first);   // new salt and IV
 
+    // For another page it is a note of its own.
+    f.web().pageStarted(QStringLiteral("https://example.org/anderswo"));
+    f.messages.shown.clear();
+    QVERIFY(save(f));
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + path});
+    QCOMPARE(f.state->noteElements().size(), size_t(2));
+    QCOMPARE(f.state->noteElements().front().address, QStringLiteral("https://example.org/anderswo"));
+    const QString both = f.state->notesContent();
+
     // An empty note: the unchanged document is written again, with success.
+    const QByteArray third = readAll(path);
     f.state->noteTextController.clear();
     f.messages.shown.clear();
     QVERIFY(save(f));
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + path});
-    QVERIFY(readAll(path) != second);
-    QCOMPARE(documentIn(f, path), document);
-    QCOMPARE(f.state->noteElements().size(), size_t(1));
+    QVERIFY(readAll(path) != third);
+    QCOMPARE(documentIn(f, path), both);
+    QCOMPARE(f.state->noteElements().size(), size_t(2));
 }
 
 void TestNotesFiles::saveThenReopen()
@@ -446,17 +458,25 @@ void TestNotesFiles::renamedFileIsNotOverwritten()
     QCOMPARE(readAll(renamed), bytes);
     QCOMPARE(f.notes().fileLoadError(), QString());
 
-    // Picking the unreadable file in the dialog on purpose replaces it.
+    // Picking the unreadable file in the dialog asks first; the default keeps it.
     QVERIFY(open(f, renamed));
     QCOMPARE(readAll(renamed), bytes);
     f.dialogs.saveAnswer = renamed;
     QVERIFY(save(f));
     QCOMPARE(f.dialogs.saveCalls.size(), 2);
-    QCOMPARE(f.messages.shown.last().text, QStringLiteral("Text erfolgreich gespeichert in: ") + renamed);
+    QCOMPARE(f.unsavedChanges.replaceAsked, QStringList{renamed});
+    QCOMPARE(readAll(renamed), bytes);
+    // Confirmed, it is replaced, a copy of it kept beside it.
+    f.unsavedChanges.replaceAnswer = true;
+    QVERIFY(save(f));
+    QCOMPARE(f.dialogs.saveCalls.size(), 3);
+    QCOMPARE(readAll(renamed + QStringLiteral(".bak-2024-03-14")), bytes);
+    QVERIFY(f.messages.shown.last().text.endsWith(QStringLiteral(" Die alte Datei ist aufbewahrt als ") + renamed
+                                                  + QStringLiteral(".bak-2024-03-14.")));
     QCOMPARE(documentIn(f, renamed), f.state->notesContent());
     f.dialogs.saveAnswer = std::nullopt;
     QVERIFY(save(f));
-    QCOMPARE(f.dialogs.saveCalls.size(), 2);
+    QCOMPARE(f.dialogs.saveCalls.size(), 3);
 }
 
 void TestNotesFiles::refreshBringsBackRemovedEntries()
@@ -475,10 +495,10 @@ void TestNotesFiles::refreshBringsBackRemovedEntries()
         QCOMPARE(f.state->fileContent(), QStringLiteral(" "));
     }
 
-    f.state->addressController.setText(QStringLiteral("https://a.example/"));
+    f.web().pageStarted(QStringLiteral("https://a.example/"));
     f.state->noteTextController.setText(QStringLiteral("eins"));
     QVERIFY(save(f));
-    f.state->addressController.setText(QStringLiteral("https://bb.example/"));
+    f.web().pageStarted(QStringLiteral("https://bb.example/"));
     f.state->noteTextController.setText(QStringLiteral("zwei"));
     QVERIFY(save(f));
     QCOMPARE(f.state->noteElements().size(), size_t(2));
@@ -773,6 +793,7 @@ void TestNotesFiles::savesInQuickSuccession()
     f.state->notesStore()->adoptDocument(QStringLiteral("<div id=\"x\">%1</div>").arg(QString(200000, QLatin1Char('x'))));
 
     QSignalSpy saved(&f.notes(), &NotesSession::notesSaved);
+    f.web().pageStarted(f.settings.welcomeUrl());
     f.state->noteTextController.setText(QStringLiteral("erste"));
     f.notes().saveTextToFile();
     QCOMPARE(saved.count(), 0);   // its write is still under way
@@ -820,7 +841,7 @@ void TestNotesFiles::homeMenuDispatch()
     QSignalSpy saved(&f.notes(), &NotesSession::notesSaved);
     f.state->onHomeMenuSelected(QStringLiteral("save"));
     QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWait);
-    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Text erfolgreich gespeichert in: ") + path});
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Diese Notiz gibt es schon.")});
     QCOMPARE(f.dialogs.saveCalls.size(), 1);
 
     f.notes().removeDiv(f.state->noteElements().front().id);
@@ -926,6 +947,7 @@ void TestNotesFiles::stateGoesDuringASave()
     QVERIFY(startUp(f));
     const QString path = defaultFile(f);
     f.state->notesStore()->adoptDocument(QStringLiteral("<div id=\"x\">%1</div>").arg(QString(200000, u'x')));
+    f.web().pageStarted(f.settings.welcomeUrl());
     f.state->noteTextController.setText(QStringLiteral("zuletzt"));
     QPointer<NotesStore> store = f.state->notesStore();
     f.notes().saveTextToFile();

@@ -202,7 +202,7 @@ TEST(NoteAdding, EmptyNoteAddsNothingOtherNotesGoInFront)
     EXPECT_EQ(noteEntryOf(entries[0]).comment, QStringLiteral("zweite"));
 }
 
-TEST(NoteAdding, DuplicateMeansAnEntryWithExactlyThatComment)
+TEST(NoteAdding, DuplicateMeansAnEntryOfThePageWithExactlyThatComment)
 {
     QString doc = QStringLiteral(" ");
     auto add = [&](const QString& address, const char* note) {
@@ -210,7 +210,7 @@ TEST(NoteAdding, DuplicateMeansAnEntryWithExactlyThatComment)
     };
     EXPECT_TRUE(add(kAddress, "Gute Quelle"));
     EXPECT_FALSE(add(kAddress, "Gute Quelle"));
-    EXPECT_FALSE(add(QStringLiteral("https://other.example/"), "Gute Quelle")) << "another page, same note";
+    EXPECT_TRUE(add(QStringLiteral("https://other.example/"), "Gute Quelle")) << "another page: a note of its own";
     // Text that only occurs somewhere in the document is no reason to refuse.
     EXPECT_TRUE(add(kAddress, "2024"));
     EXPECT_TRUE(add(kAddress, "a"));
@@ -227,7 +227,7 @@ TEST(NoteAdding, DuplicateMeansAnEntryWithExactlyThatComment)
     EXPECT_TRUE(add(kAddress, "zwei<br>Zeilen"));
     EXPECT_TRUE(add(kAddress, "<b>x</b> & y"));
     EXPECT_FALSE(add(kAddress, "<b>x</b> & y"));
-    EXPECT_EQ(parseHtmlContent(doc).size(), 10u);
+    EXPECT_EQ(parseHtmlContent(doc).size(), 11u);
 }
 
 // A document as written by the builder, the same document after a write-back

@@ -377,6 +377,34 @@ TEST_F(NotesStoreTest, WorkingDocumentFollowsAddsAndRemovals)
     EXPECT_EQ(store.removeEntriesWithId(QStringLiteral("kein.id")), 0);
 }
 
+// A note repeats one only on the same page: the same text for an address of
+// another page is a new entry, for another spelling of the same page not.
+TEST_F(NotesStoreTest, ANoteRepeatsOnlyOnItsOwnPage)
+{
+    struct Case {
+        const char* address;
+        const char* note;
+        bool added;
+    };
+    const Case cases[] = {
+        {"https://a.example/seite", "X", true},
+        {"https://b.example/seite", "X", true},           // another page
+        {"https://A.example:443/seite/#unten", "X", false}, // the first page, spelled otherwise
+        {"https://a.example/seite?q=1", "X", true},        // the query makes another page
+        {"https://a.example/seite", "X\n", true},          // another text
+        {"https://b.example/seite", "X", false},
+    };
+    NotesStore store(testSettings());
+    int second = 0;
+    for (const Case& c : cases)
+        EXPECT_EQ(store.addEntry(at(1, ++second), QString::fromUtf8(c.address), QString(), QString::fromUtf8(c.note)), c.added)
+            << c.address << " / " << c.note;
+    EXPECT_EQ(store.entries().size(), 4u);
+    EXPECT_TRUE(store.containsNote(QStringLiteral("X")));
+    EXPECT_TRUE(store.containsNoteOnPage(QStringLiteral("X"), QStringLiteral("https://b.example/seite/")));
+    EXPECT_FALSE(store.containsNoteOnPage(QStringLiteral("X"), QStringLiteral("https://c.example/")));
+}
+
 TEST_F(NotesStoreTest, NotesAddedInOneSecondGetIdsOfTheirOwn)
 {
     // Addresses of equal length in the same second gave one id to all of
@@ -413,12 +441,13 @@ TEST_F(NotesStoreTest, DuplicateNotesAreFoundInLoadedEntries)
     writeAsOtherWriter(path, writeBackNoteEntries(splitNotesDocument(entry(note) + entry("B"))));
     NotesStore store(testSettings());
     ASSERT_TRUE(open(store).ok);
+    const QString page = QStringLiteral("https://a.example/");
     EXPECT_TRUE(store.containsNote(note));
-    EXPECT_FALSE(store.addEntry(at(9), QString(), QString(), note));
-    EXPECT_TRUE(store.addEntry(at(9), QString(), QString(), "Zitat"));
+    EXPECT_FALSE(store.addEntry(at(9), page, QString(), note));
+    EXPECT_TRUE(store.addEntry(at(9), page, QString(), "Zitat"));
     ASSERT_TRUE(store.removeEntryAt(0));
     EXPECT_FALSE(store.containsNote(QStringLiteral("Zitat")));
-    EXPECT_TRUE(store.addEntry(at(9), QString(), QString(), "Zitat"));
+    EXPECT_TRUE(store.addEntry(at(9), page, QString(), "Zitat"));
 }
 
 TEST_F(NotesStoreTest, OpenReportsMissingAndUnreadableFiles)
