@@ -618,6 +618,53 @@
     </message>
 </context>
 <context>
+    <name>kestrova::ExportDialog</name>
+    <message>
+        <source>Notizen exportieren</source>
+        <translation>Export notes</translation>
+    </message>
+    <message>
+        <source>Alle Notizen (%1)</source>
+        <translation>All notes (%1)</translation>
+    </message>
+    <message>
+        <source>Die angezeigten Notizen (%1)</source>
+        <translation>The notes shown (%1)</translation>
+    </message>
+    <message>
+        <source>Markdown</source>
+        <translation>Markdown</translation>
+    </message>
+    <message>
+        <source>HTML</source>
+        <translation>HTML</translation>
+    </message>
+    <message>
+        <source>CSV (Tabelle)</source>
+        <translation>CSV (spreadsheet)</translation>
+    </message>
+    <message>
+        <source>JSON</source>
+        <translation>JSON</translation>
+    </message>
+    <message>
+        <source>W3C Web Annotation (JSON-LD)</source>
+        <translation>W3C Web Annotation (JSON-LD)</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>Eine Ausfuhr ist nicht verschlüsselt: wer die Datei lesen kann, liest die Notizen.</source>
+        <translation>An export is not encrypted: whoever can read the file can read the notes.</translation>
+    </message>
+    <message>
+        <source>Exportieren …</source>
+        <translation>Export …</translation>
+    </message>
+</context>
+<context>
     <name>kestrova::MainWindow</name>
     <message>
         <source>Die Notizen werden vor dem Beenden synchronisiert (höchstens %1 Sekunden) …</source>
@@ -726,6 +773,14 @@
         <source>Die Demo-Seite startet …</source>
         <translation>The demo site is starting …</translation>
     </message>
+    <message>
+        <source>Exportieren …</source>
+        <translation>Export …</translation>
+    </message>
+    <message>
+        <source>Importieren …</source>
+        <translation>Import …</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::NoteCardActions</name>
@@ -751,6 +806,53 @@
     <message>
         <source>Veröffentlichen …</source>
         <translation>Publish …</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::NotesExchange</name>
+    <message>
+        <source>Notizen exportieren</source>
+        <translation>Export notes</translation>
+    </message>
+    <message>
+        <source>notizen</source>
+        <translation>notes</translation>
+    </message>
+    <message>
+        <source>Export fehlgeschlagen: %1</source>
+        <translation>Export failed: %1</translation>
+    </message>
+    <message>
+        <source>1 Notiz exportiert nach %1</source>
+        <translation>1 note exported to %1</translation>
+    </message>
+    <message>
+        <source>%1 Notizen exportiert nach %2</source>
+        <translation>%1 notes exported to %2</translation>
+    </message>
+    <message>
+        <source>Import fehlgeschlagen: die Datei ist nicht lesbar oder größer als 64 MB.</source>
+        <translation>Import failed: the file cannot be read or is larger than 64 MB.</translation>
+    </message>
+    <message>
+        <source>Import fehlgeschlagen: die Datei enthält keine Anmerkungen (W3C Web Annotation oder Hypothesis-JSON).</source>
+        <translation>Import failed: the file holds no annotations (W3C Web Annotation or Hypothesis JSON).</translation>
+    </message>
+    <message>
+        <source>1 Notiz importiert.</source>
+        <translation>1 note imported.</translation>
+    </message>
+    <message>
+        <source>%1 Notizen importiert.</source>
+        <translation>%1 notes imported.</translation>
+    </message>
+    <message>
+        <source>Schon vorhanden: %1.</source>
+        <translation>Already there: %1.</translation>
+    </message>
+    <message>
+        <source>Übersprungen (keine Webseite oder leer): %1.</source>
+        <translation>Skipped (not a web page, or empty): %1.</translation>
     </message>
 </context>
 <context>

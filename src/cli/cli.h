@@ -52,5 +52,7 @@ int cmdSearch(CliContext& ctx, const QStringList& args);
 int cmdPassphrase(CliContext& ctx, const QStringList& args);
 int cmdSync(CliContext& ctx, const QStringList& args);
 int cmdUnlink(CliContext& ctx, const QStringList& args);
+int cmdImport(CliContext& ctx, const QStringList& args);
+int cmdTags(CliContext& ctx, const QStringList& args);
 
 } // namespace kestrova::cli

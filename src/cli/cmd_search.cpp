@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
+#include "cli/tag_filter.h"
 
 #include "core/notes/note_search.h"
 
@@ -27,7 +28,7 @@ const char* kSearchUsage =
 int cmdSearch(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("search");
-    const ParsedArgs parsed = parseArgs(command, args, {"--format", "--url"});
+    const ParsedArgs parsed = parseArgs(command, args, {"--format", "--url", "--tag"});
     if (parsed.help) {
         ctx.out << kSearchUsage;
         return 0;
@@ -52,7 +53,9 @@ int cmdSearch(CliContext& ctx, const QStringList& args)
     NoteEntryList found;
     std::vector<std::size_t> positions;
     const NoteEntryList& entries = notes->entries();
-    for (std::size_t i : positionsOfPage(*notes, parsed.value(QStringLiteral("--url")))) {
+    std::vector<std::size_t> candidates = positionsOfPage(*notes, parsed.value(QStringLiteral("--url")));
+    keepTagged(*notes, candidates, parsed.value(QStringLiteral("--tag")));
+    for (std::size_t i : candidates) {
         if (noteMatches(entries[i], words)) {
             found.push_back(entries[i]);
             positions.push_back(i);

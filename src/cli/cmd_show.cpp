@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "cli/notes_io.h"
+#include "cli/tag_filter.h"
 
 namespace kestrova::cli {
 
@@ -46,7 +47,7 @@ void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::
 int cmdShow(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("show");
-    const ParsedArgs parsed = parseArgs(command, args, {"--url"});
+    const ParsedArgs parsed = parseArgs(command, args, {"--url", "--tag"});
     if (parsed.help) {
         ctx.out << kShowUsage;
         return 0;
@@ -55,7 +56,13 @@ int cmdShow(CliContext& ctx, const QStringList& args)
 
     const std::unique_ptr<NotesStore> notes = openNotes(ctx, parsed.positional.first(), IfMissing::Fail);
     const std::optional<QString> url = parsed.value(QStringLiteral("--url"));
-    const std::vector<std::size_t> positions = positionsOfPage(*notes, url);
+    std::vector<std::size_t> positions = positionsOfPage(*notes, url);
+    const std::optional<QString> tag = parsed.value(QStringLiteral("--tag"));
+    keepTagged(*notes, positions, tag);
+    if (positions.empty() && tag) {
+        ctx.out << "No notes with that tag.\n";
+        return 0;
+    }
     if (positions.empty()) {
         ctx.out << (url ? "Keine Notizen zu dieser Seite.\n" : "Liste der Notizen ist leer.\n");
         return 0;

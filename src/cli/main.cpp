@@ -18,10 +18,14 @@ const char* kUsage =
     "Commands:\n"
     "  encrypt FILE       read a notes list document on stdin, write FILE encrypted\n"
     "  decrypt FILE       print the decrypted notes list document of FILE\n"
-    "  show FILE [--url URL]\n"
+    "  show FILE [--url URL] [--tag TAG]\n"
     "                     list the entries of a notes file (or of one page), newest first\n"
-    "  export FILE --format html|json|markdown [--url URL]\n"
+    "  export FILE --format html|json|markdown|csv|w3c [--url URL] [--tag TAG]\n"
     "                     print the entries in another form\n"
+    "  import FILE SOURCE add the annotations of a W3C Web Annotation or\n"
+    "                     Hypothesis JSON export as notes\n"
+    "  tags FILE [--format text|json]\n"
+    "                     the tags of the notes, with counts\n"
     "  add FILE --url URL [--title TITLE] --note TEXT\n"
     "                     add a note entry, as \"Save to my Notes\" does\n"
     "  quote FILE --url URL --page HTMLFILE --text PASSAGE [--note REMARK]\n"
@@ -29,7 +33,7 @@ const char* kUsage =
     "  anchor FILE --url URL --page HTMLFILE [--format json]\n"
     "                     find the quotes of a page's notes on a saved page\n"
     "                     (exit 1: one is not there any more)\n"
-    "  search FILE QUERY [--format text|json|markdown] [--url URL]\n"
+    "  search FILE QUERY [--format text|json|markdown] [--url URL] [--tag TAG]\n"
     "                     the entries with every word of QUERY (exit 1: none)\n"
     "  remove FILE ID [--all] | remove FILE --index N\n"
     "                     remove the entry with that id (--all: every one) or position\n"
@@ -163,7 +167,7 @@ int main(int argc, char** argv)
         {"encrypt", cmdEncrypt}, {"decrypt", cmdDecrypt}, {"show", cmdShow},
         {"export", cmdExport},   {"add", cmdAdd},         {"remove", cmdRemove},
         {"rename", cmdRename},   {"posts", cmdPosts},     {"publish", cmdPublish},
-        {"search", cmdSearch},   {"passphrase", cmdPassphrase},
+        {"search", cmdSearch},   {"import", cmdImport},   {"tags", cmdTags},   {"passphrase", cmdPassphrase},
         {"sync", cmdSync},       {"unlink", cmdUnlink},
         {"quote", cmdQuote},     {"anchor", cmdAnchor},
     };

@@ -378,8 +378,8 @@ TEST_F(CliNotesTest, HelpAndUsageErrors)
         const char* fragment;
     } usage[] = {
         {args({"show"}), "exactly one FILE"},
-        {args({"export", "n.ksvn"}), "--format html, json or markdown"},
-        {args({"export", "n.ksvn", "--format", "pdf"}), "--format html, json or markdown"},
+        {args({"export", "n.ksvn"}), "--format html, json, markdown, csv or w3c"},
+        {args({"export", "n.ksvn", "--format", "pdf"}), "--format html, json, markdown, csv or w3c"},
         {args({"add", "n.ksvn", "--note", "x"}), "--url"},
         {args({"add", "n.ksvn", "--url", "u", "--note"}), "--note needs a value"},
         {args({"add", "n.ksvn", "--url", "u", "--url", "v", "--note", "x"}), "more than once"},

@@ -134,7 +134,7 @@ check_completion "search show sync " kestrova-cli s
 check_completion "--config --help --remote --site --user --verbose " kestrova-cli sync notes.ksvn --
 check_completion "passphrase posts publish " kestrova-cli p
 check_completion "search " kestrova-cli --site http://x se
-check_completion "html json markdown " kestrova-cli export notes.ksvn --format ""
+check_completion "csv html json markdown w3c " kestrova-cli export notes.ksvn --format ""
 check_completion "json markdown text " kestrova-cli search notes.ksvn wort --format ""
 check_completion "--config --help --remove --set --site --verbose " kestrova-cli passphrase notes.ksvn --
 check_completion "draft future pending publish " kestrova-cli publish notes.ksvn ID --status ""

@@ -1,5 +1,8 @@
 #include "app/home/my_home_page.h"
 
+#include "app/exchange/export_dialog.h"
+#include "app/exchange/notes_exchange.h"
+
 #include "app/widgets/app_theme.h"
 #include "app/widgets/icons.h"
 #include "app/home/my_home_page_state.h"
@@ -65,7 +68,7 @@ QStringList MyHomePage::tabCaptions()
 QList<QAction*> MyHomePage::homeMenuActions() const
 {
     return {openAction_,          saveAction_,   saveAsAction_, updateAction_, syncAction_, setPassphraseAction_,
-            removePassphraseAction_, settingsAction_};
+            removePassphraseAction_, exportAction_, importAction_, settingsAction_};
 }
 
 void MyHomePage::openSettings()
@@ -134,6 +137,10 @@ void MyHomePage::createActions()
     connect(saveNoteAction_, &QAction::triggered, notes, [notes]() { notes->saveTextToFile(); });
     removeAction(saveNoteAction_);
     saveNoteAction_->setShortcutContext(Qt::WidgetShortcut);
+    exportAction_ = make(QStringLiteral("export_notes"), tr("Exportieren …"), QKeySequence());
+    connect(exportAction_, &QAction::triggered, this, [this]() { exchange_->exportNotes(); });
+    importAction_ = make(QStringLiteral("import_notes"), tr("Importieren …"), QKeySequence());
+    connect(importAction_, &QAction::triggered, this, [this]() { exchange_->importNotes(); });
 }
 
 void MyHomePage::showHomeMenu()
@@ -164,6 +171,11 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     pages_->addWidget(buildBrowserTab());
     notesTab_ = new NotesTab(state_->notes(), state_->publisher(), state_->notesSync());
     pages_->addWidget(notesTab_);
+    exportQuestion_ = std::make_unique<QtExportQuestion>(this);
+    exchange_ = new NotesExchange({state_->notes(), state_->services().fileDialogs, exportQuestion_.get(),
+                                   state_->services().messageBar,
+                                   [tab = notesTab_]() { return tab->shownRows(); }},
+                                  this);
     postsHolder_ = new QWidget();
     postsHolder_->setLayout(new QVBoxLayout());
     postsHolder_->layout()->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // The home screen: app bar (logo, home menu, tab bar) over the four tabs.
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +19,8 @@ namespace kestrova {
 class DemoSiteLauncher;
 class MyHomePageState;
 class NotesTab;
+class NotesExchange;
+class QtExportQuestion;
 class PageNotesArea;
 class StartPage;
 
@@ -45,6 +48,8 @@ public:
     QAction* backAction() const { return backAction_; }               // Alt+Left
     QAction* focusAddressAction() const { return focusAddressAction_; } // Ctrl+L
     QAction* saveNoteAction() const { return saveNoteAction_; }       // Ctrl+Return in the note field
+    QAction* exportAction() const { return exportAction_; }           // Exportieren …
+    QAction* importAction() const { return importAction_; }           // Importieren …
     QList<QAction*> homeMenuActions() const;
 
     MyHomePageState* state() const { return state_; }
@@ -105,6 +110,10 @@ private:
     QAction* backAction_ = nullptr;
     QAction* focusAddressAction_ = nullptr;
     QAction* saveNoteAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
+    QAction* importAction_ = nullptr;
+    std::unique_ptr<QtExportQuestion> exportQuestion_;
+    NotesExchange* exchange_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QWidget* viewWidget_ = nullptr;
     QStackedWidget* viewStack_ = nullptr;

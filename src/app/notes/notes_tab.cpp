@@ -177,4 +177,15 @@ QMenu* NotesTab::contextMenu() const
     return actions_->contextMenu();
 }
 
+std::vector<int> NotesTab::shownRows() const
+{
+    std::vector<int> rows;
+    const int count = int(source_->entries().size());
+    for (int row = 0; row < count; ++row) {
+        if (!search_->isActive() || search_->matches(row))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 } // namespace kestrova

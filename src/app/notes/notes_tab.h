@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -40,6 +42,8 @@ public:
     // The sync's one line below the list (hidden while the file is not linked).
     QLabel* syncStatusLabel() const { return syncStatus_; }
     NoteSearch* search() const { return search_; }
+    // The positions in the notes list of the entries the tab shows now.
+    std::vector<int> shownRows() const;
     // The models: every entry, and the entries the search shows.
     NotesListModel* entriesModel() const { return model_; }
     NotesFilterModel* shownModel() const { return shown_; }

@@ -61,14 +61,17 @@ void TestHomePage::captionsAndMenu()
     const QList<QAction*> actions = page.homeMenu()->actions();
     const QStringList texts{"Öffnen", "Text speichern / aktualisieren", "Speichern unter", "Anzeige aktualisieren",
                             "Jetzt synchronisieren", "Passphrase festlegen …", "Passphrase entfernen",
-                            "Einstellungen …"};
+                            "Exportieren …", "Importieren …", "Einstellungen …"};
     const QStringList values{"open_file",      "save",           "save_as",           "update_display",
-                             "sync_now",       "set_passphrase", "remove_passphrase", "settings"};
+                             "sync_now",       "set_passphrase", "remove_passphrase", "export_notes",
+                             "import_notes",   "settings"};
     const QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_O),
                                    QKeySequence(Qt::CTRL | Qt::Key_S),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                                    QKeySequence(Qt::CTRL | Qt::Key_R),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y),
+                                   QKeySequence(),
+                                   QKeySequence(),
                                    QKeySequence(),
                                    QKeySequence(),
                                    QKeySequence(Qt::CTRL | Qt::Key_Comma)};

@@ -1,0 +1,22 @@
+#include "cli/tag_filter.h"
+
+#include "cli/cli.h"
+#include "core/notes/note_tags.h"
+
+#include <algorithm>
+
+namespace kestrova::cli {
+
+void keepTagged(const NotesStore& store, std::vector<std::size_t>& positions, const std::optional<QString>& tag)
+{
+    if (!tag)
+        return;
+    if (tagKey(*tag).isEmpty())
+        throw CliError(QStringLiteral("--tag needs a tag"), 2);
+    const NoteEntryList& entries = store.entries();
+    positions.erase(std::remove_if(positions.begin(), positions.end(),
+                                   [&](std::size_t i) { return !hasTag(entries[i], *tag); }),
+                    positions.end());
+}
+
+} // namespace kestrova::cli

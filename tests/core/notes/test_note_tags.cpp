@@ -1,0 +1,56 @@
+// Tags: the hashtags of a remark, and their counts over a list.
+#include "core/notes/note_tags.h"
+#include "core/notes/notes_document.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+
+namespace {
+NoteEntry entryWith(const QString& note)
+{
+    const QDateTime now(QDate(2027, 1, 2), QTime(10, 0, 0));
+    return splitNotesDocument(buildNoteEntry(now, QStringLiteral("https://a.example/"), QStringLiteral("T"), note))
+        .front();
+}
+} // namespace
+
+TEST(NoteTags, HashtagsOfARemark)
+{
+    struct Case {
+        const char* text;
+        QStringList tags;
+    } cases[] = {
+        {"Reise nach #Köln und #reise", {QStringLiteral("Köln"), QStringLiteral("reise")}},
+        {"#Reise and #reise are one", {QStringLiteral("Reise")}},
+        {"no tags in C# or a.de/#frag or x#y", {}},
+        {"numbers #1 #2024 are no tags, #v2 is", {QStringLiteral("v2")}},
+        {"#with-dash_and_underscore.", {QStringLiteral("with-dash_and_underscore")}},
+        {"(#inParens) #", {QStringLiteral("inParens")}},
+        {"&#8364; is a reference, not a tag", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hashtagsOf(QString::fromUtf8(c.text)), c.tags) << c.text;
+
+    // A run longer than a tag may be is no tag at all, not a cut one.
+    EXPECT_TRUE(hashtagsOf(u'#' + QString(kMaxTagLength + 1, u'a')).isEmpty());
+    EXPECT_EQ(hashtagsOf(u'#' + QString(kMaxTagLength, u'a')).size(), 1);
+}
+
+TEST(NoteTags, EntriesCarryTagsAndCountThem)
+{
+    const NoteEntryList entries = {entryWith(QStringLiteral("first #Reise\nsecond line #work")),
+                                   entryWith(QStringLiteral("#reise again")), entryWith(QStringLiteral("none"))};
+    EXPECT_TRUE(hasTag(entries[0], u"reise"));
+    EXPECT_TRUE(hasTag(entries[0], u"#WORK"));
+    EXPECT_FALSE(hasTag(entries[2], u"reise"));
+    EXPECT_FALSE(hasTag(entries[0], u"rei")); // a tag is whole, not a prefix
+
+    const std::vector<TagCount> counts = tagCountsOf(entries);
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0].tag, QStringLiteral("Reise"));
+    EXPECT_EQ(counts[0].count, 2);
+    EXPECT_EQ(counts[1].tag, QStringLiteral("work"));
+    EXPECT_EQ(counts[1].count, 1);
+}
