@@ -1000,6 +1000,10 @@ Comment: %2</translation>
             <numerusform>%1 of %n notes</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Passphrase erneut eingeben</source>
+        <translation>Enter the passphrase again</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::PageNotesArea</name>
@@ -1325,11 +1329,11 @@ Comment: %2</translation>
         <translation>the language</translation>
     </message>
     <message>
-        <source>die Umgebungsvariable %1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.</source>
+        <source>Die Umgebungsvariable %1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.</source>
         <translation>The environment variable %1 sets %2; a value saved here applies only without it.</translation>
     </message>
     <message>
-        <source>die Befehlszeile %1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.</source>
+        <source>Die Befehlszeile %1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.</source>
         <translation>The command line option %1 sets %2; a value saved here applies only without it.</translation>
     </message>
     <message>

@@ -32,8 +32,7 @@ QString notesFileErrorText(const QString& error)
         return QCoreApplication::translate(
             "NotesFileError", "Falscher Schlüssel oder beschädigte Datei.") + u' ' + renameHint();
     if (error.startsWith("wrong passphrase"_L1)) // untranslated: the store's text
-        return QCoreApplication::translate(
-            "NotesFileError", "Passphrase falsch oder Datei verändert.") + u' ' + renameHint();
+        return QCoreApplication::translate("NotesFileError", "Passphrase falsch oder Datei verändert.");
     if (error.startsWith("damaged file"_L1)) // untranslated: the store's text
         return QCoreApplication::translate("NotesFileError", "Die Datei ist beschädigt.");
     if (error == "cannot read the file: it is a directory"_L1) // untranslated: the store's text

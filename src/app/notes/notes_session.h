@@ -90,6 +90,9 @@ public:
     // Whether the current notes file failed to load: a plain save then asks
     // for a path instead of writing over it.
     bool currentFileUnreadable() const { return currentFilePath_ && unreadableFile_ == *currentFilePath_; }
+    // Whether the current file could not be read for want of its passphrase
+    // (none given, or a wrong one): reloadFile() asks for it again.
+    bool currentFileWantsPassphrase() const { return currentFileUnreadable() && unreadableForPassphrase_; }
     // Whether the notes are saved with a passphrase (the store carries it).
     bool hasPassphrase() const { return store_->passphrase().has_value(); }
     // Why the notes file opened last could not be read; empty otherwise.

@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QShortcut>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,6 +68,11 @@ NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, NotesSyncSession* 
     empty_->setObjectName(QStringLiteral("notesEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(empty_);
+    retryPassphrase_ = new QPushButton(tr("Passphrase erneut eingeben"));
+    retryPassphrase_->setObjectName(QStringLiteral("retryPassphrase"));
+    retryPassphrase_->hide();
+    connect(retryPassphrase_, &QPushButton::clicked, notes_, &NotesSession::reloadFile);
+    emptyLayout->addWidget(retryPassphrase_, 0, Qt::AlignHCenter);
     stack_->addWidget(emptyPage_);
 
     listPage_ = new QWidget();
@@ -131,6 +137,7 @@ void NotesTab::entriesChanged()
     // A file that could not be read shows why, not the cards of the one before.
     const QString error = notes_->fileLoadError();
     empty_->setText(error.isEmpty() ? tr("Liste der Notizen ist leer.") : error);
+    retryPassphrase_->setVisible(!error.isEmpty() && notes_->currentFileWantsPassphrase());
     const bool any = !source_->entries().empty() && error.isEmpty();
     stack_->setCurrentWidget(any ? listPage_ : emptyPage_);
     updateCount();

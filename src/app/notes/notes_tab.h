@@ -9,6 +9,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QMenu;
 class QStackedLayout;
@@ -33,6 +34,8 @@ public:
 
     // The centred text shown when there are no entries.
     QLabel* emptyLabel() const { return empty_; }
+    // "Passphrase erneut eingeben", below it while the file wants its passphrase.
+    QPushButton* retryPassphraseButton() const { return retryPassphrase_; }
     // The cards, shown when there are entries.
     NotesListView* listView() const { return list_; }
     // The search field ("Notizen durchsuchen …"; Ctrl+F focuses it, Escape
@@ -66,6 +69,7 @@ private:
     QWidget* emptyPage_ = nullptr;
     QWidget* listPage_ = nullptr;
     QLabel* empty_ = nullptr;
+    QPushButton* retryPassphrase_ = nullptr;
     QLineEdit* searchField_ = nullptr;
     QLabel* count_ = nullptr;
     QLabel* syncStatus_ = nullptr;

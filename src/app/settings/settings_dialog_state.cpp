@@ -91,10 +91,10 @@ QStringList SettingsDialogState::overrideNotes() const
             continue;
         const QString what = tr(k.what);
         if (source.startsWith(environment))
-            notes << tr("die Umgebungsvariable %1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.")
+            notes << tr("Die Umgebungsvariable %1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.")
                          .arg(source.mid(environment.size()), what);
         else if (source.startsWith(commandLine))
-            notes << tr("die Befehlszeile %1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.")
+            notes << tr("Die Befehlszeile %1 gibt %2 vor; ein hier gespeicherter Wert gilt erst ohne sie.")
                          .arg(source.mid(commandLine.size()), what);
     }
     return notes;
@@ -253,7 +253,7 @@ SettingsDialogState::SaveResult SettingsDialogState::save()
         lines << tr("Kein Schlüsselbund erreichbar: Die Geheimnisse stehen in der Einstellungsdatei %1, "
                     "nur für Sie lesbar.")
                      .arg(current_.configFile);
-    lines << overrideNotes();
+    // The dialog shows the overrides in a line of their own, once.
     if (applied.siteBaseUrl != current_.siteBaseUrl)
         lines << tr("Die Beiträge, die Liste und das Veröffentlichen nutzen die neue Adresse sofort; "
                     "die Startseite im Browser-Tab erst nach einem Neustart.");

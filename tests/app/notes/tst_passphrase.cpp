@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QtTest>
 #include <memory>
@@ -220,16 +221,22 @@ void TestPassphrase::retryWithTheRightPassphraseShowsTheNotes()
     QVERIFY2(error.startsWith(QStringLiteral("Datei konnte nicht gelesen werden: ") + kWrongOrChanged),
              qPrintable(error));
     QVERIFY2(!error.contains(QStringLiteral("wrong")), qPrintable(error));
+    // The file has its name still: no advice about renamed files.
+    QVERIFY2(!error.contains(QStringLiteral("kestrova-cli rename")), qPrintable(error));
     QCOMPARE(tab.emptyLabel()->text(), error);
+    QVERIFY(tab.retryPassphraseButton()->isVisibleTo(&tab));
+    QCOMPARE(tab.retryPassphraseButton()->text(), QStringLiteral("Passphrase erneut eingeben"));
 
-    // Ctrl+R with the right passphrase: the cards, and no failure text left.
+    // "Passphrase erneut eingeben" with the right one: the cards, and no failure text left.
     f.passphrases.passphraseAnswers = {kPassphrase};
     QSignalSpy loads(&f.notes(), &NotesSession::loadFinished);
-    f.notes().reloadFile();
+    tab.retryPassphraseButton()->click();
     QVERIFY(QTest::qWaitFor([&loads]() { return loads.count() == 1; }, kWait));
     QCOMPARE(loads.first().at(1).value<NotesSession::LoadStatus>(), NotesSession::LoadStatus::loaded);
     QCOMPARE(f.notes().fileLoadError(), QString());
     QVERIFY(tab.listView()->isVisibleTo(&tab));
+    QVERIFY(!tab.retryPassphraseButton()->isVisibleTo(&tab));
+    QCOMPARE(f.passphrases.asked.size(), 2);
     QCOMPARE(f.state->noteElements().size(), size_t(1));
 
     // A reload that fails again shows the failure again.

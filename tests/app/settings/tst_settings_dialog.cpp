@@ -163,8 +163,12 @@ void TestSettingsDialog::savesToKeyringOrOwnerOnlyFileAndApplies()
     env.insert(QStringLiteral("KESTROVA_WP_USER"), QStringLiteral("aus-env"));
     SettingsDialogState overridden(loadSettings({}, env, &keyring), &keyring, nam, env);
     QCOMPARE(overridden.overrideNotes(),
-             QStringList{QStringLiteral("die Umgebungsvariable KESTROVA_WP_USER gibt den Benutzernamen vor; ein hier "
+             QStringList{QStringLiteral("Die Umgebungsvariable KESTROVA_WP_USER gibt den Benutzernamen vor; ein hier "
                                         "gespeicherter Wert gilt erst ohne sie.")});
+    // Saved, the dialog's own line says it; the save's message does not repeat it.
+    saved = overridden.save();
+    QVERIFY(saved.ok);
+    QVERIFY2(!saved.message.contains(QStringLiteral("Umgebungsvariable")), qPrintable(saved.message));
     overridden.siteBaseUrl = QStringLiteral("ftp://x");
     saved = overridden.save();
     QVERIFY(!saved.ok);
