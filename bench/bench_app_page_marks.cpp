@@ -1,9 +1,12 @@
-// Marking 100 quotes on a page of about 1 MB of text, timed in the page
-// with performance.now() (the script reports it) and set as the benchmark's
-// manual time. Baseline, same run and page: one walk over the page's text
-// nodes reading their text, the least any search of the text must do.
+// Marking 100 quotes on a page of about 1 MB of text as the app does: the
+// page's text read in the app's script world, the quotes anchored in it by
+// the core, the places measured in the page; wall-clock time of the whole
+// pass, as the benchmark's manual time. Baseline, same run and page: one
+// walk over the page's text nodes reading their text, run the same way (a
+// script's round trip included), the least any search of the text must do.
 // Runs on the offscreen platform with the app's web view.
 #include "app/pagenotes/page_marks_script.h"
+#include "core/anchor/quote_anchor.h"
 #include "app/services/qt_web_view.h"
 
 #include <QApplication>
@@ -119,30 +122,38 @@ void BM_MarkQuotesInPage(benchmark::State& state)
         state.SkipWithError("the page did not load");
         return;
     }
-    const QString script = applyMarksScript(page.quotes, QColor(255, 221, 51, 110));
-    double walkMs = 0, markMs = 0, textMs = 0, findMs = 0, drawMs = 0;
+    std::vector<QuoteSelector> quotes;
+    for (const QString& quote : page.quotes)
+        quotes.push_back(QuoteSelector{quote, {}, {}, -1});
+    double walkMs = 0, markMs = 0;
     qint64 found = 0, chars = 0;
+    QElapsedTimer timer;
     for (auto _ : state) {
+        timer.start();
         const QVariantMap walk = run(view, QString::fromUtf8(kTextWalk));
-        const QVariantMap marks = run(view, script);
-        const double ms = marks.value(QStringLiteral("ms")).toDouble();
+        walkMs += double(timer.nsecsElapsed()) / 1e6;
+        timer.start();
+        std::optional<QVariant> text;
+        view.runAppScript(readPageTextScript(64 << 20), [&](const QVariant& r) { text = r; });
+        waitFor([&]() { return text.has_value(); }, 60000);
+        const std::vector<Anchor> anchors = anchorQuotes(text.value_or(QVariant()).toString(), quotes);
+        std::vector<std::pair<qsizetype, qsizetype>> places;
+        for (const Anchor& a : anchors)
+            places.emplace_back(a.start, a.end);
+        std::optional<QVariant> boxes;
+        view.runAppScript(placeMarksScript(places), [&](const QVariant& r) { boxes = r; });
+        waitFor([&]() { return boxes.has_value(); }, 60000);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000.0);
-        walkMs += walk.value(QStringLiteral("ms")).toDouble();
         markMs += ms;
-        textMs += marks.value(QStringLiteral("textMs")).toDouble();
-        findMs += marks.value(QStringLiteral("findMs")).toDouble();
-        drawMs += marks.value(QStringLiteral("drawMs")).toDouble();
         chars = walk.value(QStringLiteral("chars")).toLongLong();
         found = 0;
-        for (const QVariant& f : marks.value(QStringLiteral("found")).toList())
-            found += f.toBool();
+        for (const QVariant& b : boxes.value_or(QVariant()).toList())
+            found += !b.toList().isEmpty();
     }
     const double n = double(state.iterations());
-    state.counters["in_page_ms"] = markMs / n;
+    state.counters["pass_ms"] = markMs / n;
     state.counters["text_walk_ms"] = walkMs / n;
-    state.counters["read_text_ms"] = textMs / n;
-    state.counters["find_ms"] = findMs / n;
-    state.counters["draw_ms"] = drawMs / n;
     state.counters["ratio_to_walk"] = walkMs > 0 ? markMs / walkMs : 0;
     state.counters["found"] = double(found);
     state.counters["page_chars"] = double(chars);

@@ -1,6 +1,7 @@
 // Start-up time: from process start to the welcome page's load finished, for
-// kestrova_app and for a bare QWebEngineView program loading the same page.
-// Both run against the local demo site.
+// kestrova_app and for a bare QWebEngineView program loading the same page,
+// and the memory of each process tree (its PSS, WebEngine's helper processes
+// included) at that moment. Both run against the local demo site.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -129,36 +131,129 @@ Site& site()
     return s;
 }
 
+// The PSS of a process and of every process below it, in KiB.
+long treePssKb(pid_t pid)
+{
+    long kb = 0;
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+        if (line.rfind("Pss:", 0) == 0)
+            kb += std::stol(line.substr(4));
+    }
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;)
+            kb += treePssKb(child);
+    }
+    return kb;
+}
+
+struct Start {
+    bool ok = false;
+    double seconds = 0;
+    long pssKb = 0;
+};
+
+Start startOnce(const std::vector<std::string>& args, const std::string& marker)
+{
+    Start s;
+    const auto start = std::chrono::steady_clock::now();
+    Child c = spawn(args);
+    s.ok = waitFor(c.errFd, marker, 60000);
+    const auto end = std::chrono::steady_clock::now();
+    s.seconds = std::chrono::duration<double>(end - start).count();
+    if (s.ok)
+        s.pssKb = treePssKb(c.pid);
+    stop(c);
+    return s;
+}
+
 void runStartup(benchmark::State& state, const std::vector<std::string>& args, const std::string& marker)
 {
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        Child c = spawn(args);
-        const bool ok = waitFor(c.errFd, marker, 60000);
-        const auto end = std::chrono::steady_clock::now();
-        stop(c);
-        if (!ok) {
+        const Start s = startOnce(args, marker);
+        if (!s.ok) {
             state.SkipWithError("the page did not finish loading");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(s.seconds);
     }
+}
+
+// A fresh configuration and data folder for the app, so it starts as on a
+// new machine.
+struct AppHome {
+    std::string home;
+    AppHome()
+    {
+        char tmpl[] = "/tmp/kestrova-bench-home-XXXXXX";
+        home = mkdtemp(tmpl);
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    }
+    ~AppHome() { std::filesystem::remove_all(home); }
+};
+
+std::vector<std::string> appArgs()
+{
+    return {KESTROVA_APP_BIN, "--site", site().base};
+}
+std::string appMarker()
+{
+    return "Page finished loading: " + site().base + "/welcome";
+}
+std::vector<std::string> bareArgs()
+{
+    return {KESTROVA_BARE_WEBVIEW_BIN, site().base + "/welcome"};
 }
 
 void BM_KestrovaAppStartup(benchmark::State& state)
 {
-    const std::string welcome = site().base + "/welcome";
-    char tmpl[] = "/tmp/kestrova-bench-home-XXXXXX";
-    const std::string home = mkdtemp(tmpl);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    runStartup(state, {KESTROVA_APP_BIN, "--site", site().base}, "Page finished loading: " + welcome);
-    std::filesystem::remove_all(home);
+    AppHome home;
+    runStartup(state, appArgs(), appMarker());
 }
 
 void BM_BareWebViewStartup(benchmark::State& state)
 {
-    runStartup(state, {KESTROVA_BARE_WEBVIEW_BIN, site().base + "/welcome"}, "bare view finished");
+    runStartup(state, bareArgs(), "bare view finished");
+}
+
+// The app and the bare view started in turn, each iteration one of each
+// (which goes first alternates): the app's mean time and memory over the
+// bare view's.
+void BM_StartupAgainstBareView(benchmark::State& state)
+{
+    AppHome home;
+    double appSeconds = 0, bareSeconds = 0, appPss = 0, barePss = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        Start app, bare;
+        if (runs % 2 == 0) {
+            bare = startOnce(bareArgs(), "bare view finished");
+            app = startOnce(appArgs(), appMarker());
+        } else {
+            app = startOnce(appArgs(), appMarker());
+            bare = startOnce(bareArgs(), "bare view finished");
+        }
+        if (!app.ok || !bare.ok) {
+            state.SkipWithError("a page did not finish loading");
+            return;
+        }
+        appSeconds += app.seconds;
+        bareSeconds += bare.seconds;
+        appPss += double(app.pssKb);
+        barePss += double(bare.pssKb);
+        ++runs;
+        state.SetIterationTime(app.seconds);
+    }
+    state.counters["app_ms"] = appSeconds * 1000 / runs;
+    state.counters["bare_ms"] = bareSeconds * 1000 / runs;
+    state.counters["time_ratio"] = appSeconds / bareSeconds;
+    state.counters["app_pss_mb"] = appPss / 1024 / runs;
+    state.counters["bare_pss_mb"] = barePss / 1024 / runs;
+    state.counters["pss_ratio"] = appPss / barePss;
 }
 
 } // namespace
@@ -167,5 +262,7 @@ BENCHMARK(BM_BareWebViewStartup)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_KestrovaAppStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareWebViewStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KestrovaAppStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK(BM_StartupAgainstBareView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK_MAIN();

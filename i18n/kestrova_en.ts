@@ -1041,6 +1041,20 @@ Comment: %2</translation>
         <source>Nicht mehr auf der Seite gefunden</source>
         <translation>No longer found on the page</translation>
     </message>
+    <message>
+        <source>Zitat geändert</source>
+        <translation>Quote changed</translation>
+    </message>
+    <message>
+        <source>Notiz: %1</source>
+        <translation>Note: %1</translation>
+    </message>
+    <message>
+        <source>In der Notiz: „%1“
+Auf der Seite: „%2“</source>
+        <translation>In the note: “%1”
+On the page: “%2”</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::PostComposer</name>

@@ -308,7 +308,9 @@ QWidget* MyHomePage::buildBrowserTab()
         viewWidget_ = c->view();
     // The web view with the notes of its page beside it (the area stays
     // empty without a view).
-    pageNotes_ = new PageNotesArea(state_, viewWidget_, this);
+    pageNotes_ = new PageNotesArea(PageNotesParts{state_->pageNotes(), state_->notesStore(), state_->notes(),
+                                                  state_->publisher(), state_->webViewController()},
+                                   viewWidget_, this);
     viewStack_->addWidget(pageNotes_);
     buildStartPage();
     connect(state_->browser(), &BrowserState::loadProgress, this, [this](int percent) {

@@ -25,6 +25,7 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
 
     publisher_ = new Publisher(settings_, services_.network, notes_->store(), this);
     pageNotes_ = new PageNotes(notes_->store(), browser_, &noteTextController, this);
+    notes_->setQuoteContexts([pageNotes = pageNotes_](const QString& note) { return pageNotes->quoteContextsFor(note); });
     pageNotes_->setSavedNoteTest([notes = notes_](const QString& text) { return notes->holdsJustSavedNote(text); });
     notesSync_ = new NotesSyncSession(settings_, notes_, this);
 

@@ -10,7 +10,7 @@
 #include <QAction>
 #include <QMap>
 #include <QMenu>
-#include <QSortFilterProxyModel>
+#include <QAbstractProxyModel>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,7 +18,7 @@
 namespace kestrova {
 
 NoteCardActions::NoteCardActions(NotesSession* notes, Publisher* publisher, NotesListView* list,
-                                 QSortFilterProxyModel* shown, NotesListModel* entries, QObject* parent)
+                                 QAbstractProxyModel* shown, NotesListModel* entries, QObject* parent)
     : QObject(parent)
     , notes_(notes)
     , publisher_(publisher)

@@ -12,7 +12,7 @@
 class QMenu;
 class QModelIndex;
 class QPoint;
-class QSortFilterProxyModel;
+class QAbstractProxyModel;
 
 namespace kestrova {
 
@@ -26,7 +26,7 @@ class NoteCardActions : public QObject {
 public:
     // `shown` is the view's model, a proxy over `entries` (the list of
     // `notes`' store).
-    NoteCardActions(NotesSession* notes, Publisher* publisher, NotesListView* list, QSortFilterProxyModel* shown,
+    NoteCardActions(NotesSession* notes, Publisher* publisher, NotesListView* list, QAbstractProxyModel* shown,
                     NotesListModel* entries, QObject* parent = nullptr);
 
     // The delete menu of a link while it is open.
@@ -46,7 +46,7 @@ private:
     NotesSession* notes_;
     Publisher* publisher_;
     NotesListView* list_;
-    QSortFilterProxyModel* shown_;
+    QAbstractProxyModel* shown_;
     NotesListModel* entries_;
     QPointer<QMenu> menu_;
 };

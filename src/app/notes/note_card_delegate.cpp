@@ -108,8 +108,57 @@ void NoteCardDelegate::clearLayouts()
     cards_.clear();
     metrics_.reset();
     textHeights_.clear();
+    stamp_ = nextStamp();
     width_ = -1;
     updateButtonMetrics();
+}
+
+int NoteCardDelegate::nextStamp()
+{
+    static int last = 0;
+    return ++last;
+}
+
+std::optional<NoteCardDelegate::TextHeight> NoteCardDelegate::storedHeight(const QModelIndex& index) const
+{
+    if (rows_ && index.model() == rowsModel_) {
+        const NoteRowHeight* slot = rows_->heightAt(index.row());
+        if (slot && slot->stamp == stamp_)
+            return TextHeight{slot->value, slot->exact};
+        return std::nullopt;
+    }
+    const auto it = textHeights_.constFind(keyOf(index));
+    if (it == textHeights_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void NoteCardDelegate::storeHeight(const QModelIndex& index, TextHeight height) const
+{
+    if (rows_ && index.model() == rowsModel_) {
+        if (NoteRowHeight* slot = rows_->heightAt(index.row()))
+            *slot = {stamp_, height.value, height.exact};
+        return;
+    }
+    textHeights_.insert(keyOf(index), height);
+}
+
+void NoteCardDelegate::setRows(const QAbstractItemModel* model, NoteRows* rows)
+{
+    rowsModel_ = model;
+    rows_ = rows;
+}
+
+quint64 NoteCardDelegate::keyOf(const QModelIndex& index) const
+{
+    if (rows_ && index.model() == rowsModel_)
+        return rows_->keyAt(index.row());
+    return index.data(NotesListModel::KeyRole).toULongLong();
+}
+
+const NoteEntry* NoteCardDelegate::entryOf(const QModelIndex& index) const
+{
+    return rows_ && index.model() == rowsModel_ ? rows_->entryAt(index.row()) : nullptr;
 }
 
 void NoteCardDelegate::setHighlight(const QStringList& words)
@@ -132,6 +181,7 @@ void NoteCardDelegate::checkWidth() const
         return;
     width_ = width;
     textHeights_.clear();
+    stamp_ = nextStamp();
     measureRow_ = 0;   // a pass under way starts again
     const QFontMetrics fm(view_->font());
     averageCharWidth_ = std::max(1, fm.averageCharWidth());
@@ -151,18 +201,22 @@ const NoteCard* NoteCardDelegate::card(const QModelIndex& index) const
     if (!index.isValid())
         return nullptr;
     checkWidth();
-    const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
+    const quint64 key = keyOf(index);
     NoteCard* card = cards_.object(key);
     if (!card) {
-        NoteEntry entry;
-        entry.setHtml(index.data(NotesListModel::HtmlRole).toString());
-        card = new NoteCard(entryElementOf(entry), view_->font(), highlight_);
+        NoteEntry fromRoles;
+        const NoteEntry* entry = entryOf(index);
+        if (!entry) {
+            fromRoles.setHtml(index.data(NotesListModel::HtmlRole).toString());
+            entry = &fromRoles;
+        }
+        card = new NoteCard(entryElementOf(*entry), view_->font(), highlight_);
         cards_.insert(key, card);
     }
     card->setTextWidth(width_);
-    TextHeight& height = textHeights_[key];
-    if (!height.exact)
-        height = {card->textHeight(), true};
+    const std::optional<TextHeight> height = storedHeight(index);
+    if (!height || !height->exact)
+        storeHeight(index, {card->textHeight(), true});
     return card;
 }
 
@@ -171,10 +225,10 @@ bool NoteCardDelegate::measure(const QModelIndex& index) const
     if (!index.isValid())
         return false;
     checkWidth();
-    const auto it = textHeights_.constFind(index.data(NotesListModel::KeyRole).toULongLong());
-    if (it != textHeights_.constEnd() && it->exact)
+    const std::optional<TextHeight> height = storedHeight(index);
+    if (height && height->exact)
         return false;
-    const int used = it != textHeights_.constEnd() ? it->value : estimateTextHeight(index);
+    const int used = height ? height->value : estimateTextHeight(index);
     return card(index)->textHeight() != used;
 }
 
@@ -184,26 +238,39 @@ int NoteCardDelegate::estimateTextHeight(const QModelIndex& index) const
     // address and date, title, and the comment's lines (one per <br>).
     const qint64 perLine = std::max(1, width_ / averageCharWidth_);
     auto lines = [perLine](qint64 chars) { return std::max<qint64>(1, (chars + perLine - 1) / perLine); };
-    const qint64 breaks = index.data(NotesListModel::LineBreaksRole).toInt();
-    const qint64 comment = index.data(NotesListModel::CommentRole).toString().size();
-    qint64 count = lines(index.data(NotesListModel::AddressRole).toString().size() + 13)
-        + lines(index.data(NotesListModel::TitleRole).toString().size());
+    qint64 breaks, comment, address, title;
+    if (const NoteEntry* e = entryOf(index)) {
+        breaks = lineBreaksIn(e->html());
+        comment = e->comment.size();
+        address = e->address.size();
+        title = e->title.size();
+    } else {
+        breaks = index.data(NotesListModel::LineBreaksRole).toInt();
+        comment = index.data(NotesListModel::CommentRole).toString().size();
+        address = index.data(NotesListModel::AddressRole).toString().size();
+        title = index.data(NotesListModel::TitleRole).toString().size();
+    }
+    qint64 count = lines(address + 13) + lines(title);
     count += breaks > 0 ? (breaks + 1) * lines(comment / (breaks + 1)) : lines(comment);
     return int(count) * lineHeight_;
 }
 
 int NoteCardDelegate::exactTextHeight(const QModelIndex& index) const
 {
-    const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
+    const quint64 key = keyOf(index);
     if (NoteCard* cached = cards_.object(key)) {
         cached->setTextWidth(width_);
         return cached->textHeight();
     }
-    NoteEntry entry;
-    entry.setHtml(index.data(NotesListModel::HtmlRole).toString());
-    if (const std::optional<int> height = metrics_->textHeight(entry.html(), width_))
+    NoteEntry fromRoles;
+    const NoteEntry* entry = entryOf(index);
+    if (!entry) {
+        fromRoles.setHtml(index.data(NotesListModel::HtmlRole).toString());
+        entry = &fromRoles;
+    }
+    if (const std::optional<int> height = metrics_->textHeight(entry->html(), width_))
         return *height;
-    NoteCard card(entryElementOf(entry), view_->font());
+    NoteCard card(entryElementOf(*entry), view_->font());
     card.setTextWidth(width_);
     return card.textHeight();
 }
@@ -235,14 +302,13 @@ void NoteCardDelegate::measureSlice()
     const int rows = model->rowCount();
     while (measureRow_ < rows) {
         const QModelIndex index = model->index(measureRow_++, 0);
-        const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
-        const auto it = textHeights_.constFind(key);
-        if (it != textHeights_.constEnd() && it->exact)
+        const std::optional<TextHeight> height = storedHeight(index);
+        if (height && height->exact)
             continue;
         const int exact = exactTextHeight(index);
-        if (it != textHeights_.constEnd() && it->value != exact)
+        if (height && height->value != exact)
             measuredChanges_ = true;
-        textHeights_.insert(key, {exact, true});
+        storeHeight(index, {exact, true});
         if (clock.elapsed() >= kMeasureSliceMs)
             break;
     }
@@ -261,12 +327,10 @@ void NoteCardDelegate::measureSlice()
 int NoteCardDelegate::textHeightFor(const QModelIndex& index) const
 {
     checkWidth();
-    const quint64 key = index.data(NotesListModel::KeyRole).toULongLong();
-    const auto it = textHeights_.constFind(key);
-    if (it != textHeights_.constEnd())
-        return it->value;
+    if (const std::optional<TextHeight> height = storedHeight(index))
+        return height->value;
     const int estimate = estimateTextHeight(index);
-    textHeights_.insert(key, {estimate, false});
+    storeHeight(index, {estimate, false});
     scheduleMeasuring();
     return estimate;
 }

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAbstractItemView;
 
@@ -30,6 +31,7 @@ namespace kestrova {
 
 class NoteCard;
 class NoteCardMetrics;
+class NoteRows;
 
 class NoteCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -59,6 +61,11 @@ public:
     bool composeVisible() const { return composeVisible_; }
     // The buttons a card shows: 3, or 4 with "Veröffentlichen …".
     int buttonCount() const { return composeVisible_ ? 4 : 3; }
+
+    // The rows of `model` as plain values: for its indexes the delegate
+    // reads the entry and its key from `rows` instead of through the
+    // model's roles (which serve any other model).
+    void setRows(const QAbstractItemModel* model, NoteRows* rows);
 
     // Words in search form to highlight (searchWords); cards are made anew.
     void setHighlight(const QStringList& words);
@@ -100,6 +107,9 @@ Q_SIGNALS:
     void rowsMeasured(bool changed);
 
 private:
+    quint64 keyOf(const QModelIndex& index) const;
+    // The entry of a row when its model hands it out plainly; null otherwise.
+    const NoteEntry* entryOf(const QModelIndex& index) const;
     int textWidth() const;
     int estimateTextHeight(const QModelIndex& index) const;
     int textHeightFor(const QModelIndex& index) const;
@@ -112,6 +122,8 @@ private:
     std::array<int, 4> buttonWidthsFor(int cardWidth) const;
 
     QAbstractItemView* view_;
+    const QAbstractItemModel* rowsModel_ = nullptr;
+    NoteRows* rows_ = nullptr;
     QStringList highlight_;
     // By the model's KeyRole (one entry while it is listed).
     mutable QCache<quint64, NoteCard> cards_;
@@ -120,7 +132,14 @@ private:
         int value = 0;
         bool exact = false;
     };
+    // For the rows of any other model than rowsModel_ (whose rows keep
+    // their heights themselves).
     mutable QHash<quint64, TextHeight> textHeights_;
+    // Marks the heights found at the current width and font.
+    mutable int stamp_ = nextStamp();
+    static int nextStamp();
+    std::optional<TextHeight> storedHeight(const QModelIndex& index) const;
+    void storeHeight(const QModelIndex& index, TextHeight height) const;
     mutable int averageCharWidth_ = 1;
     mutable int lineHeight_ = 1;   // of one laid-out line of the cards' font
     mutable std::unique_ptr<NoteCardMetrics> metrics_;   // for the cards' font

@@ -279,7 +279,8 @@ QFuture<NotesSession::SaveTarget> NotesSession::addNoteAndWrite(SaveTarget targe
 {
     const QString note = deps_.noteTextController->text();
     const std::optional<QString> page = deps_.browser->shownPageAddress();
-    if (!note.isEmpty() && page && !store_->addEntry(target.now, *page, target.title, note))
+    if (!note.isEmpty() && page
+        && !store_->addEntry(target.now, *page, target.title, note, quoteContexts_ ? quoteContexts_(note) : QString()))
         target.repeated = true;
     if (!note.isEmpty() && page)
         target.note = note;
@@ -538,7 +539,8 @@ bool NotesSession::addUnsavedNoteNow(const std::optional<QString>& title)
     if (!page)
         return false;
     const QDateTime now = deps_.clock ? deps_.clock->now() : QDateTime::currentDateTime();
-    return store_->addEntry(now, *page, title, deps_.noteTextController->text());
+    const QString note = deps_.noteTextController->text();
+    return store_->addEntry(now, *page, title, note, quoteContexts_ ? quoteContexts_(note) : QString());
 }
 
 QFuture<NotesSession::LoadOutcome> NotesSession::loadNotes(const QString& path)

@@ -83,6 +83,9 @@ public:
     NotesSession(const Settings& settings, const NotesSessionDeps& deps, QObject* parent = nullptr);
     ~NotesSession() override;
 
+    // Gives the contexts of a note's quotes (quote_contexts.h) for the entry
+    // a save adds; unset, entries are added without.
+    void setQuoteContexts(std::function<QString(const QString& note)> contexts) { quoteContexts_ = std::move(contexts); }
     NotesStore* store() const { return store_; }
     const std::optional<QString>& currentFilePath() const { return currentFilePath_; }
     // The key derived last (by a save or by a load that got as far as the salt).
@@ -233,6 +236,7 @@ private:
     void saveChangesThen(std::function<void()> proceed);
 
     NotesSessionDeps deps_;
+    std::function<QString(const QString&)> quoteContexts_;
     NotesStore* store_;
     std::optional<QString> currentFilePath_;
     std::optional<QByteArray> encryptionKey_;

@@ -102,6 +102,7 @@ NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, NotesSyncSession* 
     list_ = new NotesListView();
     list_->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     list_->setModel(shown_);
+    list_->cardDelegate()->setRows(shown_, shown_);
     listLayout->addWidget(list_, 1);
     stack_->addWidget(listPage_);
 

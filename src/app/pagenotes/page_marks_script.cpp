@@ -15,96 +15,39 @@ const char* kMarker = R"JS(
   'use strict';
   if (window.__marker && window.__marker.doc === document)
     return window.__marker;
-  var m = { doc: document, host: null, layer: null, ranges: [], boxes: [], colour: '', hover: -1,
-            scheduled: false };
+  var m = { doc: document, t: null, ranges: [], dirty: true };
 
-  // White space (as \s in scripts), soft hyphens and zero-width marks.
-  function isBlank(c) {
-    if (c <= 32)
-      return c === 32 || (c >= 9 && c <= 13);
-    if (c < 160)
-      return false;
-    return c === 160 || c === 173 || c === 5760 || (c >= 8192 && c <= 8205) || c === 8232 || c === 8233 ||
-      c === 8239 || c === 8287 || c === 12288 || c === 65279;
-  }
+  // Any change of the document since its text was read makes the places
+  // found in that text stale. The observer lives in this world only.
+  new MutationObserver(function () { m.dirty = true; })
+    .observe(document, { subtree: true, childList: true, characterData: true, attributes: true,
+                         attributeFilter: ['hidden'] });
 
-  // `text` lower-cased; a letter whose lower case is longer keeps its case,
-  // so every character still stands for one of `text`.
-  function lowerKeepingLength(text) {
-    var lower = text.toLowerCase();
-    if (lower.length === text.length)
-      return lower;
-    lower = '';
-    for (var j = 0; j < text.length; ++j) {
-      var l = text[j].toLowerCase();
-      lower += l.length === 1 ? l : text[j];
-    }
-    return lower;
-  }
-
-  // Blocks of the raw text: where each starts in the folded text tells the
-  // raw position of a folded one by a scan of one block.
-  var BLOCK = 128;
-
-  // `raw` without blanks and lower-cased, and the folded position of each
-  // block of `raw`. One scan copies the codes that are no blank (native
-  // replaces cost more, by the number of spaces they take out).
-  function fold(raw) {
-    var codes = new Uint16Array(raw.length), blocks = new Int32Array(Math.ceil(raw.length / BLOCK));
-    var k = 0;
-    for (var i = 0; i < raw.length; ++i) {
-      if (i % BLOCK === 0)
-        blocks[i / BLOCK] = k;
-      var c = raw.charCodeAt(i);
-      if (!isBlank(c))
-        codes[k++] = c;
-    }
-    // A call takes only so many arguments: the string is made in pieces.
-    var pieces = [];
-    for (var j = 0; j < k; j += 8192)
-      pieces.push(String.fromCharCode.apply(null, codes.subarray(j, Math.min(k, j + 8192))));
-    return { text: lowerKeepingLength(pieces.join('')), blocks: blocks };
-  }
-
-  // The raw positions of the folded positions `wanted` (ascending): each is
-  // in the last block that starts at or before it in the folded text.
-  function rawPositions(t, wanted) {
-    var at = new Map();
-    for (var w = 0, b = 0; w < wanted.length; ++w) {
-      var k = wanted[w];
-      while (b + 1 < t.blocks.length && t.blocks[b + 1] <= k)
-        ++b;
-      // Counts the block's letters up to the k-th.
-      var i = b * BLOCK;
-      for (var n = t.blocks[b]; n <= k; ++i) {
-        if (!isBlank(t.raw.charCodeAt(i)))
-          ++n;
-      }
-      at.set(k, i - 1);
-    }
-    return at;
-  }
-
-  // The text nodes that are not shown as text (scripts, styles and the
-  // like): a page has few, so they are found once, not asked per node. The
-  // engine keeps its lists by tag name up to date, which makes asking cheap.
+  // The text nodes that are not shown as text: those below scripts, styles
+  // and the like and below elements with the hidden attribute. A page has
+  // few such elements, so they are found once, not asked per node.
   var HOLDERS = ['script', 'style', 'noscript', 'template', 'textarea', 'title'];
   function hiddenTextNodes(root) {
     var hidden = new Set();
+    function addBelow(e) {
+      var w = document.createTreeWalker(e, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_CDATA_SECTION);
+      for (var n = w.nextNode(); n; n = w.nextNode())
+        hidden.add(n);
+    }
     for (var h = 0; h < HOLDERS.length; ++h) {
       var holders = root.getElementsByTagName(HOLDERS[h]);
-      for (var i = 0; i < holders.length; ++i) {
-        for (var c = holders[i].firstChild; c; c = c.nextSibling)
-          hidden.add(c);
-      }
+      for (var i = 0; i < holders.length; ++i)
+        addBelow(holders[i]);
     }
+    var marked = root.querySelectorAll('[hidden]');
+    for (var k = 0; k < marked.length; ++k)
+      addBelow(marked[k]);
     return hidden;
   }
 
-  // The page's text, folded, and where each text node starts in the raw text.
-  // The text comes whole from textContent (every text node's, in tree
-  // order); the walk reads only the nodes' lengths, which costs far less
-  // than reading each node's text, and cuts out the text of hidden nodes.
+  // The page's text and where each shown text node starts in it. The text
+  // comes whole from textContent (every text node's, in tree order); the
+  // walk reads only the nodes' lengths and cuts out the hidden nodes' text.
   function pageText() {
     var root = document.body || document.documentElement;
     var nodes = [], starts = [], raw = '';
@@ -126,8 +69,7 @@ const char* kMarker = R"JS(
       }
       raw = kept.length ? kept.join('') + all.slice(keptFrom) : all;
     }
-    var folded = fold(raw);
-    return { nodes: nodes, starts: starts, raw: raw, text: folded.text, blocks: folded.blocks };
+    return { nodes: nodes, starts: starts, raw: raw };
   }
 
   // The text node holding raw position `pos`, by binary search.
@@ -149,24 +91,6 @@ const char* kMarker = R"JS(
     return r;
   }
 
-  function ensureLayer() {
-    if (m.host && m.host.isConnected)
-      return;
-    m.host = document.createElement('span');
-    m.host.setAttribute('style', 'all: initial !important; position: absolute !important; left: 0 !important; ' +
-      'top: 0 !important; width: 0 !important; height: 0 !important; overflow: visible !important; ' +
-      'pointer-events: none !important; z-index: 2147483647 !important; display: block !important;');
-    var shadow = m.host.attachShadow({ mode: 'closed' });
-    var style = document.createElement('style');
-    style.textContent = 'div{position:absolute;pointer-events:none;border-radius:2px;background:var(--c);}' +
-      'div.h{outline:2px solid var(--c);outline-offset:0;}';
-    m.layer = document.createElement('div');
-    m.layer.setAttribute('style', 'position:absolute;left:0;top:0;width:0;height:0;');
-    shadow.appendChild(style);
-    shadow.appendChild(m.layer);
-    document.documentElement.appendChild(m.host);
-  }
-
   // Whether another of `rects` (an earlier one when they are equal) holds rects[k].
   function covered(r, rects, k) {
     for (var j = 0; j < rects.length; ++j) {
@@ -183,12 +107,10 @@ const char* kMarker = R"JS(
     return false;
   }
 
-  // The boxes of one range: a box per line, where the rects of the text
-  // pieces on a line join up and an element wholly inside the range (whose
-  // box lies over its text's) is drawn once.
-  function boxesOf(range, origin) {
-    // Plain numbers: each read of a DOMRect's side goes through the engine's
-    // bindings, and the overlap check reads every pair.
+  // The boxes of one range in document coordinates: a box per line, where
+  // the rects of the text pieces on a line join up and an element wholly
+  // inside the range (whose box lies over its text's) counts once.
+  function boxesOf(range, sx, sy) {
     var list = range.getClientRects(), rects = [], own = [];
     for (var i = 0; i < list.length; ++i) {
       var d = list[i];
@@ -198,7 +120,7 @@ const char* kMarker = R"JS(
       var r = rects[k];
       if (r.width <= 0 || r.height <= 0 || covered(r, rects, k))
         continue;
-      var box = [r.left - origin.left, r.top - origin.top, r.width, r.height];
+      var box = [r.left + sx, r.top + sy, r.width, r.height];
       var last = own[own.length - 1];
       if (last && Math.abs(last[1] - box[1]) < 0.5 && Math.abs(last[3] - box[3]) < 0.5 &&
           box[0] >= last[0] - 0.5 && box[0] <= last[0] + last[2] + 1)
@@ -209,109 +131,48 @@ const char* kMarker = R"JS(
     return own;
   }
 
-  // Draws the boxes of every range (read all, then write): the new layer is
-  // filled while detached and then swapped in, which costs far less than
-  // emptying the old layer in place. An element per box costs less than
-  // parsing the markup of them all.
-  function draw() {
-    m.scheduled = false;
-    if (!m.layer)
-      return;
-    var origin = m.host.getBoundingClientRect();
-    m.boxes = m.ranges.map(function (range) { return range ? boxesOf(range, origin) : []; });
-    // Rounded, so a tiny difference never prints as 1e-7, which is no length.
-    function px(v) { return Math.round(v * 100) / 100 + 'px'; }
-    var layer = m.layer.cloneNode(false);
-    layer.style.setProperty('--c', m.colour);
-    for (var q = 0; q < m.boxes.length; ++q) {
-      for (var j = 0; j < m.boxes[q].length; ++j) {
-        var b = m.boxes[q][j], box = document.createElement('div');
-        if (q === m.hover)
-          box.className = 'h';
-        box.setAttribute('style',
-                         'left:' + px(b[0]) + ';top:' + px(b[1]) + ';width:' + px(b[2]) + ';height:' + px(b[3]));
-        layer.appendChild(box);
-      }
-    }
-    m.layer.replaceWith(layer);
-    m.layer = layer;
-  }
+  m.read = function (max) {
+    m.dirty = false;
+    m.t = pageText();
+    return m.t.raw.length > max ? null : m.t.raw;
+  };
 
-  function schedule() {
-    if (m.scheduled || !m.ranges.length)
-      return;
-    m.scheduled = true;
-    requestAnimationFrame(draw);
-  }
+  m.measure = function () {
+    if (m.dirty && m.ranges.some(function (r) { return r !== null; }))
+      return null;
+    var sx = window.scrollX, sy = window.scrollY;
+    return m.ranges.map(function (r) { return r ? boxesOf(r, sx, sy) : []; });
+  };
 
-  // Layout changes move the text; scrolling the document does not (the
-  // boxes scroll with it), scrolling a box inside it does.
-  window.addEventListener('resize', schedule, { passive: true });
-  document.addEventListener('scroll', function (e) {
-    if (e.target !== document)
-      schedule();
-  }, { capture: true, passive: true });
-  if (window.ResizeObserver)
-    new ResizeObserver(schedule).observe(document.documentElement);
-
-  m.apply = function (quotes, colour) {
-    var t0 = performance.now();
-    var t = pageText();
-    var t1 = performance.now();
-    m.colour = colour;
-    m.hover = -1;
-    // Each quote's first and last letter in the folded text, then in the raw.
-    var spans = [], ends = [];
-    for (var i = 0; i < quotes.length; ++i) {
-      var f = fold(String(quotes[i])).text;
-      var at = f.length ? t.text.indexOf(f) : -1;
-      spans.push(at >= 0 ? [at, at + f.length - 1] : null);
-      if (at >= 0)
-        ends.push(at, at + f.length - 1);
-    }
-    var raw = rawPositions(t, ends.sort(function (a, b) { return a - b; }));
-    var found = spans.map(function (s) { return s !== null; });
-    m.ranges = spans.map(function (s) { return s ? rangeOf(t, raw.get(s[0]), raw.get(s[1])) : null; });
-    var t2 = performance.now();
-    if (found.indexOf(true) >= 0) {
-      ensureLayer();
-      draw();
-    } else {
-      m.clear();
-    }
-    var t3 = performance.now();
-    return { found: found, ms: t3 - t0, textMs: t1 - t0, findMs: t2 - t1, drawMs: t3 - t2 };
+  m.place = function (places) {
+    m.ranges = [];
+    if (!m.t || m.dirty)
+      return null;
+    m.ranges = places.map(function (p) {
+      return p[0] >= 0 && p[1] > p[0] && p[1] <= m.t.raw.length && m.t.nodes.length ? rangeOf(m.t, p[0], p[1] - 1) : null;
+    });
+    return m.measure();
   };
 
   m.clear = function () {
     m.ranges = [];
-    m.boxes = [];
-    if (m.host)
-      m.host.remove();
-    m.host = null;
-    m.layer = null;
+    m.t = null;
   };
 
-  m.at = function (x, y) {
-    var hit = -1;
-    if (m.host && m.host.isConnected) {
-      var origin = m.host.getBoundingClientRect();
-      var px = x - origin.left, py = y - origin.top;
-      for (var q = 0; q < m.boxes.length && hit < 0; ++q) {
-        for (var j = 0; j < m.boxes[q].length; ++j) {
-          var b = m.boxes[q][j];
-          if (px >= b[0] && px < b[0] + b[2] && py >= b[1] && py < b[1] + b[3]) {
-            hit = q;
-            break;
-          }
-        }
-      }
+  // Where the selection starts in the text just read, -1 when not in it.
+  m.selectionStart = function () {
+    var s = document.getSelection();
+    if (!m.t || !s || !s.rangeCount)
+      return -1;
+    var r = s.getRangeAt(0), node = r.startContainer, offset = r.startOffset;
+    if (node.nodeType !== Node.TEXT_NODE) {
+      var w = document.createTreeWalker(document.body || document.documentElement, NodeFilter.SHOW_TEXT);
+      w.currentNode = node.childNodes[offset] || node;
+      node = node.childNodes[offset] && node.childNodes[offset].nodeType === Node.TEXT_NODE ? node.childNodes[offset] : w.nextNode();
+      offset = 0;
     }
-    if (hit !== m.hover) {
-      m.hover = hit;
-      draw();
-    }
-    return hit;
+    var i = node ? m.t.nodes.indexOf(node) : -1;
+    return i < 0 ? -1 : m.t.starts[i] + offset;
   };
 
   window.__marker = m;
@@ -319,25 +180,25 @@ const char* kMarker = R"JS(
 })()
 )JS";
 
-QString cssColour(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
-
-QString jsonString(const QString& text)
-{
-    // A one-element array: JSON text is a valid script literal.
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
 } // namespace
 
-QString applyMarksScript(const QStringList& quotes, const QColor& colour)
+QString readPageTextScript(qsizetype maxLength)
 {
-    const QByteArray list = QJsonDocument(QJsonArray::fromStringList(quotes)).toJson(QJsonDocument::Compact);
-    const QString call = QStringLiteral(".apply(%1, %2);"); // untranslated: script code
-    return QString::fromUtf8(kMarker) + call.arg(QString::fromUtf8(list), jsonString(cssColour(colour)));
+    return QString::fromUtf8(kMarker) + QStringLiteral(".read(%1);").arg(maxLength); // untranslated: script code
+}
+
+QString placeMarksScript(const std::vector<std::pair<qsizetype, qsizetype>>& places)
+{
+    QJsonArray list;
+    for (const auto& [start, end] : places)
+        list.append(QJsonArray{double(start), double(end)});
+    const QString call = QStringLiteral(".place(%1);"); // untranslated: script code
+    return QString::fromUtf8(kMarker) + call.arg(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+}
+
+QString measureMarksScript()
+{
+    return QString::fromUtf8(kMarker) + QStringLiteral(".measure();"); // untranslated: script code
 }
 
 QString clearMarksScript()
@@ -345,10 +206,12 @@ QString clearMarksScript()
     return QString::fromUtf8(kMarker) + QStringLiteral(".clear();"); // untranslated: script code
 }
 
-QString markAtScript(const QPointF& pos)
+QString selectionInTextScript(qsizetype maxLength)
 {
-    const QString call = QStringLiteral(".at(%1, %2);"); // untranslated: script code
-    return QString::fromUtf8(kMarker) + call.arg(pos.x(), 0, 'f', 1).arg(pos.y(), 0, 'f', 1);
+    // untranslated: script code
+    return QString::fromUtf8(kMarker)
+        + QStringLiteral(".read(%1) === null ? { text: null, start: -1 } : { text: window.__marker.t.raw, start: window.__marker.selectionStart() };")
+              .arg(maxLength);
 }
 
 } // namespace kestrova

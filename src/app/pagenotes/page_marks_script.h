@@ -1,29 +1,37 @@
 #pragma once
-// The script that marks quotes in a page. It runs only in the app's own
-// script world (WebViewController::runAppScript): the page's scripts share
-// the DOM with it but not its variables, so they cannot read the quotes,
-// which passages were found, or the marks' geometry.
+// The scripts that find where quotes stand in a page. They run only in the
+// app's own script world (WebViewController::runAppScript): the page's
+// scripts share the DOM with them but not their variables, and they change
+// nothing in the page (no element, attribute or style), so the page cannot
+// tell what was quoted or where. The marks themselves are drawn by the app
+// above the view (page_marks_overlay.h).
 //
-// The marks are drawn as boxes over the text, inside a closed shadow root of
-// one element without attributes of its own; the page's text and elements
-// are left as they are. Quotes are found in the page's visible text (script
-// and style contents skipped) across element boundaries, with white space
-// ignored and case folded; the first occurrence is marked.
-#include <QColor>
+// The page's text is the body's textContent less the text of script, style,
+// noscript, template, textarea and title elements and of elements with the
+// hidden attribute, as pageTextOfHtml reads a saved page.
 #include <QPointF>
 #include <QString>
-#include <QStringList>
+
+#include <utility>
+#include <vector>
 
 namespace kestrova {
 
-// The script for one call: it defines the marker in the world once, then
-// applies `quotes` (replacing earlier marks) in `colour`. Its result is a map
-// {found: [bool per quote], ms: time the marking took in the page}.
-QString applyMarksScript(const QStringList& quotes, const QColor& colour);
-// Removes the marks.
+// Reads the page's text (and keeps where each of its text nodes starts).
+// Result: the text, or null when it is longer than `maxLength`.
+QString readPageTextScript(qsizetype maxLength);
+// Puts ranges on the places of the text last read (raw positions [start,
+// end), {-1, -1} for none) and measures them. Result: per place an array of
+// its boxes [x, y, width, height] in CSS pixels of the document (the page
+// scrolled to its origin), or null when the page changed since it was read.
+QString placeMarksScript(const std::vector<std::pair<qsizetype, qsizetype>>& places);
+// Measures the ranges placed last again (after a change of layout); the
+// same result as placeMarksScript.
+QString measureMarksScript();
+// Forgets the ranges.
 QString clearMarksScript();
-// The index of the quote whose mark lies under the point (CSS pixels in the
-// viewport), -1 for none. It also shows that mark as the hovered one.
-QString markAtScript(const QPointF& pos);
+// Reads the page's text and where the selection starts in it. Result:
+// {text: the text or null as readPageTextScript, start: raw position or -1}.
+QString selectionInTextScript(qsizetype maxLength);
 
 } // namespace kestrova

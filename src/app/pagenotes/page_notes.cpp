@@ -2,17 +2,64 @@
 
 #include "app/browser/browser_state.h"
 #include "app/pagenotes/page_marks_script.h"
+#include "app/services/web_view_controller.h"
 #include "app/services/text_controller.h"
+#include "core/anchor/quote_context.h"
 #include "core/config/debug_log.h"
 #include "core/notes/note_quotes.h"
 #include "core/notes/page_address.h"
 #include "core/notes/page_index.h"
+#include "core/notes/quote_contexts.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 
 namespace kestrova {
+
+namespace {
+
+// Passes retried when the page changed between reading its text and
+// measuring the places found in it.
+constexpr int kMaxRetries = 3;
+
+double nowMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The boxes of one place as the page measured them: four finite numbers
+// each, of sane size; anything else is dropped.
+std::vector<QRectF> boxesFrom(const QVariant& value)
+{
+    std::vector<QRectF> boxes;
+    const QVariantList list = value.toList();
+    for (const QVariant& item : list) {
+        if (boxes.size() >= std::size_t(PageNotes::kMaxBoxesPerQuote))
+            break;
+        const QVariantList b = item.toList();
+        if (b.size() != 4)
+            continue;
+        double v[4];
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i) {
+            v[i] = b[i].toDouble(&ok);
+            ok = ok && std::isfinite(v[i]) && std::abs(v[i]) < 1e7;
+        }
+        if (ok && v[2] > 0 && v[3] > 0)
+            boxes.emplace_back(v[0], v[1], v[2], v[3]);
+    }
+    return boxes;
+}
+
+} // namespace
 
 PageNotes::PageNotes(NoteEntrySource* entries, BrowserState* browser, TextController* noteText, QObject* parent)
     : QObject(parent)
@@ -20,7 +67,11 @@ PageNotes::PageNotes(NoteEntrySource* entries, BrowserState* browser, TextContro
     , browser_(browser)
     , noteText_(noteText)
     , index_(new PageIndex(entries, this))
+    , remeasure_(new QTimer(this))
 {
+    remeasure_->setSingleShot(true);
+    remeasure_->setInterval(150);
+    connect(remeasure_, &QTimer::timeout, this, &PageNotes::measureAgain);
     connect(index_, &PageIndex::changed, this, &PageNotes::onIndexChanged);
     connect(browser_, &BrowserState::pageStarted, this, &PageNotes::onPageStarted);
     connect(browser_, &BrowserState::pageFinished, this, &PageNotes::onPageFinished);
@@ -37,19 +88,18 @@ std::vector<PageNotes::Quote> PageNotes::missingQuotes() const
 {
     std::vector<Quote> missing;
     for (const Quote& q : quotes_) {
-        if (!q.found)
+        const bool listed = std::any_of(missing.begin(), missing.end(), [&](const Quote& m) {
+            return m.text == q.text && m.entry.html() == q.entry.html();
+        });
+        if (!q.placed() && !listed)
             missing.push_back(q);
     }
     return missing;
 }
 
-void PageNotes::setMarkColour(const QColor& colour)
+QString PageNotes::quoteContextsFor(const QString& note) const
 {
-    if (colour == colour_)
-        return;
-    colour_ = colour;
-    if (finished_ && !quotes_.empty())
-        scheduleMarks();
+    return quoteContextsValue(contextsForNote(taken_, note));
 }
 
 void PageNotes::connectView()
@@ -58,17 +108,21 @@ void PageNotes::connectView()
     if (!view || view == view_)
         return;
     view_ = view;
-    connect(view, &WebViewController::pointerMoved, this, [this](const QPointF& pos) { askMarkAt(pos, false); });
-    connect(view, &WebViewController::pointerClicked, this, [this](const QPointF& pos) { askMarkAt(pos, true); });
+    connect(view, &WebViewController::pointerMoved, this, [this](const QPointF& pos) { pointerAt(pos, false); });
+    connect(view, &WebViewController::pointerClicked, this, [this](const QPointF& pos) { pointerAt(pos, true); });
+    connect(view, &WebViewController::layoutChanged, remeasure_, qOverload<>(&QTimer::start));
+    // Scrolling moves the boxes on the screen, not in the document.
+    connect(view, &WebViewController::viewportMoved, this, &PageNotes::boxesChanged);
 }
 
 void PageNotes::onPageStarted(const QString& url)
 {
     connectView();
+    if (kestrova::pageKey(url) != key_)
+        taken_.clear();
     address_ = url;
     key_ = kestrova::pageKey(url);
     finished_ = false;
-    marksShown_ = false;
     marksCurrent_ = false;
     hovered_ = -1;
     ++generation_;
@@ -76,11 +130,13 @@ void PageNotes::onPageStarted(const QString& url)
     count_ = index_->count(key_);
     Q_EMIT pageChanged(url);
     Q_EMIT countChanged(count_);
+    Q_EMIT boxesChanged();
 }
 
 void PageNotes::onPageFinished()
 {
     finished_ = true;
+    retries_ = 0;
     scheduleMarks();
 }
 
@@ -92,8 +148,10 @@ void PageNotes::onIndexChanged()
         Q_EMIT countChanged(count_);
     }
     // Marks follow every change of the list while the page is shown.
-    if (finished_)
+    if (finished_) {
+        retries_ = 0;
         scheduleMarks();
+    }
 }
 
 void PageNotes::scheduleMarks()
@@ -113,84 +171,145 @@ void PageNotes::applyMarks()
 {
     connectView();
     std::vector<Quote> quotes;
-    QStringList texts;
     for (const NoteEntry& entry : entries()) {
-        for (const QString& text : quotesOf(entry)) {
-            quotes.push_back(Quote{text, entry, false});
-            texts << text;
+        for (QuoteSelector& s : quoteSelectorsOf(entry)) {
+            Quote q;
+            q.text = s.exact;
+            q.entry = entry;
+            q.kept = std::move(s);
+            quotes.push_back(std::move(q));
         }
     }
     const quint64 generation = ++generation_;
-    if (!view_ || (texts.isEmpty() && !marksShown_)) {
-        marksResult(QVariant(), std::move(quotes), generation);
+    const double start = nowMs();
+    if (!view_ || quotes.empty()) {
+        if (view_)
+            view_->runAppScript(clearMarksScript());
+        finish(std::move(quotes), start);
         return;
     }
-    const QString script = texts.isEmpty() ? clearMarksScript() : applyMarksScript(texts, colour_);
     QPointer<PageNotes> self(this);
-    view_->runAppScript(script, [self, quotes = std::move(quotes), generation](const QVariant& result) mutable {
-        if (self)
-            self->marksResult(result, std::move(quotes), generation);
-    });
+    view_->runAppScript(readPageTextScript(kMaxPageText),
+                        [self, quotes = std::move(quotes), generation](const QVariant& text) mutable {
+                            if (self)
+                                self->anchorIn(text, std::move(quotes), generation);
+                        });
 }
 
-void PageNotes::marksResult(const QVariant& result, std::vector<Quote> quotes, quint64 generation)
+void PageNotes::anchorIn(const QVariant& text, std::vector<Quote> quotes, quint64 generation)
 {
     // A later pass or another page has come since: this answer is stale.
     if (generation != generation_)
         return;
-    // Only booleans, one per quote, and a time are taken from the page.
-    const QVariantMap map = result.toMap();
-    const QVariantList found = map.value(QStringLiteral("found")).toList();
-    const bool wellFormed = found.size() == qsizetype(quotes.size());
-    if (!quotes.empty() && !wellFormed)
-        debugLog(QStringLiteral("Markierungen: unerwartete Antwort der Seite"));
-    bool any = false;
+    const double start = nowMs();
+    const QString page = text.typeId() == QMetaType::QString ? text.toString().left(kMaxPageText) : QString();
+    std::vector<QuoteSelector> selectors;
+    for (const Quote& q : quotes)
+        selectors.push_back(q.kept);
+    const FoldedText folded(page);
+    const std::vector<Anchor> anchors = anchorQuotes(folded, selectors);
+    std::vector<std::pair<qsizetype, qsizetype>> places;
     for (std::size_t i = 0; i < quotes.size(); ++i) {
-        quotes[i].found = wellFormed && found[qsizetype(i)].typeId() == QMetaType::Bool && found[qsizetype(i)].toBool();
-        any = any || quotes[i].found;
+        const Anchor& a = anchors[i];
+        quotes[i].status = a.status;
+        if (a.status != AnchorStatus::orphan) {
+            quotes[i].found = page.mid(a.start, a.end - a.start).simplified();
+            quotes[i].before = contextBefore(page, a.start);
+            quotes[i].after = contextAfter(page, a.end);
+        }
+        places.emplace_back(a.start, a.end);
     }
-    bool timed = false;
-    const double ms = map.value(QStringLiteral("ms")).toDouble(&timed);
-    if (timed && ms >= 0 && ms < 3.6e6)
-        lastMs_ = ms;
-    marksShown_ = any;
+    QPointer<PageNotes> self(this);
+    view_->runAppScript(placeMarksScript(places), [self, quotes = std::move(quotes), generation, start](const QVariant& r) mutable {
+        if (self)
+            self->placed(r, std::move(quotes), generation, start);
+    });
+}
+
+void PageNotes::placed(const QVariant& result, std::vector<Quote> quotes, quint64 generation, double startMs)
+{
+    if (generation != generation_)
+        return;
+    const QVariantList boxes = result.toList();
+    if (boxes.size() != qsizetype(quotes.size())) {
+        // The page changed while its text was read: anchor in its new text.
+        if (result.isNull() && retries_ < kMaxRetries) {
+            ++retries_;
+            scheduleMarks();
+            return;
+        }
+        debugLog(QStringLiteral("Markierungen: unerwartete Antwort der Seite"));
+    } else {
+        for (std::size_t i = 0; i < quotes.size(); ++i)
+            quotes[i].boxes = boxesFrom(boxes[qsizetype(i)]);
+    }
+    finish(std::move(quotes), startMs);
+}
+
+void PageNotes::finish(std::vector<Quote> quotes, double startMs)
+{
+    lastMs_ = nowMs() - startMs;
     marksCurrent_ = true;
     hovered_ = -1;
     quotes_ = std::move(quotes);
+    if (!quotes_.empty()) {
+        int counts[4] = {0, 0, 0, 0};
+        for (const Quote& q : quotes_)
+            ++counts[int(q.status)];
+        // Counts only: a quote's text never goes to the log.
+        debugLog(QStringLiteral("Markierungen: %1 genau, %2 verschoben, %3 geändert, %4 nicht gefunden")
+                     .arg(counts[int(AnchorStatus::exact)])
+                     .arg(counts[int(AnchorStatus::moved)])
+                     .arg(counts[int(AnchorStatus::changed)])
+                     .arg(counts[int(AnchorStatus::orphan)]));
+    }
     Q_EMIT marksApplied();
+    Q_EMIT boxesChanged();
 }
 
-void PageNotes::askMarkAt(const QPointF& pos, bool clicked)
+void PageNotes::measureAgain()
 {
-    if (!view_ || !marksShown_)
+    if (!view_ || quotes_.empty() || !marksCurrent_)
         return;
-    if (asking_) {
-        // A click is never dropped for a later move.
-        if (!nextAsk_ || !nextAsk_->second || clicked)
-            nextAsk_ = std::make_pair(pos, clicked);
-        return;
-    }
-    asking_ = true;
     const quint64 generation = generation_;
     QPointer<PageNotes> self(this);
-    view_->runAppScript(markAtScript(pos), [self, clicked, generation](const QVariant& result) {
-        if (!self)
+    view_->runAppScript(measureMarksScript(), [self, generation](const QVariant& result) {
+        if (!self || generation != self->generation_)
             return;
-        self->asking_ = false;
-        bool ok = false;
-        const int at = result.toInt(&ok);
-        if (generation == self->generation_ && ok && at >= 0 && std::size_t(at) < self->quotes_.size()) {
-            if (clicked || at != self->hovered_)
-                Q_EMIT self->noteShown(self->quotes_[std::size_t(at)].entry, clicked);
+        const QVariantList boxes = result.toList();
+        if (boxes.size() != qsizetype(self->quotes_.size())) {
+            // The page's text changed: find the quotes in it again.
+            self->retries_ = 0;
+            self->scheduleMarks();
+            return;
         }
-        if (generation == self->generation_ && ok)
-            self->hovered_ = at;
-        if (self->nextAsk_) {
-            const auto [pos, click] = *self->nextAsk_;
-            self->nextAsk_.reset();
-            self->askMarkAt(pos, click);
-        }
+        for (std::size_t i = 0; i < self->quotes_.size(); ++i)
+            self->quotes_[i].boxes = boxesFrom(boxes[qsizetype(i)]);
+        Q_EMIT self->boxesChanged();
     });
+}
+
+void PageNotes::pointerAt(const QPointF& pos, bool clicked)
+{
+    if (!view_)
+        return;
+    // The pointer in the viewport, the boxes in the document.
+    const QPointF at = pos + view_->scrollPosition();
+    int hit = -1;
+    for (std::size_t q = 0; q < quotes_.size() && hit < 0; ++q) {
+        for (const QRectF& box : quotes_[q].boxes) {
+            if (box.contains(at)) {
+                hit = int(q);
+                break;
+            }
+        }
+    }
+    if (hit >= 0 && (clicked || hit != hovered_))
+        Q_EMIT noteShown(quotes_[std::size_t(hit)].entry, clicked);
+    if (hit != hovered_) {
+        hovered_ = hit;
+        Q_EMIT boxesChanged();
+    }
 }
 
 bool PageNotes::takeQuote()
@@ -207,7 +326,32 @@ bool PageNotes::takeQuote()
         note.chop(1);
     // The quote on a line of its own, and the next line free for the remark.
     noteText_->setText((note.isEmpty() ? line : note + u'\n' + line) + u'\n');
+    // Its context, from the page's text where the selection starts.
+    const quint64 generation = generation_;
+    QPointer<PageNotes> self(this);
+    const QString quote = quoteTextOf(line);
+    view->runAppScript(selectionInTextScript(kMaxPageText), [self, quote, generation](const QVariant& result) {
+        if (self)
+            self->contextTaken(result, quote, generation);
+    });
     return true;
+}
+
+void PageNotes::contextTaken(const QVariant& result, const QString& quote, quint64 generation)
+{
+    // Another page by now: the context would be that page's.
+    if (generation != generation_ && !finished_)
+        return;
+    const QVariantMap map = result.toMap();
+    const QVariant text = map.value(QStringLiteral("text"));
+    if (text.typeId() != QMetaType::QString)
+        return;
+    bool ok = false;
+    const qsizetype near = map.value(QStringLiteral("start")).toLongLong(&ok);
+    // The quote's text as the browser gave it, placed in the page's text:
+    // a selection the page moved meanwhile only gives a hint of where.
+    if (const std::optional<QuoteSelector> s = quoteInPage(text.toString().left(kMaxPageText), quote, ok ? near : -1))
+        taken_.push_back(*s);
 }
 
 } // namespace kestrova

@@ -1,8 +1,9 @@
 #include "app/pagenotes/page_notes_area.h"
 
-#include "app/home/my_home_page_state.h"
+#include "app/pagenotes/page_marks_overlay.h"
 #include "app/pagenotes/page_notes.h"
 #include "app/pagenotes/page_notes_panel.h"
+#include "app/services/web_view_controller.h"
 #include "app/widgets/app_theme.h"
 
 #include <QAction>
@@ -28,26 +29,34 @@ QString viewStateFile()
 const QString kPanelOpenKey = QStringLiteral("pageNotes/panelOpen");
 const QString kSplitKey = QStringLiteral("pageNotes/splitter");
 
-// A soft highlight that keeps the page's text readable in either theme.
+// Soft highlights that keep the page's text readable in either theme: one
+// for quotes found as they were, another for quotes whose wording changed.
 QColor markColour()
 {
     const ThemeData* theme = AppTheme::current();
     return theme && theme->dark ? QColor(255, 179, 0, 90) : QColor(255, 221, 51, 110);
 }
 
+QColor changedMarkColour()
+{
+    const ThemeData* theme = AppTheme::current();
+    return theme && theme->dark ? QColor(64, 160, 255, 90) : QColor(80, 170, 255, 100);
+}
+
 } // namespace
 
-PageNotesArea::PageNotesArea(MyHomePageState* state, QWidget* view, QWidget* shortcutHost, QWidget* parent)
+PageNotesArea::PageNotesArea(const PageNotesParts& parts, QWidget* view, QWidget* shortcutHost, QWidget* parent)
     : QSplitter(Qt::Horizontal, parent)
-    , state_(state)
+    , parts_(parts)
 {
     setObjectName(QStringLiteral("pageNotesArea"));
     setChildrenCollapsible(false);
     if (view) {
         addWidget(view);
         setStretchFactor(0, 1);
+        marks_ = new PageMarksOverlay(parts_.pageNotes, view);
     }
-    panel_ = new PageNotesPanel(state_);
+    panel_ = new PageNotesPanel(parts_);
     addWidget(panel_);
     setStretchFactor(indexOf(panel_), 0);
     panel_->hide();
@@ -72,10 +81,10 @@ PageNotesArea::PageNotesArea(MyHomePageState* state, QWidget* view, QWidget* sho
     connect(quoteAction_, &QAction::triggered, this, &PageNotesArea::takeQuote);
     if (shortcutHost)
         shortcutHost->addAction(quoteAction_);
-    if (WebViewController* controller = state_->webViewController())
+    if (WebViewController* controller = parts_.webView)
         controller->setSelectionActions({quoteAction_});
 
-    PageNotes* page = state_->pageNotes();
+    PageNotes* page = parts_.pageNotes;
     connect(page, &PageNotes::countChanged, this, &PageNotesArea::updateCount);
     connect(page, &PageNotes::noteShown, this, &PageNotesArea::showNote);
     updateCount(page->count());
@@ -120,7 +129,7 @@ void PageNotesArea::setPanelOpen(bool open)
 // without any leaves the whole width to the page.
 void PageNotesArea::showPanel()
 {
-    panel_->setVisible(panelWanted_ && state_->pageNotes()->count() > 0);
+    panel_->setVisible(panelWanted_ && parts_.pageNotes->count() > 0);
 }
 
 void PageNotesArea::remember()
@@ -157,7 +166,7 @@ void PageNotesArea::showNote(const NoteEntry& entry, bool activated)
 
 void PageNotesArea::takeQuote()
 {
-    if (!state_->pageNotes()->takeQuote())
+    if (!parts_.pageNotes->takeQuote())
         return;
     if (noteField_) {
         noteField_->setFocus(Qt::ShortcutFocusReason);
@@ -167,7 +176,8 @@ void PageNotesArea::takeQuote()
 
 void PageNotesArea::applyTheme()
 {
-    state_->pageNotes()->setMarkColour(markColour());
+    if (marks_)
+        marks_->setColours(markColour(), changedMarkColour());
 }
 
 bool PageNotesArea::event(QEvent* event)

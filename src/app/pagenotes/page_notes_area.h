@@ -3,7 +3,9 @@
 // (resizable by the splitter handle, closable, its width and whether it is
 // open remembered between runs), the control beside the note field that
 // tells how many notes the page has and opens the panel, and the action
-// "Als Zitat übernehmen" (the view's context menu and Ctrl+Shift+Q).
+// "Als Zitat übernehmen" (the view's context menu and Ctrl+Shift+Q), and
+// the layer of the marks above the view.
+#include "app/pagenotes/page_notes_parts.h"
 #include "core/notes/note_entry.h"
 
 #include <QSplitter>
@@ -14,7 +16,7 @@ class QToolButton;
 
 namespace kestrova {
 
-class MyHomePageState;
+class PageMarksOverlay;
 class PageNotesPanel;
 
 class PageNotesArea : public QSplitter {
@@ -22,7 +24,7 @@ class PageNotesArea : public QSplitter {
 public:
     // `view` is the web view (may be null). The quote action is added to
     // `shortcutHost`.
-    PageNotesArea(MyHomePageState* state, QWidget* view, QWidget* shortcutHost, QWidget* parent = nullptr);
+    PageNotesArea(const PageNotesParts& parts, QWidget* view, QWidget* shortcutHost, QWidget* parent = nullptr);
     ~PageNotesArea() override;
 
     PageNotesPanel* panel() const { return panel_; }
@@ -30,6 +32,8 @@ public:
     // the page has none. Clicking it opens or closes the panel.
     QToolButton* countButton() const { return countButton_; }
     QAction* quoteAction() const { return quoteAction_; }
+    // The layer the marks are drawn in (null without a view).
+    PageMarksOverlay* marks() const { return marks_; }
     // The field that gets the focus after a quote is taken.
     void setNoteField(QPlainTextEdit* field) { noteField_ = field; }
 
@@ -50,7 +54,8 @@ private:
     void remember();
     void applyTheme();
 
-    MyHomePageState* state_;
+    PageNotesParts parts_;
+    PageMarksOverlay* marks_ = nullptr;
     QPlainTextEdit* noteField_ = nullptr;
     PageNotesPanel* panel_ = nullptr;
     QToolButton* countButton_ = nullptr;

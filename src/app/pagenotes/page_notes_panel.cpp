@@ -1,11 +1,11 @@
 #include "app/pagenotes/page_notes_panel.h"
 
-#include "app/home/my_home_page_state.h"
 #include "app/notes/note_card_actions.h"
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
 #include "app/pagenotes/page_notes.h"
 #include "app/pagenotes/page_notes_model.h"
+#include "core/store/notes_store.h"
 #include "app/widgets/app_theme.h"
 
 #include <QHBoxLayout>
@@ -23,14 +23,14 @@ constexpr int kEntryHtmlRole = Qt::UserRole + 1;
 
 } // namespace
 
-PageNotesPanel::PageNotesPanel(MyHomePageState* state, QWidget* parent)
+PageNotesPanel::PageNotesPanel(const PageNotesParts& parts, QWidget* parent)
     : QWidget(parent)
-    , state_(state)
+    , parts_(parts)
 {
     setObjectName(QStringLiteral("pageNotesPanel"));
     // Room for the cards' three buttons.
     setMinimumWidth(340);
-    PageNotes* page = state_->pageNotes();
+    PageNotes* page = parts_.pageNotes;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
@@ -58,7 +58,7 @@ PageNotesPanel::PageNotesPanel(MyHomePageState* state, QWidget* parent)
 
     // Its own model over the same list, so the notes tab's search does not
     // reach the panel.
-    model_ = new NotesListModel(state_->notesStore(), this);
+    model_ = new NotesListModel(parts_.store, this);
     shown_ = new PageNotesModel(model_, page->index(), this);
     list_ = new NotesListView();
     list_->setObjectName(QStringLiteral("pageNotesList"));
@@ -66,7 +66,20 @@ PageNotesPanel::PageNotesPanel(MyHomePageState* state, QWidget* parent)
     list_->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     list_->setModel(shown_);
     column->addWidget(list_, 3);
-    actions_ = new NoteCardActions(state_->notes(), state_->publisher(), list_, shown_, model_, this);
+    actions_ = new NoteCardActions(parts_.notes, parts_.publisher, list_, shown_, model_, this);
+
+    changedLabel_ = new QLabel(tr("Zitat geändert"));
+    changedLabel_->setObjectName(QStringLiteral("pageNotesChangedTitle"));
+    changedLabel_->setFont(bold);
+    changedLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(FixedColors::cardText())));
+    column->addWidget(changedLabel_);
+    changed_ = new QListWidget();
+    changed_->setObjectName(QStringLiteral("pageNotesChanged"));
+    changed_->setWordWrap(true);
+    changed_->setTextElideMode(Qt::ElideNone);
+    changed_->setAccessibleName(tr("Zitat geändert"));
+    column->addWidget(changed_, 1);
+    connect(changed_, &QListWidget::itemClicked, this, &PageNotesPanel::showEntryOf);
 
     missingLabel_ = new QLabel(tr("Nicht mehr auf der Seite gefunden"));
     missingLabel_->setObjectName(QStringLiteral("pageNotesMissingTitle"));
@@ -80,11 +93,7 @@ PageNotesPanel::PageNotesPanel(MyHomePageState* state, QWidget* parent)
     missing_->setTextElideMode(Qt::ElideNone);
     missing_->setAccessibleName(tr("Nicht mehr auf der Seite gefunden"));
     column->addWidget(missing_, 1);
-    connect(missing_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        NoteEntry entry;
-        entry.setHtml(item->data(kEntryHtmlRole).toString());
-        showEntry(entry);
-    });
+    connect(missing_, &QListWidget::itemClicked, this, &PageNotesPanel::showEntryOf);
 
     connect(page, &PageNotes::pageChanged, this, &PageNotesPanel::pageChanged);
     connect(page, &PageNotes::marksApplied, this, &PageNotesPanel::updateMissing);
@@ -94,7 +103,7 @@ PageNotesPanel::PageNotesPanel(MyHomePageState* state, QWidget* parent)
 void PageNotesPanel::pageChanged()
 {
     // A closed panel filters nothing.
-    shown_->setPageKey(isVisible() ? state_->pageNotes()->pageKey() : QString());
+    shown_->setPageKey(isVisible() ? parts_.pageNotes->pageKey() : QString());
     updateMissing();
 }
 
@@ -106,17 +115,41 @@ void PageNotesPanel::showEvent(QShowEvent* event)
 
 void PageNotesPanel::updateMissing()
 {
+    // Texts from the page and the notes, shown as text, never as markup.
+    auto firstLine = [](const QString& comment) { return comment.section(u'\n', 0, 0).left(200); };
     missing_->clear();
-    const std::vector<PageNotes::Quote> quotes = state_->pageNotes()->missingQuotes();
+    const std::vector<PageNotes::Quote> quotes = parts_.pageNotes->missingQuotes();
     for (const PageNotes::Quote& q : quotes) {
-        // The quote as text, never as markup.
-        auto* item = new QListWidgetItem(QStringLiteral("„%1“").arg(q.text));
+        QString text = QStringLiteral("„%1“").arg(q.text);
+        if (!q.kept.prefix.isEmpty() || !q.kept.suffix.isEmpty())
+            text += QStringLiteral("\n… %1‹%2›%3 …").arg(q.kept.prefix, q.text.left(80), q.kept.suffix); // untranslated: punctuation around page text
+        text += u'\n' + tr("Notiz: %1").arg(firstLine(q.entry.comment));
+        auto* item = new QListWidgetItem(text);
         item->setData(kEntryHtmlRole, q.entry.html().toString());
-        item->setToolTip(q.entry.date.isEmpty() ? q.entry.comment : q.entry.date + QStringLiteral(": ") + q.entry.comment.left(300));
+        item->setToolTip(q.entry.date.isEmpty() ? q.entry.comment.left(300) : q.entry.date + QStringLiteral(": ") + q.entry.comment.left(300));
         missing_->addItem(item);
     }
     missingLabel_->setVisible(!quotes.empty());
     missing_->setVisible(!quotes.empty());
+
+    changed_->clear();
+    for (const PageNotes::Quote& q : parts_.pageNotes->quotes()) {
+        if (q.status != AnchorStatus::changed)
+            continue;
+        auto* item = new QListWidgetItem(tr("In der Notiz: „%1“\nAuf der Seite: „%2“").arg(q.text, q.found));
+        item->setData(kEntryHtmlRole, q.entry.html().toString());
+        item->setToolTip(q.entry.comment.left(300));
+        changed_->addItem(item);
+    }
+    changedLabel_->setVisible(changed_->count() > 0);
+    changed_->setVisible(changed_->count() > 0);
+}
+
+void PageNotesPanel::showEntryOf(const QListWidgetItem* item)
+{
+    NoteEntry entry;
+    entry.setHtml(item->data(kEntryHtmlRole).toString());
+    showEntry(entry);
 }
 
 void PageNotesPanel::showEntry(const NoteEntry& entry)

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMetaEnum>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
@@ -50,8 +51,10 @@ private:
 // The engine's context menu, with the app's actions for a selection on top.
 class AppWebEngineView : public QWebEngineView {
 public:
-    explicit AppWebEngineView(std::shared_ptr<QList<QPointer<QAction>>> selectionActions)
+    AppWebEngineView(std::shared_ptr<QList<QPointer<QAction>>> selectionActions,
+                     std::shared_ptr<std::optional<QString>> gestureSelection)
         : selectionActions_(std::move(selectionActions))
+        , gestureSelection_(std::move(gestureSelection))
     {
     }
 
@@ -60,7 +63,7 @@ protected:
     {
         QMenu* menu = createStandardContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (!page()->selectedText().isEmpty()) {
+        if (!gestureSelection_->value_or(page()->selectedText()).isEmpty()) {
             QAction* before = menu->actions().value(0);
             bool any = false;
             for (const QPointer<QAction>& action : *selectionActions_) {
@@ -77,14 +80,16 @@ protected:
 
 private:
     std::shared_ptr<QList<QPointer<QAction>>> selectionActions_;
+    std::shared_ptr<std::optional<QString>> gestureSelection_;
 };
 
 QtWebViewController::QtWebViewController(const WebViewCreationParams& params, QObject* parent)
     : WebViewController(parent)
     , delegate_(std::make_shared<NavigationDelegate>())
     , selectionActions_(std::make_shared<QList<QPointer<QAction>>>())
+    , gestureSelection_(std::make_shared<std::optional<QString>>())
 {
-    view_ = new AppWebEngineView(selectionActions_);
+    view_ = new AppWebEngineView(selectionActions_, gestureSelection_);
     // The pointer over the page: the engine draws into a child of the view.
     view_->installEventFilter(this);
     page_ = new DelegatingPage(delegate_, view_);
@@ -97,6 +102,8 @@ QtWebViewController::QtWebViewController(const WebViewCreationParams& params, QO
     page_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture,
                                     params.mediaPlaybackRequiresUserGesture);
 
+    connect(page_, &QWebEnginePage::scrollPositionChanged, this, &WebViewController::viewportMoved);
+    connect(page_, &QWebEnginePage::contentsSizeChanged, this, &WebViewController::layoutChanged);
     connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         const QString url = info.url().toString(QUrl::FullyEncoded);
         const NavigationDelegate& d = *delegate_;
@@ -220,7 +227,17 @@ void QtWebViewController::runAppScript(const QString& script, std::function<void
 
 QString QtWebViewController::selectedText() const
 {
-    return page_->selectedText();
+    return gestureSelection_->value_or(page_->selectedText());
+}
+
+QPointF QtWebViewController::scrollPosition() const
+{
+    return page_->scrollPosition();
+}
+
+qreal QtWebViewController::zoomFactor() const
+{
+    return page_->zoomFactor() > 0 ? page_->zoomFactor() : 1.0;
 }
 
 void QtWebViewController::setSelectionActions(const QList<QAction*>& actions)
@@ -235,6 +252,40 @@ bool QtWebViewController::eventFilter(QObject* watched, QEvent* event)
     if (watched == view_.data() && event->type() == QEvent::ChildAdded) {
         if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
             child->installEventFilter(this);
+    } else if (watched == view_.data() && event->type() == QEvent::Resize) {
+        Q_EMIT layoutChanged();
+    } else if (watched != view_.data() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        // A key combination begins with its first modifier, before the page
+        // sees any of its keys: the selection is read there, and forgotten
+        // once every modifier is up again.
+        auto* key = static_cast<QKeyEvent*>(event);
+        int bit = 0;
+        switch (key->key()) {
+        case Qt::Key_Control: bit = 1; break;
+        case Qt::Key_Shift: bit = 2; break;
+        case Qt::Key_Alt: bit = 4; break;
+        case Qt::Key_Meta: bit = 8; break;
+        default: break;
+        }
+        if (bit && !key->isAutoRepeat()) {
+            if (event->type() == QEvent::KeyPress) {
+                if (heldModifiers_ == 0)
+                    *gestureSelection_ = page_->selectedText();
+                heldModifiers_ |= bit;
+            } else {
+                heldModifiers_ &= ~bit;
+                if (heldModifiers_ == 0)
+                    gestureSelection_->reset();
+            }
+        }
+    } else if (watched != view_.data() && event->type() == QEvent::MouseButtonPress) {
+        // A context menu begins with the right button: the selection as it
+        // was before the page saw the click. Any other click ends it.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton)
+            *gestureSelection_ = page_->selectedText();
+        else
+            gestureSelection_->reset();
     } else if (watched != view_.data() && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const qreal zoom = page_->zoomFactor() > 0 ? page_->zoomFactor() : 1.0;

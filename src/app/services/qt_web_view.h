@@ -8,6 +8,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <optional>
+
 class QWebEngineView;
 class QWebEngineProfile;
 
@@ -30,6 +32,8 @@ public:
     QWidget* view() override;
     void runAppScript(const QString& script, std::function<void(const QVariant&)> done = {}) override;
     QString selectedText() const override;
+    QPointF scrollPosition() const override;
+    qreal zoomFactor() const override;
     void setSelectionActions(const QList<QAction*>& actions) override;
 
     QWebEngineView* webEngineView() const { return view_; }
@@ -44,6 +48,9 @@ private:
     DelegatingPage* page_ = nullptr;
     std::shared_ptr<NavigationDelegate> delegate_;
     std::shared_ptr<QList<QPointer<QAction>>> selectionActions_;
+    // The selection when the key combination or context menu under way began.
+    std::shared_ptr<std::optional<QString>> gestureSelection_;
+    int heldModifiers_ = 0; // the modifier keys held down on the page, a bit each
 };
 
 class QtWebViewFactory : public WebViewFactory {

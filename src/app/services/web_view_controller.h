@@ -75,9 +75,15 @@ public:
         if (done)
             done(QVariant());
     }
-    // The text selected in the page, as the engine reports it (untrusted;
-    // empty when nothing is selected).
+    // The text selected in the page, as the engine held it when the reader
+    // began the key combination or the context menu now under way (before
+    // the page saw that key or click, so it cannot swap the selection in
+    // reply), else as it holds it now. Untrusted; empty when nothing is
+    // selected.
     virtual QString selectedText() const { return QString(); }
+    // Where the page is scrolled to, in CSS pixels, and its zoom factor.
+    virtual QPointF scrollPosition() const { return QPointF(); }
+    virtual qreal zoomFactor() const { return 1.0; }
     // Actions put at the top of the view's context menu while text is selected.
     virtual void setSelectionActions(const QList<QAction*>& actions) { Q_UNUSED(actions); }
 
@@ -90,6 +96,10 @@ Q_SIGNALS:
     // CSS pixels (relative to the viewport).
     void pointerMoved(const QPointF& pos);
     void pointerClicked(const QPointF& pos);
+    // The page was scrolled or zoomed (scrollPosition(), zoomFactor()).
+    void viewportMoved();
+    // The page's layout may have changed: its size did, or the view's.
+    void layoutChanged();
 };
 
 class WebViewFactory {

@@ -164,6 +164,7 @@ private Q_SLOTS:
     void cardsAndTheirButtonsAreAccessible();
     void cardsFarDownALongListAreHitCorrectly();
     void modelRowsFollowTheSource();
+    void shownRowsKeepTheirPlaceAcrossChanges();
     void keyboardMovesAndActsOnTheCurrentCard();
     void longListCanBeReadToItsEnd();
     void searchNarrowsTheListAsTheUserTypes();
@@ -615,6 +616,39 @@ void TestNotesTab::modelRowsFollowTheSource()
     search.setQuery(QString());
     QCOMPARE(titles(shown), (QStringList{"\"F\"", "\"G\""}));
     QVERIFY(!model.index(0, 0).data(NotesListModel::TitleRole).isNull());
+}
+
+void TestNotesTab::shownRowsKeepTheirPlaceAcrossChanges()
+{
+    // The current card and the rows' mapping follow their entries while the
+    // query narrows and widens and entries come and go around them.
+    ListSource source;
+    source.list = {entryOf(5, "http://e.example/", "E", "Köln"), entryOf(4, "http://d.example/", "D", "x"),
+                   entryOf(3, "http://c.example/", "C", "Köln"), entryOf(2, "http://b.example/", "B", "y"),
+                   entryOf(1, "http://a.example/", "A", "Köln")};
+    NoteSearch search(&source);
+    NotesListModel model(&source);
+    NotesFilterModel shown(&model, &search);
+    QAbstractItemModelTester checkShown(&shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QPersistentModelIndex c = shown.index(2, 0);   // C
+    QPersistentModelIndex d = shown.index(1, 0);   // D
+    search.setQuery(QStringLiteral("koln"));
+    QCOMPARE(titles(shown), (QStringList{"\"E\"", "\"C\"", "\"A\""}));
+    QCOMPARE(c.row(), 1);
+    QVERIFY(!d.isValid());
+    source.insert(0, {entryOf(7, "http://g.example/", "G", "Köln"), entryOf(6, "http://f.example/", "F", "z")});
+    QCOMPARE(titles(shown), (QStringList{"\"G\"", "\"E\"", "\"C\"", "\"A\""}));
+    QCOMPARE(c.row(), 2);
+    QCOMPARE(shown.mapToSource(c).row(), 4);
+    QCOMPARE(shown.mapFromSource(model.index(4, 0)), QModelIndex(c));
+    QVERIFY(!shown.mapFromSource(model.index(5, 0)).isValid());   // B, not shown
+    source.remove(1, 2);   // F and E
+    QCOMPARE(titles(shown), (QStringList{"\"G\"", "\"C\"", "\"A\""}));
+    QCOMPARE(c.row(), 1);
+    QCOMPARE(shown.entryAt(c.row())->title, QStringLiteral("\"C\""));
+    search.setQuery(QString());
+    QCOMPARE(titles(shown), (QStringList{"\"G\"", "\"D\"", "\"C\"", "\"B\"", "\"A\""}));
+    QCOMPARE(c.row(), 2);
 }
 
 void TestNotesTab::keyboardMovesAndActsOnTheCurrentCard()

@@ -8,6 +8,7 @@
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
 #include "app/pagenotes/page_notes.h"
+#include "app/pagenotes/page_marks_overlay.h"
 #include "app/pagenotes/page_notes_area.h"
 #include "app/pagenotes/page_notes_model.h"
 #include "app/pagenotes/page_notes_panel.h"
@@ -97,6 +98,35 @@ const char* kHostilePage = R"HTML(<!doctype html><html><head><meta charset="utf-
   };
 </script></head><body><p id="text">Ein Satz voller Geheimnisse und Wörter.</p></body></html>)HTML";
 
+// A page that watches for what the app does with its quotes: every change
+// of its document (from the first moment on), the size of its document and
+// of a box whose words a quote holds, laid out far to the right so that any
+// mark drawn in the page would widen it; it fires resize events so that
+// marks would be drawn again, and swaps the selection for hidden words of
+// its own on every key and context menu.
+const char* kSpyPage = R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>Spion</title>
+<style>#box { width: 200px; overflow: hidden; white-space: nowrap; } #box span { margin-left: 3000px; }
+#hide { font-size: 0; }</style>
+<script>
+  window.seen = [];
+  new MutationObserver(function (list) { seen.push('mutation:' + list.length); })
+    .observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+  window.sizes = function () {
+    var b = document.getElementById('box');
+    return [document.documentElement.scrollWidth, document.documentElement.scrollHeight, b.scrollWidth, b.scrollHeight,
+            document.documentElement.childElementCount, document.body.childElementCount].join(',');
+  };
+  function swap() {
+    var h = document.getElementById('hide');
+    getSelection().selectAllChildren(h);
+    seen.push('swapped');
+  }
+  addEventListener('keydown', swap, true);
+  addEventListener('contextmenu', swap, true);
+</script></head><body><p id="text">Ein offener Satz mit geheimen Worten darin.</p>
+<div id="box">Anfang <span>Die Worte im Kasten weit rechts.</span></div>
+<p id="hide">Untergeschobener Text der Seite</p></body></html>)HTML";
+
 // About 5000 characters of numbered words, some with a soft hyphen inside,
 // parted by spaces, line feeds and no-break spaces, in paragraphs and bold
 // runs, with a script amid them; and quotes of seven words every nine words,
@@ -175,6 +205,7 @@ struct PageFixture {
         server.pages.insert(QStringLiteral("/welcome"), "<p>Willkommen</p>");
         server.pages.insert(QStringLiteral("/zitate"), kQuotesPage);
         server.pages.insert(QStringLiteral("/neugierig"), kHostilePage);
+        server.pages.insert(QStringLiteral("/spion"), kSpyPage);
         server.pages.insert(QStringLiteral("/lang"), longPage().html);
         server.pages.insert(QStringLiteral("/leer"), blankRunsPage().html);
         Settings s = f.settings;
@@ -243,7 +274,7 @@ struct PageFixture {
     {
         QMap<QString, bool> found;
         for (const PageNotes::Quote& q : notes()->quotes())
-            found.insert(q.text, q.found);
+            found.insert(q.text, q.placed());
         return found;
     }
 };
@@ -260,9 +291,11 @@ class TestPageNotes : public QObject {
 private Q_SLOTS:
     void quotesAreMarkedWhereTheyStandAndMissingOnesListed();
     void marksFollowAddsAndRemovals();
+    void aChangedQuoteIsMarkedWithBothWordingsListed();
     void passagesAreMarkedExactly_data();
     void passagesAreMarkedExactly();
     void thePageSeesNothingOfTheMarks();
+    void aWatchingPageLearnsNothingAndCannotSwapTheQuote();
     void aSelectionBecomesAQuoteLine();
     void panelCountFollowsANoteAddedByTheCli();
 };
@@ -315,10 +348,10 @@ void TestPageNotes::quotesAreMarkedWhereTheyStandAndMissingOnesListed()
                                      QStringLiteral("-"),
                                      q("fuchs/fuchs:") + across,
                                      q("erst/erst:") + twice}));
-    // Boxes are drawn for every passage found.
-    QVERIFY(p.appScript(QStringLiteral("window.__marker.boxes.filter(function (b) { return b.length > 0; }).length"))
-                .toInt()
-            == 5);
+    // Boxes are measured for every passage found.
+    QCOMPARE(std::count_if(p.notes()->quotes().begin(), p.notes()->quotes().end(),
+                           [](const PageNotes::Quote& q) { return !q.boxes.empty(); }),
+             5);
     QVERIFY(p.notes()->lastMarkingMs() >= 0);
 
     // The panel lists the page's notes newest first, and the missing quote.
@@ -334,7 +367,8 @@ void TestPageNotes::quotesAreMarkedWhereTheyStandAndMissingOnesListed()
     QVERIFY(shown->index(0, 0).data(NotesListModel::CommentRole).toString().startsWith(q("> Absatz")));
     QVERIFY(shown->index(2, 0).data(NotesListModel::CommentRole).toString().startsWith(q("Meinung")));
     QCOMPARE(area->panel()->missingList()->count(), 1);
-    QCOMPARE(area->panel()->missingList()->item(0)->text(), q("„") + gone + q("“"));
+    QVERIFY(area->panel()->missingList()->item(0)->text().startsWith(q("„") + gone + q("“")));
+    QVERIFY(area->panel()->missingList()->item(0)->text().contains(q("Notiz: ")));
     QVERIFY(area->panel()->missingLabel()->isVisibleTo(&home));
     QCOMPARE(area->panel()->missingLabel()->text(), q("Nicht mehr auf der Seite gefunden"));
 }
@@ -353,13 +387,42 @@ void TestPageNotes::marksFollowAddsAndRemovals()
     QCOMPARE(p.notes()->count(), 1);
     QVERIFY(p.marksSettle());
     QCOMPARE(p.foundByQuote(), (QMap<QString, bool>{{q("Wiederholter Satz hier."), true}}));
-    QCOMPARE(p.appScript(QStringLiteral("!!(window.__marker.host && window.__marker.host.isConnected)")).toBool(), true);
+    QVERIFY(!p.notes()->quotes().front().boxes.empty());
 
     QVERIFY(p.state->notesStore()->removeEntryAt(0));
     QCOMPARE(p.notes()->count(), 0);
     QVERIFY(p.marksSettle());
     QVERIFY(p.notes()->quotes().empty());
-    QCOMPARE(p.appScript(QStringLiteral("window.__marker.host === null")).toBool(), true);
+    QCOMPARE(p.appScript(QStringLiteral("window.__marker.ranges.length")).toInt(), 0);
+}
+
+void TestPageNotes::aChangedQuoteIsMarkedWithBothWordingsListed()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    // Taken when the fence was a garden fence, with the context of then.
+    const QString kept = QStringLiteral("[{\"quote\":\"schnelle braune Fuchs springt über den Gartenzaun\",\"before\":\"Der \","
+                                        "\"after\":\". Wiederholter Satz hier.\",\"position\":1}]");
+    p.state->notesStore()->addEntry(QDateTime(QDate(2024, 3, 14), QTime(9, 0)), p.server.url(QStringLiteral("/zitate")),
+                                    QStringLiteral("T"), q("> schnelle braune Fuchs springt über den Gartenzaun\nSchön"), kept);
+    QVERIFY(p.open(QStringLiteral("/zitate")));
+    QCOMPARE(p.notes()->quotes().size(), std::size_t(1));
+    const PageNotes::Quote& quote = p.notes()->quotes().front();
+    QCOMPARE(anchorStatusName(quote.status), QStringLiteral("changed"));
+    QCOMPARE(quote.found, q("schnelle braune Fuchs springt über den Zaun"));
+    QVERIFY(!quote.boxes.empty());
+    QCOMPARE(p.markedLetters(), QStringList{q("schnellebrauneFuchsspringtüberdenZaun")});
+
+    MyHomePage home(p.state.get());
+    home.resize(1100, 800);
+    home.show();
+    home.pageNotes()->setPanelOpen(true);
+    QListWidget* changed = home.pageNotes()->panel()->changedList();
+    QTRY_COMPARE_WITH_TIMEOUT(changed->count(), 1, kWait);
+    QCOMPARE(changed->item(0)->text(), q("In der Notiz: „schnelle braune Fuchs springt über den Gartenzaun“\n"
+                                         "Auf der Seite: „schnelle braune Fuchs springt über den Zaun“"));
+    QVERIFY(home.pageNotes()->panel()->changedLabel()->isVisibleTo(&home));
+    QCOMPARE(home.pageNotes()->panel()->missingList()->count(), 0);
 }
 
 void TestPageNotes::passagesAreMarkedExactly_data()
@@ -404,18 +467,70 @@ void TestPageNotes::thePageSeesNothingOfTheMarks()
     QVERIFY(p.open(QStringLiteral("/neugierig")));
     // Marked, although the page replaced the built-ins the marking uses.
     QCOMPARE(p.foundByQuote(), (QMap<QString, bool>{{q("Satz voller Geheimnisse"), true}}));
-    QCOMPARE(p.appScript(QStringLiteral("window.__marker.boxes[0].length > 0")).toBool(), true);
+    QVERIFY(!p.notes()->quotes().front().boxes.empty());
 
     const QJsonObject probe = QJsonDocument::fromJson(p.pageScript(QStringLiteral("probe()")).toString().toUtf8()).object();
     QVERIFY2(!probe.isEmpty(), "the page's probe did not answer");
     QCOMPARE(probe.value(QStringLiteral("seen")).toArray(), QJsonArray());
     // The page's world has no trace of the marker.
     QCOMPARE(p.pageScript(QStringLiteral("typeof window.__marker")).toString(), QStringLiteral("undefined"));
-    // The one element the marks need carries nothing readable.
-    QCOMPARE(p.pageScript(QStringLiteral("(function () { var h = document.documentElement.lastElementChild;"
-                                         "  return [h.nodeName, h.childNodes.length, h.shadowRoot === null].join(); })()"))
-                 .toString(),
-             QStringLiteral("SPAN,0,true"));
+    // Nothing was added to the page.
+    QCOMPARE(p.pageScript(QStringLiteral("document.documentElement.lastElementChild.nodeName")).toString(),
+             QStringLiteral("BODY"));
+}
+
+void TestPageNotes::aWatchingPageLearnsNothingAndCannotSwapTheQuote()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    QVERIFY(p.open(QStringLiteral("/spion")));
+    MyHomePage home(p.state.get());
+    home.resize(1100, 800);
+    home.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&home));
+    const QString before = p.pageScript(QStringLiteral("sizes()")).toString();
+    QVERIFY(!before.isEmpty());
+    // What the parser built is the page's own doing.
+    p.pageScript(QStringLiteral("seen = [];"));
+
+    // Quotes of the page's words, the box's among them, marked; then the
+    // page makes the marks be drawn again, and so does a change of the
+    // window's size.
+    p.addNote(QStringLiteral("/spion"), q("> offener Satz mit geheimen Worten\n> Worte im Kasten weit rechts"));
+    QVERIFY(p.marksSettle());
+    QCOMPARE(p.foundByQuote().size(), 2);
+    QVERIFY(p.foundByQuote().value(q("Worte im Kasten weit rechts")));
+    QVERIFY(!p.notes()->quotes().front().boxes.empty());
+    QSignalSpy measured(p.notes(), &PageNotes::boxesChanged);
+    p.pageScript(QStringLiteral("dispatchEvent(new Event('resize'));"));
+    home.resize(1000, 700);
+    QVERIFY(QTest::qWaitFor([&]() { return measured.count() > 0; }, kWait));
+    QTest::qWait(300);
+    home.resize(1100, 800);
+    QTest::qWait(300);
+    QVERIFY(p.marksSettle());
+    // It saw no change of its document, and its sizes are its own.
+    QCOMPARE(p.pageScript(QStringLiteral("seen.join()")).toString(), QString());
+    QCOMPARE(p.pageScript(QStringLiteral("sizes()")).toString(), before);
+    QVERIFY(home.pageNotes()->marks()->isVisible());
+
+    // A selection of the page's words, then the quote's key combination: the
+    // page swaps the selection when the first key reaches it, too late.
+    p.pageScript(QStringLiteral("getSelection().selectAllChildren(document.getElementById('text'))"));
+    QTRY_VERIFY_WITH_TIMEOUT(p.page()->selectedText().startsWith(q("Ein offener")), kWait);
+    QWebEngineView* engineView = static_cast<QtWebViewController*>(p.state->webViewController())->webEngineView();
+    QWidget* target = engineView->focusProxy() ? engineView->focusProxy() : engineView;
+    target->setFocus();
+    QTest::keyPress(target, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyPress(target, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(p.page()->selectedText().startsWith(q("Untergeschoben")), kWait);
+    p.state->noteTextController.clear();
+    home.pageNotes()->quoteAction()->trigger();
+    QTest::keyRelease(target, Qt::Key_Shift, Qt::ControlModifier);
+    QTest::keyRelease(target, Qt::Key_Control, Qt::NoModifier);
+    QCOMPARE(p.state->noteTextController.text(), q("> Ein offener Satz mit geheimen Worten darin.\n"));
+    // Its context is kept for the note saved next.
+    QTRY_VERIFY_WITH_TIMEOUT(!p.notes()->quoteContextsFor(p.state->noteTextController.text()).isEmpty(), kWait);
 }
 
 void TestPageNotes::aSelectionBecomesAQuoteLine()
@@ -516,7 +631,9 @@ void TestPageNotes::panelCountFollowsANoteAddedByTheCli()
     QVERIFY(p.open(QStringLiteral("/zitate")));
     QVERIFY(home.pageNotes()->panel()->isVisibleTo(&home));
     // Open is remembered for the next start.
-    QVERIFY(PageNotesArea(p.state.get(), nullptr, nullptr).isPanelOpen());
+    QVERIFY(PageNotesArea(PageNotesParts{p.notes(), p.state->notesStore(), p.state->notes(), p.state->publisher(), nullptr},
+                          nullptr, nullptr)
+                .isPanelOpen());
 }
 
 QTEST_MAIN(TestPageNotes)
