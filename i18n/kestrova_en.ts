@@ -393,6 +393,10 @@
         <source>Der Server antwortet nicht rechtzeitig: %1</source>
         <translation>The server does not answer in time: %1</translation>
     </message>
+    <message>
+        <source>nicht sicher: %1.</source>
+        <translation>not safe: %1.</translation>
+    </message>
 </context>
 <context>
     <name>UnsavedChanges</name>

@@ -96,7 +96,7 @@ SyncSettingsSection::SyncSettingsSection(const std::optional<QString>& notesFile
         password_->setText(readSyncPassword(link->folderUrl, link->user, QProcessEnvironment(), keyring_, configFile_)
                                .value_or(QString()));
     }
-    safety_->setText(serverSafetyText(link ? link->server : ServerTraits{}));
+    safety_->setText(serverSafetyText(link ? link->server : ServerTraits{}, Detail::verdict));
     unlink_->setEnabled(link.has_value());
     setEnabled(notesFile_.has_value());
 
@@ -122,7 +122,7 @@ void SyncSettingsSection::check()
         report_->setText(c.message);
         if (c.traits) {
             checked_ = Checked{folder, user, *c.traits};
-            safety_->setText(serverSafetyText(*c.traits));
+            safety_->setText(serverSafetyText(*c.traits, Detail::verdict));
         }
         watcher->deleteLater();
     });
@@ -192,7 +192,7 @@ void SyncSettingsSection::removeLink()
     if (sync_)
         sync_->linkChanged();
     unlink_->setEnabled(false);
-    safety_->setText(serverSafetyText(ServerTraits{}));
+    safety_->setText(serverSafetyText(ServerTraits{}, Detail::verdict));
     report_->setText(tr("Verknüpfung gelöst. Die Notizdatei und ihre Kopie auf dem Server bleiben erhalten."));
 }
 

@@ -21,13 +21,13 @@ ServerSafety ServerTraits::safety() const
     return ServerSafety::unsafe;
 }
 
-QString serverSafetyText(const ServerTraits& t)
+QString serverSafetyText(const ServerTraits& t, Detail detail)
 {
     switch (t.safety()) {
     case ServerSafety::unknown:
         return QCoreApplication::translate("Sync", "noch nicht geprüft");
     case ServerSafety::locks:
-        if (t.locksExpire == false)
+        if (t.locksExpire == false && detail == Detail::full)
             return QCoreApplication::translate("Sync", "sicher (Sperren). Die Sperren dieses Servers laufen nicht von "
                                                        "selbst ab: bricht ein Abgleich ab, gibt erst der nächste "
                                                        "Abgleich desselben Rechners die Datei wieder frei.");
@@ -46,6 +46,8 @@ QString serverSafetyText(const ServerTraits& t)
     else
         why = QCoreApplication::translate("Sync", "dieser Server gibt zwei Fassungen gleicher Größe aus derselben "
                                                   "Sekunde dasselbe ETag und bietet keine Sperren an");
+    if (detail == Detail::verdict)
+        return QCoreApplication::translate("Sync", "nicht sicher: %1.").arg(why);
     return QCoreApplication::translate("Sync", "nicht sicher: %1. Es wird nicht synchronisiert, damit keine Notiz "
                                                "verloren geht.")
         .arg(why);

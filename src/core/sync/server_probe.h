@@ -40,8 +40,11 @@ struct ServerTraits {
     bool tagsTellChanges() const { return strongEtags && !etagsCollide; }
 };
 
-// The verdict in words for the settings: "sicher (Sperren)", …
-QString serverSafetyText(const ServerTraits& traits);
+// The verdict in words: "sicher (Sperren).", "sicher (bedingtes Schreiben).",
+// "nicht sicher: dieser Server …". `Detail::full` adds what follows from it
+// (locks that never run out; that nothing is synced).
+enum class Detail { verdict, full };
+QString serverSafetyText(const ServerTraits& traits, Detail detail = Detail::full);
 
 struct ProbeResult {
     std::optional<ServerTraits> traits; // nullopt: the probe could not run
