@@ -75,9 +75,10 @@ void MyHomePage::openSettings()
 {
     openSettingsDialog(
         this, state_->settings(), state_->services().network, [this](const Settings& s) { state_->applySettings(s); },
-        [this](Keyring* keyring) -> QWidget* {
-            return new SyncSettingsSection(state_->currentFilePath(), state_->notesSync(), keyring,
-                                           state_->settings().configFile);
+        [this](Keyring* keyring) {
+            auto* section = new SyncSettingsSection(state_->currentFilePath(), state_->notesSync(), keyring,
+                                                    state_->settings().configFile);
+            return SettingsSection{section, [section]() { section->saveWithDialog(); }};
         });
 }
 

@@ -115,12 +115,17 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
         report_->setText(result.message);
         if (result.applied && apply_)
             apply_(*result.applied);
+        if (result.ok)
+            for (const auto& save : sectionSaves_)
+                save();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void SettingsDialog::addSection(QWidget* section)
+void SettingsDialog::addSection(QWidget* section, std::function<void()> save)
 {
+    if (save)
+        sectionSaves_.push_back(std::move(save));
     layout_->insertWidget(layout_->indexOf(report_), section);
 }
 
@@ -154,7 +159,7 @@ namespace kestrova {
 
 void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAccessManager* network,
                         const std::function<void(const Settings&)>& apply,
-                        const std::function<QWidget*(Keyring*)>& makeSection)
+                        const std::function<SettingsSection(Keyring*)>& makeSection)
 {
     const std::unique_ptr<Keyring> keyring = makeDesktopKeyring();
     QNetworkAccessManager ownNetwork;
@@ -163,8 +168,10 @@ void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAcces
     // It opens at the site field, ready to be typed over.
     dialog.siteField()->setFocus(Qt::OtherFocusReason);
     dialog.siteField()->selectAll();
-    if (makeSection)
-        dialog.addSection(makeSection(keyring.get()));
+    if (makeSection) {
+        const SettingsSection section = makeSection(keyring.get());
+        dialog.addSection(section.widget, section.save);
+    }
     dialog.exec();
 }
 

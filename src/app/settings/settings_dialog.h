@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -35,8 +36,10 @@ public:
     QPushButton* checkButton() const { return check_; }
     QPushButton* saveButton() const { return save_; }
     QLabel* reportLabel() const { return report_; }
-    // Puts a section of its own (with its own buttons) above the report line.
-    void addSection(QWidget* section);
+    // Puts a section of its own (with its own buttons) above the report line;
+    // `save`, when given, runs after each successful "Speichern", so that one
+    // "Speichern" stores the section's fields too.
+    void addSection(QWidget* section, std::function<void()> save = {});
 
 private:
     void showMethod();
@@ -45,6 +48,7 @@ private:
 
     SettingsDialogState* state_;
     std::function<void(const Settings&)> apply_;
+    std::vector<std::function<void()>> sectionSaves_;
     QLineEdit* site_ = nullptr;
     QComboBox* method_ = nullptr;
     QLabel* userLabel_ = nullptr;
@@ -61,9 +65,14 @@ private:
 // Opens the dialog (modal) for `settings`, with the desktop keyring, checking
 // the site over `network` (null: a network of its own); saved settings are
 // handed to `apply` at once. `makeSection`, when given, adds a section of
-// the caller's (made with the same keyring) below the others.
+// the caller's (made with the same keyring) below the others, with the
+// function that stores its fields when the dialog saves.
+struct SettingsSection {
+    QWidget* widget = nullptr;
+    std::function<void()> save;
+};
 void openSettingsDialog(QWidget* parent, const Settings& settings, QNetworkAccessManager* network,
                         const std::function<void(const Settings&)>& apply,
-                        const std::function<QWidget*(Keyring*)>& makeSection = {});
+                        const std::function<SettingsSection(Keyring*)>& makeSection = {});
 
 } // namespace kestrova

@@ -181,6 +181,15 @@ void SyncSettingsSection::saveLink()
                          : tr("Verknüpft; die Notizen werden jetzt abgeglichen."));
 }
 
+void SyncSettingsSection::saveWithDialog()
+{
+    if (!notesFile_)
+        return;
+    if (folder_->text().trimmed().isEmpty() && !SyncLinkStore().find(*notesFile_))
+        return; // nothing to link
+    saveLink();
+}
+
 void SyncSettingsSection::removeLink()
 {
     if (!notesFile_)

@@ -41,6 +41,10 @@ public:
     QLabel* reportLabel() const { return report_; }
     QLabel* serverSafetyLabel() const { return safety_; }
 
+    // The dialog's "Speichern": stores the link and its password as
+    // "Verknüpfen" does, when a folder is given or the file is linked.
+    void saveWithDialog();
+
 private:
     void check();
     void saveLink();

@@ -4,6 +4,9 @@
 // home state at once, the masked secret field, and the language kept for the
 // next start.
 #include "app/settings/settings_dialog.h"
+#include "app/settings/sync_settings_section.h"
+#include "core/sync/sync_link.h"
+#include "core/sync/sync_password.h"
 #include "harness/state_fixture.h"
 #include "support/demo_site.h"
 #include "support/fake_keyring.h"
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -57,6 +61,7 @@ private Q_SLOTS:
     void checkSaysWhatWorks();
     void savesToKeyringOrOwnerOnlyFileAndApplies();
     void dialogMasksAndApplies();
+    void oneSaveStoresTheSyncPasswordToo();
 };
 
 void TestSettingsDialog::checkSaysWhatWorks()
@@ -220,6 +225,44 @@ void TestSettingsDialog::dialogMasksAndApplies()
     // The other method's secret stays.
     QCOMPARE(keyring.secrets.value(QString::fromLatin1(kSubmissionKeyName)), QStringLiteral("geheim-123"));
     QVERIFY(dialog.reportLabel()->text().startsWith(QStringLiteral("Gespeichert.")));
+}
+
+// "Speichern" stores every field of the dialog, the sync section's password
+// included, not only "Verknüpfen" does.
+void TestSettingsDialog::oneSaveStoresTheSyncPasswordToo()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    Settings settings;
+    settings.siteBaseUrl = QStringLiteral("http://127.0.0.1:9");
+    settings.configFile = home.filePath(QStringLiteral("kestrova.conf"));
+    FakeKeyring keyring;
+    QNetworkAccessManager nam;
+    SettingsDialogState state(settings, &keyring, nam, bareEnv(home.path()));
+    SettingsDialog dialog(&state, {});
+    const QString notesFile = home.filePath(QStringLiteral("kestrova.notelist.txt"));
+    auto* section = new SyncSettingsSection(notesFile, nullptr, &keyring, settings.configFile);
+    dialog.addSection(section, [section]() { section->saveWithDialog(); });
+    const QString folder = QStringLiteral("http://localhost:8/dav/notes/");
+    auto password = [&]() {
+        return readSyncPassword(folder, QStringLiteral("ich"), QProcessEnvironment(), &keyring, settings.configFile);
+    };
+
+    // Nothing filled in: a save links nothing.
+    dialog.saveButton()->click();
+    QVERIFY(!SyncLinkStore().find(notesFile));
+
+    section->folderField()->setText(folder);
+    section->userField()->setText(QStringLiteral("ich"));
+    section->passwordField()->setText(QStringLiteral("alt"));
+    section->linkButton()->click();
+    QCOMPARE(password(), std::optional<QString>(QStringLiteral("alt")));
+
+    section->passwordField()->setText(QStringLiteral("neu"));
+    dialog.saveButton()->click();
+    QVERIFY(dialog.reportLabel()->text().startsWith(QStringLiteral("Gespeichert.")));
+    QCOMPARE(password(), std::optional<QString>(QStringLiteral("neu")));
+    QVERIFY(SyncLinkStore().find(notesFile));
 }
 
 QTEST_MAIN(TestSettingsDialog)
