@@ -1229,6 +1229,10 @@ On the page: “%2”</translation>
         <source>Quelle verlinken: %1</source>
         <translation>Link the source: %1</translation>
     </message>
+    <message>
+        <source>Schlagwörter der Notiz übernehmen: %1</source>
+        <translation>Take the note's tags: %1</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::Publisher</name>

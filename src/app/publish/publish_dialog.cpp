@@ -1,5 +1,9 @@
 #include "app/publish/publish_dialog.h"
 
+#include "core/notes/note_tags.h"
+
+#include <algorithm>
+
 #include "app/publish/post_composer.h"
 #include "app/publish/publisher.h"
 
@@ -142,6 +146,10 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
     chosenRow->addWidget(tagList_, 1);
     chosenRow->addWidget(removeTag_, 0, Qt::AlignTop);
     tagBox->addLayout(chosenRow);
+    // The note's own tags, offered as the post's.
+    noteTags_ = new QPushButton();
+    noteTags_->setObjectName(QStringLiteral("publishNoteTags"));
+    tagBox->addWidget(noteTags_, 0, Qt::AlignLeft);
     fields->addRow(tr("Schlagwörter"), tagBox);
 
     auto* statusRow = new QHBoxLayout();
@@ -206,6 +214,12 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
     });
     connect(tagField_, &QLineEdit::returnPressed, this, &PublishDialog::addTagFromField);
     connect(addTag, &QPushButton::clicked, this, &PublishDialog::addTagFromField);
+    connect(noteTags_, &QPushButton::clicked, this, [this]() {
+        if (!composer_)
+            return;
+        for (const QString& tag : tagsOf(composer_->entry()))
+            composer_->addTag(tag);
+    });
     connect(removeTag_, &QPushButton::clicked, this, [this]() {
         if (QListWidgetItem* item = tagList_->currentItem(); item && composer_)
             composer_->removeTag(item->data(Qt::UserRole).toLongLong());
@@ -336,6 +350,17 @@ void PublishDialog::refresh()
         item->setData(Qt::UserRole, term.id);
     }
     removeTag_->setEnabled(!c.tags().isEmpty());
+    const QStringList noteTags = tagsOf(c.entry());
+    QStringList missing;
+    for (const QString& tag : noteTags) {
+        const bool chosen = std::any_of(c.tags().begin(), c.tags().end(),
+                                        [&](const WpTerm& t) { return tagKey(t.name) == tagKey(tag); });
+        if (!chosen)
+            missing << u'#' + tag;
+    }
+    noteTags_->setText(tr("Schlagwörter der Notiz übernehmen: %1").arg(missing.join(QStringLiteral(", "))));
+    noteTags_->setVisible(!missing.isEmpty());
+    noteTags_->setEnabled(!loading && !sending);
 
     status_->setCurrentIndex(int(c.status()));
     // Only a user who may publish can publish or schedule.

@@ -44,6 +44,8 @@ public:
     QLineEdit* newCategoryField() const { return newCategory_; }
     QLineEdit* tagField() const { return tagField_; }
     QListWidget* tagList() const { return tagList_; }
+    // "Schlagwörter der Notiz übernehmen: #a, #b": the note's tags not chosen yet.
+    QPushButton* noteTagsButton() const { return noteTags_; }
     QComboBox* statusBox() const { return status_; }
     QDateTimeEdit* dateField() const { return date_; }
     QPushButton* previewButton() const { return previewButton_; }
@@ -79,6 +81,7 @@ private:
     QTimer* tagSearchTimer_ = nullptr;
     QListWidget* tagList_ = nullptr;
     QPushButton* removeTag_ = nullptr;
+    QPushButton* noteTags_ = nullptr;
     QComboBox* status_ = nullptr;
     QDateTimeEdit* date_ = nullptr;
     QTextBrowser* preview_ = nullptr;

@@ -19,7 +19,12 @@ ImportOutcome addImportedNotes(NotesStore& store, std::vector<NoteRecord> record
         const std::optional<QString> title = it->title.isEmpty() ? std::nullopt : std::optional(it->title);
         const QString note = importedNoteText(*it);
         // The quotes' contexts go with the note, as a quote taken in the app keeps them.
-        const QString contexts = quoteContextsValue(contextsForNote(it->quotes, note));
+        std::vector<QuoteSelector> known;
+        for (const QuoteSelector& q : it->quotes) {
+            if (!q.prefix.isEmpty() || !q.suffix.isEmpty() || q.position >= 0)
+                known.push_back(q);
+        }
+        const QString contexts = quoteContextsValue(contextsForNote(known, note));
         if (store.addEntry(momentOf(*it), it->address, title, note, contexts))
             ++outcome.added;
         else

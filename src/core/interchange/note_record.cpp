@@ -13,8 +13,12 @@ QDateTime createdOfId(const QString& id)
     const qint64 moment = entryMoment(id);
     if (moment == 0)
         return {};
-    const QString digits = QString::number(moment).rightJustified(14, u'0');
-    return QDateTime::fromString(digits, QStringLiteral("yyyyMMddHHmmss"));
+    // yyyyMMddhhmmss as a number.
+    const QDate date(int(moment / 10000000000LL), int(moment / 100000000LL % 100), int(moment / 1000000 % 100));
+    const QTime time(int(moment / 10000 % 100), int(moment / 100 % 100), int(moment % 100));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 QString unquotedTitle(const QString& storedTitle)

@@ -5,12 +5,57 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+
 namespace kestrova {
 
 namespace {
 
 // Stands for a line break while the comment's markup is read as text.
 constexpr QChar kLineMark(0xE000);
+
+// The lines of the comment of an entry in the form a save writes it: its
+// only div with id "comment" stands last, and holds nothing but text, <br>
+// and the references the serializer writes. nullopt for any other entry,
+// whose comment only the parser can read.
+std::optional<QStringList> plainCommentLines(QStringView html)
+{
+    static constexpr QStringView open = u"<div id=\"comment\">";
+    static constexpr QStringView close = u"</div></div>";
+    const qsizetype start = html.indexOf(open);
+    if (start < 0 || !html.endsWith(close) || html.lastIndexOf(open) != start)
+        return std::nullopt;
+    const qsizetype from = start + open.size();
+    const QStringView inner = html.sliced(from, html.size() - from - close.size());
+    static constexpr std::pair<QStringView, QChar> references[] = {
+        {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&nbsp;", QChar(0x00A0)}};
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        if (c == u'\r' || c == QChar(0)) {
+            return std::nullopt; // the parser changes these
+        } else if (c == u'<') {
+            if (!inner.sliced(i).startsWith(u"<br>"))
+                return std::nullopt;
+            lines << line.trimmed();
+            line.clear();
+            i += 3;
+        } else if (c == u'&') {
+            const auto it = std::find_if(std::begin(references), std::end(references),
+                                         [&](const auto& r) { return inner.sliced(i).startsWith(r.first); });
+            if (it == std::end(references))
+                return std::nullopt;
+            line += it->second;
+            i += it->first.size() - 1;
+        } else {
+            line += c;
+        }
+    }
+    lines << line.trimmed();
+    return lines;
+}
 
 bool isBlank(QChar c)
 {
@@ -64,6 +109,8 @@ QString quoteLineOf(QStringView selection)
 
 QStringList commentLinesOf(const NoteEntry& entry)
 {
+    if (std::optional<QStringList> lines = plainCommentLines(entry.html()))
+        return *lines;
     const HtmlElement element = entryElementOf(entry);
     if (!element)
         return {};

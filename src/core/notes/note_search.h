@@ -6,8 +6,11 @@
 // separated by white space) occurs in its title, address, comment or date,
 // each word in any of them. Case and diacritics are ignored: texts and words
 // are compared in their search form (foldForSearch), so "koln" finds "Köln"
-// and "GRÜSSE" finds "Grüße". A query without words matches every entry.
+// and "GRÜSSE" finds "Grüße". A word "tag:NAME" matches the entries that
+// carry the tag NAME (note_tags.h), whole and in any case. A query without
+// words matches every entry.
 #include "core/notes/note_entry.h"
+#include "core/notes/search_fold.h"
 
 #include <QObject>
 #include <QString>
@@ -19,11 +22,6 @@
 
 namespace kestrova {
 
-// The search form of a text: each character in its compatibility
-// decomposition (NFKD) without combining marks, then full case folding
-// (ß and ẞ become "ss"). When `origins` is given, it receives for each
-// character of the result the index in `text` of the character it came from.
-QString foldForSearch(QStringView text, std::vector<int>* origins = nullptr);
 
 // The words of a query in their search form; empty when it has none.
 QStringList searchWords(const QString& query);

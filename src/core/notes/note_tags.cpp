@@ -1,6 +1,6 @@
 #include "core/notes/note_tags.h"
 
-#include "core/notes/note_search.h"
+#include "core/notes/search_fold.h"
 
 #include <QHash>
 

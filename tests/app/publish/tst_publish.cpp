@@ -92,6 +92,7 @@ private Q_SLOTS:
     void composeSchedulesAndStartsAgainFromTheSite();
     void composePublishesWithALinkAndExplainsRefusals();
     void dialogShowsThePreviewAndWhatTheUserMay();
+    void dialogOffersTheNotesTags();
 
 private:
     QTemporaryDir dataHome_;   // XDG_DATA_HOME: the post ids of the REST method
@@ -529,6 +530,24 @@ void TestPublish::dialogShowsThePreviewAndWhatTheUserMay()
         QTest::mouseClick(dialog.previewButton(), Qt::LeftButton);
         QVERIFY(!dialog.showsPreview());
     }
+}
+
+void TestPublish::dialogOffersTheNotesTags()
+{
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    DemoSite site;
+    auto f = stateFor(site.restSettings());
+    loadDocument(*f, buildNoteEntry(kNow, kHref, QStringLiteral("Seite"), QStringLiteral("Text #reise und #Neu")));
+    PublishDialog dialog(f->state->publisher()->compose(f->state->noteElements().front()));
+    dialog.show();
+    QVERIFY(QTest::qWaitFor([&dialog]() { return dialog.composer()->phase() == PostComposer::Phase::Ready; }, 15000));
+    QPushButton* offer = dialog.noteTagsButton();
+    QVERIFY(offer->isVisibleTo(&dialog));
+    QCOMPARE(offer->text(), QStringLiteral("Schlagwörter der Notiz übernehmen: #reise, #Neu"));
+    QTest::mouseClick(offer, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&dialog]() { return dialog.composer()->tags().size() == 2; }, 15000));
+    QCOMPARE(dialog.tagList()->count(), 2);
+    QVERIFY(!offer->isVisibleTo(&dialog)); // nothing left to take
 }
 
 QTEST_MAIN(TestPublish)

@@ -1,5 +1,6 @@
 // Tags: the hashtags of a remark, and their counts over a list.
 #include "core/notes/note_tags.h"
+#include "core/notes/note_search.h"
 #include "core/notes/notes_document.h"
 
 #include <QDateTime>
@@ -53,4 +54,18 @@ TEST(NoteTags, EntriesCarryTagsAndCountThem)
     EXPECT_EQ(counts[0].count, 2);
     EXPECT_EQ(counts[1].tag, QStringLiteral("work"));
     EXPECT_EQ(counts[1].count, 1);
+}
+
+TEST(NoteTags, TheSearchFindsATagWholeByTagColonName)
+{
+    const NoteEntry reise = entryWith(QStringLiteral("Zug #Reise"));
+    const NoteEntry reisen = entryWith(QStringLiteral("#reisen bildet"));
+    const NoteEntry word = entryWith(QStringLiteral("eine Reise ohne Tag"));
+    const QStringList query = searchWords(QStringLiteral("TAG:reise"));
+    EXPECT_TRUE(noteMatches(reise, query));
+    EXPECT_FALSE(noteMatches(reisen, query));
+    EXPECT_FALSE(noteMatches(word, query));
+    EXPECT_TRUE(noteMatches(reise, searchWords(QStringLiteral("tag:#reise zug"))));
+    // Without the prefix a tag is a word like any other.
+    EXPECT_TRUE(noteMatches(reisen, searchWords(QStringLiteral("reise"))));
 }
