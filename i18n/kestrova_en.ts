@@ -1061,6 +1061,33 @@ On the page: “%2”</translation>
     </message>
 </context>
 <context>
+    <name>kestrova::PostCard</name>
+    <message>
+        <source>Entwurf</source>
+        <translation>Draft</translation>
+    </message>
+    <message>
+        <source>Zur Prüfung</source>
+        <translation>For review</translation>
+    </message>
+    <message>
+        <source>Geplant</source>
+        <translation>Scheduled</translation>
+    </message>
+    <message>
+        <source>Geplant für %1</source>
+        <translation>Scheduled for %1</translation>
+    </message>
+    <message>
+        <source>Veröffentlicht</source>
+        <translation>Published</translation>
+    </message>
+    <message>
+        <source>Privat</source>
+        <translation>Private</translation>
+    </message>
+</context>
+<context>
     <name>kestrova::PostComposer</name>
     <message>
         <source>Kein Netzzugang.</source>
@@ -1323,6 +1350,22 @@ On the page: “%2”</translation>
         <source>Übermittlungsschlüssel</source>
         <translation>Submission key</translation>
     </message>
+    <message>
+        <source>Leer: /welcome der Seite, sonst ihre Startseite. Ein Pfad oder eine Adresse.</source>
+        <translation>Empty: the site&apos;s /welcome, else its home page. A path or an address.</translation>
+    </message>
+    <message>
+        <source>Startseite</source>
+        <translation>Start page</translation>
+    </message>
+    <message>
+        <source>Leer: /list/ der Seite, sonst ihre Beitragsübersicht. Ein Pfad oder eine Adresse.</source>
+        <translation>Empty: the site&apos;s /list/, else its post index. A path or an address.</translation>
+    </message>
+    <message>
+        <source>Listenseite</source>
+        <translation>List page</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::SettingsDialogState</name>
@@ -1445,6 +1488,18 @@ On the page: “%2”</translation>
     <message>
         <source>Die Sprache wechselt beim nächsten Start.</source>
         <translation>The language changes at the next start.</translation>
+    </message>
+    <message>
+        <source>die Startseite</source>
+        <translation>the start page</translation>
+    </message>
+    <message>
+        <source>die Listenseite</source>
+        <translation>the list page</translation>
+    </message>
+    <message>
+        <source>Start- und Listenseite müssen leer sein, ein Pfad wie „/liste/“ oder eine vollständige http- oder https-Adresse.</source>
+        <translation>The start and list pages must be empty, a path such as “/list/” or a full http or https address.</translation>
     </message>
 </context>
 <context>

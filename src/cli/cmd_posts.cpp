@@ -12,9 +12,13 @@ const char* kPostsUsage =
     "Usage: kestrova-cli posts [--site URL]\n"
     "\n"
     "Lists the posts of the site's posts feed as the app's posts tab shows\n"
-    "them, in the feed's order, one block each, a blank line between blocks:\n"
+    "them, in the feed's order, one block each, a blank line between blocks.\n"
+    "With the REST method and a user with an application password, the\n"
+    "user's drafts, posts pending review and scheduled posts come first.\n"
     "\n"
-    "  address: the post's address (strURL, turned back from slug form)\n"
+    "  address: the post's address: strURL turned back from slug form when\n"
+    "           that is an absolute address, else the post's own page\n"
+    "  status:  draft, pending or future DATE (UTC); only for unpublished posts\n"
     "  title:   the title with the usual HTML entities decoded (markup stays)\n"
     "  excerpt: the excerpt, entities decoded, line feeds shown as <br>\n"
     "\n"
@@ -34,7 +38,7 @@ int cmdPosts(CliContext& ctx, const QStringList& args)
     expectPositional(command, parsed, 0, QStringLiteral("no arguments besides --site"));
 
     QNetworkAccessManager nam;
-    const QFuture<QList<WpPost>> fetch = fetchWpPosts(nam, ctx.settings().siteBaseUrl);
+    const QFuture<QList<WpPost>> fetch = fetchPostsWithUnpublished(nam, ctx.settings());
     waitForFinished(fetch);
     QString error;
     const std::optional<QList<WpPost>> posts = wpPostsResult(fetch, &error);
@@ -54,8 +58,15 @@ int cmdPosts(CliContext& ctx, const QStringList& args)
         first = false;
         // decodeHtmlEntities turns line feeds into "<br>"; the address may
         // still hold some.
-        ctx.out << "address: " << oneLine(decodeAdress(post.strURL())) << '\n'
-                << "title:   " << postDisplayText(post.title()) << '\n'
+        ctx.out << "address: " << oneLine(postAddress(post)) << '\n';
+        const QString& status = post.details().status;
+        if (!status.isEmpty() && status != QLatin1String("publish")) {
+            ctx.out << "status:  " << oneLine(status);
+            if (status == QLatin1String("future") && post.details().date)
+                ctx.out << ' ' << post.details().date->toString(QStringLiteral("yyyy-MM-dd HH:mm")) << " UTC";
+            ctx.out << '\n';
+        }
+        ctx.out << "title:   " << postDisplayText(post.title()) << '\n'
                 << "excerpt: " << postDisplayText(post.excerpt()) << '\n';
     }
     return 0;

@@ -24,7 +24,7 @@ namespace {
 const char* const kUsage =
     "usage: kestrova-demo-site --port N|0 --data DIR [--key KEY | --key-file FILE]\n"
     "                          [--users-file FILE] [--bind ADDR] [--test-hooks]\n"
-    "                          [--blocked-prefix URL] [--verbose]\n"
+    "                          [--blocked-prefix URL] [--wordpress-shape] [--verbose]\n"
     "\n"
     "  --port N             port to listen on; 0 picks a free one\n"
     "  --data DIR           directory of posts.json (created and seeded when missing)\n"
@@ -38,6 +38,8 @@ const char* const kUsage =
     "  --bind ADDR          address to bind (default 127.0.0.1)\n"
     "  --test-hooks         enable the /__test/ endpoints (tests only)\n"
     "  --blocked-prefix URL add a link and an embedded frame into URL to the pages\n"
+    "  --wordpress-shape    answer as an unmodified WordPress: no /welcome and /list/,\n"
+    "                       no strURL meta, slugs from the title\n"
     "  --verbose            one line per request on stderr\n"
     "\n"
     "The first line on stdout is the base address, once the site listens.\n";
@@ -52,6 +54,7 @@ struct Options {
     bool testHooks = false;
     std::string blockedPrefix;
     bool verbose = false;
+    bool wordpressShape = false;
 };
 
 [[noreturn]] void usageError(const std::string& message)
@@ -91,6 +94,8 @@ Options parseArgs(int argc, char** argv)
             o.testHooks = true;
         } else if (arg == "--blocked-prefix") {
             o.blockedPrefix = value();
+        } else if (arg == "--wordpress-shape") {
+            o.wordpressShape = true;
         } else if (arg == "--verbose") {
             o.verbose = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -217,6 +222,7 @@ int main(int argc, char** argv)
     config.testHooks = opts.testHooks;
     config.blockedPrefix = opts.blockedPrefix;
     config.verbose = opts.verbose;
+    config.wordpressShape = opts.wordpressShape;
     config.users = users;
     demo::Site site(server, *store, config);
 

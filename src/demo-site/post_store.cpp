@@ -207,6 +207,28 @@ PostStore::PostStore(const std::string& dataDir)
     }
 }
 
+std::vector<Post> PostStore::withStatus(const std::vector<std::string>& statuses) const
+{
+    std::vector<Post> out;
+    const std::string now = nowIsoSeconds();
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& p : posts_) {
+            const std::string status = statusAt(p, now);
+            if (std::find(statuses.begin(), statuses.end(), status) != statuses.end()) {
+                out.push_back(p);
+                out.back().status = status;
+            }
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Post& a, const Post& b) {
+        if (a.date != b.date)
+            return a.date > b.date;
+        return a.id > b.id;
+    });
+    return out;
+}
+
 std::vector<Post> PostStore::published() const
 {
     std::vector<Post> out;
@@ -343,6 +365,9 @@ void PostStore::apply(Post& p, const RestFields& f, const std::string& now)
         p.status = p.date > now ? "future" : "publish";
     if (f.slug)
         p.slug = makeSlug(*f.slug);
+    // Without a slug of its own a post gets one made from its title.
+    if (p.slug.empty() && f.title)
+        p.slug = makeSlug(*f.title);
     if (p.slug.empty())
         p.slug = std::to_string(p.id);
     if (f.title) {

@@ -80,6 +80,8 @@ public:
     // Published posts, newest first (a scheduled post whose time has come
     // counts as published).
     std::vector<Post> published() const;
+    // The posts whose status is now one of `statuses`, newest first.
+    std::vector<Post> withStatus(const std::vector<std::string>& statuses) const;
     // Any post by id, with the status it has now.
     std::optional<Post> find(int64_t id) const;
 

@@ -194,8 +194,41 @@ bool Site::keyMatches() const
     return CRYPTO_memcmp(digest, keyDigest_, sizeof digest) == 0;
 }
 
+void Site::postIndexPage(httplib::Response& res, const std::string& title) const
+{
+    std::string body = "<h1>" + htmlEscape(title) + "</h1>\n<ul id=\"posts\">\n";
+    for (const auto& p : store_.published())
+        body += "<li><a href=\"/?p=" + std::to_string(p.id) + "\">" + htmlEscape(htmlToPlainText(p.titleRendered))
+                + "</a></li>\n";
+    body += "</ul>\n";
+    res.set_content(page("Kestrova Demo – " + title, body), kHtmlType);
+}
+
 void Site::installPages()
 {
+    if (config_.wordpressShape) {
+        // No /welcome and no /list/: as any WordPress, 404.
+        server_.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+            if (!req.has_param("p")) {
+                postIndexPage(res, req.get_param_value("post_type") == "post" ? "Beiträge" : "Startseite");
+                return;
+            }
+            long id = 0;
+            if (parseInt(req.get_param_value("p"), id)) {
+                for (const auto& p : store_.published()) {
+                    if (p.id != id)
+                        continue;
+                    const std::string title = htmlToPlainText(p.titleRendered);
+                    res.set_content(page(title, "<article>\n<h1>" + htmlEscape(title) + "</h1>\n<div class=\"content\">"
+                                                    + safePostHtml(p.contentRendered) + "</div>\n</article>\n"),
+                                    kHtmlType);
+                    return;
+                }
+            }
+            res.status = 404;
+        });
+        return;
+    }
     server_.Get("/welcome", [this](const httplib::Request&, httplib::Response& res) {
         std::string body = "<h1>Willkommen</h1>\n<p>Die Demo-Seite von Kestrova f&uuml;r Tests ohne Netz.</p>\n<ul>\n";
         body += "<li><a id=\"list\" href=\"/list/\">Liste der Beitr&auml;ge</a></li>\n";
@@ -261,6 +294,10 @@ void Site::installPages()
 void Site::installFeed()
 {
     server_.Get("/wp-json/wp/v2/posts", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_param("status") && req.get_param_value("status") != "publish") {
+            unpublishedPosts(req, res);
+            return;
+        }
         {
             std::lock_guard lock(hookMutex_);
             if (config_.testHooks)

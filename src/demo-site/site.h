@@ -28,6 +28,11 @@ struct SiteConfig {
     std::string blockedPrefix;            // empty: no links into it, no /embed page
     bool verbose = false;                 // one line per request on stderr
     std::vector<WpUser> users;            // REST API users; none: every REST write is refused
+    // As an unmodified WordPress: no /welcome and no /list/ (404), the home
+    // page and the post index (/?post_type=post) list the posts, no strURL
+    // meta (the feed's "meta" is [], writes drop it) and slugs made from
+    // the title.
+    bool wordpressShape = false;
 };
 
 class Site {
@@ -57,6 +62,9 @@ private:
     // Records a REST write like a submission; true when a hook answered it.
     bool recordWrite(const httplib::Request& req, httplib::Response& res);
     void restWrite(const httplib::Request& req, httplib::Response& res, std::optional<int64_t> id);
+    // GET /wp-json/wp/v2/posts?status=draft,pending,future&context=edit.
+    void unpublishedPosts(const httplib::Request& req, httplib::Response& res);
+    void postIndexPage(httplib::Response& res, const std::string& title) const;
 
     RecordingServer& server_;
     PostStore& store_;

@@ -113,7 +113,9 @@ json feedItem(const SiteConfig& c, const Post& p, bool embed)
     j["sticky"] = false;
     j["template"] = "";
     j["format"] = "standard";
-    if (p.hasMeta)
+    if (c.wordpressShape)
+        j["meta"] = json::array();   // how WordPress writes the meta of a site that registered none
+    else if (p.hasMeta)
         j["meta"] = json{{"strURL", siteAddress(c, p)}, {"strId", p.strId}};
     j["categories"] = json::array();
     for (const int64_t id : p.categories.empty() ? std::vector<int64_t>{1} : p.categories)

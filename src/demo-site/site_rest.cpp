@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 
 namespace demo {
 namespace {
@@ -202,7 +203,7 @@ void Site::restWrite(const httplib::Request& req, httplib::Response& res, std::o
         return;
     }
     // Registered meta keys are kept; others are ignored, as WordPress does.
-    if (j.contains("meta") && j["meta"].is_object()) {
+    if (!config_.wordpressShape && j.contains("meta") && j["meta"].is_object()) {
         if (j["meta"].contains("strId") && j["meta"]["strId"].is_string())
             f.strId = j["meta"]["strId"].get<std::string>();
         if (j["meta"].contains("strURL") && j["meta"]["strURL"].is_string())
@@ -227,8 +228,59 @@ void Site::restWrite(const httplib::Request& req, httplib::Response& res, std::o
     }
 }
 
+void Site::unpublishedPosts(const httplib::Request& req, httplib::Response& res)
+{
+    journal(req);
+    std::vector<std::string> statuses;
+    std::stringstream list(req.get_param_value("status"));
+    for (std::string part; std::getline(list, part, ',');) {
+        if (part != "publish" && part != "future" && part != "draft" && part != "pending" && part != "private") {
+            invalidParam(res, "status");
+            return;
+        }
+        statuses.push_back(part);
+    }
+    // Only a writer may see posts that are not published, as in WordPress.
+    const auto account = signIn(res, "rest_forbidden_status", "Status is forbidden.");
+    if (!account)
+        return;
+    if (!canWrite(account->role)) {
+        sendError(res, 403, "rest_forbidden_status", "Status is forbidden.");
+        return;
+    }
+    long perPage = 10;
+    if (req.has_param("per_page")
+        && (!parseInt(req.get_param_value("per_page"), perPage) || perPage < 1 || perPage > 100)) {
+        invalidParam(res, "per_page");
+        return;
+    }
+    const bool edit = req.get_param_value("context") == "edit";
+    json items = json::array();
+    for (const Post& p : store_.withStatus(statuses)) {
+        if (static_cast<long>(items.size()) == perPage)
+            break;
+        items.push_back(edit ? restPost(config_, p, account->id) : feedItem(config_, p, false));
+    }
+    sendJson(res, 200, items);
+}
+
 void Site::installRest()
 {
+    // The posts route's description: its schema names the registered meta.
+    server_.Options("/wp-json/wp/v2/posts", [this](const httplib::Request&, httplib::Response& res) {
+        json metaProperties = json::array();
+        if (!config_.wordpressShape)
+            metaProperties = json{{"strURL", json{{"type", "string"}, {"default", ""}}},
+                                  {"strId", json{{"type", "string"}, {"default", ""}}}};
+        json j;
+        j["namespace"] = "wp/v2";
+        j["methods"] = json::array({"GET", "POST"});
+        j["schema"] = json{{"title", "post"},
+                           {"type", "object"},
+                           {"properties", json{{"meta", json{{"type", "object"}, {"properties", metaProperties}}}}}};
+        sendJson(res, 200, j);
+    });
+
     server_.Get("/wp-json/", [this](const httplib::Request&, httplib::Response& res) {
         json j;
         j["name"] = "Kestrova Demo";

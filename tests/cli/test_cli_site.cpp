@@ -160,3 +160,35 @@ TEST_F(CliSiteTest, PublishFailuresAreReportedWithoutTheKey)
     extraEnv.insert(QStringLiteral("KESTROVA_SITE"), QStringLiteral("http://127.0.0.1:%1").arg(unusedLocalPort()));
     expectOneLineFailure(cliNoKey(publish), "the post was not sent", "nothing listens");
 }
+
+TEST_F(CliTest, PostsOfAnUnmodifiedWordPressEachGetAnAbsoluteAddressAndDraftsTheirStatus)
+{
+    DemoSiteOptions options;
+    options.extraArgs << QStringLiteral("--wordpress-shape");
+    DemoSite site(options);
+    extraEnv.insert(QStringLiteral("KESTROVA_SITE"), site.baseUrl());
+    const CliRun published = cli({QStringLiteral("posts")});
+    ASSERT_EQ(published.code, 0) << published.text();
+    int addresses = 0;
+    for (const QByteArray& line : published.out.split('\n')) {
+        if (!line.startsWith("address: "))
+            continue;
+        ++addresses;
+        const QUrl url(QString::fromUtf8(line.mid(9)), QUrl::StrictMode);
+        EXPECT_TRUE(url.isValid() && !url.host().isEmpty() && url.scheme().startsWith(QLatin1String("http")))
+            << line.toStdString();
+    }
+    EXPECT_EQ(addresses, 5);
+    EXPECT_FALSE(published.out.contains("status:"));
+
+    // With the REST method and its user the drafts come first, with their status.
+    extraEnv.insert(QStringLiteral("KESTROVA_PUBLISH_METHOD"), QStringLiteral("rest"));
+    extraEnv.insert(QStringLiteral("KESTROVA_WP_USER"), site.wpUser());
+    extraEnv.insert(QStringLiteral("KESTROVA_WP_APP_PASSWORD"), site.appPassword());
+    extraEnv.insert(QStringLiteral("KESTROVA_KEYRING"), QStringLiteral("off"));
+    const CliRun withDrafts = cli({QStringLiteral("posts")});
+    ASSERT_EQ(withDrafts.code, 0) << withDrafts.text();
+    EXPECT_TRUE(withDrafts.out.startsWith("address: ")) << withDrafts.text();
+    EXPECT_TRUE(withDrafts.out.contains("\nstatus:  draft\n")) << withDrafts.text();
+    EXPECT_FALSE(withDrafts.out.contains(site.appPassword().toUtf8()));
+}

@@ -42,6 +42,9 @@ TEST(WpPostFromJson, TakesEachFieldFromItsPlace)
         {"no meta: top-level strURL", R"({"slug":"s","strURL":"https://top.de"})", {"", "", "s", "https://top.de", ""}},
         {"meta null, nothing else: the slug", R"({"slug":"https-www-example-de-seite","meta":null})",
          {"", "", "https-www-example-de-seite", "https-www-example-de-seite", ""}},
+        // WordPress writes the meta of a site that registered none as [].
+        {"meta an empty array counts as none", R"({"slug":"hello-world","meta":[],"strURL":"https://top.de"})",
+         {"", "", "hello-world", "https://top.de", ""}},
         {"blank texts count as missing", R"({"slug":"s","meta":{"strURL":"   "},"strURL":" \t "})", {"", "", "s", "s", ""}},
         {"only the first array element counts", R"({"slug":"s","meta":{"strURL":[" ","https://later.de"]},"strURL":"https://top.de"})",
          {"", "", "s", "https://top.de", ""}},
@@ -70,7 +73,7 @@ TEST(WpPostFromJson, TakesEachFieldFromItsPlace)
 TEST(WpPostFromJson, RefusesItemsThatBreakTheRules)
 {
     const char* items[] = {
-        R"({"meta":[]})",
+        R"({"meta":["x"]})",
         R"({"meta":"x"})",
         R"({"meta":5})",
         R"({"title":"plain text"})",
@@ -210,7 +213,7 @@ TEST(ParseWpPostsBody, FailsOnBodiesThatAreNoListOfPosts)
         {"", "parse error"},
         {R"({"title":{"rendered":"x"}})", "not an array"},
         {R"([{"slug":"a"},1])", "not an object"},
-        {R"([{"slug":"a"},{"meta":[]}])", "meta"},
+        {R"([{"slug":"a"},{"meta":[1]}])", "meta"},
         {R"([{"title":"plain"}])", "title"},
     };
     for (const auto& c : cases) {
@@ -282,7 +285,7 @@ TEST(FetchWpPosts, FollowsTheAnswerItGets)
         {"not JSON", HookAnswer(200, "<html>"), {}, QStringLiteral("*")},
         {"not an array", HookAnswer(200, R"({"a":1})"), {}, QStringLiteral("posts feed: the JSON value is not an array")},
         {"element not an object", HookAnswer(200, "[[]]"), {}, QStringLiteral("posts feed: an element of the array is not an object")},
-        {"meta an empty array", HookAnswer(200, R"([{"slug":"a"},{"meta":[]}])"), {}, QStringLiteral("feed item: \"meta\" is not an object")},
+        {"meta a non-empty array", HookAnswer(200, R"([{"slug":"a"},{"meta":[1]}])"), {}, QStringLiteral("feed item: \"meta\" is not an object")},
         // What arrives before the cut would parse as an empty list.
         {"connection closed mid-answer", HookAnswer(200, "[]" + QByteArray(40, ' ')).closedAfter(2), {}, QStringLiteral("*")},
     };
@@ -338,3 +341,41 @@ TEST(FetchWpPosts, EndsWhenItsManagerGoesAway)
 }
 
 } // namespace
+
+TEST(WpPostFromJson, ReadsIdLinkStatusAndDateLeniently)
+{
+    const WpPost post = WpPost::fromJson(json::parse(
+        R"({"id":12,"link":"https://blog.example/hello-world/","status":"future","date_gmt":"2026-12-18T08:00:00"})"));
+    EXPECT_EQ(post.details().id, 12);
+    EXPECT_EQ(post.details().link, QStringLiteral("https://blog.example/hello-world/"));
+    EXPECT_EQ(post.details().status, QStringLiteral("future"));
+    ASSERT_TRUE(post.details().date);
+    EXPECT_EQ(*post.details().date, QDateTime(QDate(2026, 12, 18), QTime(8, 0), Qt::UTC));
+    // Members of another type are no error, they stay empty.
+    const WpPost odd = WpPost::fromJson(json::parse(R"({"id":"x","link":5,"status":null,"date_gmt":"gestern"})"));
+    EXPECT_EQ(odd.details(), WpPostDetails{});
+}
+
+TEST(PostAddress, AnAbsoluteStrUrlElseThePostsOwnPage)
+{
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* address;
+    } cases[] = {
+        {"strURL in meta", R"({"slug":"x","meta":{"strURL":"https://a.de/s"},"link":"https://blog/x/"})", "https://a.de/s"},
+        {"address in slug form", R"({"slug":"https-www-example-de-seite","link":"https://blog/p/"})",
+         "https://www.example.de/seite"},
+        {"a slug made from the title", R"({"slug":"hello-world","meta":[],"link":"https://blog/hello-world/"})",
+         "https://blog/hello-world/"},
+        {"what the endpoint sends for a missing address", R"({"slug":"kein-href-gefunden","meta":{"strURL":"kein href gefunden"},"link":"http://127.0.0.1:8/?p=3"})",
+         "http://127.0.0.1:8/?p=3"},
+        {"a script address is no page", R"j({"slug":"x","meta":{"strURL":"javascript:alert(1)"},"link":"https://blog/x/"})j",
+         "https://blog/x/"},
+        {"neither: the decoded strURL", R"({"slug":"www-example-de-seite","link":"/relative"})", "www.example.de/seite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(postAddress(WpPost::fromJson(json::parse(c.item))), QString::fromUtf8(c.address));
+    }
+}

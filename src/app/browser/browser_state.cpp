@@ -69,8 +69,10 @@ void BrowserState::setStartPage(bool shown)
 void BrowserState::loadWelcomePage()
 {
     addressController_->setText(settings_.welcomeUrl());
-    if (const auto url = parseUrl(addressController_->text()))
+    if (const auto url = parseUrl(addressController_->text())) {
+        welcomePending_ = true;
         webViewController_->loadRequest(*url);
+    }
     else
         reportUncaught(QStringLiteral("browser set-up"),
                        QStringLiteral("invalid URL \"%1\"").arg(addressController_->text()));
@@ -101,17 +103,36 @@ void BrowserState::setUp()
     delegate.onPageStarted = [this](const QString& url) { onPageStarted(url); };
     delegate.onPageFinished = [this](const QString& url) {
         debugLog(QStringLiteral("Page finished loading: ") + url);
+        welcomePending_ = false;
         Q_EMIT pageFinished(url);
     };
     delegate.onProgress = [](int percent) {
         debugLog(QStringLiteral("Webview is loading (progress: ") + QString::number(percent) + QStringLiteral("%)"));
     };
     delegate.onWebResourceError = [](const WebResourceError& e) { debugLog(resourceErrorText(e)); };
-    delegate.onHttpError = [](int status) { debugLog(QStringLiteral("HTTP error: ") + QString::number(status)); };
+    delegate.onHttpError = [this](int status) {
+        debugLog(QStringLiteral("HTTP error: ") + QString::number(status));
+        welcomeAnswered(status);
+    };
     webViewController_->setNavigationDelegate(std::move(delegate));
 
     if (!startPage_)
         loadWelcomePage();
+}
+
+void BrowserState::welcomeAnswered(int status)
+{
+    if (!welcomePending_ || status != 404)
+        return;
+    welcomePending_ = false;
+    const QString home = settings_.homeUrl();
+    if (QUrl(home).adjusted(QUrl::StripTrailingSlash) == QUrl(settings_.welcomeUrl()).adjusted(QUrl::StripTrailingSlash))
+        return;
+    debugLog(QStringLiteral("The welcome page %1 answered 404; showing the site's home page %2 instead.")
+                 .arg(settings_.welcomeUrl(), home));
+    addressController_->setText(home);
+    if (const auto url = parseUrl(home))
+        webViewController_->loadRequest(*url);
 }
 
 NavigationDecision BrowserState::navigationDecision(const QString& url) const
@@ -168,6 +189,7 @@ bool BrowserState::onOpenInBrowser(const QString& address)
     }
     if (!requireWebView(operation))
         return false;
+    welcomePending_ = false;
     webViewController_->loadRequest(url);
     return true;
 }
@@ -193,6 +215,7 @@ void BrowserState::loadUrl()
         reportUncaught(QStringLiteral("loadUrl"), QStringLiteral("invalid URL \"%1\": the address has no host").arg(text));
         return;
     }
+    welcomePending_ = false;
     webViewController_->loadRequest(*url);
     noteTextController_->clear();
 }
@@ -210,6 +233,7 @@ bool BrowserState::loadUrlInternal(const QString& address)
         Q_EMIT message(tr("Ungültige URL!"), 4);
         return false;
     }
+    welcomePending_ = false;
     webViewController_->loadRequest(*url);
     return true;
 }

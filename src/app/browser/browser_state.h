@@ -24,6 +24,10 @@
 //     weitere Seite in der Historie zurück." (4 s). Once the view has
 //     accepted, the position moves one back (not below 0), the address field
 //     shows that entry and the note field is cleared.
+//   - When the site answers the welcome page with 404 (a site without
+//     /welcome, such as any WordPress), the site's home page loads instead,
+//     with one debug log line; only for that first load, not once the user
+//     loaded another address.
 //   - Messages for the user leave as message(); the history changes as
 //     historyChanged(); the view's title and load progress are relayed.
 #include "app/services/page_browser.h"
@@ -101,6 +105,7 @@ Q_SIGNALS:
 
 private:
     void loadWelcomePage();
+    void welcomeAnswered(int status);
     void setStartPage(bool shown);
     void onPageStarted(const QString& url);
     void wentBack();
@@ -115,6 +120,8 @@ private:
     int historyIndex_ = -1;
     bool startPage_ = false;
     std::optional<QString> shownPage_;
+    // The welcome page is loading: a 404 for it brings the site's home page.
+    bool welcomePending_ = false;
 };
 
 } // namespace kestrova

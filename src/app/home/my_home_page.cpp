@@ -373,8 +373,14 @@ void MyHomePage::buildStartPage()
     };
     follow(state_->browser()->startPageShown());
     connect(state_->browser(), &BrowserState::startPageShownChanged, this, follow);
-    connect(startPage_, &StartPage::settingsRequested, this, [this]() { openSettings(); });
-    connect(startPage_, &StartPage::demoRequested, this, [this]() {
+    connectStartPage(startPage_);
+}
+
+// The start page's two ways on, for the browser tab's and the list tab's.
+void MyHomePage::connectStartPage(StartPage* startPage)
+{
+    connect(startPage, &StartPage::settingsRequested, this, [this]() { openSettings(); });
+    connect(startPage, &StartPage::demoRequested, this, [this, startPage]() {
         if (!demoSite_) {
             demoSite_ = new DemoSiteLauncher(this);
             connect(demoSite_, &DemoSiteLauncher::started, this,
@@ -387,10 +393,15 @@ void MyHomePage::buildStartPage()
                         s.sources.insert(QStringLiteral("site/baseUrl"), tr("Demo-Seite dieses Laufs"));
                         startPage_->setStatus(QString());
                         state_->applySettings(s);
+                        // The list tab's offer gives way to the site's list.
+                        if (currentTab() == ListTab)
+                            showTab(ListTab);
                     });
             connect(demoSite_, &DemoSiteLauncher::failed, startPage_, &StartPage::setStatus);
         }
-        startPage_->setStatus(tr("Die Demo-Seite startet …"));
+        if (startPage != startPage_)
+            connect(demoSite_, &DemoSiteLauncher::failed, startPage, &StartPage::setStatus, Qt::UniqueConnection);
+        startPage->setStatus(tr("Die Demo-Seite startet …"));
         demoSite_->start(DemoSiteLauncher::findProgram(), DemoSiteLauncher::defaultDataDir());
     });
 }
@@ -426,11 +437,20 @@ void MyHomePage::showTab(int index)
         };
         deps.moveToTab = [this](int tab) { animateToTab(tab); };
         deps.network = state_->services().network;
-        deps.siteBaseUrl = state_->settings().siteBaseUrl;
+        deps.settings = state_->settings();
         transientPage_ = new WpPostsTab(deps);
         postsHolder_->layout()->addWidget(transientPage_);
     } else if (index == ListTab) {
-        transientPage_ = new WebViewTab(state_->settings().listUrl(), state_->services().webViewFactory);
+        const Settings& settings = state_->settings();
+        if (settings.hasSite()) {
+            transientPage_ = new WebViewTab(settings.listUrl(), settings.postIndexUrl(), state_->services().webViewFactory);
+        } else {
+            // Without a site there is no list to show: the start page's offer.
+            auto* offer = new StartPage();
+            offer->setObjectName(QStringLiteral("listStartPage"));
+            connectStartPage(offer);
+            transientPage_ = offer;
+        }
         listHolder_->layout()->addWidget(transientPage_);
     }
     pages_->setCurrentIndex(index);

@@ -86,6 +86,7 @@ private:
     QWidget* buildAppBar();
     QWidget* buildBrowserTab();
     void buildStartPage();
+    void connectStartPage(StartPage* startPage);
     void showTab(int index);
 
     MyHomePageState* state_;

@@ -30,6 +30,26 @@ void applyBodyMedium(QWidget* w)
 
 } // namespace
 
+QString PostCard::statusText(const WpPostDetails& details)
+{
+    const QString& status = details.status;
+    if (status == QLatin1String("draft"))
+        return tr("Entwurf");
+    if (status == QLatin1String("pending"))
+        return tr("Zur Prüfung");
+    if (status == QLatin1String("future")) {
+        // untranslated: the date form of the German messages
+        const QString when = details.date ? details.date->toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                                          : QString();
+        return when.isEmpty() ? tr("Geplant") : tr("Geplant für %1").arg(when);
+    }
+    if (status == QLatin1String("publish"))
+        return tr("Veröffentlicht");
+    if (status == QLatin1String("private"))
+        return tr("Privat");
+    return QString();
+}
+
 PostCard::PostCard(const WpPost& post, QWidget* parent)
     : QFrame(parent)
 {
@@ -41,7 +61,7 @@ PostCard::PostCard(const WpPost& post, QWidget* parent)
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(4);
 
-    address_ = new PlainTextBlock(decodeAdress(post.strURL()));
+    address_ = new PlainTextBlock(postAddress(post));
     address_->setObjectName(QStringLiteral("postAddress"));
     QFont addressFont = address_->font();
     addressFont.setPixelSize(16);
@@ -53,6 +73,16 @@ PostCard::PostCard(const WpPost& post, QWidget* parent)
     column->addWidget(address_);
 
     const QColor body = theme().bodyMedium.color;
+    status_ = new QLabel(statusText(post.details()));
+    status_->setObjectName(QStringLiteral("postStatus"));
+    status_->setTextFormat(Qt::PlainText);
+    QFont statusFont = theme().bodyMedium.font(status_->font());
+    statusFont.setBold(post.details().status != QLatin1String("publish"));
+    status_->setFont(statusFont);
+    status_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(body)));
+    column->addWidget(status_);
+    status_->setVisible(!status_->text().isEmpty());
+
     title_ = new PlainTextBlock(postDisplayText(post.title()));
     title_->setObjectName(QStringLiteral("postTitle"));
     applyBodyMedium(title_);

@@ -26,14 +26,20 @@ class BusyIndicator;
 class PlainTextBlock;
 class PullToRefresh;
 
-// One post: its address (the only part that reacts to a click), its title
-// and its excerpt, all as plain text.
+// One post: its address (the only part that reacts to a click), its status,
+// its title and its excerpt, all as plain text.
 class PostCard : public QFrame {
     Q_OBJECT
 public:
     explicit PostCard(const WpPost& post, QWidget* parent = nullptr);
 
+    // The status line: "Entwurf", "Zur Prüfung", "Geplant für dd.MM.yyyy
+    // HH:mm" (local time), "Veröffentlicht", "Privat"; empty for a post that
+    // names none.
+    static QString statusText(const WpPostDetails& details);
+
     PlainTextBlock* addressLine() const { return address_; }
+    QLabel* statusLabel() const { return status_; }
     PlainTextBlock* titleBlock() const { return title_; }
     PlainTextBlock* excerptBlock() const { return excerpt_; }
 
@@ -45,6 +51,7 @@ Q_SIGNALS:
 
 private:
     PlainTextBlock* address_;
+    QLabel* status_;
     PlainTextBlock* title_;
     PlainTextBlock* excerpt_;
 };

@@ -26,10 +26,10 @@ WpPostsTabState::WpPostsTabState(const WpPostsTabDeps& deps, Fetch fetch, QObjec
     , fetch_(std::move(fetch))
 {
     if (!fetch_) {
-        fetch_ = [network = deps_.network, site = deps_.siteBaseUrl]() {
+        fetch_ = [network = deps_.network, settings = deps_.settings]() {
             if (!network)
                 return failedFetch(QStringLiteral("no network access is available"));
-            return fetchWpPosts(*network, site);
+            return fetchPostsWithUnpublished(*network, settings);
         };
     }
     startFetch();
@@ -80,7 +80,7 @@ void WpPostsTabState::refreshPosts()
 
 void WpPostsTabState::openPostInBrowseTab(const WpPost& post)
 {
-    const QString address = decodeAdress(post.strURL());
+    const QString address = postAddress(post);
     if (deps_.addressController)
         deps_.addressController->setText(address);
     if (deps_.noteTextController)

@@ -3,6 +3,7 @@
 // feed, the refresh, and opening a post in the browser tab. No widgets here;
 // the tab binds to it.
 #include "app/services/text_controller.h"
+#include "core/config/settings.h"
 #include "core/site/wp_post.h"
 
 #include <QFuture>
@@ -25,7 +26,9 @@ struct WpPostsTabDeps {
     std::function<bool(const QString&)> onOpenInBrowser;
     std::function<void(int)> moveToTab;            // the home screen's tab controller
     QNetworkAccessManager* network = nullptr;
-    QString siteBaseUrl;
+    // The site, and with the REST method the user whose unpublished posts
+    // the tab lists too.
+    Settings settings;
 };
 
 class WpPostsTabState : public QObject {
@@ -33,8 +36,8 @@ class WpPostsTabState : public QObject {
 public:
     using Fetch = std::function<QFuture<QList<WpPost>>()>;
 
-    // Starts the first fetch at once. `fetch` defaults to fetchWpPosts with
-    // the network and the site of `deps`.
+    // Starts the first fetch at once. `fetch` defaults to
+    // fetchPostsWithUnpublished with the network and the settings of `deps`.
     explicit WpPostsTabState(const WpPostsTabDeps& deps, Fetch fetch = {}, QObject* parent = nullptr);
     ~WpPostsTabState() override;
 
@@ -51,8 +54,9 @@ public:
     // result of a replaced fetch is ignored.
     void refreshPosts();
 
-    // Puts the post's address into the address field and its excerpt into the
-    // note field, then loads the address in the browser tab and moves to it.
+    // Puts the post's address (postAddress) into the address field and its
+    // excerpt into the note field, then loads the address in the browser tab
+    // and moves to it.
     // When the load is refused the operation stops before the tab change.
     void openPostInBrowseTab(const WpPost& post);
 

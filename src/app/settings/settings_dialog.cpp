@@ -33,6 +33,19 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     site_->setPlaceholderText(QStringLiteral("https://meine-seite.example"));
     form->addRow(tr("Site-Adresse"), site_);
 
+    // Empty: the site's /welcome and /list/ (the home page and the post
+    // index where the site has none).
+    startPage_ = new QLineEdit(state_->startPage);
+    startPage_->setObjectName(QStringLiteral("startPageField"));
+    startPage_->setPlaceholderText(QStringLiteral("/welcome"));
+    startPage_->setToolTip(tr("Leer: /welcome der Seite, sonst ihre Startseite. Ein Pfad oder eine Adresse."));
+    form->addRow(tr("Startseite"), startPage_);
+    listPage_ = new QLineEdit(state_->listPage);
+    listPage_->setObjectName(QStringLiteral("listPageField"));
+    listPage_->setPlaceholderText(QStringLiteral("/list/"));
+    listPage_->setToolTip(tr("Leer: /list/ der Seite, sonst ihre Beitragsübersicht. Ein Pfad oder eine Adresse."));
+    form->addRow(tr("Listenseite"), listPage_);
+
     method_ = new QComboBox();
     method_->addItem(tr("WordPress-REST-API (Anwendungspasswort)"), QStringLiteral("rest"));
     method_->addItem(tr("Eigener Übermittlungs-Endpunkt (Schlüssel)"), QStringLiteral("endpoint"));
@@ -145,6 +158,8 @@ void SettingsDialog::showMethod()
 void SettingsDialog::takeFields()
 {
     state_->siteBaseUrl = site_->text();
+    state_->startPage = startPage_->text();
+    state_->listPage = listPage_->text();
     state_->wpUser = user_->text();
     if (state_->publishMethod == PublishMethod::rest)
         state_->appPassword = secret_->text();

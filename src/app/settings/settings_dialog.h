@@ -28,6 +28,8 @@ public:
     SettingsDialog(SettingsDialogState* state, std::function<void(const Settings&)> apply, QWidget* parent = nullptr);
 
     QLineEdit* siteField() const { return site_; }
+    QLineEdit* startPageField() const { return startPage_; }
+    QLineEdit* listPageField() const { return listPage_; }
     QComboBox* methodBox() const { return method_; }
     QLineEdit* userField() const { return user_; }
     QLineEdit* secretField() const { return secret_; }
@@ -50,6 +52,8 @@ private:
     std::function<void(const Settings&)> apply_;
     std::vector<std::function<void()>> sectionSaves_;
     QLineEdit* site_ = nullptr;
+    QLineEdit* startPage_ = nullptr;
+    QLineEdit* listPage_ = nullptr;
     QComboBox* method_ = nullptr;
     QLabel* userLabel_ = nullptr;
     QLineEdit* user_ = nullptr;

@@ -1,15 +1,11 @@
 #include "app/settings/settings_dialog_state.h"
 
-#include "core/net/bounded_reply.h"
-#include "core/site/http_answer.h"
+#include "core/net/secret_mask.h"
+#include "core/site/site_check.h"
 #include "core/site/wp_post_service.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSettings>
 #include <QUrl>
 
@@ -22,13 +18,6 @@ QString trimmedBase(QString text)
     while (text.endsWith(QLatin1Char('/')))
         text.chop(1);
     return text;
-}
-
-QNetworkRequest plainRequest(const QString& url)
-{
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return request;
 }
 
 } // namespace
@@ -47,6 +36,8 @@ SettingsDialogState::SettingsDialogState(const Settings& current, Keyring* keyri
     , publishMethod(current.publishMethod)
     , wpUser(current.wpUser)
     , uiLanguage(current.uiLanguage)
+    , startPage(current.startPage)
+    , listPage(current.listPage)
     , current_(current)
     , keyring_(keyring)
     , network_(network)
@@ -75,6 +66,8 @@ QStringList SettingsDialogState::overrideNotes() const
         const char* key;
         const char* what;
     } keys[] = {{"site/baseUrl", QT_TR_NOOP("die Site-Adresse")},
+                {"site/startPage", QT_TR_NOOP("die Startseite")},
+                {"site/listPage", QT_TR_NOOP("die Listenseite")},
                 {"publish/method", QT_TR_NOOP("die Veröffentlichungsart")},
                 {"publish/user", QT_TR_NOOP("den Benutzernamen")},
                 {kAppPasswordName, QT_TR_NOOP("das Anwendungspasswort")},
@@ -102,70 +95,54 @@ QStringList SettingsDialogState::overrideNotes() const
 
 QString SettingsDialogState::masked(QString text) const
 {
-    for (const QString& secret : {appPassword, submissionKey})
-        if (!secret.isEmpty())
-            text.replace(secret, QStringLiteral("[key]"));
-    return text;
+    return SecretMask().add(appPassword).add(submissionKey).apply(std::move(text));
 }
 
 void SettingsDialogState::check()
 {
-    ++checkRun_;
-    if (pending_)
-        pending_->abort();
+    const int run = ++checkRun_;
     checking_ = true;
     const QString base = trimmedBase(siteBaseUrl);
     if (!isSiteAddress(base)) {
         finishCheck({tr("Die Site-Adresse ist keine vollständige http- oder https-Adresse.")});
         return;
     }
-    const int run = checkRun_;
-    QNetworkReply* reply = network_.get(plainRequest(base + QStringLiteral("/wp-json/")));
-    pending_ = reply;
-    whenReplyEnds(reply, checkRequestLimits(), [self = QPointer(this), run](QNetworkReply& reply,
-                                                                           const BoundedResult& bounded) {
-        if (self)
-            self->siteAnswered(run, takeHttpAnswer(reply, bounded));
+    // A check that a newer one replaced ends unheard.
+    checkRestIndex(network_, base).then(this, [this, run](const RestIndexCheck& index) {
+        if (run != checkRun_)
+            return;
+        if (!index.answered) {
+            finishCheck({tr("Die Seite ist nicht erreichbar: %1").arg(masked(index.transportError))});
+            return;
+        }
+        QStringList lines;
+        if (!index.offersRestApi) {
+            lines << tr("Die Seite antwortet (Status %1), bietet unter /wp-json/ aber keine "
+                        "WordPress-REST-API an.")
+                         .arg(index.status);
+        } else {
+            lines << (index.name.isEmpty()
+                          ? tr("Die Seite antwortet und bietet die WordPress-REST-API an.")
+                          : tr("Die Seite „%1“ antwortet und bietet die WordPress-REST-API an.").arg(index.name));
+            if (index.applicationPasswords)
+                lines << tr("Anwendungspasswörter sind auf der Seite eingeschaltet.");
+            else
+                lines << tr("Die Seite nennt keine Anwendungspasswörter; sie sind dort vielleicht "
+                            "ausgeschaltet.");
+        }
+        if (publishMethod == PublishMethod::rest) {
+            checkSignInAs(lines);
+            return;
+        }
+        if (submissionKey.isEmpty() && !current_.overridden(QString::fromLatin1(kSubmissionKeyName)))
+            lines << tr("Es ist kein Übermittlungsschlüssel eingetragen.");
+        else
+            lines << tr("Den Übermittlungsschlüssel prüft die Seite erst beim Veröffentlichen.");
+        finishCheck(lines);
     });
 }
 
-void SettingsDialogState::siteAnswered(int run, const HttpAnswer& answer)
-{
-    if (run != checkRun_)
-        return;
-    QStringList lines;
-    if (!answer.answered) {
-        finishCheck({tr("Die Seite ist nicht erreichbar: %1").arg(masked(answer.transportError))});
-        return;
-    }
-    const QJsonObject index = QJsonDocument::fromJson(answer.body).object();
-    const QJsonArray namespaces = index.value(QStringLiteral("namespaces")).toArray();
-    if (answer.status != 200 || !namespaces.contains(QStringLiteral("wp/v2"))) {
-        lines << tr("Die Seite antwortet (Status %1), bietet unter /wp-json/ aber keine "
-                    "WordPress-REST-API an.")
-                     .arg(answer.status);
-    } else {
-        const QString name = index.value(QStringLiteral("name")).toString();
-        lines << (name.isEmpty() ? tr("Die Seite antwortet und bietet die WordPress-REST-API an.")
-                                 : tr("Die Seite „%1“ antwortet und bietet die WordPress-REST-API an.").arg(name));
-        if (index.value(QStringLiteral("authentication")).toObject().contains(QStringLiteral("application-passwords")))
-            lines << tr("Anwendungspasswörter sind auf der Seite eingeschaltet.");
-        else
-            lines << tr("Die Seite nennt keine Anwendungspasswörter; sie sind dort vielleicht "
-                        "ausgeschaltet.");
-    }
-    if (publishMethod == PublishMethod::rest) {
-        checkSignIn(lines);
-        return;
-    }
-    if (submissionKey.isEmpty() && !current_.overridden(QString::fromLatin1(kSubmissionKeyName)))
-        lines << tr("Es ist kein Übermittlungsschlüssel eingetragen.");
-    else
-        lines << tr("Den Übermittlungsschlüssel prüft die Seite erst beim Veröffentlichen.");
-    finishCheck(lines);
-}
-
-void SettingsDialogState::checkSignIn(QStringList lines)
+void SettingsDialogState::checkSignInAs(QStringList lines)
 {
     const QString user = wpUser.trimmed();
     if (user.isEmpty() || appPassword.isEmpty()) {
@@ -178,45 +155,33 @@ void SettingsDialogState::checkSignIn(QStringList lines)
         finishCheck(lines);
         return;
     }
-    QNetworkRequest request = plainRequest(trimmedBase(siteBaseUrl) + QStringLiteral("/wp-json/wp/v2/users/me?context=edit"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Authorization", "Basic " + (user + QLatin1Char(':') + appPassword).toUtf8().toBase64());
     const int run = checkRun_;
-    QNetworkReply* reply = network_.get(request);
-    pending_ = reply;
-    whenReplyEnds(reply, checkRequestLimits(), [self = QPointer(this), run, lines, user](QNetworkReply& reply,
-                                                                                        const BoundedResult& bounded) {
-        if (self)
-            self->signInAnswered(run, lines, user, takeHttpAnswer(reply, bounded));
-    });
-}
-
-void SettingsDialogState::signInAnswered(int run, QStringList lines, const QString& user, const HttpAnswer& answer)
-{
-    if (run != checkRun_)
-        return;
-    if (!answer.answered) {
-        lines << tr("Die Anmeldung ließ sich nicht prüfen: %1").arg(masked(answer.transportError));
-    } else if (answer.status == 200) {
-        const QJsonObject me = QJsonDocument::fromJson(answer.body).object();
-        lines << tr("Die Anmeldung als „%1“ funktioniert.").arg(user);
-        const QJsonValue may = me.value(QStringLiteral("capabilities")).toObject().value(QStringLiteral("publish_posts"));
-        if (may.toBool())
-            lines << tr("Dieser Benutzer darf Beiträge veröffentlichen.");
-        else
-            lines << restStatusHint(403);
-    } else if (answer.status == 401 || answer.status == 403) {
-        lines << tr("Die Anmeldung wurde abgelehnt (Status %1). %2").arg(answer.status).arg(restStatusHint(answer.status));
-    } else {
-        lines << tr("Die Anmeldung ließ sich nicht prüfen (Status %1).").arg(answer.status);
-    }
-    finishCheck(lines);
+    checkSignIn(network_, trimmedBase(siteBaseUrl), user, appPassword)
+        .then(this, [this, run, lines, user](const SignInCheck& signIn) mutable {
+            if (run != checkRun_)
+                return;
+            if (!signIn.answered) {
+                lines << tr("Die Anmeldung ließ sich nicht prüfen: %1").arg(masked(signIn.transportError));
+            } else if (signIn.status == 200) {
+                lines << tr("Die Anmeldung als „%1“ funktioniert.").arg(user);
+                if (signIn.canPublish)
+                    lines << tr("Dieser Benutzer darf Beiträge veröffentlichen.");
+                else
+                    lines << restStatusHint(403);
+            } else if (signIn.status == 401 || signIn.status == 403) {
+                lines << tr("Die Anmeldung wurde abgelehnt (Status %1). %2")
+                             .arg(signIn.status)
+                             .arg(restStatusHint(signIn.status));
+            } else {
+                lines << tr("Die Anmeldung ließ sich nicht prüfen (Status %1).").arg(signIn.status);
+            }
+            finishCheck(lines);
+        });
 }
 
 void SettingsDialogState::finishCheck(const QStringList& lines)
 {
     checking_ = false;
-    pending_ = nullptr;
     Q_EMIT checkFinished(lines.join(QLatin1Char('\n')));
 }
 
@@ -228,8 +193,15 @@ SettingsDialogState::SaveResult SettingsDialogState::save()
         result.message = tr("Die Site-Adresse muss eine vollständige http- oder https-Adresse sein.");
         return result;
     }
+    if (!isPageSetting(startPage) || !isPageSetting(listPage)) {
+        result.message = tr("Start- und Listenseite müssen leer sein, ein Pfad wie „/liste/“ oder eine "
+                            "vollständige http- oder https-Adresse.");
+        return result;
+    }
     StoredSettings values;
     values.siteBaseUrl = base;
+    values.startPage = startPage.trimmed();
+    values.listPage = listPage.trimmed();
     values.publishMethod = publishMethod;
     values.wpUser = wpUser.trimmed();
     values.appPassword = appPassword;
@@ -254,7 +226,7 @@ SettingsDialogState::SaveResult SettingsDialogState::save()
                     "nur für Sie lesbar.")
                      .arg(current_.configFile);
     // The dialog shows the overrides in a line of their own, once.
-    if (applied.siteBaseUrl != current_.siteBaseUrl)
+    if (applied.siteBaseUrl != current_.siteBaseUrl || applied.welcomeUrl() != current_.welcomeUrl())
         lines << tr("Die Beiträge, die Liste und das Veröffentlichen nutzen die neue Adresse sofort; "
                     "die Startseite im Browser-Tab erst nach einem Neustart.");
     if (applied.uiLanguage != current_.uiLanguage)

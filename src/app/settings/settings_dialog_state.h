@@ -6,18 +6,12 @@
 #include "core/config/settings.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QProcessEnvironment>
 #include <QStringList>
 
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
-
-namespace kestrova {
-struct HttpAnswer;
-}
 
 namespace kestrova {
 
@@ -40,6 +34,8 @@ public:
     QString appPassword;     // secret
     QString submissionKey;   // secret
     QString uiLanguage;      // "de", "en" or "system"; applies at the next start
+    QString startPage;       // empty: /welcome; a path below the site or an address
+    QString listPage;        // empty: /list/
 
     // Notes on values that the command line or the environment sets,
     // so that a saved value does not apply while they do.
@@ -66,9 +62,7 @@ Q_SIGNALS:
     void checkFinished(const QString& report);
 
 private:
-    void siteAnswered(int run, const HttpAnswer& answer);
-    void checkSignIn(QStringList lines);
-    void signInAnswered(int run, QStringList lines, const QString& user, const HttpAnswer& answer);
+    void checkSignInAs(QStringList lines);
     void finishCheck(const QStringList& lines);
     QString masked(QString text) const;
 
@@ -78,7 +72,6 @@ private:
     QProcessEnvironment env_;
     bool checking_ = false;
     int checkRun_ = 0;
-    QPointer<QNetworkReply> pending_;
 };
 
 // Whether `text` is an absolute http(s) address with a host.

@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <utility>
+
 namespace kestrova {
 
 bool Settings::hasSite() const
@@ -56,6 +58,28 @@ QString defaultConfigFile(const QProcessEnvironment& env)
     if (base.isEmpty())
         base = env.value(QStringLiteral("HOME"), QDir::homePath()) + QStringLiteral("/.config");
     return base + QStringLiteral("/kestrova/kestrova.conf");
+}
+
+QString Settings::pageAddress(const QString& setting, const QString& defaultPath) const
+{
+    const QString text = setting.trimmed();
+    if (text.isEmpty())
+        return siteBaseUrl + defaultPath;
+    if (text.startsWith(QLatin1Char('/')))
+        return siteBaseUrl + text;
+    return text;
+}
+
+bool isPageSetting(const QString& setting)
+{
+    const QString text = setting.trimmed();
+    if (text.isEmpty())
+        return true;
+    if (text.startsWith(QLatin1Char('/')))
+        return !text.startsWith(QLatin1String("//")) && QUrl(text, QUrl::StrictMode).isValid();
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironment& env, Keyring* keyring)
@@ -113,6 +137,8 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
                               QString::fromLatin1(kDefaultKeyTextPrefix));
     const Value suffix = pick(std::nullopt, {}, "KESTROVA_KEY_TEXT_SUFFIX", "notes/keyTextSuffix",
                               QString::fromLatin1(kDefaultKeyTextSuffix));
+    const Value startPage = pick(std::nullopt, {}, "KESTROVA_START_PAGE", "site/startPage", QString());
+    const Value listPage = pick(std::nullopt, {}, "KESTROVA_LIST_PAGE", "site/listPage", QString());
     const Value language = pick(overrides.uiLanguage, QStringLiteral("--lang"), "KESTROVA_LANG", "ui/language",
                                 QString::fromLatin1(kDefaultUiLanguage));
 
@@ -124,6 +150,10 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
         || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         throw SettingsError(QStringLiteral("site base address \"%1\" (%2) is not an absolute http(s) URL")
                                 .arg(site.text, site.source).toStdString());
+    for (const Value* page : {&startPage, &listPage})
+        if (!isPageSetting(page->text))
+            throw SettingsError(QStringLiteral("page address \"%1\" (%2) is neither a path nor an absolute http(s) URL")
+                                    .arg(page->text, page->source).toStdString());
     if (!isPrintableAsciiPair(prefix.text))
         throw SettingsError(QStringLiteral("key-text prefix (%1) must be two printable ASCII characters")
                                 .arg(prefix.source).toStdString());
@@ -159,7 +189,11 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
     s.wpUser = user.text.trimmed();
     s.appPassword = password.text;
     s.uiLanguage = languageText;
+    s.startPage = startPage.text.trimmed();
+    s.listPage = listPage.text.trimmed();
     s.sources = {{QStringLiteral("site/baseUrl"), site.source},
+                 {QStringLiteral("site/startPage"), startPage.source},
+                 {QStringLiteral("site/listPage"), listPage.source},
                  {QStringLiteral("browser/blockedPrefix"), blocked.source},
                  {QStringLiteral("publish/method"), method.source},
                  {QStringLiteral("publish/user"), user.source},
@@ -248,6 +282,13 @@ StoreOutcome storeSettings(const QString& configFile, const StoredSettings& valu
     {
         QSettings file(configFile, QSettings::IniFormat);
         file.setValue(QStringLiteral("site/baseUrl"), values.siteBaseUrl);
+        for (const auto& [key, page] : {std::pair{QStringLiteral("site/startPage"), values.startPage},
+                                        std::pair{QStringLiteral("site/listPage"), values.listPage}}) {
+            if (page.trimmed().isEmpty())
+                file.remove(key);
+            else
+                file.setValue(key, page.trimmed());
+        }
         file.setValue(QStringLiteral("publish/method"), publishMethodName(values.publishMethod));
         if (values.wpUser.isEmpty())
             file.remove(QStringLiteral("publish/user"));

@@ -30,6 +30,11 @@ struct Settings {
     QString wpUser;          // the WordPress user of the REST method
     QString appPassword;     // secret: the application password of wpUser (spaces allowed)
     QString uiLanguage;      // the interface language as set: "de", "en" or "system" (see ui_language.h)
+    // The browser tab's first page and the list tab's page as set
+    // (site/startPage, site/listPage): empty for the built-in /welcome and
+    // /list/, a path below the site ("/about") or an absolute http(s) address.
+    QString startPage;
+    QString listPage;
     // Where each value came from, by config file key ("site/baseUrl",
     // "publish/method", ...): "command line --site", "environment NAME",
     // "keyring", "config file FILE, key KEY" or "built-in default".
@@ -43,15 +48,29 @@ struct Settings {
     // which names no real site and is never loaded.
     bool hasSite() const;
 
-    // Addresses below the site base address.
-    QString welcomeUrl() const { return siteBaseUrl + QStringLiteral("/welcome"); }
-    QString listUrl() const { return siteBaseUrl + QStringLiteral("/list/"); }
+    // Addresses below the site base address. The welcome and the list page
+    // are those set (startPage, listPage), else /welcome and /list/; when the
+    // site has neither, the app shows the site's home page and its post index.
+    QString welcomeUrl() const { return pageAddress(startPage, QStringLiteral("/welcome")); }
+    QString listUrl() const { return pageAddress(listPage, QStringLiteral("/list/")); }
+    QString homeUrl() const { return siteBaseUrl + QLatin1Char('/'); }
+    // WordPress lists the posts at ?post_type=post also when the home page
+    // is a page of its own.
+    QString postIndexUrl() const { return siteBaseUrl + QStringLiteral("/?post_type=post"); }
     QString postsFeedUrl() const { return siteBaseUrl + QStringLiteral("/wp-json/wp/v2/posts?_embed&per_page=30"); }
     QString submitUrl() const { return siteBaseUrl + QStringLiteral("/submit-post/submit-post.php"); }
     QString restIndexUrl() const { return siteBaseUrl + QStringLiteral("/wp-json/"); }
     QString restPostsUrl() const { return siteBaseUrl + QStringLiteral("/wp-json/wp/v2/posts"); }
     QString restMeUrl() const { return siteBaseUrl + QStringLiteral("/wp-json/wp/v2/users/me?context=edit"); }
+
+    // A page setting as an address: empty gives `defaultPath` below the
+    // site, a path is taken below the site, anything else as it is.
+    QString pageAddress(const QString& setting, const QString& defaultPath) const;
 };
+
+// Whether a page setting (startPage, listPage) is usable: empty, a path
+// that starts with one "/", or an absolute http or https address with a host.
+bool isPageSetting(const QString& text);
 
 // Built-in defaults. The key-text prefix and suffix are part of every notes
 // file's key: they must never change.
@@ -106,6 +125,8 @@ struct StoredSettings {
     QString submissionKey;   // secret; empty: none kept
     QString appPassword;     // secret; empty: none kept
     QString uiLanguage = QStringLiteral("de"); // "de", "en" or "system"
+    QString startPage;       // empty: the built-in /welcome
+    QString listPage;        // empty: the built-in /list/
 };
 
 struct StoreOutcome {
@@ -114,7 +135,8 @@ struct StoreOutcome {
     bool secretsInFile = false; // no keyring answered: the secrets went to the config file
 };
 
-// Writes site/baseUrl, publish/method, publish/user and ui/language to the config file
+// Writes site/baseUrl, site/startPage, site/listPage (an empty one is
+// removed), publish/method, publish/user and ui/language to the config file
 // (other keys stay), creating it and its folder when missing. Secrets go to
 // the keyring, and a copy left in the config file is removed; when the
 // keyring is nullptr or does not answer, they go to the config file instead,

@@ -23,7 +23,8 @@ QByteArray restPostBody(const PostDraft& draft)
         body["categories"] = ids(*draft.categories);
     if (draft.tags)
         body["tags"] = ids(*draft.tags);
-    body["slug"] = draft.pageAddress.toStdString();
+    if (draft.addressAsSlug)
+        body["slug"] = draft.pageAddress.toStdString();
     nlohmann::ordered_json meta = nlohmann::ordered_json::object();
     meta["strId"] = draft.entryId.toStdString();
     meta["strURL"] = draft.pageAddress.toStdString();

@@ -20,12 +20,16 @@ struct PostDraft {
     std::optional<QList<qint64>> categories;    // not set: the post keeps its categories
     std::optional<QList<qint64>> tags;          // not set: the post keeps its tags
     QString noteFingerprint;  // of the note it is made from (note_send_log.h); empty: unknown
+    // Whether the page address goes as "slug" too. A site that keeps the
+    // strURL meta finds the address there and in the slug, as the feed reads
+    // it; any other site makes a readable slug from the title when none is sent.
+    bool addressAsSlug = true;
 };
 
 // The compact UTF-8 JSON body, members in this order: "title", "content",
 // "status", "date_gmt" (when a date is set), "categories" and "tags" (when
-// set), "slug", "meta": {"strId", "strURL"}. Without date, categories and tags
-// it is the body of the one-click send.
+// set), "slug" (unless !addressAsSlug), "meta": {"strId", "strURL"}. Without
+// date, categories and tags it is the body of the one-click send.
 QByteArray restPostBody(const PostDraft& draft);
 
 // WordPress's form of a GMT date: "YYYY-MM-DDTHH:MM:SS" of the moment in UTC.

@@ -154,6 +154,32 @@ bool PostIdMap::forget(const QString& site, const PostMapKey& key)
     return writeMap(path_, map);
 }
 
+std::optional<QString> PostIdMap::sourceOf(const QString& site, qint64 postId) const
+{
+    const Json ofSite = siteOf(readMap(path_), site);
+    const auto sources = ofSite.find("sources");
+    if (sources == ofSite.end() || !sources->is_object())
+        return std::nullopt;
+    const auto it = sources->find(std::to_string(postId));
+    if (it == sources->end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+bool PostIdMap::remember(const QString& site, const PostMapKey& key, qint64 postId, const QString& sourcePage)
+{
+    Json map = readMap(path_);
+    Json ofSite = siteOf(map, site);
+    if (!key.legacy.isEmpty())
+        ofSite.erase(kestrova::key(key.legacy));
+    ofSite[kestrova::key(key.key)] = postId;
+    if (!ofSite.contains("sources") || !ofSite["sources"].is_object())
+        ofSite["sources"] = Json::object();
+    ofSite["sources"][std::to_string(postId)] = kestrova::key(sourcePage);
+    map[kestrova::key(site)] = std::move(ofSite);
+    return writeMap(path_, map);
+}
+
 QString defaultPostIdMapFile()
 {
     // The app's AppDataLocation ("kestrova" without an organisation name),

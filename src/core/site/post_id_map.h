@@ -32,7 +32,11 @@ QString postKeyOf(const QString& entryId, const QString& address, const QString&
 // id as legacy key when it is the first entry with that id.
 PostMapKey postMapKeyOf(const NoteEntryList& entries, std::size_t index);
 
-// A JSON file {"<site base address>": {"<key>": <post id>, ...}, ...}.
+// A JSON file {"<site base address>": {"<key>": <post id>, ...,
+// "sources": {"<post id>": "<source page address>", ...}}, ...}: the page
+// each post was written about stays findable here also where the site keeps
+// no meta and the slug was left to WordPress. (No entry key is "sources":
+// entry ids are dates.)
 // Every call reads the file afresh and every change is written at once and
 // atomically (a temporary file renamed over it), so the app and the CLI can
 // share it. A missing or unreadable file counts as empty; an unreadable one
@@ -52,6 +56,11 @@ public:
     std::optional<qint64> find(const QString& site, const PostMapKey& key) const;
     bool remember(const QString& site, const PostMapKey& key, qint64 postId);
     bool forget(const QString& site, const PostMapKey& key);
+
+    // The page a post was sent about; nullopt when none is kept.
+    std::optional<QString> sourceOf(const QString& site, qint64 postId) const;
+    // Remembers the post of an entry together with its source page.
+    bool remember(const QString& site, const PostMapKey& key, qint64 postId, const QString& sourcePage);
 
 private:
     QString path_;

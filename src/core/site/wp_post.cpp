@@ -1,5 +1,9 @@
 #include "core/site/wp_post.h"
 
+#include "core/json/json_read.h"
+#include "core/site/post_draft.h"
+#include "core/site/post_id_map.h"
+
 #include <QRegularExpression>
 
 #include <optional>
@@ -98,12 +102,14 @@ std::string compactJson(const nlohmann::json& value)
 
 } // namespace
 
-WpPost::WpPost(QString title, QString content, QString slug, QString strURL, QString excerpt)
+WpPost::WpPost(QString title, QString content, QString slug, QString strURL, QString excerpt,
+               WpPostDetails details)
     : title_(notNull(std::move(title)))
     , content_(notNull(std::move(content)))
     , slug_(notNull(std::move(slug)))
     , strURL_(notNull(std::move(strURL)))
     , excerpt_(notNull(std::move(excerpt)))
+    , details_(std::move(details))
 {
 }
 
@@ -114,7 +120,7 @@ WpPost WpPost::fromJson(const nlohmann::json& item)
 
     static const nlohmann::json emptyObject = nlohmann::json::object();
     const nlohmann::json* meta = member(item, "meta");
-    if (!meta || meta->is_null())
+    if (!meta || meta->is_null() || (meta->is_array() && meta->empty()))
         meta = &emptyObject;
     else if (!meta->is_object())
         throw WpPostFormatError("feed item: \"meta\" is not an object");
@@ -132,7 +138,13 @@ WpPost WpPost::fromJson(const nlohmann::json& item)
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     const QString excerpt = rendered(item, "excerpt").remove(tag).trimmed();
 
-    return WpPost(title, content, slug, strURL.value_or(slug), excerpt);
+    WpPostDetails details;
+    details.id = postIdFromJson(jsonMember(item, "id")).value_or(0);
+    details.link = notNull(jsonText(jsonMember(item, "link")));
+    details.status = notNull(jsonText(jsonMember(item, "status")));
+    details.date = parseWpDateGmt(jsonText(jsonMember(item, "date_gmt")));
+
+    return WpPost(title, content, slug, strURL.value_or(slug), excerpt, std::move(details));
 }
 
 nlohmann::ordered_json WpPost::toJson() const

@@ -1,8 +1,10 @@
 #pragma once
 // One post of the site's posts feed.
+#include <QDateTime>
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <stdexcept>
 
 namespace kestrova {
@@ -13,11 +15,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What an item tells beside the five texts, read leniently (a missing or
+// malformed value stays empty): the post's id, its own page on the site, its
+// status and its date.
+struct WpPostDetails {
+    qint64 id = 0;
+    QString link;                       // "link"
+    QString status;                     // "status": "publish", "draft", "pending", "future", ...
+    std::optional<QDateTime> date;      // "date_gmt", UTC
+    bool operator==(const WpPostDetails&) const = default;
+};
+
 // Immutable record of five texts; none of them is ever null (a missing value
 // is the empty text).
 class WpPost {
 public:
-    WpPost(QString title, QString content, QString slug, QString strURL, QString excerpt);
+    WpPost(QString title, QString content, QString slug, QString strURL, QString excerpt,
+           WpPostDetails details = {});
 
     // Builds a post from one feed item (a JSON object):
     //  - title, content, excerpt: member "rendered" of the object of that name;
@@ -31,8 +45,10 @@ public:
     //    not blank after trimming (the trimmed text is taken), or a non-empty
     //    array whose first element is usable (only the first element counts,
     //    nested arrays are followed the same way).
-    //  - meta: absent or null counts as an empty object; any other value that
-    //    is not an object (an array too) throws.
+    //  - meta: absent or null counts as an empty object, and so does an empty
+    //    array (how WordPress writes the meta of a site that registered none);
+    //    any other value that is not an object throws.
+    //  - details: "id", "link", "status" and "date_gmt", where usable.
     // Throws WpPostFormatError.
     static WpPost fromJson(const nlohmann::json& item);
 
@@ -44,6 +60,7 @@ public:
     const QString& slug() const { return slug_; }
     const QString& strURL() const { return strURL_; }
     const QString& excerpt() const { return excerpt_; }
+    const WpPostDetails& details() const { return details_; }
 
     bool operator==(const WpPost&) const = default;
 
@@ -53,6 +70,7 @@ private:
     QString slug_;
     QString strURL_;
     QString excerpt_;
+    WpPostDetails details_;
 };
 
 } // namespace kestrova

@@ -2,13 +2,16 @@
 
 #include "core/config/debug_log.h"
 #include "core/json/json_read.h"
+#include "core/net/basic_auth.h"
 #include "core/net/bounded_reply.h"
+#include "core/net/secret_mask.h"
 #include "core/site/http_answer.h"
 #include "core/site/post_draft.h"
 #include "core/site/post_id_map.h"
 #include "core/site/note_send_log.h"
 #include "core/site/post_send_log.h"
 #include "core/site/wp_rest_client.h"
+#include "core/site/wp_site_meta.h"
 #include "core/config/settings.h"
 
 #include <QCoreApplication>
@@ -24,13 +27,6 @@
 namespace kestrova {
 namespace {
 
-QString withoutKey(QString text, const QString& key)
-{
-    if (!key.isEmpty())
-        text.replace(key, QStringLiteral("[key]"));
-    return text;
-}
-
 QFuture<int> failed(const QString& message)
 {
     QPromise<int> promise;
@@ -39,14 +35,6 @@ QFuture<int> failed(const QString& message)
     promise.setException(std::make_exception_ptr(SubmitError(message)));
     promise.finish();
     return future;
-}
-
-QString withoutSecrets(QString text, const QStringList& secrets)
-{
-    for (const QString& secret : secrets)
-        if (!secret.isEmpty())
-            text.replace(secret, QStringLiteral("[key]"));
-    return text;
 }
 
 QFuture<PublishResult> failedPublish(const QString& message)
@@ -66,12 +54,13 @@ struct RestSend {
     QString site;
     PostMapKey mapKey;
     QByteArray authorization;
-    QByteArray body;         // a new post
+    QByteArray body;         // a new post (made once the site said whether it keeps the strURL meta)
     QByteArray updateBody;   // the post that exists (empty: body)
     QString noteFingerprint;   // of the note a new post shows, remembered per post (empty: none)
     QString updateFingerprint; // of the note the post shows after an update (empty: none)
-    QStringList secrets;
+    SecretMask mask;
     PostIdMap postIds;
+    QString sourcePage;      // the page the note is about, kept in the post id map
     std::shared_ptr<QPromise<PublishResult>> promise;
 
     void send(std::optional<qint64> existing, bool mayRetry) const
@@ -101,12 +90,12 @@ struct RestSend {
     {
         const HttpAnswer answer = takeHttpAnswer(reply, bounded);
         if (!answer.answered) {
-            promise->setException(std::make_exception_ptr(SubmitError(withoutSecrets(answer.transportError, secrets))));
+            promise->setException(std::make_exception_ptr(SubmitError(mask.apply(answer.transportError))));
             promise->finish();
             return;
         }
         const bool ok = answer.status == 200 || answer.status == 201;
-        const QString text = withoutSecrets(decodeHttpBodyText(answer.body, answer.contentType), secrets);
+        const QString text = mask.apply(decodeHttpBodyText(answer.body, answer.contentType));
         if (ok)
             debugLog(QStringLiteral("Beitrag erfolgreich gesendet: ") + text);
         else
@@ -131,7 +120,7 @@ struct RestSend {
                 debugLog(QStringLiteral("Die Antwort nennt keine Beitragsnummer; ein neues Senden legt einen neuen Beitrag an."));
             } else {
                 result.postId = postId;
-                if (!map.remember(site, mapKey, postId))
+                if (!map.remember(site, mapKey, postId, sourcePage))
                     debugLog(QStringLiteral("Die Beitragsnummer kann nicht in %1 gespeichert werden.").arg(map.filePath()));
                 // What the site now holds counts as sent from here.
                 const auto modified = parseWpDateGmt(jsonText(jsonMember(post, "modified_gmt")));
@@ -155,22 +144,22 @@ struct RestSend {
     }
 };
 
-// What a send changes: a new post gets `body`, a post that exists
-// `updateBody` (empty: `body` too).
+// What a send changes: a new post gets the body of `draft`, a post that
+// exists `updateBody` (empty: the body of `draft` too).
 struct RestBodies {
-    QByteArray body;
+    PostDraft draft;
     QByteArray updateBody;
     QString noteFingerprint;   // the note a new post shows
     QString updateFingerprint; // the note the post shows after an update
 };
 
+// Asks the site whether it keeps the strURL meta, then sends: with the
+// address as slug only there, else WordPress makes the slug from the title.
 QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& settings, const PostIdMap& postIds,
                                 const PostMapKey& mapKey, const RestBodies& bodies)
 {
     if (const std::optional<QString> problem = WpRestClient::credentialsProblem(settings))
         return failedPublish(*problem);
-    const QString password = settings.appPassword;
-    const QByteArray credentials = (settings.wpUser + QLatin1Char(':') + password).toUtf8().toBase64();
     auto promise = std::make_shared<QPromise<PublishResult>>();
     QFuture<PublishResult> future = promise->future();
     promise->start();
@@ -178,16 +167,28 @@ QFuture<PublishResult> sendRest(QNetworkAccessManager& nam, const Settings& sett
                     settings.restPostsUrl(),
                     settings.siteBaseUrl,
                     mapKey,
-                    "Basic " + credentials,
-                    bodies.body,
+                    basicAuthorization(settings.wpUser, settings.appPassword),
+                    QByteArray(),
                     bodies.updateBody,
                     bodies.noteFingerprint,
                     bodies.updateFingerprint.isEmpty() && bodies.updateBody.isEmpty() ? bodies.noteFingerprint
                                                                                      : bodies.updateFingerprint,
-                    {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)},
+                    SecretMask().addCredentials(settings.wpUser, settings.appPassword),
                     postIds,
+                    bodies.draft.pageAddress,
                     promise};
-    sender.send(postIds.find(settings.siteBaseUrl, mapKey), true);
+    const std::optional<qint64> existing = postIds.find(settings.siteBaseUrl, mapKey);
+    fetchKeepsStrUrl(WpRestClient(nam, settings))
+        .then(QtFuture::Launch::Sync, [sender, draft = bodies.draft, existing](bool keepsStrUrl) mutable {
+            draft.addressAsSlug = keepsStrUrl;
+            sender.body = restPostBody(draft);
+            sender.send(existing, true);
+        })
+        .onCanceled([promise]() {
+            // The network went before the site answered.
+            promise->setException(std::make_exception_ptr(SubmitError(QStringLiteral("the request was cancelled"))));
+            promise->finish();
+        });
     return future;
 }
 
@@ -233,7 +234,11 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
     // that changed since its last send from here.
     const PostMapKey mapKey = key.key.isEmpty() ? PostMapKey{id, QString()} : key;
     RestBodies bodies;
-    bodies.body = submissionBody(id, pageAddress, plainPageTitle(title), content, status);
+    bodies.draft.entryId = id;
+    bodies.draft.pageAddress = pageAddress;
+    bodies.draft.title = plainPageTitle(title);
+    bodies.draft.content = content;
+    bodies.draft.status = status;
     bodies.noteFingerprint = noteFingerprint(pageAddress, title, content);
     if (const std::optional<qint64> existing = postIds.find(settings.siteBaseUrl, mapKey)) {
         const std::optional<QString> sent =
@@ -257,7 +262,7 @@ QFuture<PublishResult> publishDraft(QNetworkAccessManager& nam, const Settings& 
                                     const PostDraft& draft, const PostMapKey& key)
 {
     RestBodies bodies;
-    bodies.body = restPostBody(draft);
+    bodies.draft = draft;
     bodies.noteFingerprint = draft.noteFingerprint;
     return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString()} : key, bodies);
 }
@@ -296,16 +301,17 @@ QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, co
     promise->start();
 
     QNetworkReply* reply = nam.post(request, submissionBody(id, pageAddress, title, content, status));
-    whenReplyEnds(reply, siteRequestLimits(), [promise, key](QNetworkReply& reply, const BoundedResult& bounded) {
+    const SecretMask mask = SecretMask().add(key);
+    whenReplyEnds(reply, siteRequestLimits(), [promise, mask](QNetworkReply& reply, const BoundedResult& bounded) {
         const HttpAnswer answer = takeHttpAnswer(reply, bounded);
         if (!answer.answered) {
-            promise->setException(std::make_exception_ptr(SubmitError(withoutKey(answer.transportError, key))));
+            promise->setException(std::make_exception_ptr(SubmitError(mask.apply(answer.transportError))));
             promise->finish();
             return;
         }
         // The answer is logged as it came, except that a key echoed by the
         // server is masked: the key never reaches the log.
-        const QString text = withoutKey(decodeHttpBodyText(answer.body, answer.contentType), key);
+        const QString text = mask.apply(decodeHttpBodyText(answer.body, answer.contentType));
         if (answer.status == 200)
             debugLog(QStringLiteral("Beitrag erfolgreich gesendet: ") + text);
         else

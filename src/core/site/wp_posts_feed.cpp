@@ -5,6 +5,8 @@
 #include "core/html/character_references.h"
 #include "core/json/json_depth.h"
 #include "core/config/settings.h"
+#include "core/config/debug_log.h"
+#include "core/site/wp_rest_client.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -69,6 +71,23 @@ QString decodeAdress(const QString& text)
     return applyRows(text, rows, std::size(rows));
 }
 
+bool isAbsoluteWebAddress(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+QString postAddress(const WpPost& post)
+{
+    const QString decoded = decodeAdress(post.strURL());
+    if (isAbsoluteWebAddress(decoded))
+        return decoded;
+    if (isAbsoluteWebAddress(post.details().link))
+        return post.details().link;
+    return decoded;
+}
+
 QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentType)
 {
     try {
@@ -116,6 +135,47 @@ QFuture<QList<WpPost>> fetchWpPosts(QNetworkAccessManager& nam, const QString& s
         promise->finish();
     });
     return future;
+}
+
+namespace {
+
+// The unpublished posts of the signed-in user; never fails (empty instead).
+QFuture<QList<WpPost>> fetchUnpublished(QNetworkAccessManager& nam, const Settings& settings)
+{
+    auto promise = std::make_shared<QPromise<QList<WpPost>>>();
+    QFuture<QList<WpPost>> future = promise->future();
+    promise->start();
+    WpRestClient(nam, settings).get(kUnpublishedPostsRoute, [promise](const RestAnswer& answer) {
+        QList<WpPost> posts;
+        if (answer.ok()) {
+            try {
+                posts = parseWpPostsBody(answer.body, answer.contentType);
+            } catch (const WpFetchError& e) {
+                debugLog(QStringLiteral("Unveröffentlichte Beiträge nicht lesbar: ") + e.message());
+            }
+        } else {
+            debugLog(QStringLiteral("Unveröffentlichte Beiträge nicht abrufbar: ") + restErrorText(answer));
+        }
+        promise->addResult(posts);
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
+QFuture<QList<WpPost>> fetchPostsWithUnpublished(QNetworkAccessManager& nam, const Settings& settings)
+{
+    QFuture<QList<WpPost>> feed = fetchWpPosts(nam, settings.siteBaseUrl);
+    if (settings.publishMethod != PublishMethod::rest || WpRestClient::credentialsProblem(settings))
+        return feed;
+    return fetchUnpublished(nam, settings)
+        .then(QtFuture::Launch::Sync,
+              [feed](const QList<WpPost>& unpublished) mutable {
+                  return feed.then(QtFuture::Launch::Sync,
+                                   [unpublished](const QList<WpPost>& published) { return unpublished + published; });
+              })
+        .unwrap();
 }
 
 std::optional<QList<WpPost>> wpPostsResult(const QFuture<QList<WpPost>>& finished, QString* error)

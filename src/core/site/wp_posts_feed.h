@@ -15,6 +15,8 @@ class QNetworkAccessManager;
 
 namespace kestrova {
 
+struct Settings;
+
 // Why a fetch failed. The message is "Fehler beim Abrufen der Beiträge." for
 // an answer whose status code is not 200, the transport's error text when no
 // answer came, and the underlying parse or conversion error otherwise.
@@ -49,6 +51,16 @@ QString postDisplayText(const QString& text);
 // that already holds "://" is an address and is returned unchanged.
 QString decodeAdress(const QString& text);
 
+// The address a post opens: its strURL turned back from slug form
+// (decodeAdress) when that is an absolute http or https address, else the
+// post's own page on the site (its "link") when that is one, else the
+// decoded strURL as it is. Posts that were not sent from a note (a slug such
+// as "hello-world", no strURL) so open their own page.
+QString postAddress(const WpPost& post);
+
+// Whether `text` is an absolute http or https address with a host.
+bool isAbsoluteWebAddress(const QString& text);
+
 // Decodes and parses a feed body (status 200 already checked): the body text
 // by the character set rule of decodeHttpBodyText, then JSON that must be an
 // array of objects, each turned into a post by WpPost::fromJson, in order.
@@ -71,6 +83,19 @@ QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentTyp
 // and the result of a replaced fetch is ignored. If the manager is destroyed
 // first, the future ends cancelled without a result.
 QFuture<QList<WpPost>> fetchWpPosts(QNetworkAccessManager& nam, const QString& siteBaseUrl);
+
+// The route of the signed-in user's unpublished posts (drafts, pending and
+// scheduled), below /wp-json/wp/v2.
+inline const QString kUnpublishedPostsRoute =
+    QStringLiteral("/posts?status=draft,pending,future&context=edit&per_page=30");
+
+// The posts the posts tab and `kestrova-cli posts` list: the feed, and with
+// the REST method and a user with an application password also that user's
+// unpublished posts (GET kUnpublishedPostsRoute signed in), those first in
+// the site's order. The feed's failure is the fetch's; when only the
+// unpublished posts cannot be read, the feed comes alone and the debug log
+// says why (never with a secret). Both requests run at once.
+QFuture<QList<WpPost>> fetchPostsWithUnpublished(QNetworkAccessManager& nam, const Settings& settings);
 
 // Reads a finished fetch: its posts, or std::nullopt with the failure's
 // message in *error (also for a cancelled fetch).

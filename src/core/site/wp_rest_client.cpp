@@ -2,6 +2,7 @@
 
 #include "core/config/settings.h"
 #include "core/json/json_read.h"
+#include "core/net/basic_auth.h"
 #include "core/net/bounded_reply.h"
 #include "core/site/http_answer.h"
 
@@ -105,24 +106,24 @@ std::optional<QString> WpRestClient::credentialsProblem(const Settings& settings
 WpRestClient::WpRestClient(QNetworkAccessManager& nam, const Settings& settings)
     : nam_(&nam)
     , site_(settings.siteBaseUrl)
+    , authorization_(basicAuthorization(settings.wpUser, settings.appPassword))
 {
-    const QByteArray credentials = (settings.wpUser + QLatin1Char(':') + settings.appPassword).toUtf8().toBase64();
-    authorization_ = "Basic " + credentials;
-    const QString password = settings.appPassword;
-    secrets_ = {password, QString(password).remove(QLatin1Char(' ')), QString::fromLatin1(credentials)};
+    mask_.addCredentials(settings.wpUser, settings.appPassword);
 }
 
 QString WpRestClient::withoutSecrets(QString text) const
 {
-    for (const QString& secret : secrets_)
-        if (!secret.isEmpty())
-            text.replace(secret, QStringLiteral("[key]"));
-    return text;
+    return mask_.apply(std::move(text));
 }
 
 void WpRestClient::get(const QString& route, std::function<void(const RestAnswer&)> done) const
 {
     send("GET", route, {}, std::move(done));
+}
+
+void WpRestClient::options(const QString& route, std::function<void(const RestAnswer&)> done) const
+{
+    send("OPTIONS", route, {}, std::move(done));
 }
 
 void WpRestClient::post(const QString& route, const QByteArray& body, std::function<void(const RestAnswer&)> done) const
@@ -138,10 +139,11 @@ void WpRestClient::send(const QByteArray& verb, const QString& route, const QByt
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
     request.setRawHeader("Authorization", authorization_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = verb == "POST" ? nam_->post(request, body) : nam_->get(request);
-    const QStringList secrets = secrets_;
-    whenReplyEnds(reply, siteRequestLimits(), [done = std::move(done), secrets](QNetworkReply& reply,
-                                                                                 const BoundedResult& bounded) {
+    QNetworkReply* reply = verb == "POST" ? nam_->post(request, body)
+        : verb == "GET"                   ? nam_->get(request)
+                                          : nam_->sendCustomRequest(request, verb);
+    whenReplyEnds(reply, siteRequestLimits(), [done = std::move(done), mask = mask_](QNetworkReply& reply,
+                                                                                     const BoundedResult& bounded) {
         bool isNumber = false;
         const int pages = reply.rawHeader("X-WP-TotalPages").trimmed().toInt(&isNumber);
         const HttpAnswer http = takeHttpAnswer(reply, bounded);
@@ -154,12 +156,8 @@ void WpRestClient::send(const QByteArray& verb, const QString& route, const QByt
         answer.transportError = http.transportError;
         // A server that echoes the credentials does not get them into any
         // text made from the answer.
-        for (const QString& secret : secrets) {
-            if (secret.isEmpty())
-                continue;
-            answer.transportError.replace(secret, QStringLiteral("[key]"));
-            answer.body.replace(secret.toUtf8(), "[key]");
-        }
+        answer.transportError = mask.apply(answer.transportError);
+        answer.body = mask.apply(answer.body);
         done(answer);
     });
 }

@@ -6,6 +6,8 @@
 // A client is a small value: copies share the network access manager, which
 // must outlive every request. Answers arrive on the manager's thread. No text
 // a client makes holds the password or the Authorization header.
+#include "core/net/secret_mask.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -50,6 +52,8 @@ public:
     // `route` is the part after /wp-json/wp/v2, with its query, e.g.
     // "/categories?per_page=100&page=2". Redirects are not followed.
     void get(const QString& route, std::function<void(const RestAnswer&)> done) const;
+    // OPTIONS: the route's description, with its schema.
+    void options(const QString& route, std::function<void(const RestAnswer&)> done) const;
     // POST with "Content-Type: application/json; charset=utf-8".
     void post(const QString& route, const QByteArray& body, std::function<void(const RestAnswer&)> done) const;
 
@@ -63,7 +67,7 @@ private:
     QNetworkAccessManager* nam_;
     QString site_;
     QByteArray authorization_;
-    QStringList secrets_;
+    SecretMask mask_;
 };
 
 // What went wrong with an answer, in German, for the message bar and the

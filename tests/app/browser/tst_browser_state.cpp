@@ -28,6 +28,8 @@ private Q_SLOTS:
     void goBackAtPositionZero();
     void goBackWaitsForTheView();
     void openInBrowser();
+    void welcomeAnswered404_data();
+    void welcomeAnswered404();
 };
 
 void TestBrowserState::initialRecord()
@@ -352,3 +354,48 @@ void TestBrowserState::openInBrowser()
 
 QTEST_MAIN(TestBrowserState)
 #include "tst_browser_state.moc"
+
+void TestBrowserState::welcomeAnswered404_data()
+{
+    QTest::addColumn<QString>("before");   // what happens before the 404 arrives
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("fallsBack");
+    QTest::newRow("404 for the welcome page") << "" << 404 << true;
+    QTest::newRow("another error") << "" << 500 << false;
+    QTest::newRow("welcome page finished first") << "finished" << 404 << false;
+    QTest::newRow("the reader loaded another page") << "typed" << 404 << false;
+}
+
+void TestBrowserState::welcomeAnswered404()
+{
+    QFETCH(QString, before);
+    QFETCH(int, status);
+    QFETCH(bool, fallsBack);
+    StateFixture f(QStringLiteral("http://127.0.0.1:4711"));
+    f.state->initState();
+    FakeWebView& web = f.web();
+    const QUrl welcome(QStringLiteral("http://127.0.0.1:4711/welcome"));
+    QCOMPARE(web.loads, QList<QUrl>{welcome});
+    web.pageStarted(welcome.toString());
+    if (before == QLatin1String("finished")) {
+        web.pageFinished(welcome.toString());
+    } else if (before == QLatin1String("typed")) {
+        f.state->addressController.setText(QStringLiteral("https://example.org/"));
+        f.state->browser()->loadUrl();
+    }
+    web.loads.clear();
+    f.log.clear();
+    web.delegate.onHttpError(status);
+
+    const QUrl home(QStringLiteral("http://127.0.0.1:4711/"));
+    QCOMPARE(web.loads, fallsBack ? QList<QUrl>{home} : QList<QUrl>{});
+    const QStringList lines = f.log.lines();
+    QCOMPARE(lines.size(), fallsBack ? 2 : 1);   // the HTTP error line, and the one on the home page
+    if (fallsBack) {
+        QVERIFY(lines[1].contains(QLatin1String("/welcome")) && lines[1].contains(home.toString()));
+        QCOMPARE(f.state->addressController.text(), home.toString());
+        // The home page's own 404 would be the site's to show.
+        web.delegate.onHttpError(404);
+        QCOMPARE(web.loads.size(), 1);
+    }
+}

@@ -227,6 +227,15 @@ void TestHomePage::siteListTabIsMadeAnewWhenShown()
     QVERIFY(!list->delegate.onNavigationRequest);   // no rule, no log
     QVERIFY(list->javaScriptMode == JavaScriptMode::disabled);   // untouched default
     QVERIFY(qobject_cast<WebViewTab*>(page.transientPage()));
+    // A site without a list page (any WordPress): its post index instead,
+    // once, with one log line.
+    f.log.clear();
+    list->delegate.onHttpError(404);
+    QCOMPARE(list->loads.last(), QUrl(QStringLiteral("http://127.0.0.1:5000/?post_type=post")));
+    QCOMPARE(f.log.lines().size(), 1);
+    list->delegate.onPageFinished(QStringLiteral("http://127.0.0.1:5000/?post_type=post"));
+    list->delegate.onHttpError(404);
+    QCOMPARE(list->loads.size(), 2);
     page.tabBar()->setCurrentIndex(0);
     QVERIFY(!page.transientPage());
     page.tabBar()->setCurrentIndex(3);
@@ -310,6 +319,16 @@ void TestHomePage::withoutASiteTheStartPageShows()
     QCOMPARE(page.startPage()->settingsButton()->text(), QStringLiteral("Einstellungen öffnen"));
     QCOMPARE(page.startPage()->demoButton()->text(), QStringLiteral("Demo-Seite verwenden"));
     QVERIFY(page.startPage()->findChild<QLabel*>(QStringLiteral("startText"))->text().contains(u"Notiz"));
+
+    // The list tab offers the same two ways on, and makes no web view.
+    const int views = f.webViews.created.size();
+    page.tabBar()->setCurrentIndex(3);
+    auto* offer = qobject_cast<StartPage*>(page.transientPage());
+    QVERIFY(offer);
+    QVERIFY(offer->isVisible());
+    QCOMPARE(offer->demoButton()->text(), QStringLiteral("Demo-Seite verwenden"));
+    QCOMPARE(f.webViews.created.size(), views);
+    page.tabBar()->setCurrentIndex(0);
 
     // An address typed in leaves the start page for the web page.
     QTest::keyClicks(page.addressField(), QStringLiteral("example.org"));

@@ -73,7 +73,7 @@ struct TabFixture {
         };
         deps.moveToTab = [this](int index) { moves << index; };
         deps.network = &network;
-        deps.siteBaseUrl = site;
+        deps.settings.siteBaseUrl = site;
         tab = std::make_unique<WpPostsTab>(deps);
         tab->resize(size);
         tab->show();

@@ -106,6 +106,9 @@ TEST(Settings, MalformedValuesNameTheSettingAndItsSource)
         {"KESTROVA_KEY_TEXT_PREFIX", "a", "key-text prefix"},
         {"KESTROVA_KEY_TEXT_SUFFIX", "\xc3\xa4x", "key-text suffix"},
         {"KESTROVA_KEY_TEXT_SUFFIX", "a\t", "key-text suffix"},
+        {"KESTROVA_START_PAGE", "welcome", "page address"},
+        {"KESTROVA_LIST_PAGE", "//other.example/list", "page address"},
+        {"KESTROVA_LIST_PAGE", "ftp://example.org/list", "page address"},
     };
     QTemporaryDir home;
     for (const Case& c : cases) {
@@ -119,6 +122,30 @@ TEST(Settings, MalformedValuesNameTheSettingAndItsSource)
             EXPECT_NE(msg.find(c.expectedWords), std::string::npos) << msg;
             EXPECT_NE(msg.find(c.var), std::string::npos) << msg;
         }
+    }
+}
+
+TEST(Settings, StartAndListPagesAreTheBuiltInOnesAPathOrAnAddress)
+{
+    struct Case {
+        const char* value;
+        const char* welcome;
+    } cases[] = {
+        {"", "https://blog.example/welcome"},
+        {"  /ueber-uns/ ", "https://blog.example/ueber-uns/"},
+        {"https://other.example/start", "https://other.example/start"},
+    };
+    QTemporaryDir home;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        QProcessEnvironment env = cleanEnv(home.path());
+        env.insert(QStringLiteral("KESTROVA_SITE"), QStringLiteral("https://blog.example/"));
+        env.insert(QStringLiteral("KESTROVA_START_PAGE"), QString::fromUtf8(c.value));
+        const Settings s = loadSettings({}, env);
+        EXPECT_EQ(s.welcomeUrl(), QString::fromUtf8(c.welcome));
+        EXPECT_EQ(s.listUrl(), QStringLiteral("https://blog.example/list/"));
+        EXPECT_EQ(s.homeUrl(), QStringLiteral("https://blog.example/"));
+        EXPECT_EQ(s.postIndexUrl(), QStringLiteral("https://blog.example/?post_type=post"));
     }
 }
 
