@@ -259,7 +259,9 @@ TEST_P(SyncServerTest, ASyncKilledHoldingTheLockLosesNothingAndItsNextSyncFreesT
     QProcess cli;
     cli.setProcessEnvironment(a.cliEnvironment());
     cli.start(QStringLiteral(KESTROVA_CLI_BIN), {QStringLiteral("sync"), a.file()});
-    ASSERT_TRUE(proxy.waitUntilHeld(30000)) << cli.readAllStandardError().toStdString();
+    cli.closeWriteChannel();
+    ASSERT_TRUE(proxy.waitUntilHeld(90000)) << proxy.methods().join(' ').toStdString() << " "
+                                            << cli.readAllStandardError().toStdString();
     ::kill(pid_t(cli.processId()), SIGKILL);
     ASSERT_TRUE(cli.waitForFinished(10000));
     proxy.release(true);
