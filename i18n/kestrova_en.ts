@@ -785,6 +785,34 @@
         <source>Importieren …</source>
         <translation>Import …</translation>
     </message>
+    <message>
+        <source>Vor</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Seite neu laden</source>
+        <translation>Reload page</translation>
+    </message>
+    <message>
+        <source>Zur Notiz</source>
+        <translation>To the note</translation>
+    </message>
+    <message>
+        <source>Adresse, Seite, Notiz</source>
+        <translation>Address, page, note</translation>
+    </message>
+    <message>
+        <source>Nächster Tab</source>
+        <translation>Next tab</translation>
+    </message>
+    <message>
+        <source>Voriger Tab</source>
+        <translation>Previous tab</translation>
+    </message>
+    <message>
+        <source>Vor (Alt+Rechts)</source>
+        <translation>Forward (Alt+Right)</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::NoteCardActions</name>
@@ -1258,7 +1286,7 @@ On the page: “%2”</translation>
     </message>
     <message>
         <source>Schlagwörter der Notiz übernehmen: %1</source>
-        <translation>Take the note's tags: %1</translation>
+        <translation>Take the note&apos;s tags: %1</translation>
     </message>
 </context>
 <context>

@@ -32,6 +32,30 @@ std::optional<QUrl> parseUrl(const QString& text)
     return url;
 }
 
+// Whether a typed address without a scheme names this machine.
+bool namesThisMachine(const QString& typed)
+{
+    QString host = typed.section(QLatin1Char('/'), 0, 0);
+    if (host.startsWith(QLatin1Char('['))) {
+        host = host.section(QLatin1Char(']'), 0, 0).mid(1);
+    } else {
+        host = host.section(QLatin1Char(':'), 0, 0);
+    }
+    host = host.toLower();
+    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")) || host == QLatin1String("::1"))
+        return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("127"))
+        return false;
+    for (const QString& part : parts) {
+        bool number = false;
+        const int value = part.toInt(&number);
+        if (!number || value < 0 || value > 255)
+            return false;
+    }
+    return true;
+}
+
 bool isLoadableScheme(const QString& scheme)
 {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file");
@@ -201,7 +225,7 @@ void BrowserState::loadUrl()
     QString text = addressController_->text().trimmed();
     if (!(text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))
           || text.startsWith(QLatin1String("file:///")))) {
-        text = QStringLiteral("https://") + text;
+        text = (namesThisMachine(text) ? QStringLiteral("http://") : QStringLiteral("https://")) + text;
         addressController_->setText(text);
     }
     const auto url = parseUrl(text);
@@ -260,6 +284,18 @@ void BrowserState::goBack()
                 Q_EMIT message(tr("Keine weitere Seite in der Historie zurück."), 4);
             Q_EMIT backFinished(accepted);
         });
+}
+
+void BrowserState::goForward()
+{
+    if (requireWebView(QStringLiteral("goForward")))
+        webViewController_->goForward();
+}
+
+void BrowserState::reload()
+{
+    if (requireWebView(QStringLiteral("reload")))
+        webViewController_->reload();
 }
 
 void BrowserState::wentBack()

@@ -74,9 +74,11 @@ public Q_SLOTS:
     // refused: the address is not a valid URL, has no scheme, or has one the
     // browser tab does not load from outside (only http, https and file).
     bool onOpenInBrowser(const QString& address);
-    // Loads the address field's text, adding "https://" in front (and to the
-    // field) unless it starts with "http://", "https://" or "file:///", and
-    // clears the note field. An address that does not parse, or a web
+    // Loads the address field's text, adding a scheme in front (and to the
+    // field) unless it starts with "http://", "https://" or "file:///" —
+    // "http://" for this machine (localhost, 127.x.x.x, [::1]), where local
+    // servers seldom speak TLS, "https://" otherwise — and clears the note
+    // field. An address that does not parse, or a web
     // address without a host, logs an uncaught error and loads nothing.
     void loadUrl();
     // Loads an address for the notes tab: as it stands when it parses with
@@ -87,6 +89,9 @@ public Q_SLOTS:
     bool loadUrlInternal(const QString& address) override;
     // Goes back in the view's history; ends with backFinished().
     void goBack();
+    // Goes forward in the view's history; loads the page shown again.
+    void goForward();
+    void reload();
 
 Q_SIGNALS:
     // A text for the message bar, shown for `seconds`.

@@ -17,6 +17,7 @@
 #include "app/home/demo_site_launcher.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -132,6 +133,7 @@ void MyHomePage::createActions()
         addressField_->setFocus(Qt::ShortcutFocusReason);
         addressField_->selectAll();
     });
+    createBrowserKeys();
     // Only in the note field (and on its button): elsewhere Ctrl+Return is free.
     saveNoteAction_ = make(QStringLiteral("save_note"), tr("Save to my Notes"),
                            QKeySequence(Qt::CTRL | Qt::Key_Return));
@@ -142,6 +144,64 @@ void MyHomePage::createActions()
     connect(exportAction_, &QAction::triggered, this, [this]() { exchange_->exportNotes(); });
     importAction_ = make(QStringLiteral("import_notes"), tr("Importieren …"), QKeySequence());
     connect(importAction_, &QAction::triggered, this, [this]() { exchange_->importNotes(); });
+}
+
+// The browser's keys and the keys between the tabs. F5 reloads the page only
+// while the browser tab is shown (the posts tab has its own F5); Ctrl+R stays
+// the notes file's reload.
+void MyHomePage::createBrowserKeys()
+{
+    auto make = [this](const QString& name, const QString& text, const QKeySequence& key) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        a->setShortcut(key);
+        addAction(a);
+        return a;
+    };
+    BrowserState* browser = state_->browser();
+    forwardAction_ = make(QStringLiteral("forward"), tr("Vor"), QKeySequence(Qt::ALT | Qt::Key_Right));
+    connect(forwardAction_, &QAction::triggered, browser, &BrowserState::goForward);
+    reloadAction_ = make(QStringLiteral("reload_page"), tr("Seite neu laden"), QKeySequence(Qt::Key_F5));
+    connect(reloadAction_, &QAction::triggered, browser, &BrowserState::reload);
+    removeAction(reloadAction_);   // added to the browser tab's page once it is built
+    reloadAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    focusNoteAction_ = make(QStringLiteral("focus_note"), tr("Zur Notiz"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    connect(focusNoteAction_, &QAction::triggered, this, [this]() {
+        tabBar_->setCurrentIndex(BrowserTab);
+        noteField_->setFocus(Qt::ShortcutFocusReason);
+    });
+    cycleFocusAction_ = make(QStringLiteral("cycle_focus"), tr("Adresse, Seite, Notiz"), QKeySequence(Qt::Key_F6));
+    connect(cycleFocusAction_, &QAction::triggered, this, &MyHomePage::cycleFocus);
+    for (int tab = 0; tab < 4; ++tab) {
+        QAction* a = make(QStringLiteral("tab_%1").arg(tab + 1), tabCaptions().value(tab), // untranslated: an object name
+                          QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + tab)));
+        connect(a, &QAction::triggered, this, [this, tab]() { tabBar_->setCurrentIndex(tab); });
+    }
+    QAction* next = make(QStringLiteral("next_tab"), tr("Nächster Tab"), QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    connect(next, &QAction::triggered, this, [this]() { tabBar_->setCurrentIndex((currentTab() + 1) % 4); });
+    QAction* previous = make(QStringLiteral("previous_tab"), tr("Voriger Tab"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
+    connect(previous, &QAction::triggered, this, [this]() { tabBar_->setCurrentIndex((currentTab() + 3) % 4); });
+}
+
+// F6: from the address field to the page, from the page to the note field,
+// from anywhere else to the address field (in the browser tab).
+void MyHomePage::cycleFocus()
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool onPage = viewWidget_ && focus && (focus == viewWidget_ || viewWidget_->isAncestorOf(focus));
+    if (currentTab() != BrowserTab) {
+        tabBar_->setCurrentIndex(BrowserTab);
+        focus = nullptr;
+    }
+    if (focus == addressField_ && viewWidget_ && viewWidget_->isVisible()) {
+        viewWidget_->setFocus(Qt::TabFocusReason);
+    } else if (onPage || (focus == addressField_ && !(viewWidget_ && viewWidget_->isVisible()))) {
+        noteField_->setFocus(Qt::TabFocusReason);
+    } else {
+        addressField_->setFocus(Qt::TabFocusReason);
+        addressField_->selectAll();
+    }
 }
 
 void MyHomePage::showHomeMenu()
@@ -190,7 +250,7 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     connect(tabBar_, &QTabBar::currentChanged, this, &MyHomePage::showTab);
 
     // Keyboard order through the browser tab.
-    QWidget* order[] = {addressField_, sendButton_, backButton_, viewWidget_, noteField_, saveButton_};
+    QWidget* order[] = {addressField_, sendButton_, backButton_, forwardButton_, viewWidget_, noteField_, saveButton_};
     QWidget* previous = nullptr;
     for (QWidget* w : order) {
         if (!w)
@@ -285,6 +345,13 @@ QWidget* MyHomePage::buildBrowserTab()
     backButton_->setDefaultAction(backAction_);
     backButton_->setAccessibleName(tr("Zurück"));
     addressRow->addWidget(backButton_);
+    forwardButton_ = iconButton(QStringLiteral("forwardButton"), icons::send(FixedColors::backIcon()),
+                                FixedColors::backHover(), tr("Vor (Alt+Rechts)"));
+    forwardAction_->setIcon(forwardButton_->icon());
+    forwardAction_->setToolTip(forwardButton_->toolTip());
+    forwardButton_->setDefaultAction(forwardAction_);
+    forwardButton_->setAccessibleName(tr("Vor"));
+    addressRow->addWidget(forwardButton_);
     column->addLayout(addressRow);
 
     progress_ = new QProgressBar();
@@ -360,6 +427,7 @@ QWidget* MyHomePage::buildBrowserTab()
     saveButton_->setFocusPolicy(Qt::StrongFocus);
     noteLayout->addWidget(saveButton_, 0, Qt::AlignVCenter);
     column->addWidget(noteRow, 2);
+    page->addAction(reloadAction_);
     return page;
 }
 

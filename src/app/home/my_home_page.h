@@ -46,6 +46,10 @@ public:
     QAction* syncAction() const { return syncAction_; }               // Ctrl+Shift+Y
     QAction* loadAction() const { return loadAction_; }               // the send button; Return in the address field
     QAction* backAction() const { return backAction_; }               // Alt+Left
+    QAction* forwardAction() const { return forwardAction_; }         // Alt+Right
+    QAction* reloadAction() const { return reloadAction_; }           // F5 in the browser tab
+    QAction* focusNoteAction() const { return focusNoteAction_; }     // Ctrl+Shift+N
+    QAction* cycleFocusAction() const { return cycleFocusAction_; }   // F6: address field, page, note field
     QAction* focusAddressAction() const { return focusAddressAction_; } // Ctrl+L
     QAction* saveNoteAction() const { return saveNoteAction_; }       // Ctrl+Return in the note field
     QAction* exportAction() const { return exportAction_; }           // Exportieren …
@@ -61,6 +65,7 @@ public:
     QPlainTextEdit* noteField() const { return noteField_; }
     QToolButton* sendButton() const { return sendButton_; }
     QToolButton* backButton() const { return backButton_; }
+    QToolButton* forwardButton() const { return forwardButton_; }
     QToolButton* saveButton() const { return saveButton_; }
     QToolButton* menuButton() const { return menuButton_; }
     QMenu* homeMenu() const { return homeMenu_; }
@@ -82,6 +87,8 @@ Q_SIGNALS:
 
 private:
     void createActions();
+    void createBrowserKeys();
+    void cycleFocus();
     void openSettings();
     QWidget* buildAppBar();
     QWidget* buildBrowserTab();
@@ -96,6 +103,7 @@ private:
     QPlainTextEdit* noteField_ = nullptr;
     QToolButton* sendButton_ = nullptr;
     QToolButton* backButton_ = nullptr;
+    QToolButton* forwardButton_ = nullptr;
     QToolButton* saveButton_ = nullptr;
     QToolButton* menuButton_ = nullptr;
     QMenu* homeMenu_ = nullptr;
@@ -109,6 +117,10 @@ private:
     QAction* syncAction_ = nullptr;
     QAction* loadAction_ = nullptr;
     QAction* backAction_ = nullptr;
+    QAction* forwardAction_ = nullptr;
+    QAction* reloadAction_ = nullptr;
+    QAction* focusNoteAction_ = nullptr;
+    QAction* cycleFocusAction_ = nullptr;
     QAction* focusAddressAction_ = nullptr;
     QAction* saveNoteAction_ = nullptr;
     QAction* exportAction_ = nullptr;

@@ -195,6 +195,16 @@ void QtWebViewController::goBack(std::function<void()> accepted)
     accepted();
 }
 
+void QtWebViewController::reload()
+{
+    page_->triggerAction(QWebEnginePage::Reload);
+}
+
+void QtWebViewController::goForward()
+{
+    page_->triggerAction(QWebEnginePage::Forward);
+}
+
 void QtWebViewController::getTitle(std::function<void(std::optional<QString>)> answer)
 {
     // document.title: the empty text for a page without a title, nothing when

@@ -28,6 +28,8 @@ public:
     void loadRequest(const QUrl& url) override;
     void canGoBack(std::function<void(bool)> answer) override;
     void goBack(std::function<void()> accepted) override;
+    void reload() override;
+    void goForward() override;
     void getTitle(std::function<void(std::optional<QString>)> answer) override;
     QWidget* view() override;
     void runAppScript(const QString& script, std::function<void(const QVariant&)> done = {}) override;

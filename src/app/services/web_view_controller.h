@@ -59,6 +59,10 @@ public:
     virtual void canGoBack(std::function<void(bool)> answer) = 0;
     // Calls `accepted` once the view has accepted the back request.
     virtual void goBack(std::function<void()> accepted) = 0;
+    // Loads the current page again.
+    virtual void reload() {}
+    // Goes forward in the view's own history, where it can.
+    virtual void goForward() {}
     // The title of the current page; nullopt when the view reports none.
     virtual void getTitle(std::function<void(std::optional<QString>)> answer) = 0;
     // The widget that shows the page (nullptr for views without one).

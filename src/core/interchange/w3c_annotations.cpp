@@ -1,71 +1,123 @@
 #include "core/interchange/w3c_annotations.h"
 
-#include "core/json/json_read.h"
-
-#include <nlohmann/json.hpp>
+#include "core/json/json_writer.h"
 
 namespace kestrova {
 
 namespace {
-using Json = nlohmann::ordered_json;
-
-std::string utf8(const QString& s)
+void writeTarget(JsonWriter& json, const NoteRecord& record, const QuoteRecord* quote)
 {
-    return s.toStdString();
-}
-
-Json targetOf(const NoteRecord& record, const QuoteRecord* quote)
-{
-    Json target = {{"type", "SpecificResource"}, {"source", utf8(record.address)}};
-    if (!record.title.isEmpty())
-        target["dcterms:title"] = utf8(record.title);
+    json.beginObject();
+    json.key("type");
+    json.value(u"SpecificResource");
+    json.key("source");
+    json.value(record.address);
+    if (!record.title.isEmpty()) {
+        json.key("dcterms:title");
+        json.value(record.title);
+    }
     if (quote) {
-        Json selector = {{"type", "TextQuoteSelector"}, {"exact", utf8(quote->exact)}};
-        if (!quote->prefix.isEmpty())
-            selector["prefix"] = utf8(quote->prefix);
-        if (!quote->suffix.isEmpty())
-            selector["suffix"] = utf8(quote->suffix);
-        target["selector"] = selector;
+        json.key("selector");
+        json.beginObject();
+        json.key("type");
+        json.value(u"TextQuoteSelector");
+        json.key("exact");
+        json.value(quote->exact);
+        if (!quote->prefix.isEmpty()) {
+            json.key("prefix");
+            json.value(quote->prefix);
+        }
+        if (!quote->suffix.isEmpty()) {
+            json.key("suffix");
+            json.value(quote->suffix);
+        }
+        json.endObject();
     }
-    return target;
+    json.endObject();
 }
 
-Json annotationOf(const NoteRecord& record)
+void writeBody(JsonWriter& json, const char16_t* purpose, const QString& value, bool markdown)
 {
-    Json annotation = {{"id", "urn:kestrova:note:" + utf8(record.id)}, {"type", "Annotation"},
-                       {"motivation", "commenting"}};
-    if (record.created.isValid())
-        annotation["created"] = utf8(record.created.toOffsetFromUtc(record.created.offsetFromUtc()).toString(Qt::ISODate));
-    Json body = Json::array();
-    body.push_back({{"type", "TextualBody"}, {"purpose", "commenting"}, {"format", "text/markdown"},
-                    {"value", utf8(record.text)}});
-    for (const QString& tag : record.tags)
-        body.push_back({{"type", "TextualBody"}, {"purpose", "tagging"}, {"value", utf8(tag)}});
-    annotation["body"] = body;
-    if (record.quotes.empty()) {
-        annotation["target"] = targetOf(record, nullptr);
-    } else {
-        Json targets = Json::array();
-        for (const QuoteRecord& quote : record.quotes)
-            targets.push_back(targetOf(record, &quote));
-        annotation["target"] = targets.size() == 1 ? targets.front() : targets;
+    json.beginObject();
+    json.key("type");
+    json.value(u"TextualBody");
+    json.key("purpose");
+    json.value(purpose);
+    if (markdown) {
+        json.key("format");
+        json.value(u"text/markdown");
     }
-    return annotation;
+    json.key("value");
+    json.value(value);
+    json.endObject();
+}
+
+void writeAnnotation(JsonWriter& json, const NoteRecord& record)
+{
+    json.beginObject();
+    json.key("id");
+    json.value(QStringLiteral("urn:kestrova:note:") + record.id);
+    json.key("type");
+    json.value(u"Annotation");
+    json.key("motivation");
+    json.value(u"commenting");
+    if (record.created.isValid()) {
+        json.key("created");
+        json.value(record.created.toOffsetFromUtc(record.created.offsetFromUtc()).toString(Qt::ISODate));
+    }
+    json.key("body");
+    json.beginArray();
+    writeBody(json, u"commenting", record.text, true);
+    for (const QString& tag : record.tags)
+        writeBody(json, u"tagging", tag, false);
+    json.endArray();
+    json.key("target");
+    if (record.quotes.empty()) {
+        writeTarget(json, record, nullptr);
+    } else if (record.quotes.size() == 1) {
+        writeTarget(json, record, &record.quotes.front());
+    } else {
+        json.beginArray();
+        for (const QuoteRecord& quote : record.quotes)
+            writeTarget(json, record, &quote);
+        json.endArray();
+    }
+    json.endObject();
 }
 } // namespace
 
 QByteArray notesAsW3c(const std::vector<NoteRecord>& records, const QString& label)
 {
-    Json items = Json::array();
+    JsonWriter json;
+    json.beginObject();
+    json.key("@context");
+    json.beginArray();
+    json.value(u"http://www.w3.org/ns/anno.jsonld");
+    json.beginObject();
+    json.key("dcterms");
+    json.value(u"http://purl.org/dc/terms/");
+    json.endObject();
+    json.endArray();
+    json.key("type");
+    json.value(u"AnnotationCollection");
+    json.key("label");
+    json.value(label);
+    json.key("total");
+    json.value(qint64(records.size()));
+    json.key("first");
+    json.beginObject();
+    json.key("type");
+    json.value(u"AnnotationPage");
+    json.key("startIndex");
+    json.value(qint64(0));
+    json.key("items");
+    json.beginArray();
     for (const NoteRecord& record : records)
-        items.push_back(annotationOf(record));
-    Json collection = {
-        {"@context", Json::array({"http://www.w3.org/ns/anno.jsonld", {{"dcterms", "http://purl.org/dc/terms/"}}})},
-        {"type", "AnnotationCollection"},
-        {"label", utf8(label)},
-        {"total", records.size()},
-        {"first", {{"type", "AnnotationPage"}, {"startIndex", 0}, {"items", items}}}};
-    return QByteArray::fromStdString(collection.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) + '\n';
+        writeAnnotation(json, record);
+    json.endArray();
+    json.endObject();
+    json.endObject();
+    return json.text();
 }
 
 } // namespace kestrova

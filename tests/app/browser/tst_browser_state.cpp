@@ -178,6 +178,13 @@ void TestBrowserState::loadUrl_data()
     QTest::newRow("file three slashes") << "file:///tmp/x.html" << "file:///tmp/x.html" << "file:///tmp/x.html";
     QTest::newRow("file two slashes") << "file://tmp/x.html" << "https://file://tmp/x.html"
                                       << "https://file://tmp/x.html";
+    // Servers on this machine seldom speak TLS.
+    QTest::newRow("localhost with port") << "localhost:8000" << "http://localhost:8000" << "http://localhost:8000";
+    QTest::newRow("loopback address") << "127.0.0.1:8091/x" << "http://127.0.0.1:8091/x" << "http://127.0.0.1:8091/x";
+    QTest::newRow("loopback IPv6") << "[::1]:8080/" << "http://[::1]:8080/" << "http://[::1]:8080/";
+    QTest::newRow("a host that only starts like localhost") << "localhost.example.org" << "https://localhost.example.org"
+                                                             << "https://localhost.example.org";
+    QTest::newRow("not a loopback address") << "128.0.0.1" << "https://128.0.0.1" << "https://128.0.0.1";
 }
 
 void TestBrowserState::loadUrl()

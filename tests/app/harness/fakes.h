@@ -18,6 +18,8 @@ public:
     // What the state asked for, in order.
     QList<QUrl> loads;
     int goBackCalls = 0;
+    int reloads = 0;
+    int forwards = 0;
     JavaScriptMode javaScriptMode = JavaScriptMode::disabled;
     WebViewCreationParams params;
     NavigationDelegate delegate;
@@ -49,6 +51,8 @@ public:
         answerLater([this, answer]() { answer(title); });
     }
     QWidget* view() override { return nullptr; }
+    void reload() override { ++reloads; }
+    void goForward() override { ++forwards; }
     QString selectedText() const override { return selection; }
 
     // Reports of the engine.

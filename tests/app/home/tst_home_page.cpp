@@ -35,6 +35,7 @@ class TestHomePage : public QObject {
 private Q_SLOTS:
     void captionsAndMenu();
     void shortcutsRunTheCommands();
+    void browserAndTabKeys();
     void homeMenuOpensInsideTheWindow();
     void firstBuild();
     void enterInFieldsAndButtons();
@@ -134,16 +135,65 @@ void TestHomePage::shortcutsRunTheCommands()
     QTest::keySequence(&page, QKeySequence(Qt::ALT | Qt::Key_Left));
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Keine weitere Seite in der Historie zurück.")});
 
-    for (QToolButton* b : {page.sendButton(), page.backButton(), page.menuButton()}) {
+    for (QToolButton* b : {page.sendButton(), page.backButton(), page.forwardButton(), page.menuButton()}) {
         QVERIFY(!b->toolTip().isEmpty());
         QVERIFY(!b->accessibleName().isEmpty());
     }
-    // Tab order: address field, send, back, (page: none here), note field, save.
+    // Tab order: address field, send, back, forward, (page: none here), note field, save.
     page.addressField()->setFocus(Qt::TabFocusReason);
-    for (QWidget* next : QList<QWidget*>{page.sendButton(), page.backButton(), page.noteField(), page.saveButton()}) {
+    for (QWidget* next : QList<QWidget*>{page.sendButton(), page.backButton(), page.forwardButton(), page.noteField(),
+                                         page.saveButton()}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+}
+
+// The browser's keys: F5 reloads the page (Ctrl+R stays the notes file's),
+// Alt+Right and the forward button go forward, Ctrl+1…4 and Ctrl+Tab switch
+// tabs, F6 and Ctrl+Shift+N reach the note field.
+void TestHomePage::browserAndTabKeys()
+{
+    StateFixture f(QStringLiteral("http://127.0.0.1:5000"));
+    f.state->initState();
+    MyHomePage page(f.state.get());
+    page.resize(700, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    FakeWebView& web = f.web();
+
+    page.addressField()->setFocus();
+    QTest::keyClick(page.addressField(), Qt::Key_F5);
+    QCOMPARE(web.reloads, 1);
+    QTest::keySequence(&page, QKeySequence(Qt::ALT | Qt::Key_Right));
+    QCOMPARE(web.forwards, 1);
+    QTest::mouseClick(page.forwardButton(), Qt::LeftButton);
+    QCOMPARE(web.forwards, 2);
+
+    // F6 from the address field: the page is missing here, so the note field.
+    QTest::keyClick(page.addressField(), Qt::Key_F6);
+    QVERIFY(page.noteField()->hasFocus());
+    QTest::keyClick(page.noteField(), Qt::Key_F6);
+    QVERIFY(page.addressField()->hasFocus());
+
+    const struct {
+        QKeySequence keys;
+        int tab;
+    } switches[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_3), 2},        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 3},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 0},      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), 3},
+        {QKeySequence(Qt::CTRL | Qt::Key_2), 1},        {QKeySequence(Qt::CTRL | Qt::Key_1), 0},
+    };
+    for (const auto& s : switches) {
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &page, s.keys);
+        QCOMPARE(page.currentTab(), s.tab);
+    }
+    // In another tab F5 is not the page's.
+    page.tabBar()->setCurrentIndex(1);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &page, Qt::Key_F5);
+    QCOMPARE(web.reloads, 1);
+    QTest::keySequence(&page, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    QCOMPARE(page.currentTab(), 0);
+    QVERIFY(page.noteField()->hasFocus());
 }
 
 // The home menu opens below its button and inside the window.
