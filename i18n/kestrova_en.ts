@@ -1074,6 +1074,10 @@ Comment: %2</translation>
         <translation>No longer found on the page</translation>
     </message>
     <message>
+        <source>„%1“</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
         <source>Zitat geändert</source>
         <translation>Quote changed</translation>
     </message>
@@ -1379,6 +1383,22 @@ On the page: “%2”</translation>
         <translation>Submission key</translation>
     </message>
     <message>
+        <source>Kestrova</source>
+        <translation>Kestrova</translation>
+    </message>
+    <message>
+        <source>Dunkel</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>Hoher Kontrast</source>
+        <translation>High contrast</translation>
+    </message>
+    <message>
+        <source>Erscheinungsbild</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
         <source>Leer: /welcome der Seite, sonst ihre Startseite. Ein Pfad oder eine Adresse.</source>
         <translation>Empty: the site&apos;s /welcome, else its home page. A path or an address.</translation>
     </message>
@@ -1516,6 +1536,14 @@ On the page: “%2”</translation>
     <message>
         <source>Die Sprache wechselt beim nächsten Start.</source>
         <translation>The language changes at the next start.</translation>
+    </message>
+    <message>
+        <source>das Erscheinungsbild</source>
+        <translation>the appearance</translation>
+    </message>
+    <message>
+        <source>Das Erscheinungsbild wechselt beim nächsten Start.</source>
+        <translation>The appearance changes at the next start.</translation>
     </message>
     <message>
         <source>die Startseite</source>

@@ -52,6 +52,11 @@ int main(int argc, char** argv)
     // Keep the debug log readable: the web engine's start-up report is noise.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Screen readers: Qt turns its AT-SPI bridge on when an assistive
+    // technology asks for it on the accessibility bus; the web engine (6.4)
+    // hands the page's content to it only when told to.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY")) // untranslated: an environment variable
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1"); // untranslated: an environment variable
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::kApplicationTitle));
@@ -81,7 +86,12 @@ int main(int argc, char** argv)
     const QCommandLineOption languageOption(QStringLiteral("lang"),
                                             QStringLiteral("Interface language: de (default), en or system."),
                                             QStringLiteral("LANGUAGE"));
-    parser.addOptions({siteOption, configOption, themeOption, screenshotOption, tabOption, languageOption});
+    const QCommandLineOption appearanceOption(
+        QStringLiteral("appearance"),
+        QStringLiteral("kestrova (default: the light and dark theme), dark or high-contrast."),
+        QStringLiteral("LOOK"));
+    parser.addOptions(
+        {siteOption, configOption, themeOption, screenshotOption, tabOption, languageOption, appearanceOption});
     parser.addPositionalArgument(QStringLiteral("URL"),
                                  QStringLiteral("Address to open in the browser tab after the welcome page."),
                                  QStringLiteral("[URL]"));
@@ -98,6 +108,8 @@ int main(int argc, char** argv)
         overrides.configFile = parser.value(configOption);
     if (parser.isSet(languageOption))
         overrides.uiLanguage = parser.value(languageOption);
+    if (parser.isSet(appearanceOption))
+        overrides.appearance = parser.value(appearanceOption);
     Settings settings;
     try {
         settings = loadSettings(overrides, QProcessEnvironment::systemEnvironment(), makeDesktopKeyring().get());
@@ -124,14 +136,18 @@ int main(int argc, char** argv)
     if (!AppTheme::loadBundledFonts())
         debugLog(QStringLiteral("The font \"Hind\" could not be loaded; the fallback font is used."));
     ThemeWatcher watcher(mode);
-    AppTheme::apply(app, watcher.isDark() ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    Appearance appearance = Appearance::kestrova;
+    parseAppearance(settings.appearance, &appearance);
+    AppTheme::apply(app, AppTheme::forAppearance(appearance, watcher.isDark()));
 
     std::unique_ptr<QtPlatform> platform = QtPlatform::bind();
     MainWindow window(settings, *platform);
-    QObject::connect(&watcher, &ThemeWatcher::darkChanged, &window, [&app, &window](bool dark) {
-        window.crossFade(200);
-        AppTheme::apply(app, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
-    });
+    // Only "Kestrova" follows the desktop's appearance.
+    if (appearance == Appearance::kestrova)
+        QObject::connect(&watcher, &ThemeWatcher::darkChanged, &window, [&app, &window](bool dark) {
+            window.crossFade(200);
+            AppTheme::apply(app, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        });
 
     // The address from the command line follows the welcome page, whether
     // that loaded or failed, so that going back leads to it.

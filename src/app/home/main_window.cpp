@@ -15,7 +15,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QGuiApplication>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QTimer>
 
 namespace kestrova {
@@ -25,9 +27,13 @@ MainWindow::MainWindow(const Settings& settings, QtPlatform& platform, QWidget* 
     , clock_(std::make_unique<SystemClock>())
 {
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    resize(1100, 820);
-    // Room for the app bar, the address row, some page and the note row.
-    setMinimumSize(480, 520);
+    // Room for the app bar, the address row, some page and the note row;
+    // never more than the screen has (a large scale factor leaves few
+    // logical pixels).
+    const QSize fit = fittingSize(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                                    : QRect());
+    setMinimumSize(QSize(480, 520).boundedTo(fit));
+    resize(QSize(1100, 820).boundedTo(fit));
     network_ = new QNetworkAccessManager(this);
 
     HomeServices services;
@@ -66,6 +72,16 @@ MainWindow::MainWindow(const Settings& settings, QtPlatform& platform, QWidget* 
 }
 
 MainWindow::~MainWindow() = default;
+
+QSize MainWindow::fittingSize(const QRect& available)
+{
+    if (!available.isValid())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The window manager's frame and title bar lie outside the window.
+    constexpr int kFrame = 8;
+    constexpr int kTitleBar = 40;
+    return QSize(std::max(1, available.width() - kFrame), std::max(1, available.height() - kTitleBar));
+}
 
 QString MainWindow::titleFor(const QString& pageTitle, const QString& filePath, bool unsaved)
 {

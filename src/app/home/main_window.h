@@ -51,6 +51,10 @@ public:
     // no readable file to write to.
     bool saveBeforeSessionEnds();
 
+    // The largest window, without its frame, that fits into a screen's
+    // `available` area (unbounded for an invalid area).
+    static QSize fittingSize(const QRect& available);
+
     // The line the window shows while it syncs before closing; empty otherwise.
     QString quitSyncText() const;
 

@@ -5,6 +5,7 @@
 
 #include "app/widgets/app_theme.h"
 #include "app/widgets/icons.h"
+#include "app/widgets/reading_looks.h"
 #include "app/home/my_home_page_state.h"
 #include "app/settings/sync_settings_section.h"
 #include "app/settings/settings_dialog.h"
@@ -51,10 +52,17 @@ QToolButton* iconButton(const QString& name, const QIcon& icon, const QColor& ho
     b->setCursor(Qt::PointingHandCursor);
     // A frame marks keyboard focus; it is there (transparent) all the time,
     // so the button keeps its size.
-    b->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; padding: 2px; border-radius: 16px; }"
-                                    "QToolButton:hover { background: %1; }"
-                                    "QToolButton:focus { border-color: %2; }")
-                         .arg(AppTheme::css(hover), AppTheme::css(FixedColors::focusMark())));
+    const LookColors& c = AppTheme::colors();
+    if (AppTheme::readingLook())
+        b->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; background: transparent; }"
+                                        "QToolButton:hover { background: %1; }")
+                             .arg(AppTheme::css(hover))
+                         + readingLookFrame(c, QStringLiteral("QToolButton"), 16));
+    else
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; padding: 2px; border-radius: 16px; }"
+                                        "QToolButton:hover { background: %1; }"
+                                        "QToolButton:focus { border-color: %2; }")
+                             .arg(AppTheme::css(hover), AppTheme::css(c.focusMark)));
     return b;
 }
 
@@ -275,7 +283,8 @@ QWidget* MyHomePage::buildAppBar()
     auto* toolbar = new QWidget();
     toolbar->setFixedHeight(90);
     auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(16, 40, 8, 30);
+    // Room for the menu button with its focus frame.
+    row->setContentsMargins(16, 28, 8, 22);
     auto* logo = new QLabel();
     logo->setObjectName(QStringLiteral("logo"));
     auto* movie = new QMovie(QStringLiteral(":/assets/images/logo.2.gif"), QByteArray(), logo);
@@ -332,14 +341,15 @@ QWidget* MyHomePage::buildBrowserTab()
     addressField_->setAccessibleName(tr("Web-Adresse"));
     connect(addressField_, &QLineEdit::returnPressed, loadAction_, &QAction::trigger);
     addressRow->addWidget(addressField_, 1);
-    sendButton_ = iconButton(QStringLiteral("sendButton"), icons::send(FixedColors::sendIcon()),
-                             FixedColors::sendHover(), tr("Laden"));
+    const LookColors& colors = AppTheme::colors();
+    sendButton_ = iconButton(QStringLiteral("sendButton"), icons::send(colors.sendIcon), colors.sendHover,
+                             tr("Laden"));
     loadAction_->setIcon(sendButton_->icon());
     sendButton_->setDefaultAction(loadAction_);
     sendButton_->setAccessibleName(tr("Laden"));
     addressRow->addWidget(sendButton_);
-    backButton_ = iconButton(QStringLiteral("backButton"), icons::send(FixedColors::backIcon(), true),
-                             FixedColors::backHover(), tr("Zurück (Alt+Links)"));
+    backButton_ = iconButton(QStringLiteral("backButton"), icons::send(colors.backIcon, true), colors.backHover,
+                             tr("Zurück (Alt+Links)"));
     backAction_->setIcon(backButton_->icon());
     backAction_->setToolTip(backButton_->toolTip());
     backButton_->setDefaultAction(backAction_);
@@ -361,7 +371,7 @@ QWidget* MyHomePage::buildBrowserTab()
     progress_->setFixedHeight(2);
     progress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
                                             "QProgressBar::chunk { background: %1; }")
-                                 .arg(AppTheme::css(FixedColors::saveButton())));
+                                 .arg(AppTheme::css(colors.saveButton)));
     progress_->hide();
     column->addWidget(progress_);
 
@@ -412,15 +422,21 @@ QWidget* MyHomePage::buildBrowserTab()
     saveButton_ = new QToolButton();
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setText(tr("Save to my Notes"));
-    saveButton_->setIcon(icons::save(FixedColors::saveButton()));
+    saveButton_->setIcon(icons::save(colors.saveButton));
     saveButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     saveButton_->setAutoRaise(true);
     saveButton_->setCursor(Qt::PointingHandCursor);
-    saveButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 2px solid transparent; "
-                                              "border-radius: 4px; padding: 4px; }"
-                                              "QToolButton:hover { background: rgba(33,150,243,20); }"
-                                              "QToolButton:focus { border-color: %2; }")
-                                   .arg(AppTheme::css(FixedColors::saveButton()), AppTheme::css(FixedColors::focusMark())));
+    if (AppTheme::readingLook())
+        saveButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 4px; }"
+                                                  "QToolButton:hover { background: %2; }")
+                                       .arg(AppTheme::css(colors.saveButton), AppTheme::css(colors.sendHover))
+                                   + readingLookFrame(colors, QStringLiteral("QToolButton")));
+    else
+        saveButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 2px solid transparent; "
+                                                  "border-radius: 4px; padding: 4px; }"
+                                                  "QToolButton:hover { background: rgba(33,150,243,20); }"
+                                                  "QToolButton:focus { border-color: %2; }")
+                                       .arg(AppTheme::css(colors.saveButton), AppTheme::css(colors.focusMark)));
     saveNoteAction_->setIcon(saveButton_->icon());
     saveNoteAction_->setToolTip(tr("Save to my Notes (Strg+Eingabe)"));
     saveButton_->setDefaultAction(saveNoteAction_);

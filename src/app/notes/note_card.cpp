@@ -38,8 +38,8 @@ int linkIndexOf(const QString& href)
 
 QString NoteCard::renderMarkup(const HtmlElement& entry, bool withLinks, std::vector<HtmlElement>* links)
 {
-    static const QString linkStyle =
-        QStringLiteral("color:%1; text-decoration:none").arg(FixedColors::link().name(QColor::HexRgb));
+    const QString linkStyle =
+        QStringLiteral("color:%1; text-decoration:none").arg(AppTheme::colors().link.name(QColor::HexRgb));
     int count = 0;
     return entry.outerHtmlReplacing([&](const HtmlElement& e) -> std::optional<QString> {
         if (!e.hasLocalName(u"a"))
@@ -57,7 +57,7 @@ QString NoteCard::renderMarkup(const HtmlElement& entry, bool withLinks, std::ve
 
 QColor NoteCard::highlightColor()
 {
-    return QColor::fromRgb(0xFFE082);   // amber: readable on the light card in both themes
+    return AppTheme::colors().searchMatch;
 }
 
 NoteCard::NoteCard(const HtmlElement& entry, const QFont& font, const QStringList& highlight)
@@ -141,8 +141,7 @@ QRectF NoteCard::linkRect(int index) const
 void NoteCard::paintText(QPainter& painter, const QRectF& clip) const
 {
     QAbstractTextDocumentLayout::PaintContext context;
-    // The card is nearly white in both themes, so its text is dark.
-    context.palette.setColor(QPalette::Text, FixedColors::cardText());
+    context.palette.setColor(QPalette::Text, AppTheme::colors().cardText);
     context.clip = clip;
     document_->documentLayout()->draw(&painter, context);
 }

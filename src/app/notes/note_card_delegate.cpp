@@ -64,8 +64,8 @@ NoteCardDelegate::NoteCardDelegate(QAbstractItemView* view)
     measureTimer_->setSingleShot(true);
     measureTimer_->setInterval(0);
     connect(measureTimer_, &QTimer::timeout, this, &NoteCardDelegate::measureSlice);
-    colors_ = {FixedColors::removeButton(), FixedColors::publishButton(), FixedColors::unpublishButton(),
-               FixedColors::link()};
+    const LookColors& look = AppTheme::colors();
+    colors_ = {look.removeButton, look.publishButton, look.unpublishButton, look.link};
     icons_ = {icons::remove(colors_[0]), icons::send(colors_[1]), icons::send(colors_[2]), icons::send(colors_[3])};
     updateButtonMetrics();
 }
@@ -461,14 +461,18 @@ void NoteCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect), kCardRadius, kCardRadius);
     painter->fillPath(shape.translated(0, 1), QColor(0, 0, 0, 28));
-    painter->fillPath(shape, FixedColors::card());
-    // The current card of a focused list: a ring in the link colour.
+    const LookColors& look = AppTheme::colors();
+    painter->fillPath(shape, look.card);
+    if (look.cardBorder.isValid())
+        painter->strokePath(shape, QPen(look.cardBorder, 1));
+    // The current card of a focused list: a ring in the link colour (a
+    // reading look's focus colour).
     if ((option.state & QStyle::State_HasFocus) && view_->hasFocus()) {
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect).adjusted(kFocusWidth / 2.0, kFocusWidth / 2.0, -kFocusWidth / 2.0,
                                                   -kFocusWidth / 2.0),
                             kCardRadius, kCardRadius);
-        painter->strokePath(ring, QPen(FixedColors::link(), kFocusWidth));
+        painter->strokePath(ring, QPen(AppTheme::readingLook() ? look.focusMark : look.link, kFocusWidth));
     }
 
     const QPoint textOrigin(rect.left() + kPadH, rect.top() + kPadTop);

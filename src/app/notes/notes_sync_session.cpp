@@ -1,4 +1,5 @@
 #include "app/notes/notes_sync_session.h"
+#include "app/language/local_dates.h"
 
 #include "app/notes/notes_session.h"
 #include "core/config/keyring.h"
@@ -128,7 +129,7 @@ void NotesSyncSession::syncEnded(const SyncReport& report)
     switch (report.status) {
     case SyncReport::Done:
         // untranslated: a time format, not words
-        setStatus(tr("Synchronisiert um %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))));
+        setStatus(tr("Synchronisiert um %1").arg(timeText(QTime::currentTime())));
         break;
     case SyncReport::Unreachable:
         setStatus(tr("Offline – Änderungen werden später übertragen"));

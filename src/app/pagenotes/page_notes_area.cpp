@@ -33,8 +33,7 @@ const QString kSplitKey = QStringLiteral("pageNotes/splitter");
 // for quotes found as they were, another for quotes whose wording changed.
 QColor markColour()
 {
-    const ThemeData* theme = AppTheme::current();
-    return theme && theme->dark ? QColor(255, 179, 0, 90) : QColor(255, 221, 51, 110);
+    return AppTheme::colors().pageMark;
 }
 
 QColor changedMarkColour()
@@ -69,7 +68,7 @@ PageNotesArea::PageNotesArea(const PageNotesParts& parts, QWidget* view, QWidget
     countButton_->setToolTip(tr("Notizen zu dieser Seite zeigen"));
     countButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 4px; }"
                                                "QToolButton:checked { text-decoration: underline; }")
-                                    .arg(AppTheme::css(FixedColors::saveButton())));
+                                    .arg(AppTheme::css(AppTheme::colors().saveButton)));
     countButton_->hide();
     connect(countButton_, &QToolButton::clicked, this, [this](bool open) { setPanelOpen(open); });
     connect(panel_, &PageNotesPanel::closeRequested, this, [this]() { setPanelOpen(false); });

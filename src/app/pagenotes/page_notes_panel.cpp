@@ -42,14 +42,14 @@ PageNotesPanel::PageNotesPanel(const PageNotesParts& parts, QWidget* parent)
     QFont bold = title_->font();
     bold.setBold(true);
     title_->setFont(bold);
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(FixedColors::cardText())));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::colors().cardText)));
     header->addWidget(title_, 1);
     close_ = new QToolButton();
     close_->setObjectName(QStringLiteral("pageNotesClose"));
     close_->setText(QStringLiteral("✕"));
     close_->setAutoRaise(true);
     close_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 2px 6px; }")
-                              .arg(AppTheme::css(FixedColors::cardText())));
+                              .arg(AppTheme::css(AppTheme::colors().cardText)));
     close_->setToolTip(tr("Seitennotizen schließen"));
     close_->setAccessibleName(tr("Seitennotizen schließen"));
     connect(close_, &QToolButton::clicked, this, &PageNotesPanel::closeRequested);
@@ -71,7 +71,7 @@ PageNotesPanel::PageNotesPanel(const PageNotesParts& parts, QWidget* parent)
     changedLabel_ = new QLabel(tr("Zitat geändert"));
     changedLabel_->setObjectName(QStringLiteral("pageNotesChangedTitle"));
     changedLabel_->setFont(bold);
-    changedLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(FixedColors::cardText())));
+    changedLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::colors().cardText)));
     column->addWidget(changedLabel_);
     changed_ = new QListWidget();
     changed_->setObjectName(QStringLiteral("pageNotesChanged"));
@@ -84,7 +84,7 @@ PageNotesPanel::PageNotesPanel(const PageNotesParts& parts, QWidget* parent)
     missingLabel_ = new QLabel(tr("Nicht mehr auf der Seite gefunden"));
     missingLabel_->setObjectName(QStringLiteral("pageNotesMissingTitle"));
     missingLabel_->setFont(bold);
-    missingLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(FixedColors::cardText())));
+    missingLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::colors().cardText)));
     missingLabel_->setWordWrap(true);
     column->addWidget(missingLabel_);
     missing_ = new QListWidget();
@@ -120,7 +120,7 @@ void PageNotesPanel::updateMissing()
     missing_->clear();
     const std::vector<PageNotes::Quote> quotes = parts_.pageNotes->missingQuotes();
     for (const PageNotes::Quote& q : quotes) {
-        QString text = QStringLiteral("„%1“").arg(q.text);
+        QString text = tr("„%1“").arg(q.text);
         if (!q.kept.prefix.isEmpty() || !q.kept.suffix.isEmpty())
             text += QStringLiteral("\n… %1‹%2›%3 …").arg(q.kept.prefix, q.text.left(80), q.kept.suffix); // untranslated: punctuation around page text
         text += u'\n' + tr("Notiz: %1").arg(firstLine(q.entry.comment));

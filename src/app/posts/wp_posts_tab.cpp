@@ -55,8 +55,12 @@ PostCard::PostCard(const WpPost& post, QWidget* parent)
 {
     setObjectName(QStringLiteral("postCard"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#postCard { background: %1; border-radius: 4px; }")
-                      .arg(AppTheme::css(FixedColors::card())));
+    const LookColors& look = AppTheme::colors();
+    setStyleSheet(QStringLiteral("#postCard { background: %1; border-radius: 4px; %2 }")
+                      .arg(AppTheme::css(look.card),
+                           look.cardBorder.isValid()
+                               ? QStringLiteral("border: 1px solid %1;").arg(AppTheme::css(look.cardBorder))
+                               : QString()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(4);
@@ -66,7 +70,7 @@ PostCard::PostCard(const WpPost& post, QWidget* parent)
     QFont addressFont = address_->font();
     addressFont.setPixelSize(16);
     address_->setFont(addressFont);
-    address_->setTextColor(FixedColors::link());
+    address_->setTextColor(look.link);
     address_->setLineHeightFactor(1.0);
     address_->setClickable(true);
     connect(address_, &PlainTextBlock::clicked, this, &PostCard::addressClicked);
@@ -123,7 +127,7 @@ void WpPostsTab::build()
     auto* centre = new QVBoxLayout(progressPage_);
     progress_ = new BusyIndicator();
     progress_->setObjectName(QStringLiteral("postsProgress"));
-    progress_->setColor(theme().primary.isValid() ? theme().primary : FixedColors::saveButton());
+    progress_->setColor(theme().primary.isValid() ? theme().primary : AppTheme::colors().saveButton);
     centre->addWidget(progress_, 0, Qt::AlignCenter);
     pages_->addWidget(progressPage_);
 

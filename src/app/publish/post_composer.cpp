@@ -1,4 +1,5 @@
 #include "app/publish/post_composer.h"
+#include "app/language/local_dates.h"
 
 #include "core/site/note_send_log.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 QString localTimeText(const QDateTime& moment)
 {
-    return moment.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); // untranslated: the date form of the German messages
+    return dateTimeText(moment);
 }
 
 PostComposer::Status statusOf(const QString& name)

@@ -17,7 +17,8 @@
 //     nothing (a double click sends one request). The outcome goes to
 //     message(): "Beitrag veröffentlicht" (with "Im Browser öffnen" for the
 //     post's link), "Entwurf gespeichert", "Zur Prüfung eingereicht",
-//     "Geplant für dd.MM.yyyy HH:mm", or the German error, which also stays
+//     "Geplant für 18.12.2026 09:00" (date and time in the locale's form),
+//     or the German error, which also stays
 //     in sendError().
 //   - No text it makes holds the application password.
 #include "core/notes/note_entry.h"

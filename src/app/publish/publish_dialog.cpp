@@ -1,4 +1,5 @@
 #include "app/publish/publish_dialog.h"
+#include "app/language/local_dates.h"
 
 #include "core/notes/note_tags.h"
 
@@ -6,6 +7,7 @@
 
 #include "app/publish/post_composer.h"
 #include "app/publish/publisher.h"
+#include "app/widgets/app_theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,6 +101,8 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
     htmlNote_->setWordWrap(true);
     textBox->addWidget(text_, 1);
     textBox->addWidget(htmlNote_);
+    // Fields in a box of their own have no label of their own for screen readers.
+    text_->setAccessibleName(tr("Text"));
     fields->addRow(tr("Text"), textBox);
 
     source_ = new QCheckBox();
@@ -150,6 +154,7 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
     noteTags_ = new QPushButton();
     noteTags_->setObjectName(QStringLiteral("publishNoteTags"));
     tagBox->addWidget(noteTags_, 0, Qt::AlignLeft);
+    tagField_->setAccessibleName(tr("Schlagwörter"));
     fields->addRow(tr("Schlagwörter"), tagBox);
 
     auto* statusRow = new QHBoxLayout();
@@ -158,7 +163,7 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
     status_->addItems({tr("Entwurf"), tr("Zur Prüfung"), tr("Veröffentlichen"), tr("Planen")});
     date_ = new QDateTimeEdit();
     date_->setObjectName(QStringLiteral("publishDate"));
-    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm")); // untranslated: the date form of the messages
+    date_->setDisplayFormat(dateTimeFormat());
     date_->setCalendarPopup(true);
     date_->setTimeSpec(Qt::LocalTime);
     statusRow->addWidget(status_);
@@ -316,7 +321,9 @@ void PublishDialog::refresh()
     message_->setVisible(!lines.isEmpty());
     const bool alarming = !c.loadError().isEmpty() || !c.sendError().isEmpty() || !c.warning().isEmpty();
     message_->setProperty("alarm", alarming);
-    message_->setStyleSheet(alarming ? QStringLiteral("QLabel { color: #c62828; font-weight: 500; }") : QString());
+    message_->setStyleSheet(alarming ? QStringLiteral("QLabel { color: %1; font-weight: 500; }")
+                                           .arg(AppTheme::css(AppTheme::colors().alarm))
+                                     : QString());
 
     if (title_->text() != c.title())
         title_->setText(c.title());

@@ -4,12 +4,17 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,9 +29,27 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
 {
     setWindowTitle(tr("Einstellungen"));
     setObjectName(QStringLiteral("settingsDialog"));
-    auto* layout = new QVBoxLayout(this);
+    // The fields, the sections and the reports scroll above the buttons, so
+    // that a long report or a small screen never squeezes a row: each row
+    // keeps the height it needs and the dialog grows up to the screen.
+    auto* outer = new QVBoxLayout(this);
+    scroll_ = new QScrollArea();
+    scroll_->setObjectName(QStringLiteral("settingsScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);   // Tab goes from field to field
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("settingsContent"));
+    scroll_->setWidget(content);
+    outer->addWidget(scroll_, 1);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout_ = layout;
     auto* form = new QFormLayout();
+    // Narrow (a large font, a small screen): the label goes above its field.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     layout->addLayout(form);
 
     site_ = new QLineEdit(state_->siteBaseUrl);
@@ -47,6 +70,8 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     form->addRow(tr("Listenseite"), listPage_);
 
     method_ = new QComboBox();
+    method_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    method_->setMinimumContentsLength(16);
     method_->addItem(tr("WordPress-REST-API (Anwendungspasswort)"), QStringLiteral("rest"));
     method_->addItem(tr("Eigener Übermittlungs-Endpunkt (Schlüssel)"), QStringLiteral("endpoint"));
     method_->setCurrentIndex(state_->publishMethod == PublishMethod::rest ? 0 : 1);
@@ -76,10 +101,25 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     language_->addItem(tr("Systemsprache"), QStringLiteral("system"));
     language_->setCurrentIndex(std::max(0, language_->findData(state_->uiLanguage)));
     auto* languageNote = new QLabel(tr("Gilt nach einem Neustart."));
+    languageNote->setWordWrap(true);
     auto* languageColumn = new QVBoxLayout();
     languageColumn->addWidget(language_);
     languageColumn->addWidget(languageNote);
     form->addRow(tr("Sprache"), languageColumn);
+
+    // The look is chosen once at start as well.
+    appearance_ = new QComboBox();
+    appearance_->setObjectName(QStringLiteral("appearanceBox"));
+    appearance_->addItem(tr("Kestrova"), QStringLiteral("kestrova"));
+    appearance_->addItem(tr("Dunkel"), QStringLiteral("dark"));
+    appearance_->addItem(tr("Hoher Kontrast"), QStringLiteral("high-contrast"));
+    appearance_->setCurrentIndex(std::max(0, appearance_->findData(state_->appearance)));
+    auto* appearanceNote = new QLabel(tr("Gilt nach einem Neustart."));
+    appearanceNote->setWordWrap(true);
+    auto* appearanceColumn = new QVBoxLayout();
+    appearanceColumn->addWidget(appearance_);
+    appearanceColumn->addWidget(appearanceNote);
+    form->addRow(tr("Erscheinungsbild"), appearanceColumn);
 
     const QStringList notes = state_->overrideNotes();
     if (!notes.isEmpty()) {
@@ -99,7 +139,7 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     check_ = buttons->addButton(tr("Prüfen"), QDialogButtonBox::ActionRole);
     save_ = buttons->addButton(tr("Speichern"), QDialogButtonBox::AcceptRole);
     buttons->addButton(tr("Schließen"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
+    outer->addWidget(buttons);
 
     showMethod();
     connect(method_, &QComboBox::currentIndexChanged, this, [this] {
@@ -115,17 +155,17 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     connect(check_, &QPushButton::clicked, this, [this] {
         takeFields();
         check_->setEnabled(false);
-        report_->setText(tr("Prüfe …"));
+        setReport(report_, tr("Prüfe …"));
         state_->check();
     });
     connect(state_, &SettingsDialogState::checkFinished, this, [this](const QString& text) {
         check_->setEnabled(true);
-        report_->setText(text);
+        setReport(report_, text);
     });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         takeFields();
         const SettingsDialogState::SaveResult result = state_->save();
-        report_->setText(result.message);
+        setReport(report_, result.message);
         if (result.applied && apply_)
             apply_(*result.applied);
         if (result.ok)
@@ -140,6 +180,59 @@ void SettingsDialog::addSection(QWidget* section, std::function<void()> save)
     if (save)
         sectionSaves_.push_back(std::move(save));
     layout_->insertWidget(layout_->indexOf(report_), section);
+    // A section's own reports make room for themselves as well.
+    for (QLabel* label : section->findChildren<QLabel*>())
+        if (label->wordWrap())
+            label->installEventFilter(this);
+}
+
+void SettingsDialog::setReport(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    fitToContents();
+}
+
+bool SettingsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // A label of a section that got a longer text: the dialog takes the
+    // height it needs, once the layout has taken the text in.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, &SettingsDialog::fitToContents);
+    return QDialog::eventFilter(watched, event);
+}
+
+void SettingsDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Wide enough for every row (never cut at the side), as wide as the rows
+    // like within the screen, and as high as they need.
+    QWidget* content = scroll_->widget();
+    const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+    scroll_->setMinimumWidth(content->minimumSizeHint().width() + bar);
+    const QRect available = screen() ? screen()->availableGeometry() : QRect(0, 0, width(), height());
+    const int frame = frameGeometry().width() - width();
+    const int wanted = width() - scroll_->viewport()->width() + content->sizeHint().width() + bar;
+    const int target = std::min(std::max(wanted, minimumSizeHint().width()), available.width() - frame);
+    if (target > width())
+        resize(target, height());
+    fitToContents();
+}
+
+void SettingsDialog::fitToContents()
+{
+    if (!isVisible())
+        return;
+    QWidget* content = scroll_->widget();
+    content->layout()->activate();
+    const int contentHeight = content->hasHeightForWidth() ? content->heightForWidth(scroll_->viewport()->width())
+                                                           : content->sizeHint().height();
+    const int wanted = height() - scroll_->viewport()->height() + contentHeight;
+    const QRect available = screen() ? screen()->availableGeometry() : QRect(0, 0, width(), wanted);
+    // The frame the window manager adds is not in height(): keep some room.
+    const int limit = available.height() - (frameGeometry().height() - height());
+    const int target = std::min(wanted, limit);
+    if (target > height())
+        resize(width(), target);
 }
 
 void SettingsDialog::showMethod()
@@ -148,11 +241,10 @@ void SettingsDialog::showMethod()
     userLabel_->setVisible(rest);
     user_->setVisible(rest);
     secretLabel_->setText(rest ? tr("Anwendungspasswort") : tr("Übermittlungsschlüssel"));
+    secret_->setAccessibleName(secretLabel_->text());
     secret_->setText(rest ? state_->appPassword : state_->submissionKey);
-    // Rows come and go with the method: an open dialog grows to hold them
-    // rather than squeezing the fields below.
-    if (isVisible() && sizeHint().height() > height())
-        resize(width(), sizeHint().height());
+    // Rows come and go with the method: an open dialog grows to hold them.
+    fitToContents();
 }
 
 void SettingsDialog::takeFields()
@@ -166,6 +258,7 @@ void SettingsDialog::takeFields()
     else
         state_->submissionKey = secret_->text();
     state_->uiLanguage = language_->currentData().toString();
+    state_->appearance = appearance_->currentData().toString();
 }
 
 } // namespace kestrova

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -34,6 +35,7 @@ public:
     QLineEdit* userField() const { return user_; }
     QLineEdit* secretField() const { return secret_; }
     QComboBox* languageBox() const { return language_; }
+    QComboBox* appearanceBox() const { return appearance_; }
     QToolButton* revealButton() const { return reveal_; }
     QPushButton* checkButton() const { return check_; }
     QPushButton* saveButton() const { return save_; }
@@ -43,8 +45,17 @@ public:
     // "Speichern" stores the section's fields too.
     void addSection(QWidget* section, std::function<void()> save = {});
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showMethod();
+    void setReport(QLabel* label, const QString& text);
+    // Grows the dialog to show every row at its height, up to the screen's
+    // available height (beyond that the rows scroll).
+    void fitToContents();
+    QScrollArea* scroll_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
     void takeFields();
 
@@ -61,6 +72,7 @@ private:
     QLineEdit* secret_ = nullptr;
     QToolButton* reveal_ = nullptr;
     QComboBox* language_ = nullptr;
+    QComboBox* appearance_ = nullptr;
     QPushButton* check_ = nullptr;
     QPushButton* save_ = nullptr;
     QLabel* report_ = nullptr;

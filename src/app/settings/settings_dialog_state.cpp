@@ -36,6 +36,7 @@ SettingsDialogState::SettingsDialogState(const Settings& current, Keyring* keyri
     , publishMethod(current.publishMethod)
     , wpUser(current.wpUser)
     , uiLanguage(current.uiLanguage)
+    , appearance(current.appearance)
     , startPage(current.startPage)
     , listPage(current.listPage)
     , current_(current)
@@ -72,7 +73,8 @@ QStringList SettingsDialogState::overrideNotes() const
                 {"publish/user", QT_TR_NOOP("den Benutzernamen")},
                 {kAppPasswordName, QT_TR_NOOP("das Anwendungspasswort")},
                 {kSubmissionKeyName, QT_TR_NOOP("den Übermittlungsschlüssel")},
-                {"ui/language", QT_TR_NOOP("die Sprache")}};
+                {"ui/language", QT_TR_NOOP("die Sprache")},
+                {"ui/appearance", QT_TR_NOOP("das Erscheinungsbild")}};
     // untranslated: how Settings::sources names them
     const QString environment = QStringLiteral("environment ");
     // untranslated: how Settings::sources names them
@@ -207,6 +209,7 @@ SettingsDialogState::SaveResult SettingsDialogState::save()
     values.appPassword = appPassword;
     values.submissionKey = submissionKey;
     values.uiLanguage = uiLanguage;
+    values.appearance = appearance;
     const StoreOutcome stored = storeSettings(current_.configFile, values, keyring_);
     if (!stored.ok) {
         result.message = stored.error;
@@ -231,6 +234,8 @@ SettingsDialogState::SaveResult SettingsDialogState::save()
                     "die Startseite im Browser-Tab erst nach einem Neustart.");
     if (applied.uiLanguage != current_.uiLanguage)
         lines << tr("Die Sprache wechselt beim nächsten Start.");
+    if (applied.appearance != current_.appearance)
+        lines << tr("Das Erscheinungsbild wechselt beim nächsten Start.");
     result.ok = true;
     result.message = lines.join(QLatin1Char('\n'));
     result.applied = applied;

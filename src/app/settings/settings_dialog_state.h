@@ -34,6 +34,7 @@ public:
     QString appPassword;     // secret
     QString submissionKey;   // secret
     QString uiLanguage;      // "de", "en" or "system"; applies at the next start
+    QString appearance;      // "kestrova", "dark" or "high-contrast"; applies at the next start
     QString startPage;       // empty: /welcome; a path below the site or an address
     QString listPage;        // empty: /list/
 

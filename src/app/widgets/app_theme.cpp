@@ -1,5 +1,7 @@
 #include "app/widgets/app_theme.h"
 
+#include "app/widgets/reading_looks.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -27,7 +29,8 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Polish || !platform || !watched->isWidgetType())
+        if (event->type() != QEvent::Polish || !platform || !watched->isWidgetType()
+            || (currentTheme && currentTheme->appearance != Appearance::kestrova))
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         const QWidget* window = widget->window();
@@ -61,6 +64,47 @@ QFont TextStyle::font(const QFont& base) const
     return f;
 }
 
+// The colours of the "Kestrova" themes: the fixed colours of the product's
+// scheme, and the palette the app has always given its widgets.
+LookColors kestrovaColors(bool dark, const QColor& selection)
+{
+    LookColors c;
+    c.window = FixedColors::windowBackground();
+    c.windowText = QColor::fromRgba(0xDD000000);
+    c.base = Qt::white;
+    c.text = QColor::fromRgba(0xDD000000);
+    c.placeholder = QColor(0, 0, 0, 0x99);
+    c.button = dark ? QColor(0x42, 0x42, 0x42) : QColor(0xee, 0xee, 0xee);
+    c.buttonText = dark ? QColor(Qt::white) : QColor::fromRgba(0xDD000000);
+    c.highlight = selection;
+    c.highlightedText = Qt::white;
+    c.toolTip = QColor(0x61, 0x61, 0x61);
+    c.toolTipText = Qt::white;
+    c.link = FixedColors::link();
+    c.sendIcon = FixedColors::sendIcon();
+    c.sendHover = FixedColors::sendHover();
+    c.backIcon = FixedColors::backIcon();
+    c.backHover = FixedColors::backHover();
+    c.saveButton = FixedColors::saveButton();
+    c.card = FixedColors::card();
+    c.cardText = FixedColors::cardText();
+    c.removeButton = FixedColors::removeButton();
+    c.publishButton = FixedColors::publishButton();
+    c.unpublishButton = FixedColors::unpublishButton();
+    c.searchMatch = QColor::fromRgb(0xFFE082);   // amber: readable on the light card in both themes
+    c.focusMark = FixedColors::focusMark();
+    c.scrollTrack = FixedColors::scrollTrack();
+    c.scrollThumb = FixedColors::scrollThumb();
+    c.scrollThumbHover = FixedColors::scrollThumbHover();
+    c.messageBar = QColor(0x32, 0x32, 0x32);
+    c.messageBarText = Qt::white;
+    c.messageBarAction = QColor(0x82, 0xb1, 0xff);
+    c.alarm = QColor(0xc6, 0x28, 0x28);
+    // A soft highlight that keeps the page's text readable.
+    c.pageMark = dark ? QColor(255, 179, 0, 90) : QColor(255, 221, 51, 110);
+    return c;
+}
+
 const ThemeData& AppTheme::lightTheme()
 {
     static const ThemeData theme = [] {
@@ -80,6 +124,7 @@ const ThemeData& AppTheme::lightTheme()
         t.buttonColor = QColor::fromRgba(0xFF448AFF);
         t.buttonRadius = 8;
         t.elevatedButtonRadius = 10;
+        t.colors = kestrovaColors(false, t.selection);
         return t;
     }();
     return theme;
@@ -103,9 +148,28 @@ const ThemeData& AppTheme::darkTheme()
         t.tabLabelSelected = QColor::fromRgba(0xCF6F0083);
         t.tabLabelUnselected = QColor::fromRgba(0xCFD39ADD);
         t.cardColor = QColor::fromRgba(0xFF9CFDAD);
+        t.colors = kestrovaColors(true, t.selection);
         return t;
     }();
     return theme;
+}
+
+const ThemeData& AppTheme::forAppearance(Appearance appearance, bool desktopDark)
+{
+    switch (appearance) {
+    case Appearance::dark:
+        return darkLook();
+    case Appearance::highContrast:
+        return highContrastLook();
+    case Appearance::kestrova:
+        break;
+    }
+    return desktopDark ? darkTheme() : lightTheme();
+}
+
+const LookColors& AppTheme::colors()
+{
+    return (currentTheme ? *currentTheme : lightTheme()).colors;
 }
 
 QWidget* AppTheme::buildScaffoldWithBackground(QWidget* content)
@@ -114,7 +178,7 @@ QWidget* AppTheme::buildScaffoldWithBackground(QWidget* content)
     frame->setObjectName(QStringLiteral("windowBackground"));
     frame->setAutoFillBackground(true);
     QPalette p = frame->palette();
-    p.setColor(QPalette::Window, FixedColors::windowBackground());
+    p.setColor(QPalette::Window, colors().window);
     frame->setPalette(p);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -208,28 +272,47 @@ void AppTheme::apply(QApplication& app, const ThemeData& t)
         app.installEventFilter(new PlatformDialogs(&app));
     }
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const LookColors& c = t.colors;
     QPalette p;
-    // The window stays white in both themes; popups and dialogs follow the brightness.
-    p.setColor(QPalette::Window, FixedColors::windowBackground());
-    p.setColor(QPalette::WindowText, QColor::fromRgba(0xDD000000));
-    p.setColor(QPalette::Text, QColor::fromRgba(0xDD000000));
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xf5, 0xf5, 0xf5));
-    p.setColor(QPalette::Button, t.dark ? QColor(0x42, 0x42, 0x42) : QColor(0xee, 0xee, 0xee));
-    p.setColor(QPalette::ButtonText, t.dark ? Qt::white : QColor::fromRgba(0xDD000000));
-    p.setColor(QPalette::Highlight, t.selection);
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, FixedColors::link());
-    p.setColor(QPalette::ToolTipBase, QColor(0x61, 0x61, 0x61));
-    p.setColor(QPalette::ToolTipText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 0x99));
+    // Under "Kestrova" the window stays white in both themes; popups and
+    // dialogs follow the brightness. A reading look colours everything.
+    p.setColor(QPalette::Window, c.window);
+    p.setColor(QPalette::WindowText, c.windowText);
+    p.setColor(QPalette::Text, c.text);
+    p.setColor(QPalette::Base, c.base);
+    p.setColor(QPalette::AlternateBase, t.appearance == Appearance::kestrova ? QColor(0xf5, 0xf5, 0xf5) : c.base);
+    p.setColor(QPalette::Button, c.button);
+    p.setColor(QPalette::ButtonText, c.buttonText);
+    p.setColor(QPalette::Highlight, c.highlight);
+    p.setColor(QPalette::HighlightedText, c.highlightedText);
+    p.setColor(QPalette::Link, c.link);
+    p.setColor(QPalette::ToolTipBase, c.toolTip);
+    p.setColor(QPalette::ToolTipText, c.toolTipText);
+    p.setColor(QPalette::PlaceholderText, c.placeholder);
+    if (t.appearance != Appearance::kestrova) {
+        p.setColor(QPalette::BrightText, c.windowText);
+        p.setColor(QPalette::Light, c.controlBorder);
+        p.setColor(QPalette::Midlight, c.controlBorder);
+        p.setColor(QPalette::Mid, c.controlBorder);
+        p.setColor(QPalette::Dark, c.controlBorder);
+        p.setColor(QPalette::Shadow, c.controlBorder);
+        p.setColor(QPalette::LinkVisited, c.link);
+        // Disabled controls stay readable (4.5:1 as well).
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(QPalette::Disabled, role, c.placeholder);
+    }
     app.setPalette(p);
-    app.setStyleSheet(styleSheet(t));
+    app.setStyleSheet(t.appearance == Appearance::kestrova ? styleSheet(t) : readingLookStyleSheet(t));
 }
 
 const ThemeData* AppTheme::current()
 {
     return currentTheme;
+}
+
+bool AppTheme::readingLook()
+{
+    return currentTheme && currentTheme->appearance != Appearance::kestrova;
 }
 
 } // namespace kestrova

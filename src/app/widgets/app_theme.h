@@ -1,6 +1,10 @@
 #pragma once
 // The look of the app: the light and the dark theme, the fixed colours of the
-// home screen's controls, and the white window background.
+// home screen's controls, and the white window background (the "Kestrova"
+// appearance), and the two looks made for reading: "Dunkel" and "Hoher
+// Kontrast".
+#include "core/config/appearance.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -21,7 +25,51 @@ struct TextStyle {
     QFont font(const QFont& base) const;
 };
 
+// Every colour the app sets on its own surfaces and controls. The "Kestrova"
+// themes carry the fixed colours below (FixedColors); the reading looks
+// carry their own, each text at least 4.5:1 on its background and each
+// control's boundary and focus mark at least 3:1.
+struct LookColors {
+    QColor window;            // the window background and dialogs
+    QColor windowText;
+    QColor base;              // fields and lists
+    QColor text;
+    QColor placeholder;
+    QColor button;
+    QColor buttonText;
+    QColor controlBorder;     // the frame of fields and buttons (reading looks)
+    QColor highlight;         // selected text and menu items
+    QColor highlightedText;
+    QColor toolTip;
+    QColor toolTipText;
+    QColor link;
+    QColor sendIcon;
+    QColor sendHover;
+    QColor backIcon;
+    QColor backHover;
+    QColor saveButton;        // "Save to my Notes", the count of the page's notes, progress
+    QColor card;
+    QColor cardText;
+    QColor cardBorder;        // invalid: the card has no frame
+    QColor removeButton;
+    QColor publishButton;
+    QColor unpublishButton;
+    QColor searchMatch;       // a search match in a card (over the card)
+    QColor focusMark;
+    int focusWidth = 2;
+    QColor scrollTrack;
+    QColor scrollThumb;
+    QColor scrollThumbHover;
+    QColor messageBar;
+    QColor messageBarText;
+    QColor messageBarAction;
+    QColor alarm;             // a warning line in a dialog
+    QColor pageMark;          // a quoted passage marked on the page (translucent)
+    QColor pageMarkOutline;   // invalid: no outline
+};
+
 struct ThemeData {
+    Appearance appearance = Appearance::kestrova;
     bool dark = false;
     QColor primary;                     // from the primary swatch, shade 500
     QColor selection;                   // the swatch's shade 700: selected text and menu items (white text)
@@ -40,6 +88,7 @@ struct ThemeData {
     int buttonRadius = 4;
     int elevatedButtonRadius = 4;
     bool shrinkWrapTapTargets = true;
+    LookColors colors;
 };
 
 // Colours the home screen sets on its controls, whatever the theme.
@@ -77,6 +126,14 @@ public:
     static constexpr int kMinimumThumbLength = 40;
     static const ThemeData& lightTheme();
     static const ThemeData& darkTheme();
+    // The reading looks ("Dunkel", "Hoher Kontrast").
+    static const ThemeData& darkLook();
+    static const ThemeData& highContrastLook();
+    // The theme of an appearance: for "Kestrova" the light or dark theme as
+    // the desktop's appearance says, else the look itself.
+    static const ThemeData& forAppearance(Appearance appearance, bool desktopDark);
+    // The colours of the theme applied last (the light theme's before any).
+    static const LookColors& colors();
 
     // Puts `content` into a frame that fills the window with the opaque white
     // background.
@@ -87,9 +144,10 @@ public:
     static bool loadBundledFonts();
 
     // Applies the theme to the application (style, palette, style sheet).
-    // Qt's own dialogs (file dialogs, message boxes) keep the platform's
-    // palette, and the theme's classic-button colours reach only the buttons
-    // marked with markThemed().
+    // Under "Kestrova" Qt's own dialogs (file dialogs, message boxes) keep
+    // the platform's palette, and the theme's classic-button colours reach
+    // only the buttons marked with markThemed(); a reading look reaches
+    // every window and dialog.
     static void apply(QApplication& app, const ThemeData& theme);
     // The palette the platform gave the application before any theme.
     static QPalette platformPalette();
@@ -99,6 +157,8 @@ public:
     // The style sheet for a theme (exposed for tests).
     static QString styleSheet(const ThemeData& theme);
     static const ThemeData* current();
+    // Whether a reading look ("Dunkel", "Hoher Kontrast") is applied.
+    static bool readingLook();
 
     static QString css(const QColor& c);
 };

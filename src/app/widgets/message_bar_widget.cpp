@@ -1,5 +1,7 @@
 #include "app/widgets/message_bar_widget.h"
 
+#include "app/widgets/app_theme.h"
+
 #include <QEvent>
 #include <QPushButton>
 
@@ -11,7 +13,9 @@ MessageBarWidget::MessageBarWidget(QWidget* parent)
     setObjectName(QStringLiteral("messageBar"));
     setWordWrap(true);
     setMargin(14);
-    setStyleSheet(QStringLiteral("#messageBar { background: #323232; color: white; font-size: 14px; }"));
+    const LookColors& c = AppTheme::colors();
+    setStyleSheet(QStringLiteral("#messageBar { background: %1; color: %2; font-size: 14px; }")
+                      .arg(AppTheme::css(c.messageBar), AppTheme::css(c.messageBarText)));
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);   // each message stays its full time
@@ -23,9 +27,19 @@ MessageBarWidget::MessageBarWidget(QWidget* parent)
     actionButton_->setObjectName(QStringLiteral("messageBarAction"));
     actionButton_->setFlat(true);
     actionButton_->setCursor(Qt::PointingHandCursor);
-    actionButton_->setStyleSheet(QStringLiteral(
-        "#messageBarAction { color: #82b1ff; font-size: 14px; font-weight: 600; border: none; padding: 6px 10px; }"
-        "#messageBarAction:hover, #messageBarAction:focus { background: #424242; }"));
+    QString frame = QStringLiteral("border: none;");
+    QString focusFrame = frame;
+    if (AppTheme::readingLook()) {
+        // Framed in its own colour, with a wider mark in the bar's text colour.
+        frame = QStringLiteral("border: 1px solid %1; margin: %2px;").arg(AppTheme::css(c.messageBarAction)).arg(c.focusWidth - 1);
+        focusFrame = QStringLiteral("border: %1px solid %2; margin: 0px;").arg(c.focusWidth).arg(AppTheme::css(c.messageBarText));
+    }
+    actionButton_->setStyleSheet(
+        QStringLiteral("#messageBarAction { color: %1; background: transparent; font-size: 14px; font-weight: 600; "
+                       "padding: 6px 10px; %2 }"
+                       "#messageBarAction:hover, #messageBarAction:focus { background: #424242; }"
+                       "#messageBarAction:focus { %3 }")
+            .arg(AppTheme::css(c.messageBarAction), frame, focusFrame));
     actionButton_->hide();
     connect(actionButton_, &QPushButton::clicked, this, [this]() {
         // The action ends the message; it runs once.

@@ -1,5 +1,6 @@
 #include "core/config/settings.h"
 
+#include "core/config/appearance.h"
 #include "core/config/keyring.h"
 #include "core/config/ui_language.h"
 
@@ -141,6 +142,8 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
     const Value listPage = pick(std::nullopt, {}, "KESTROVA_LIST_PAGE", "site/listPage", QString());
     const Value language = pick(overrides.uiLanguage, QStringLiteral("--lang"), "KESTROVA_LANG", "ui/language",
                                 QString::fromLatin1(kDefaultUiLanguage));
+    const Value appearance = pick(overrides.appearance, QStringLiteral("--appearance"), "KESTROVA_APPEARANCE",
+                                  "ui/appearance", QString::fromLatin1(kDefaultAppearance));
 
     QString base = site.text.trimmed();
     while (base.endsWith(QLatin1Char('/')))
@@ -165,6 +168,10 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
     if (!isUiLanguageSetting(languageText))
         throw SettingsError(QStringLiteral("interface language \"%1\" (%2) must be de, en or system")
                                 .arg(language.text, language.source).toStdString());
+    Appearance look = Appearance::kestrova;
+    if (!parseAppearance(appearance.text, &look))
+        throw SettingsError(QStringLiteral("appearance \"%1\" (%2) must be kestrova, dark or high-contrast")
+                                .arg(appearance.text, appearance.source).toStdString());
 
     const QString methodText = method.text.trimmed().toLower();
     if (methodText == QLatin1String("endpoint"))
@@ -189,6 +196,7 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
     s.wpUser = user.text.trimmed();
     s.appPassword = password.text;
     s.uiLanguage = languageText;
+    s.appearance = appearanceName(look);
     s.startPage = startPage.text.trimmed();
     s.listPage = listPage.text.trimmed();
     s.sources = {{QStringLiteral("site/baseUrl"), site.source},
@@ -201,7 +209,8 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
                  {QString::fromLatin1(kAppPasswordName), password.source},
                  {QStringLiteral("notes/keyTextPrefix"), prefix.source},
                  {QStringLiteral("notes/keyTextSuffix"), suffix.source},
-                 {QStringLiteral("ui/language"), language.source}};
+                 {QStringLiteral("ui/language"), language.source},
+                 {QStringLiteral("ui/appearance"), appearance.source}};
     s.keyTextPrefix = prefix.text;
     s.keyTextSuffix = suffix.text;
     if (keyring)
@@ -233,6 +242,8 @@ Settings reloadSettings(const Settings& previous, const QProcessEnvironment& env
         overrides.site = previous.siteBaseUrl;
     if (previous.sources.value(QStringLiteral("ui/language")).startsWith(kCommandLine))
         overrides.uiLanguage = previous.uiLanguage;
+    if (previous.sources.value(QStringLiteral("ui/appearance")).startsWith(kCommandLine))
+        overrides.appearance = previous.appearance;
     overrides.configFile = previous.configFile;
     if (!QFileInfo(previous.configFile).isFile() && !env.contains(QStringLiteral("KESTROVA_CONFIG")))
         overrides.configFile.reset(); // the default file, still missing: no error
@@ -295,6 +306,7 @@ StoreOutcome storeSettings(const QString& configFile, const StoredSettings& valu
         else
             file.setValue(QStringLiteral("publish/user"), values.wpUser);
         file.setValue(QStringLiteral("ui/language"), values.uiLanguage);
+        file.setValue(QStringLiteral("ui/appearance"), values.appearance);
         for (const Secret& secret : secrets) {
             if (secret.toFile)
                 file.setValue(secret.name, secret.value);

@@ -30,6 +30,7 @@ struct Settings {
     QString wpUser;          // the WordPress user of the REST method
     QString appPassword;     // secret: the application password of wpUser (spaces allowed)
     QString uiLanguage;      // the interface language as set: "de", "en" or "system" (see ui_language.h)
+    QString appearance = QStringLiteral("kestrova"); // the look as set: "kestrova", "dark" or "high-contrast" (see appearance.h)
     // The browser tab's first page and the list tab's page as set
     // (site/startPage, site/listPage): empty for the built-in /welcome and
     // /list/, a path below the site ("/about") or an absolute http(s) address.
@@ -79,11 +80,12 @@ inline constexpr const char* kDefaultBlockedPrefix = "https://www.youtube.com";
 inline constexpr const char* kDefaultKeyTextPrefix = "k7";
 inline constexpr const char* kDefaultKeyTextSuffix = "#Q";
 
-// Values given on the command line (--site, --config, --lang).
+// Values given on the command line (--site, --config, --lang, --appearance).
 struct SettingsOverrides {
     std::optional<QString> site;
     std::optional<QString> configFile;
     std::optional<QString> uiLanguage;
+    std::optional<QString> appearance;
 };
 
 class SettingsError : public std::runtime_error {
@@ -125,6 +127,7 @@ struct StoredSettings {
     QString submissionKey;   // secret; empty: none kept
     QString appPassword;     // secret; empty: none kept
     QString uiLanguage = QStringLiteral("de"); // "de", "en" or "system"
+    QString appearance = QStringLiteral("kestrova"); // "kestrova", "dark" or "high-contrast"
     QString startPage;       // empty: the built-in /welcome
     QString listPage;        // empty: the built-in /list/
 };
@@ -136,7 +139,7 @@ struct StoreOutcome {
 };
 
 // Writes site/baseUrl, site/startPage, site/listPage (an empty one is
-// removed), publish/method, publish/user and ui/language to the config file
+// removed), publish/method, publish/user, ui/language and ui/appearance to the config file
 // (other keys stay), creating it and its folder when missing. Secrets go to
 // the keyring, and a copy left in the config file is removed; when the
 // keyring is nullptr or does not answer, they go to the config file instead,

@@ -211,14 +211,21 @@ void TestSettingsDialog::dialogMasksAndApplies()
     QVERIFY2(dialog.reportLabel()->text().contains(QStringLiteral("Die Anmeldung als „demo“ funktioniert.")),
              qPrintable(dialog.reportLabel()->text()));
 
-    // The language is kept for the next start; the running window stays as it is.
+    // The language and the look are kept for the next start; the running
+    // window stays as it is.
     QCOMPARE(dialog.languageBox()->currentData().toString(), QStringLiteral("de"));
+    QCOMPARE(dialog.appearanceBox()->currentText(), QStringLiteral("Kestrova"));
+    QCOMPARE(dialog.appearanceBox()->count(), 3);
     dialog.languageBox()->setCurrentIndex(dialog.languageBox()->findData(QStringLiteral("en")));
+    dialog.appearanceBox()->setCurrentIndex(dialog.appearanceBox()->findText(QStringLiteral("Hoher Kontrast")));
     dialog.saveButton()->click();
-    QCOMPARE(QSettings(f.settings.configFile, QSettings::IniFormat).value(QStringLiteral("ui/language")).toString(),
-             QStringLiteral("en"));
-    QVERIFY2(dialog.reportLabel()->text().endsWith(QStringLiteral("Die Sprache wechselt beim nächsten Start.")),
+    const QSettings written(f.settings.configFile, QSettings::IniFormat);
+    QCOMPARE(written.value(QStringLiteral("ui/language")).toString(), QStringLiteral("en"));
+    QCOMPARE(written.value(QStringLiteral("ui/appearance")).toString(), QStringLiteral("high-contrast"));
+    QVERIFY2(dialog.reportLabel()->text().endsWith(QStringLiteral("Die Sprache wechselt beim nächsten Start.\n"
+                                                                  "Das Erscheinungsbild wechselt beim nächsten Start.")),
              qPrintable(dialog.reportLabel()->text()));
+    QCOMPARE(f.state->settings().appearance, QStringLiteral("high-contrast"));
     QCOMPARE(f.state->settings().publishMethod, PublishMethod::rest);
     QCOMPARE(f.state->settings().wpUser, site.wpUser());
     QCOMPARE(f.state->settings().appPassword, site.appPassword());

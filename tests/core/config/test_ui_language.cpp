@@ -66,3 +66,43 @@ TEST(UiLanguage, CommandLineBeatsEnvironmentBeatsFileBeatsDefault)
         EXPECT_NE(std::string(e.what()).find("KESTROVA_LANG"), std::string::npos) << e.what();
     }
 }
+
+// The look: the same order of sources as the language, any case, and a
+// value that names no look stops the start naming the setting.
+TEST(Appearance, ReadFromEverySourceAndRefusedWhenUnknown)
+{
+    QTemporaryDir home;
+    const QString conf = home.path() + QStringLiteral("/k.conf");
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/none"));
+    EXPECT_EQ(loadSettings({}, env).appearance, QStringLiteral("kestrova"));
+
+    StoredSettings stored;
+    stored.siteBaseUrl = QStringLiteral("https://blog.example");
+    stored.appearance = QStringLiteral("high-contrast");
+    ASSERT_TRUE(storeSettings(conf, stored, nullptr).ok);
+    env.insert(QStringLiteral("KESTROVA_CONFIG"), conf);
+    EXPECT_EQ(loadSettings({}, env).appearance, QStringLiteral("high-contrast"));
+
+    env.insert(QStringLiteral("KESTROVA_APPEARANCE"), QStringLiteral(" Dark "));
+    Settings s = loadSettings({}, env);
+    EXPECT_EQ(s.appearance, QStringLiteral("dark"));
+    EXPECT_TRUE(s.overridden(QStringLiteral("ui/appearance")));
+
+    SettingsOverrides cli;
+    cli.appearance = QStringLiteral("kestrova");
+    s = loadSettings(cli, env);
+    EXPECT_EQ(s.appearance, QStringLiteral("kestrova"));
+    EXPECT_EQ(reloadSettings(s, env).appearance, QStringLiteral("kestrova"));
+
+    for (const char* bad : {"hell", "", "dark-ish"}) {
+        env.insert(QStringLiteral("KESTROVA_APPEARANCE"), QString::fromLatin1(bad));
+        try {
+            loadSettings({}, env);
+            ADD_FAILURE() << "KESTROVA_APPEARANCE=" << bad << " was accepted";
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find("KESTROVA_APPEARANCE"), std::string::npos) << e.what();
+        }
+    }
+}
