@@ -16,6 +16,7 @@ ExportDialog::ExportDialog(int allCount, int shownCount, QWidget* parent) : QDia
 {
     setWindowTitle(tr("Notizen exportieren"));
     setObjectName(QStringLiteral("exportDialog"));
+    setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
 
     all_ = new QRadioButton(tr("Alle Notizen (%1)").arg(allCount));

@@ -50,11 +50,11 @@ void NotesExchange::writeExport(const QString& path, const QByteArray& bytes, in
 {
     const QString error = writeExportFile(path, bytes);
     if (!error.isEmpty()) {
-        deps_.messageBar->show(tr("Export fehlgeschlagen: %1").arg(error), 4);
+        Q_EMIT message(tr("Export fehlgeschlagen: %1").arg(error), 4);
         return;
     }
     const QString name = QFileInfo(path).fileName();
-    deps_.messageBar->show(count == 1 ? tr("1 Notiz exportiert nach %1").arg(name)
+    Q_EMIT message(count == 1 ? tr("1 Notiz exportiert nach %1").arg(name)
                                       : tr("%1 Notizen exportiert nach %2").arg(count).arg(name),
                            3);
 }
@@ -77,12 +77,12 @@ void NotesExchange::importFrom(const QString& path)
     } catch (const NotesFileError&) {
     }
     if (!bytes) {
-        deps_.messageBar->show(tr("Import fehlgeschlagen: die Datei ist nicht lesbar oder größer als 64 MB."), 4);
+        Q_EMIT message(tr("Import fehlgeschlagen: die Datei ist nicht lesbar oder größer als 64 MB."), 4);
         return;
     }
     AnnotationImport read = readAnnotations(*bytes);
     if (read.problem != AnnotationImport::Problem::None) {
-        deps_.messageBar->show(
+        Q_EMIT message(
             tr("Import fehlgeschlagen: die Datei enthält keine Anmerkungen (W3C Web Annotation oder Hypothesis-JSON)."),
             4);
         return;
@@ -95,7 +95,7 @@ void NotesExchange::importFrom(const QString& path)
         text += u' ' + tr("Schon vorhanden: %1.").arg(outcome.present);
     if (skipped > 0)
         text += u' ' + tr("Übersprungen (keine Webseite oder leer): %1.").arg(skipped);
-    deps_.messageBar->show(text, 4);
+    Q_EMIT message(text, 4);
     // The new notes go to the file as a save's do.
     if (outcome.added > 0 && deps_.notes->currentFilePath())
         deps_.notes->saveNotes(*deps_.notes->currentFilePath());

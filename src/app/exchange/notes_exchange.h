@@ -12,14 +12,12 @@ namespace kestrova {
 
 class ExportQuestion;
 class FileDialogs;
-class MessageBar;
 class NotesSession;
 
 struct NotesExchangeDeps {
     NotesSession* notes = nullptr;
     FileDialogs* fileDialogs = nullptr;
     ExportQuestion* exportQuestion = nullptr;
-    MessageBar* messageBar = nullptr;
     // The positions in the store's list of the notes the notes tab shows now.
     std::function<std::vector<int>()> shownRows;
 };
@@ -32,6 +30,10 @@ public:
 public Q_SLOTS:
     void exportNotes();
     void importNotes();
+
+Q_SIGNALS:
+    // How it went, for the message bar.
+    void message(const QString& text, int seconds);
 
 private:
     void writeExport(const QString& path, const QByteArray& bytes, int count);

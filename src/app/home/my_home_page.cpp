@@ -242,9 +242,9 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     pages_->addWidget(notesTab_);
     exportQuestion_ = std::make_unique<QtExportQuestion>(this);
     exchange_ = new NotesExchange({state_->notes(), state_->services().fileDialogs, exportQuestion_.get(),
-                                   state_->services().messageBar,
                                    [tab = notesTab_]() { return tab->shownRows(); }},
                                   this);
+    connect(exchange_, &NotesExchange::message, state_, &MyHomePageState::showMessage);
     postsHolder_ = new QWidget();
     postsHolder_->setLayout(new QVBoxLayout());
     postsHolder_->layout()->setContentsMargins(0, 0, 0, 0);

@@ -101,13 +101,14 @@ public:
     // "update_display", "set_passphrase", "remove_passphrase", "sync_now"; any other
     // value does nothing.
     void onHomeMenuSelected(const QString& value);
+    // A message for the message bar (when the window has one).
+    void showMessage(const QString& text, int seconds);
 
 Q_SIGNALS:
     // The browser tab is to be shown (a message's action loaded an address there).
     void browserTabRequested();
 
 private:
-    void showMessage(const QString& text, int seconds);
     void showMessageWithLink(const QString& text, int seconds, const QString& actionText, const QString& link);
 
     Settings settings_;

@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrova {
 
@@ -109,23 +110,24 @@ std::vector<std::pair<int, int>> matchRanges(QStringView text, const QStringList
 
 namespace {
 
+using Texts = std::deque<QString>;
+
 struct Answer {
     std::uint64_t generation = 0;
-    std::shared_ptr<const std::vector<QString>> texts;
+    std::shared_ptr<const Texts> texts;   // when the job built them
     std::vector<char> flags;
     int count = 0;
 };
 
-std::shared_ptr<std::vector<QString>> buildTexts(const NoteEntryList& entries)
+std::shared_ptr<Texts> buildTexts(const NoteEntryList& entries)
 {
-    auto texts = std::make_shared<std::vector<QString>>();
-    texts->reserve(entries.size());
+    auto texts = std::make_shared<Texts>();
     for (const NoteEntry& e : entries)
         texts->push_back(searchTextOf(e));
     return texts;
 }
 
-void answer(const std::vector<QString>& texts, const QStringList& words, std::vector<char>& flags, int& count)
+void answer(const Texts& texts, const QStringList& words, std::vector<char>& flags, int& count)
 {
     flags.assign(texts.size(), 0);
     count = 0;
@@ -142,12 +144,13 @@ void answer(const std::vector<QString>& texts, const QStringList& words, std::ve
 struct NoteSearch::Job {
     QFuture<Answer> future;
     QFutureWatcher<Answer> watcher;
+    bool taken = false;   // its answer was taken from the future
 };
 
 NoteSearch::NoteSearch(NoteEntrySource* source, QObject* parent)
     : QObject(parent)
     , source_(source)
-    , texts_(std::make_shared<std::vector<QString>>())
+    , texts_(std::make_shared<Texts>())
 {
     connect(source_, &NoteEntrySource::entriesInserted, this, &NoteSearch::onInserted);
     connect(source_, &NoteEntrySource::entriesRemoved, this, &NoteSearch::onRemoved);
@@ -157,16 +160,19 @@ NoteSearch::NoteSearch(NoteEntrySource* source, QObject* parent)
 
 NoteSearch::~NoteSearch()
 {
-    for (const std::shared_ptr<Job>& j : running_)
-        j->future.waitForFinished();
-    if (job_)
+    // A future whose answer was taken is no longer valid and has ended.
+    for (const std::shared_ptr<Job>& j : running_) {
+        if (!j->taken)
+            j->future.waitForFinished();
+    }
+    if (job_ && !job_->taken)
         job_->future.waitForFinished();
 }
 
-std::vector<QString>& NoteSearch::mutableTexts()
+NoteSearch::Texts& NoteSearch::mutableTexts()
 {
     if (texts_.use_count() > 1)
-        texts_ = std::make_shared<std::vector<QString>>(*texts_);
+        texts_ = std::make_shared<Texts>(*texts_);
     return *texts_;
 }
 
@@ -201,7 +207,7 @@ void NoteSearch::onInserted(int first, int count)
         onReset();
         return;
     }
-    std::vector<QString>& texts = mutableTexts();
+    Texts& texts = mutableTexts();
     std::vector<QString> fresh;
     fresh.reserve(std::size_t(count));
     for (int i = first; i < first + count; ++i)
@@ -226,7 +232,7 @@ void NoteSearch::onRemoved(int first, int count)
         onReset();
         return;
     }
-    std::vector<QString>& texts = mutableTexts();
+    Texts& texts = mutableTexts();
     texts.erase(texts.begin() + first, texts.begin() + first + count);
     if (isActive() && !pending_) {
         for (int i = first; i < first + count; ++i)
@@ -273,7 +279,7 @@ void NoteSearch::run()
     }
     const std::uint64_t generation = generation_;
     const QStringList words = words_;
-    std::shared_ptr<const std::vector<QString>> texts = textsReady_ ? texts_ : nullptr;
+    std::shared_ptr<const Texts> texts = textsReady_ ? texts_ : nullptr;
     std::shared_ptr<const NoteEntryList> entries;
     if (!texts)
         entries = std::make_shared<const NoteEntryList>(source_->entries());
@@ -281,33 +287,41 @@ void NoteSearch::run()
     job->future = QtConcurrent::run([generation, words, texts, entries]() {
         Answer a;
         a.generation = generation;
-        a.texts = texts ? texts : buildTexts(*entries);
+        if (!texts)
+            a.texts = buildTexts(*entries);
         if (!words.isEmpty())
-            answer(*a.texts, words, a.flags, a.count);
+            answer(texts ? *texts : *a.texts, words, a.flags, a.count);
         return a;
     });
     connect(&job->watcher, &QFutureWatcher<Answer>::finished, this, [this, weak = std::weak_ptr<Job>(job)]() {
-        const std::shared_ptr<Job> done = weak.lock();
-        if (!done)
-            return;
-        Answer a = done->future.result();
-        apply(a.generation, std::move(a.texts), std::move(a.flags), a.count);
+        if (const std::shared_ptr<Job> done = weak.lock())
+            take(*done);
     });
     job->watcher.setFuture(job->future);
     // An older job runs to its end; its answer is dropped (older generation).
-    std::erase_if(running_, [](const std::shared_ptr<Job>& j) { return j->future.isFinished(); });
+    std::erase_if(running_, [](const std::shared_ptr<Job>& j) { return j->taken || j->future.isFinished(); });
     if (job_)
         running_.push_back(std::move(job_));
     job_ = std::move(job);
 }
 
-void NoteSearch::apply(std::uint64_t generation, std::shared_ptr<const std::vector<QString>> texts,
+// The answer leaves the future, so that the search texts it carries are
+// held by this search alone (a change then edits them in place).
+void NoteSearch::take(Job& job)
+{
+    if (std::exchange(job.taken, true))
+        return;
+    Answer a = job.future.takeResult();
+    apply(a.generation, std::move(a.texts), std::move(a.flags), a.count);
+}
+
+void NoteSearch::apply(std::uint64_t generation, std::shared_ptr<const Texts> texts,
                        std::vector<char> flags, int count)
 {
     if (generation != generation_)
         return;
     if (!textsReady_) {
-        texts_ = std::const_pointer_cast<std::vector<QString>>(texts);
+        texts_ = std::const_pointer_cast<Texts>(texts);
         textsReady_ = true;
     }
     const bool wasPending = pending_;
@@ -322,11 +336,10 @@ void NoteSearch::apply(std::uint64_t generation, std::shared_ptr<const std::vect
 
 void NoteSearch::waitForResults()
 {
-    if (!job_)
+    if (!job_ || job_->taken)
         return;
     job_->future.waitForFinished();
-    Answer a = job_->future.result();
-    apply(a.generation, std::move(a.texts), std::move(a.flags), a.count);
+    take(*job_);
 }
 
 } // namespace kestrova

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -89,14 +90,17 @@ private:
     void onRemoved(int first, int count);
     void onReset();
     void run();
-    void apply(std::uint64_t generation, std::shared_ptr<const std::vector<QString>> texts,
+    // Search texts by row; a deque, as new entries come in front.
+    using Texts = std::deque<QString>;
+    void take(Job& job);
+    void apply(std::uint64_t generation, std::shared_ptr<const Texts> texts,
                std::vector<char> flags, int count);
-    std::vector<QString>& mutableTexts();
+    Texts& mutableTexts();
 
     NoteEntrySource* source_;
     QString query_;
     QStringList words_;
-    std::shared_ptr<std::vector<QString>> texts_;   // search text per row; shared with a running job
+    std::shared_ptr<Texts> texts_;   // search text per row; shared with a running job
     bool textsReady_ = true;                        // false while a worker builds them
     std::vector<char> flags_;                       // per row, for an active query
     int count_ = 0;

@@ -59,7 +59,8 @@ void TestNotesExchange::exportWritesTheChosenNotesInTheChosenForm()
                             QStringLiteral("> ein Zitat\nzwei")));
     FakeExportQuestion question;
     std::vector<int> shown = {1};
-    NotesExchange exchange({&f.notes(), &f.dialogs, &question, &f.messages, [&]() { return shown; }});
+    NotesExchange exchange({&f.notes(), &f.dialogs, &question, [&]() { return shown; }});
+    QObject::connect(&exchange, &NotesExchange::message, &exchange, [&](const QString& text, int seconds) { f.messages.show(text, seconds); });
 
     // Cancelled at the question: no file dialog, nothing written.
     exchange.exportNotes();
@@ -96,7 +97,8 @@ void TestNotesExchange::importTakesAnnotationsOnceAndSaysSo()
 {
     StateFixture f;
     FakeExportQuestion question;
-    NotesExchange exchange({&f.notes(), &f.dialogs, &question, &f.messages, {}});
+    NotesExchange exchange({&f.notes(), &f.dialogs, &question, {}});
+    QObject::connect(&exchange, &NotesExchange::message, &exchange, [&](const QString& text, int seconds) { f.messages.show(text, seconds); });
     const QString source = f.home.filePath(QStringLiteral("hypothesis.json"));
     {
         QFile file(source);
