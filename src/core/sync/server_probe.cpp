@@ -110,9 +110,10 @@ private:
         return a;
     }
     static bool success(const DavAnswer& a) { return a.status >= 200 && a.status < 300; }
-    DavAnswer lock()
+    DavAnswer lock(int seconds)
     {
-        return send("LOCK", {{"Timeout", "Second-1"}, {"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
+        return send("LOCK", {{"Timeout", "Second-" + QByteArray::number(seconds)}, {"Depth", "0"},
+                             {"Content-Type", "application/xml; charset=utf-8"}},
                     lockRequestBody());
     }
     QByteArray tagAfterWrite(const QByteArray& body)
@@ -169,22 +170,30 @@ void Probe::probeTags(ServerTraits& t)
 
 void Probe::probeLocks(ServerTraits& t)
 {
-    const DavAnswer l = lock();
-    if (!success(l) || l.lockToken.isEmpty())
+    // What a lock keeps out, under one long enough not to run out meanwhile.
+    const DavAnswer held = lock(60);
+    if (!success(held) || held.lockToken.isEmpty())
         return;
-    token_ = l.lockToken;
+    token_ = held.lockToken;
     const QByteArray ifToken = "(" + token_ + ")";
-    const bool excludesLock = lock().status == 423;
+    const bool excludesLock = lock(60).status == 423;
     const bool excludesWrite = send("PUT", {}, content()).status == 423;
     const bool writesWithToken = success(send("PUT", {{"If", ifToken}}, content()));
     t.locking = excludesLock && excludesWrite && writesWithToken;
+    send("UNLOCK", {{"Lock-Token", token_}});
+    token_.clear();
     if (!t.locking)
         return;
+    // Whether a short lock runs out by itself.
+    const DavAnswer l = lock(1);
+    if (!success(l) || l.lockToken.isEmpty())
+        return;
+    token_ = l.lockToken;
     const std::optional<int> granted = grantedLockSeconds(l.body);
     if (!granted || *granted > kLongestLockWaitedFor)
         return;
     QThread::msleep(1000 * (*granted + 1));
-    const DavAnswer again = lock();
+    const DavAnswer again = lock(1);
     t.locksExpire = success(again);
     if (success(again)) {
         send("UNLOCK", {{"Lock-Token", again.lockToken}});
