@@ -18,6 +18,10 @@ const char* kShowUsage =
     "  title:   \"Startseite\"\n"
     "  comment: Gute Quelle siehe unten\n"
     "\n"
+    "An edited entry shows \"edited: DATE\" after its comment; one that two\n"
+    "machines edited differently also shows the other wording (\"other:\"; keep\n"
+    "one with edit --keep).\n"
+    "\n"
     "The index is the entry's position in the list (1 is the newest), as\n"
     "`remove --index` takes it; ids are not always unique. The title keeps the quotation marks it is stored with; line breaks in a\n"
     "text are shown as blanks. A list without entries prints\n"
@@ -41,6 +45,14 @@ void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::
                 << "address: " << oneLine(v.address) << '\n'
                 << "title:   " << oneLine(v.title) << '\n'
                 << "comment: " << oneLine(v.comment) << '\n';
+        if (!entries[i].edited.isEmpty())
+            ctx.out << "edited:  " << entries[i].edited << '\n';
+        if (entries[i].hasOtherWording()) {
+            // Two machines edited the note differently: both wordings stand.
+            const NoteWording& other = entries[i].otherWording;
+            ctx.out << "other:   " << other.date << " \"" << oneLine(other.title) << "\" " << oneLine(other.note)
+                    << '\n';
+        }
     }
 }
 

@@ -36,7 +36,16 @@ const char* kUsage =
     "  search FILE QUERY [--format text|json|markdown] [--url URL] [--tag TAG]\n"
     "                     the entries with every word of QUERY (exit 1: none)\n"
     "  remove FILE ID [--all] | remove FILE --index N\n"
-    "                     remove the entry with that id (--all: every one) or position\n"
+    "                     move the entry with that id (--all: every one) or position\n"
+    "                     to the trash\n"
+    "  edit FILE (ID | --index N) [--note TEXT] [--title TEXT]\n"
+    "                     give an entry a new wording; it keeps its id, date and place\n"
+    "  history FILE (ID | --index N) [--format text|json]\n"
+    "                     the earlier wordings of an entry\n"
+    "  trash FILE [--format text|json] | trash FILE --empty\n"
+    "                     the removed notes (kept 30 days), or delete them for good\n"
+    "  restore FILE (ID | --index N)\n"
+    "                     put a note from the trash back into the list\n"
     "  rename [--force] OLD NEW\n"
     "                     re-encrypt the notes of OLD under the name NEW\n"
     "  passphrase FILE --set|--remove\n"
@@ -169,6 +178,8 @@ int main(int argc, char** argv)
         {"rename", cmdRename},   {"posts", cmdPosts},     {"publish", cmdPublish},
         {"search", cmdSearch},   {"import", cmdImport},   {"tags", cmdTags},   {"passphrase", cmdPassphrase},
         {"sync", cmdSync},       {"unlink", cmdUnlink},
+        {"edit", cmdEdit},       {"history", cmdHistory}, {"trash", cmdTrash},
+        {"restore", cmdRestore},
         {"quote", cmdQuote},     {"anchor", cmdAnchor},
     };
     for (const auto& [name, fn] : commands) {

@@ -2,6 +2,7 @@
 // Runs the built kestrova-cli as a child process in a clean environment (HOME
 // and XDG_CONFIG_HOME in a temporary folder, plus what a test sets) and
 // prepares notes files for it.
+#include "core/notes/notes_document_data.h"
 #include "core/notesfile/notes_file.h"
 #include "support/notes_file_fixture.h"
 
@@ -101,6 +102,9 @@ protected:
         EXPECT_EQ(r.status, LoadResult::Loaded) << file.toStdString() << ": " << r.error.toStdString();
         return r.document;
     }
+    // The entries' part of the document of `file`, without the trash and
+    // histories kept beside them.
+    static QString readEntriesText(const QString& file) { return readNotesDocumentData(readNotes(file)).body; }
 
     QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
 

@@ -231,7 +231,7 @@ TEST_F(CliNotesTest, RemoveTakesOneEntryAndRefusesAnAmbiguousId)
     const CliRun one = cli(args({"remove", "notes.ksvn", "--index", "2"}));
     EXPECT_EQ(one.code, 0) << one.text();
     EXPECT_TRUE(one.out.startsWith("Removed 1 entry")) << one.text();
-    EXPECT_EQ(readNotes(file), parseHtmlContent(twin1).front().outerHtml() + u'\n' + other + u'\n'
+    EXPECT_EQ(readEntriesText(file), parseHtmlContent(twin1).front().outerHtml() + u'\n' + other + u'\n'
                                    + parseHtmlContent(twin3).front().outerHtml());
 
     // An id and a position that do not belong together, and positions out of range.
@@ -260,10 +260,10 @@ TEST_F(CliNotesTest, RemoveTakesOneEntryAndRefusesAnAmbiguousId)
     const CliRun all = cli(args({"remove", "notes.ksvn", "14.03.2024.09.05.07.14", "--all"}));
     EXPECT_EQ(all.code, 0) << all.text();
     EXPECT_TRUE(all.out.startsWith("Removed 2 entries")) << all.text();
-    EXPECT_EQ(readNotes(file), other);
+    EXPECT_EQ(readEntriesText(file), other);
     const CliRun last = cli(args({"remove", "notes.ksvn", "14.03.2024.09.05.07.15"}));
     EXPECT_EQ(last.code, 0) << last.text();
-    EXPECT_EQ(readNotes(file), QString());
+    EXPECT_EQ(readEntriesText(file), QString());
 }
 
 TEST_F(CliNotesTest, RenameReEncryptsUnderTheNewName)

@@ -142,6 +142,7 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
     const Value listPage = pick(std::nullopt, {}, "KESTROVA_LIST_PAGE", "site/listPage", QString());
     const Value language = pick(overrides.uiLanguage, QStringLiteral("--lang"), "KESTROVA_LANG", "ui/language",
                                 QString::fromLatin1(kDefaultUiLanguage));
+    const Value trashDays = pick(std::nullopt, {}, "KESTROVA_TRASH_DAYS", "notes/trashDays", QStringLiteral("30"));
     const Value appearance = pick(overrides.appearance, QStringLiteral("--appearance"), "KESTROVA_APPEARANCE",
                                   "ui/appearance", QString::fromLatin1(kDefaultAppearance));
 
@@ -196,10 +197,17 @@ Settings loadSettings(const SettingsOverrides& overrides, const QProcessEnvironm
     s.wpUser = user.text.trimmed();
     s.appPassword = password.text;
     s.uiLanguage = languageText;
+    bool daysOk = false;
+    const int days = trashDays.text.trimmed().toInt(&daysOk);
+    if (!daysOk || days < 1 || days > 3650)
+        throw SettingsError(QStringLiteral("trash days \"%1\" (%2) must be a number of days from 1 to 3650")
+                                .arg(trashDays.text, trashDays.source).toStdString());
+    s.trashDays = days;
     s.appearance = appearanceName(look);
     s.startPage = startPage.text.trimmed();
     s.listPage = listPage.text.trimmed();
-    s.sources = {{QStringLiteral("site/baseUrl"), site.source},
+    s.sources = {{QStringLiteral("notes/trashDays"), trashDays.source},
+                 {QStringLiteral("site/baseUrl"), site.source},
                  {QStringLiteral("site/startPage"), startPage.source},
                  {QStringLiteral("site/listPage"), listPage.source},
                  {QStringLiteral("browser/blockedPrefix"), blocked.source},

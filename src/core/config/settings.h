@@ -30,6 +30,7 @@ struct Settings {
     QString wpUser;          // the WordPress user of the REST method
     QString appPassword;     // secret: the application password of wpUser (spaces allowed)
     QString uiLanguage;      // the interface language as set: "de", "en" or "system" (see ui_language.h)
+    int trashDays = 30;      // how long a removed note stays in the trash ("notes/trashDays")
     QString appearance = QStringLiteral("kestrova"); // the look as set: "kestrova", "dark" or "high-contrast" (see appearance.h)
     // The browser tab's first page and the list tab's page as set
     // (site/startPage, site/listPage): empty for the built-in /welcome and

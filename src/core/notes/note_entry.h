@@ -8,8 +8,13 @@
 // second copy of the document is made. Entries can be kept, copied between
 // threads and edited without the document they came from.
 //
-// Identity: two entries are the same entry when their outer HTML is the same
-// (ids repeat within one second, so the id alone does not identify one).
+// Identity: a note is known by its id (see note_identity.h); an edit keeps
+// the id and changes the outer HTML. Old files may hold twins (two entries
+// with one id), which are then told apart by their outer HTML.
+//
+// Beside the markup an entry carries what the document keeps of it out of
+// the entries' sight (notes_document_data.h): the date of its last edit and,
+// after two machines edited it differently, the other wording.
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -19,12 +24,29 @@
 
 namespace kestrova {
 
+// One wording of a note: its page title (without the quotation marks the
+// entry writes around it), its text as typed (line breaks as line feeds) and
+// the date (dd.MM.yyyy) it was written.
+struct NoteWording {
+    QString date;
+    QString title;
+    QString note;
+    bool operator==(const NoteWording&) const = default;
+};
+
 struct NoteEntry {
     QString id;      // the id attribute (empty when it has none)
     QString date;    // the "(dd.MM.yyyy)" text after the link, else the date in the id; may be empty
     QString address; // href of the first link, or kNoHrefText
     QString title;   // trimmed text of the first div#pgtit (with its quotation marks), or kNoPageTitleText
     QString comment; // trimmed text of the first div#comment, or kNoCommentText
+
+    // Kept beside the markup: the date (dd.MM.yyyy) of the last edit, empty
+    // when never edited; the other wording when two edits met (empty note
+    // and date when there is none).
+    QString edited;
+    NoteWording otherWording;
+    bool hasOtherWording() const { return !otherWording.date.isEmpty(); }
 
     // The outer HTML of the entry's div, as the write-back writes it. Valid
     // while the entry is neither changed nor gone.
@@ -48,7 +70,8 @@ struct NoteEntry {
     bool operator==(const NoteEntry& other) const
     {
         return html() == other.html() && id == other.id && date == other.date && address == other.address
-            && title == other.title && comment == other.comment;
+            && title == other.title && comment == other.comment && edited == other.edited
+            && otherWording == other.otherWording;
     }
 
 private:

@@ -3,7 +3,7 @@
 #include "core/crypto/openssl_thread.h"
 #include "core/crypto/sha256.h"
 #include "core/notes/notes_document.h"
-#include "core/notes/own_form_reader.h"
+#include "core/notes/notes_document_data.h"
 #include "core/notesfile/notes_file.h"
 #include "core/store/storage_pool.h"
 
@@ -70,13 +70,12 @@ struct LoadRun {
     {
         if (settled)
             return;
-        if (std::optional<OwnNotesDocument> own = readOwnNotesDocumentWithKeys(result->document)) {
-            result->comments = commentIndexOf(own->commentKeyHashes);
-            result->entries = std::move(own->entries);
-        } else {
-            result->entries = splitNotesDocumentWithParser(result->document);
-            result->comments = commentIndexOf(result->entries);
-        }
+        NotesDocumentData read = readNotesDocumentData(result->document);
+        result->comments = read.commentKeyHashes.empty() ? commentIndexOf(read.entries)
+                                                         : commentIndexOf(read.commentKeyHashes);
+        result->entries = std::move(read.entries);
+        result->body = std::move(read.body);
+        result->kept = std::move(read.kept);
     }
 };
 

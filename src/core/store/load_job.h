@@ -32,6 +32,8 @@ struct LoadedNotes {
     NotesFileIdentity identity;
     QString document;
     NoteEntryList entries;
+    QString body; // the document without the data kept beside the entries
+    QString kept; // the kept notes' text (kept_notes.h)
     CommentIndex comments;
 };
 

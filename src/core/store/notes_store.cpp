@@ -6,7 +6,8 @@
 #include "core/notes/notes_document.h"
 #include "core/notes/own_form_reader.h"
 #include "core/notesfile/notes_file.h"
-#include "core/store/document_parts.h"
+#include "core/notes/note_wording.h"
+#include "core/notes/notes_document_data.h"
 #include "core/store/file_watcher.h"
 
 #include <QFileInfo>
@@ -44,25 +45,7 @@ QString NotesStore::keyTextFor(const QString& path) const
 
 QString NotesStore::document() const
 {
-    if (!writeBack_)
-        return joinDocument(front_, tail_);
-    // One buffer of the final size, written in one pass.
-    qsizetype size = 0;
-    for (auto it = entries_.cbegin() + frontEntries_; it != entries_.cend(); ++it)
-        size += it->html().size() + 1;
-    for (const QString& f : front_)
-        size += f.size();
-    QString out;
-    out.reserve(size);
-    for (auto it = front_.rbegin(); it != front_.rend(); ++it)
-        out += *it;
-    appendWriteBack(out, entries_.cbegin() + frontEntries_, entries_.cend());
-    return out;
-}
-
-QString NotesStore::savedDocument() const
-{
-    return joinDocument(base_.front, base_.document);
+    return notesDocumentOf(entries_, bodyStart_, bodyWrittenBack_ ? nullptr : &body_, keptText());
 }
 
 bool NotesStore::containsNote(const QString& note) const
@@ -89,92 +72,137 @@ bool NotesStore::containsCommentKey(const QString& key, const std::optional<QStr
     });
 }
 
+// ---- The kept notes -----------------------------------------------------------------
+
+const KeptNotes& NotesStore::kept() const
+{
+    if (!kept_)
+        kept_ = keptNotesOf(keptText_);
+    return *kept_;
+}
+
+KeptNotes& NotesStore::keptForChange()
+{
+    kept();
+    keptText_.clear(); // written from kept_ from now on
+    return *kept_;
+}
+
+QString NotesStore::keptText() const
+{
+    if (!kept_)
+        return keptText_;
+    return kept_->empty() ? QString() : encodeKeptNotes(*kept_);
+}
+
 // ---- Changing the list ------------------------------------------------------------
 
-void NotesStore::resetEntries(NoteEntryList entries, CommentIndex index)
+void NotesStore::countIn(const NoteEntry& entry)
+{
+    countComment(comments_, entry, 1);
+    ++ids_[entry.id];
+}
+
+void NotesStore::countOut(const NoteEntry& entry)
+{
+    countComment(comments_, entry, -1);
+    if (--ids_[entry.id] <= 0)
+        ids_.remove(entry.id);
+}
+
+void NotesStore::writeBackFrom(std::size_t start)
+{
+    bodyStart_ = start;
+    bodyWrittenBack_ = true;
+    body_.clear();
+}
+
+void NotesStore::resetList(NoteEntryList entries, CommentIndex index, QString body, std::size_t inFront,
+                           QString kept)
 {
     Q_EMIT entriesAboutToBeReset();
     entries_ = std::move(entries);
     comments_ = std::move(index);
+    body_ = std::move(body);
+    bodyStart_ = inFront;
+    bodyWrittenBack_ = false;
+    keptText_ = std::move(kept);
+    kept_.reset();
     ids_.clear();
     ids_.reserve(qsizetype(entries_.size()));
     for (const NoteEntry& e : entries_)
         ++ids_[e.id];
     Q_EMIT entriesReset();
+    Q_EMIT keptChanged();
 }
 
-void NotesStore::insertEntries(int at, NoteEntryList entries)
+int NotesStore::takeMerge(NotesDocumentMerge m)
 {
-    if (entries.empty())
-        return;
-    const int count = int(entries.size());
-    Q_EMIT entriesAboutToBeInserted(at, count);
-    for (const NoteEntry& e : entries)
-        ++ids_[e.id];
-    entries_.insert(entries_.begin() + at, std::make_move_iterator(entries.begin()),
-                    std::make_move_iterator(entries.end()));
-    Q_EMIT entriesInserted(at, count);
-}
-
-// Removes one entry; the working document becomes the write-back of the rest.
-void NotesStore::eraseEntry(int index)
-{
-    const NoteEntry& entry = entries_[size_t(index)];
-    countComment(comments_, entry, -1);
-    if (--ids_[entry.id] <= 0)
-        ids_.remove(entry.id);
-    edits_.push_back({false, QString(), {entry}});
-    Q_EMIT entriesAboutToBeRemoved(index, 1);
-    entries_.erase(entries_.begin() + index);
-    becomeWriteBack();
-    Q_EMIT entriesRemoved(index, 1);
-}
-
-void NotesStore::becomeWriteBack()
-{
-    front_.clear();
-    frontEntries_ = 0;
-    tail_.clear();
-    writeBack_ = true;
-}
-
-void NotesStore::becomeDocument(QString document)
-{
-    front_.clear();
-    frontEntries_ = 0;
-    tail_ = std::move(document);
-    writeBack_ = false;
-}
-
-int NotesStore::rebase(const QString& document, NoteEntryList entries, CommentIndex index, std::size_t applied)
-{
-    // The edits after `applied` were made on top of what was saved: apply
-    // them to the new document, and keep them as the changes since the base.
-    std::vector<NotesEdit> later(edits_.begin() + qsizetype(applied), edits_.end());
-    const NotesChanges c = changesOf(later.cbegin(), later.cend());
-    MergedNotes m = mergeChanges(document, std::move(entries), c);
-    if (!c.removed.isEmpty() || m.dropped > 0) {
-        // Which entries a removal took, and which added entries stood in
-        // `entries` already, only the merged list tells.
-        index = commentIndexOf(m.entries);
-    } else {
-        for (const NotesChanges::Added& a : c.added)
-            for (const NoteEntry& e : a.entries)
-                countComment(index, e, 1);
-    }
-    edits_ = std::move(later);
-    becomeDocument(std::move(m.document));
-    const int fresh = entriesNotIn(entries_, m.entries);
-    resetEntries(std::move(m.entries), std::move(index));
+    const int fresh = listChanges(entries_, m.entries).gained;
+    CommentIndex index = commentIndexOf(m.entries);
+    resetList(std::move(m.entries), std::move(index), std::move(m.body), m.inFront, std::move(m.kept));
     return fresh;
 }
 
-void NotesStore::markAllUnsaved()
+void NotesStore::insertEntryAt(int index, const NoteEntry& entry)
 {
-    edits_.clear();
-    replaced_ = false;
-    if (!entries_.empty())
-        edits_.push_back({true, document(), entries_});
+    const int at = std::clamp(index, 0, int(entries_.size()));
+    if (std::size_t(at) <= bodyStart_)
+        ++bodyStart_; // in front of the rest
+    else if (!bodyWrittenBack_)
+        writeBackFrom(0);
+    Q_EMIT entriesAboutToBeInserted(at, 1);
+    countIn(entry);
+    entries_.insert(entries_.begin() + at, entry);
+    changed();
+    Q_EMIT entriesInserted(at, 1);
+}
+
+std::optional<NoteEntry> NotesStore::takeEntryAt(int index)
+{
+    if (index < 0 || index >= int(entries_.size()))
+        return std::nullopt;
+    // A removal writes the list back (what is not an entry goes).
+    writeBackFrom(0);
+    NoteEntry entry = entries_[size_t(index)];
+    countOut(entry);
+    Q_EMIT entriesAboutToBeRemoved(index, 1);
+    entries_.erase(entries_.begin() + index);
+    changed();
+    Q_EMIT entriesRemoved(index, 1);
+    return entry;
+}
+
+bool NotesStore::replaceEntryAt(int index, const NoteEntry& entry)
+{
+    if (index < 0 || index >= int(entries_.size()))
+        return false;
+    if (std::size_t(index) >= bodyStart_ && !bodyWrittenBack_)
+        writeBackFrom(0);
+    countOut(entries_[size_t(index)]);
+    countIn(entry);
+    // Told as the entry leaving and coming back at its place, which every
+    // view of the list follows.
+    Q_EMIT entriesAboutToBeRemoved(index, 1);
+    entries_.erase(entries_.begin() + index);
+    Q_EMIT entriesRemoved(index, 1);
+    Q_EMIT entriesAboutToBeInserted(index, 1);
+    entries_.insert(entries_.begin() + index, entry);
+    Q_EMIT entriesInserted(index, 1);
+    changed();
+    Q_EMIT entryChanged(index);
+    return true;
+}
+
+int NotesStore::indexOfId(const QString& id) const
+{
+    if (!ids_.contains(id))
+        return -1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].id == id)
+            return int(i);
+    }
+    return -1;
 }
 
 bool NotesStore::addEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
@@ -189,53 +217,157 @@ bool NotesStore::addEntry(const QDateTime& now, const QString& address, const st
     if (containsCommentKey(made.commentKey, pageKey(address)))
         return false;
     debugLog(made.text);
-    countComment(comments_, commentKeyHash(made.commentKey), 1);
-    front_.push_back(made.text);
-    frontEntries_ += 1;
-    edits_.push_back({true, made.text, {made.entry}});
-    insertEntries(0, {std::move(made.entry)});
+    insertEntryAt(0, made.entry);
     return true;
 }
 
-int NotesStore::removeEntriesWithId(const QString& id)
+bool NotesStore::editEntryAt(int index, const QDateTime& now, const std::optional<QString>& title,
+                             const std::optional<QString>& note)
+{
+    if (index < 0 || index >= int(entries_.size()))
+        return false;
+    const NoteEntry& before = entries_[size_t(index)];
+    const NoteWording was = wordingOf(before);
+    NoteWording wording = was;
+    if (title)
+        wording.title = *title;
+    if (note)
+        wording.note = *note;
+    if (wording.title == was.title && wording.note == was.note)
+        return false;
+    NoteEntry edited = withWording(before, wording, entryDateText(now.date()));
+    if (ids_.value(before.id) > 1) {
+        // A twin becomes a note of its own.
+        const QString id = uniqueEntryId(before.id, [this](const QString& c) { return ids_.contains(c); });
+        NoteEntry renamed = before;
+        renamed.id = id;
+        edited = withWording(renamed, wording, entryDateText(now.date()));
+    }
+    addToHistory(keptForChange(), edited.id, was);
+    replaceEntryAt(index, edited);
+    Q_EMIT keptChanged();
+    return true;
+}
+
+int NotesStore::removeEntriesWithId(const QString& id, const QDateTime& now)
 {
     // `id` may be the id of one of the entries, which a removal overwrites.
     const QString wanted = id;
     int removed = 0;
     for (int i = int(entries_.size()) - 1; i >= 0; --i) {
         if (entries_[size_t(i)].id == wanted) {
-            eraseEntry(i);
+            removeEntryAt(i, now);
             ++removed;
         }
     }
     return removed;
 }
 
-bool NotesStore::removeEntryAt(int index)
+bool NotesStore::removeEntryAt(int index, const QDateTime& now)
+{
+    std::optional<NoteEntry> entry = takeEntryAt(index);
+    if (!entry)
+        return false;
+    insertTrashed(0, {entry->html().toString(), entry->id, entry->edited, now.toUTC(), index});
+    return true;
+}
+
+void NotesStore::insertTrashed(int index, const TrashedNote& item)
+{
+    std::vector<TrashedNote>& trash = keptForChange().trash;
+    trash.insert(trash.begin() + std::clamp(index, 0, int(trash.size())), item);
+    changed();
+    Q_EMIT keptChanged();
+}
+
+int NotesStore::restoreTrashedAt(int index)
+{
+    std::vector<TrashedNote>& trash = keptForChange().trash;
+    if (index < 0 || index >= int(trash.size()))
+        return -1;
+    const TrashedNote item = trash[size_t(index)];
+    trash.erase(trash.begin() + index);
+    NoteEntryList parsed = splitNotesDocument(item.html);
+    if (parsed.empty()) {
+        changed();
+        Q_EMIT keptChanged();
+        return -1;
+    }
+    NoteEntry entry = parsed.front();
+    entry.edited = item.edited;
+    if (ids_.contains(entry.id)) {
+        NoteEntry renamed = entry;
+        renamed.id = uniqueEntryId(entry.id, [this](const QString& c) { return ids_.contains(c); });
+        entry = withWording(renamed, wordingOf(entry), entry.edited);
+    }
+    const int at = std::clamp(item.position, 0, int(entries_.size()));
+    insertEntryAt(at, entry);
+    Q_EMIT keptChanged();
+    return at;
+}
+
+bool NotesStore::deleteTrashedAt(int index)
+{
+    std::vector<TrashedNote>& trash = keptForChange().trash;
+    if (index < 0 || index >= int(trash.size()))
+        return false;
+    trash.erase(trash.begin() + index);
+    changed();
+    Q_EMIT keptChanged();
+    return true;
+}
+
+int NotesStore::emptyTrash()
+{
+    std::vector<TrashedNote>& trash = keptForChange().trash;
+    const int n = int(trash.size());
+    trash.clear();
+    if (n > 0) {
+        changed();
+        Q_EMIT keptChanged();
+    }
+    return n;
+}
+
+std::vector<NoteWording> NotesStore::historyAt(int index) const
 {
     if (index < 0 || index >= int(entries_.size()))
+        return {};
+    return kept().history.value(entries_[size_t(index)].id);
+}
+
+bool NotesStore::restoreWordingAt(int index, int which, const QDateTime& now)
+{
+    const std::vector<NoteWording> history = historyAt(index);
+    if (which < 0 || which >= int(history.size()))
         return false;
-    eraseEntry(index);
+    return editEntryAt(index, now, history[size_t(which)].title, history[size_t(which)].note);
+}
+
+bool NotesStore::keepWordingAt(int index, bool keepOther, const QDateTime& now)
+{
+    if (index < 0 || index >= int(entries_.size()) || !entries_[size_t(index)].hasOtherWording())
+        return false;
+    const NoteEntry& entry = entries_[size_t(index)];
+    const NoteWording own = wordingOf(entry);
+    const NoteWording other = entry.otherWording;
+    NoteEntry kept = keepOther ? withWording(entry, other, entryDateText(now.date())) : entry;
+    kept.otherWording = {};
+    addToHistory(keptForChange(), kept.id, keepOther ? own : other);
+    replaceEntryAt(index, kept);
+    Q_EMIT keptChanged();
     return true;
 }
 
 void NotesStore::adoptDocument(const QString& document)
 {
-    NoteEntryList entries;
-    CommentIndex index;
-    if (std::optional<OwnNotesDocument> own = readOwnNotesDocumentWithKeys(document)) {
-        index = commentIndexOf(own->commentKeyHashes);
-        entries = std::move(own->entries);
-    } else {
-        entries = splitNotesDocumentWithParser(document);
-        index = commentIndexOf(entries);
-    }
+    NotesDocumentData read = readNotesDocumentData(document);
+    CommentIndex index = read.commentKeyHashes.empty() ? commentIndexOf(read.entries)
+                                                         : commentIndexOf(read.commentKeyHashes);
     base_.document = document;
-    base_.front.clear();
-    becomeDocument(document);
-    edits_.clear();
     replaced_ = true;
-    resetEntries(std::move(entries), std::move(index));
+    resetList(std::move(read.entries), std::move(index), std::move(read.body), 0, std::move(read.kept));
+    savedRevision_ = revision_;
 }
 
 // ---- Operations in order ----------------------------------------------------------
@@ -317,11 +449,10 @@ void NotesStore::applyLoad(const QString& path, LoadedNotes& r, const Done& done
     Outcome o;
     switch (r.status) {
     case Status::Loaded:
-        base_ = {r.document, r.identity, true, {}};
-        edits_.clear();
+        base_ = {r.document, r.identity, true};
         replaced_ = false;
-        becomeDocument(std::move(r.document));
-        resetEntries(std::move(r.entries), std::move(r.comments));
+        resetList(std::move(r.entries), std::move(r.comments), std::move(r.body), 0, std::move(r.kept));
+        savedRevision_ = revision_;
         version_ = r.version;
         if (version_ != NotesFileV2::kVersion)
             passphrase_.reset();
@@ -332,7 +463,9 @@ void NotesStore::applyLoad(const QString& path, LoadedNotes& r, const Done& done
     case Status::Missing:
         base_.identity = {};
         base_.readable = true;
-        markAllUnsaved();
+        replaced_ = false;
+        if (!entries_.empty())
+            changed(); // the list stays and is not in any file yet
         o.ok = true;
         o.fileFound = false;
         Q_EMIT loaded(path, false);
@@ -346,10 +479,10 @@ void NotesStore::applyLoad(const QString& path, LoadedNotes& r, const Done& done
     case Status::Failed:
         passphrase_.reset();
         fileOpensWith_.reset();
-        base_ = {QString(), r.identity, false, {}};
+        base_ = {QString(), r.identity, false};
         // Nothing was changed: the list shown stays, and no change waits for a save.
-        edits_.clear();
         replaced_ = false;
+        savedRevision_ = revision_;
         o.error = r.error;
         Q_EMIT loadFailed(path, r.error);
         break;
@@ -383,42 +516,35 @@ void NotesStore::saveAs(const QString& path, Done done)
     enqueue([this, path, done]() { startSave(path, false, done); });
 }
 
-SaveRequest NotesStore::saveRequest(const QString& path, bool merge) const
+void NotesStore::startSave(const QString& path, bool merge, Done done)
 {
-    const bool toBase = merge && path_ == path && !replaced_;
+    // Trash items past their days go with this save.
+    if (!kept().trash.empty()) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const bool stale = std::any_of(kept_->trash.begin(), kept_->trash.end(), [&](const TrashedNote& t) {
+            return t.removed < now.addDays(-settings_.trashDays);
+        });
+        if (stale) {
+            expireTrash(keptForChange(), now, settings_.trashDays);
+            changed();
+            Q_EMIT keptChanged();
+        }
+    }
     SaveRequest r;
     r.path = path;
     r.keyText = keyTextFor(path);
     r.passphrase = passphrase_;
     r.readWith = fileOpensWith_ ? fileOpensWith_ : passphrase_;
-    if (writeBack_) {
-        r.document = document();
-    } else {
-        r.front = front_; // shares the texts
-        r.document = tail_;
-    }
-    r.merge = toBase;
+    r.document = document();
+    r.merge = merge && path_ == path && !replaced_;
     r.baseReadable = base_.readable;
     r.base = base_.identity;
-    if (toBase) {
-        r.changes = changesOf(edits_.cbegin(), edits_.cend());
-        r.baseFront = base_.front;
-        r.baseDocument = base_.document;
-        if (!r.changes.removed.isEmpty())
-            r.working = entries_;
-    }
-    return r;
-}
-
-void NotesStore::startSave(const QString& path, bool merge, Done done)
-{
-    // The state of the list as this save starts: what it writes, and the
-    // changes it merges when the file changed under it.
-    const SaveStart start{edits_.size(), front_.size(), frontEntries_, replaced_, comments_, passphrase_};
-    startSaveJob(saveRequest(path, merge))
-        .then(this, [this, path, done, start](const std::shared_ptr<SavedNotes>& saved) {
-            applySave(path, *saved, start, done);
-        });
+    r.baseDocument = base_.document;
+    // The state of the list as this save starts, for changes made while it runs.
+    const SaveStart start{revision_, r.document, passphrase_};
+    startSaveJob(std::move(r)).then(this, [this, path, done, start](const std::shared_ptr<SavedNotes>& saved) {
+        applySave(path, *saved, start, done);
+    });
 }
 
 void NotesStore::applySave(const QString& path, SavedNotes& r, const SaveStart& start, const Done& done)
@@ -434,63 +560,25 @@ void NotesStore::applySave(const QString& path, SavedNotes& r, const SaveStart& 
         return;
     }
     setPath(path);
-    base_ = {r.written, r.identity, true, r.writtenFront};
+    base_ = {r.written, r.identity, true};
     version_ = r.version;
     fileOpensWith_ = r.version == NotesFileV2::kVersion ? start.passphrase : std::nullopt;
-    if (start.wasReplaced)
-        replaced_ = false;
-    switch (r.merge) {
-    case SavedNotes::Merge::None:
-        keepLaterEdits(r, start);
-        break;
-    case SavedNotes::Merge::FreshInFront: {
-        // The other writer's new entries go behind every entry added here.
-        const std::size_t at = changesOf(edits_.cbegin(), edits_.cend()).addedCount();
-        keepLaterEdits(r, start);
-        for (const NoteEntry& e : r.fresh)
-            countComment(comments_, e, 1);
-        insertEntries(int(std::min(at, entries_.size())), r.fresh);
-        Q_EMIT merged(int(r.fresh.size()));
-        break;
-    }
-    case SavedNotes::Merge::FrontWithRemovals: {
-        CommentIndex index = start.comments;
-        for (const NoteEntry& e : r.fresh)
-            countComment(index, e, 1);
-        rebase(r.written, std::move(r.entries), std::move(index), start.applied);
-        Q_EMIT merged(int(r.fresh.size()));
-        break;
-    }
-    case SavedNotes::Merge::Whole:
-        Q_EMIT merged(rebase(r.written, std::move(r.entries), std::move(r.comments), start.applied));
-        break;
+    replaced_ = false;
+    if (r.merged) {
+        if (revision_ == start.revision) {
+            Q_EMIT merged(takeMerge(std::move(r.merge)));
+            savedRevision_ = revision_;
+        } else {
+            // Changes made while the file was written stay on top of it.
+            NotesDocumentMerge again = mergeNotesDocumentTexts(start.document, document(), r.written);
+            Q_EMIT merged(takeMerge(std::move(again)));
+        }
+    } else if (revision_ == start.revision) {
+        savedRevision_ = revision_;
     }
     o.ok = true;
     Q_EMIT saved(path);
     finish(done, o);
-}
-
-// The list as written stands; edits made while it was written stay on top
-// of it.
-void NotesStore::keepLaterEdits(const SavedNotes& r, const SaveStart& start)
-{
-    const bool removedSince = std::any_of(edits_.begin() + qsizetype(start.applied), edits_.end(),
-                                          [](const NotesEdit& e) { return !e.add; });
-    if (!removedSince) {
-        // The working document: the written one with the later texts in
-        // front, kept in parts as it was written.
-        const std::size_t n = std::min(start.frontAt, front_.size());
-        std::vector<QString> parts = r.writtenFront;
-        parts.insert(parts.end(), front_.begin() + qsizetype(n), front_.end());
-        int entries = r.writtenFront.empty() ? 0 : start.frontEntriesAt;
-        for (auto it = edits_.begin() + qsizetype(start.applied); it != edits_.end(); ++it)
-            entries += int(it->entries.size());
-        front_ = std::move(parts);
-        frontEntries_ = entries;
-        tail_ = r.written;
-        writeBack_ = false;
-    }
-    edits_.erase(edits_.begin(), edits_.begin() + qsizetype(start.applied));
 }
 
 // ---- Watching ---------------------------------------------------------------------
@@ -538,11 +626,19 @@ void NotesStore::applyCheck(const QString& path, LoadedNotes& r)
         return;
     if (r.key)
         Q_EMIT keyDerived(*r.key);
-    base_ = {r.document, r.identity, true, {}};
+    const QString base = base_.readable && base_.identity.exists ? base_.document : QString();
+    base_ = {r.document, r.identity, true};
     version_ = r.version;
-    // Unsaved edits stay edits: they are merged on top of the file's list
-    // and still wait for the next save.
-    Q_EMIT merged(rebase(r.document, std::move(r.entries), std::move(r.comments), 0));
+    if (!hasUnsavedChanges()) {
+        const int fresh = listChanges(entries_, r.entries).gained;
+        resetList(std::move(r.entries), std::move(r.comments), std::move(r.body), 0, std::move(r.kept));
+        savedRevision_ = revision_;
+        Q_EMIT merged(fresh);
+        return;
+    }
+    // Unsaved changes stay changes: they are merged on top of the file's
+    // list and still wait for the next save.
+    Q_EMIT merged(takeMerge(mergeNotesDocumentTexts(base, document(), r.document)));
 }
 
 } // namespace kestrova

@@ -7,26 +7,30 @@
 //     the password is the file's base name),
 //   - the base: the document and the file identity (size, modification time,
 //     SHA-256 of the bytes) as last read from or written to disk,
-//   - the working document and its entries, the one parsed copy, changed in
-//     place when an entry is added or removed,
-//   - the changes made since the base, which a save merges with whatever
-//     another writer put into the file in the meantime.
+//   - the list: the live notes, each with its identity (note_identity.h),
+//     and what the list keeps besides them (kept_notes.h: the trash and
+//     every note's earlier wordings).
 //
-// Working document: an add puts the new entry's text in front of it; a
-// removal makes it the write-back of the remaining entries (outer HTML
-// joined with "\n"). It is kept as the added texts in front of an untouched
-// tail and is written out in one pass only when it is needed (save, export).
+// The document is what a save derives from the list (notesDocumentOf): the
+// entries added in front of the text the rest of the list was read from,
+// as long as none of those was removed or edited, else every entry written
+// back; then the data the list keeps beside its entries
+// (notes_document_data.h).
 //
 // Saving: under an inter-process lock beside the file ("<file>.lock", stale
 // after kStaleLockMs, so a killed writer never blocks the file for good) the
-// file is read again. When its bytes equal the base, the working document is
-// written as it is. Otherwise the disk document is decrypted and merged:
-// result = the entries on disk, plus the entries added here since the base
-// (in front, newest first), minus the entries removed here since the base,
-// an entry being identified by its whole outer HTML. A file on disk that
-// cannot be read under the key text is neither merged nor overwritten: the
-// save fails. The write is atomic; a file the store creates is readable by
-// its owner only, a replaced file keeps its mode.
+// file is read again. When its bytes equal the base, the document is
+// written as it is. Otherwise the disk document is decrypted and merged
+// with the list by the three-way merge of note_list_merge.h (the base, the
+// list, the file): an edit, a removal, a restore each travel, an edit on
+// one side beats a removal on the other, two edits keep both wordings. A
+// file on disk that cannot be read under the key text is neither merged nor
+// overwritten: the save fails. The write is atomic; a file the store
+// creates is readable by its owner only, a replaced file keeps its mode.
+//
+// Changes: add, edit, remove (to the trash), restore from the trash, take
+// an entry out for good and put one back at a place; each is one small step
+// that the undo commands (note_commands.h) invert.
 //
 // Passphrase: the store carries the passphrase of its file (see notes_file.h
 // for the two versions). An open tries it on a file that has one and reports
@@ -45,7 +49,8 @@
 #include "core/store/file_identity.h"
 #include "core/store/file_lock.h"
 #include "core/store/load_job.h"
-#include "core/store/notes_merge.h"
+#include "core/notes/kept_notes.h"
+#include "core/store/note_list_merge.h"
 #include "core/store/save_job.h"
 
 #include <QByteArray>
@@ -101,14 +106,14 @@ public:
     const NoteEntryList& entries() const override { return entries_; }
     // The notes file this store belongs to (set by open and saveAs).
     const std::optional<QString>& path() const { return path_; }
-    // The working document, written out in one pass.
+    // The document of the list (see above), as a save writes it.
     QString document() const;
     // The document as last read from or written to disk; kStartDocument
     // before any; the empty text after a load that failed. A missing file
-    // leaves it as it was. Written out in one pass when it is kept in parts.
-    QString savedDocument() const;
-    // Whether the working list differs from the file as last read or written.
-    bool hasUnsavedChanges() const { return !edits_.empty() || replaced_; }
+    // leaves it as it was.
+    QString savedDocument() const { return base_.document; }
+    // Whether the list differs from the file as last read or written.
+    bool hasUnsavedChanges() const { return revision_ != savedRevision_ || replaced_; }
     // The passphrase that opens the file and that saves write with (nullopt:
     // none, version 1). An empty text counts as none.
     const std::optional<QString>& passphrase() const { return passphrase_; }
@@ -136,7 +141,7 @@ public:
     // open() of the current path.
     void reload(Done done = {});
 
-    // Adds an entry for `note` in front of the working document unless the
+    // Adds an entry for `note` in front of the list unless the
     // note is empty or an entry of the same page holds it already
     // (containsNoteOnPage). Its id is unique in
     // the list (uniqueEntryId). The new entry is written to the debug log.
@@ -144,13 +149,56 @@ public:
     // entry as the contexts of its quotes (see makeNoteEntry).
     bool addEntry(const QDateTime& now, const QString& address, const std::optional<QString>& title,
                   const QString& note, const QString& quoteContexts = QString());
-    // Removes every entry whose id is `id`; returns how many.
-    int removeEntriesWithId(const QString& id);
-    // Removes the entry at `index`; false when there is none.
-    bool removeEntryAt(int index);
+    // Gives the entry at `index` a new page title and/or note text; it keeps
+    // its id, address, date and place, shows `now` as its edit date, and its
+    // wording before goes to its history. An entry whose id another entry
+    // shares gets an id of its own. False when there is no such entry or
+    // nothing changes.
+    bool editEntryAt(int index, const QDateTime& now, const std::optional<QString>& title,
+                     const std::optional<QString>& note);
+    // Moves every entry whose id is `id` to the trash; returns how many.
+    int removeEntriesWithId(const QString& id, const QDateTime& now = QDateTime::currentDateTime());
+    // Moves the entry at `index` to the trash; false when there is none.
+    bool removeEntryAt(int index, const QDateTime& now = QDateTime::currentDateTime());
     // Takes `document` as the list, as if it had been read (saved and working
     // document both become it). The next save writes it without merging.
     void adoptDocument(const QString& document);
+
+    // ---- single steps (for undo) -----------------------------------------
+    // The position of the entry with identity... the first entry whose id is
+    // `id`, or -1.
+    int indexOfId(const QString& id) const;
+    // Puts `entry` at `index` (clamped to the list) as it is.
+    void insertEntryAt(int index, const NoteEntry& entry);
+    // Takes the entry at `index` out of the list, not to the trash.
+    std::optional<NoteEntry> takeEntryAt(int index);
+    // Replaces the entry at `index` as it is (wording, edit date, id).
+    bool replaceEntryAt(int index, const NoteEntry& entry);
+
+    // ---- trash and history -----------------------------------------------
+    // The trash, newest removal first, and the earlier wordings of each note
+    // (read from the document when first asked for).
+    const KeptNotes& kept() const;
+    // Puts the trash item at `index` back into the list where it stood and
+    // returns its position in the list; -1 when there is none. A note whose
+    // id was given again meanwhile gets an id of its own.
+    int restoreTrashedAt(int index);
+    // Deletes the trash item at `index` for good.
+    bool deleteTrashedAt(int index);
+    // Deletes every trash item; returns how many.
+    int emptyTrash();
+    // Puts a trash item (back) at `index` of the trash.
+    void insertTrashed(int index, const TrashedNote& item);
+    // The earlier wordings of the entry at `index`, newest first.
+    std::vector<NoteWording> historyAt(int index) const;
+    // Makes the earlier wording `which` (of historyAt) the entry's wording,
+    // as an edit.
+    bool restoreWordingAt(int index, int which, const QDateTime& now);
+    // Of an entry with two wordings (hasOtherWording), keeps its own
+    // (keepOther false) or the other; the one not kept goes to its history.
+    bool keepWordingAt(int index, bool keepOther, const QDateTime& now);
+    // How many days a trash item is kept (from the settings).
+    int trashDays() const { return settings_.trashDays; }
 
     // Writes the working document to the current path, merged with the file
     // on disk as described above. Signals: saved or saveFailed.
@@ -186,25 +234,24 @@ Q_SIGNALS:
     // Entries written by someone else were taken from the file; newEntries
     // is how many entries the list did not show before.
     void merged(int newEntries);
+    // The entry at `index` changed in place (edit); the trash or the
+    // histories changed.
+    void entryChanged(int index);
+    void keptChanged();
 
 private:
-    // The file as last read or written: its document is `front` (newest
-    // last, each put in front of the rest) followed by `document`.
+    // The file as last read or written.
     struct Base {
         QString document = kStartDocument;
         NotesFileIdentity identity;
         bool readable = true;
-        std::vector<QString> front;
     };
 
     // What a save needs to know of the list as it started once its result
     // is in.
     struct SaveStart {
-        std::size_t applied = 0;  // edits it wrote
-        std::size_t frontAt = 0;  // texts in front it wrote
-        int frontEntriesAt = 0;
-        bool wasReplaced = false;
-        CommentIndex comments;
+        quint64 revision = 0;
+        QString document;
         std::optional<QString> passphrase;
     };
 
@@ -219,23 +266,21 @@ private:
     void startLoad(const QString& path, Done done);
     void applyLoad(const QString& path, LoadedNotes& loaded, const Done& done);
     void startSave(const QString& path, bool merge, Done done);
-    SaveRequest saveRequest(const QString& path, bool merge) const;
     void applySave(const QString& path, SavedNotes& saved, const SaveStart& start, const Done& done);
-    void keepLaterEdits(const SavedNotes& saved, const SaveStart& start);
     void startCheck();
     void applyCheck(const QString& path, LoadedNotes& loaded);
 
-    void resetEntries(NoteEntryList entries, CommentIndex index);
-    void insertEntries(int at, NoteEntryList entries);
-    void eraseEntry(int index);
-    void becomeWriteBack();
-    void becomeDocument(QString document);
-    // Makes the edits after the first `applied` the only edits, on top of
-    // a new tail document with its entries; returns how many entries the
-    // list did not show before.
-    int rebase(const QString& document, NoteEntryList entries, CommentIndex index, std::size_t applied);
-    // Counts every entry of the working list as added since the base.
-    void markAllUnsaved();
+    // The list becomes `entries`, read from `body` behind `inFront` entries,
+    // with `kept` as its kept notes' text.
+    void resetList(NoteEntryList entries, CommentIndex index, QString body, std::size_t inFront, QString kept);
+    // The list becomes a merge's result; returns how many entries it did
+    // not show before.
+    int takeMerge(NotesDocumentMerge merge);
+    void countIn(const NoteEntry& entry);
+    void countOut(const NoteEntry& entry);
+    void changed() { ++revision_; }
+    KeptNotes& keptForChange();
+    QString keptText() const;
     QString keyTextFor(const QString& path) const;
 
     Settings settings_;
@@ -247,14 +292,19 @@ private:
     NoteEntryList entries_;
     CommentIndex comments_;
     QHash<QString, int> ids_; // how many entries carry each id (old files may have twins)
-    // Working document = front_ (newest last, each put in front of the rest)
-    // followed by tail_, or by the write-back of the entries after the
-    // front's entries when writeBack_ is set.
-    std::vector<QString> front_;
-    int frontEntries_ = 0;
-    QString tail_ = kStartDocument;
-    bool writeBack_ = false;
-    std::vector<NotesEdit> edits_;
+    // The entries before bodyStart_ were added in front of the rest. The
+    // rest was read from body_ and is unchanged since, unless
+    // bodyWrittenBack_: then it is written back entry by entry.
+    QString body_ = kStartDocument;
+    std::size_t bodyStart_ = 0;
+    bool bodyWrittenBack_ = false;
+    // The rest of the list from now on written back.
+    void writeBackFrom(std::size_t start);
+    // The kept notes: as read (their text), parsed when first needed.
+    QString keptText_;
+    mutable std::optional<KeptNotes> kept_;
+    quint64 revision_ = 0;
+    quint64 savedRevision_ = 0;
     bool replaced_ = false; // adoptDocument: the next save writes without merging
 
     std::deque<std::function<void()>> queue_;

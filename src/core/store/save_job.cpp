@@ -4,7 +4,6 @@
 #include "core/crypto/sha256.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
-#include "core/store/document_parts.h"
 #include "core/store/file_lock.h"
 #include "core/store/storage_pool.h"
 
@@ -66,40 +65,23 @@ struct SaveRun {
         }
     }
 
-    // The working document merged with `onDisk` becomes what is written.
+    // The document merged with `onDisk` becomes what is written.
     void merge(const QString& onDisk)
     {
         const SaveRequest& r = request;
-        SavedNotes& s = *result;
-        std::optional<FrontMerge> front;
-        if (r.baseReadable && r.base.exists)
-            front = mergeAddedInFront(onDisk, r.baseFront, r.baseDocument, r.changes, r.working);
-        if (front) {
-            s.merge = front->insertOnly ? SavedNotes::Merge::FreshInFront : SavedNotes::Merge::FrontWithRemovals;
-            s.fresh = std::move(front->fresh);
-            s.entries = std::move(front->entries);
-            request.document = std::move(front->document);
-        } else {
-            MergedNotes m = mergeChanges(onDisk, splitNotesDocument(onDisk), r.changes);
-            s.merge = SavedNotes::Merge::Whole;
-            s.comments = commentIndexOf(m.entries);
-            s.entries = std::move(m.entries);
-            request.document = std::move(m.document);
-        }
-        request.front.clear();
+        const QString base = r.baseReadable && r.base.exists ? r.baseDocument : QString();
+        result->merge = mergeNotesDocumentTexts(base, r.document, onDisk);
+        result->merged = true;
+        request.document = result->merge.document;
     }
 
-    // The file written from the document's parts as they stand, never
-    // joined: its bytes are made and hashed piece by piece on the way to
-    // the disk.
     void write()
     {
-        const std::vector<QStringView> parts = documentParts(request.front, request.document);
         refuseUnknownNotesFileVersion(request.path);
+        const std::vector<QStringView> parts{QStringView(request.document)};
         const WrittenNotesFile written = writeNotesFile(request.path, parts, key);
         // The stamp is taken under the lock, right after the write.
         result->identity = identityOf(request.path, written.size, written.sha256, true);
-        result->writtenFront = std::move(request.front);
         result->written = std::move(request.document);
         result->ok = true;
     }

@@ -3,6 +3,7 @@
 #include "core/notes/entry_counts.h"
 #include "core/notes/notes_document.h"
 #include "core/notes/own_form_reader.h"
+#include "core/store/note_list_merge.h"
 
 #include <QHash>
 
@@ -71,52 +72,13 @@ ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, cons
     if (std::optional<ThreeWayMerge> quick = mergeAddedInFront(base, mine, theirs))
         return std::move(*quick);
 
+    // The general merge, over the notes' identities (note_list_merge.h).
+    NotesDocumentMerge merged = mergeNotesDocumentTexts(base, mine, theirs);
     ThreeWayMerge m;
-    const NoteEntryList baseEntries = splitNotesDocument(base);
-    const NoteEntryList mineEntries = splitNotesDocument(mine);
-    const NoteEntryList theirEntries = splitNotesDocument(theirs);
-
-    // Added here: the entries of mine beyond the base; removed here: the
-    // entries of the base that mine lacks.
-    HtmlCounts unmatchedBase = countByHtml(baseEntries);
-    NoteEntryList added;
-    for (const NoteEntry& e : mineEntries)
-        if (!takeOne(unmatchedBase, e.html()))
-            added.push_back(e);
-    HtmlCounts removedHere;
-    for (auto it = unmatchedBase.cbegin(); it != unmatchedBase.cend(); ++it)
-        if (*it > 0)
-            removedHere.insert(it.key(), *it);
-
-    // An entry added here that the other side has (added there too) stands once.
-    HtmlCounts theirCounts = countByHtml(theirEntries);
-    NoteEntryList result;
-    for (const NoteEntry& e : added)
-        if (!takeOne(theirCounts, e.html()))
-            result.push_back(e);
-    m.added = int(result.size());
-    const std::size_t front = result.size();
-    for (const NoteEntry& e : theirEntries) {
-        if (takeOne(removedHere, e.html())) {
-            ++m.removed;
-            continue;
-        }
-        result.push_back(e);
-    }
-    m.mine = changesAgainst(countByHtml(mineEntries), result);
-
-    if (m.removed == 0) {
-        // The added texts in front of theirs as it stands.
-        for (std::size_t i = 0; i < front; ++i)
-            m.document += result[i].html();
-        m.document += theirs;
-        return m;
-    }
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        if (i)
-            m.document += u'\n';
-        m.document += result[i].html();
-    }
+    m.document = std::move(merged.document);
+    m.added = merged.added;
+    m.removed = merged.removed;
+    m.mine = {merged.mine.gained, merged.mine.lost};
     return m;
 }
 

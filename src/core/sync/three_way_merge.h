@@ -1,13 +1,11 @@
 #pragma once
 // The three-way merge of two copies of a notes list that started from a
-// common base, with the rules of the notes store's save: an entry is
-// identified by its whole outer HTML, and
-//   result = the other side's entries
-//          + the entries added here since the base (in front, in their order)
-//          − the entries removed here since the base,
-// counted as a multiset (an entry standing twice is two entries). An entry
-// added on both sides stands once. So a note added on either side is kept,
-// and a note removed on either side stays removed.
+// common base, with the rules of the notes store's save
+// (store/note_list_merge.h): a note is known by its identity, an addition,
+// removal or edit on either side travels, an edit beats a removal on the
+// other side, and two different edits keep both wordings. So a note added
+// on either side is kept, and a note removed on either side stays removed
+// unless the other side edited it.
 #include <QString>
 
 namespace kestrova {
@@ -27,10 +25,11 @@ struct ThreeWayMerge {
 };
 
 // Merges `mine` (changed here since `base`) into `theirs` (changed elsewhere
-// since `base`). With nothing removed here, the result is the added entries'
-// text in front of `theirs` as it stands; otherwise it is the write-back of
-// the entries (outer HTML joined with "\n"). When both sides only put
-// entries in front of the base (what adding does), only those are read.
+// since `base`). When theirs' entries all stay as they are, the result is
+// the added entries' text in front of `theirs` as it stands; otherwise it is
+// the write-back of the entries (outer HTML joined with "\n"), with the
+// data kept beside them. When both sides only put entries in front of the
+// base (what adding does), only those are read.
 ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, const QString& theirs);
 
 // The entries `to` gained and lost against `from`; when `to` is only

@@ -11,6 +11,7 @@
 #include "app/notes/notes_tab.h"
 #include "core/notes/note_search.h"
 #include "core/notes/notes_document.h"
+#include "core/notes/notes_document_data.h"
 
 #include <QAbstractItemModelTester>
 #include <QFontInfo>
@@ -27,6 +28,15 @@
 
 using namespace kestrova;
 using namespace kestrova::test;
+
+namespace {
+// The entries' part of a document, without the trash and histories kept
+// beside them.
+QString entriesText(const QString& document)
+{
+    return kestrova::readNotesDocumentData(document).body;
+}
+} // namespace
 
 namespace {
 
@@ -418,7 +428,7 @@ void TestNotesTab::rightClickMenuRemovesTheEntry()
     QCOMPARE(t.list()->cardCount(), 2);   // not yet
     QTRY_COMPARE(t.list()->cardCount(), 1);
     QCOMPARE(t.entryText(0), QStringLiteral("eins"));
-    QCOMPARE(f.state->notesContent(), first);
+    QCOMPARE(entriesText(f.state->notesContent()), first);
     QCOMPARE(f.messages.shown, (QList<FakeMessageBar::Message>{{"Notiz entfernt.", 2}}));
 }
 
@@ -435,7 +445,7 @@ void TestNotesTab::removeTakesOnlyTheCardsOwnEntry()
     t.clickButton(1, Button::Remove);
     QCOMPARE(t.list()->cardCount(), 1);
     QCOMPARE(t.entryText(0), QStringLiteral("erste"));
-    QCOMPARE(f.state->notesContent(), a);
+    QCOMPARE(entriesText(f.state->notesContent()), a);
     QCOMPARE(f.state->fileContent(), a + b);   // not saved
     QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
 
@@ -521,7 +531,7 @@ void TestNotesTab::cardsAndTheirButtonsAreAccessible()
     card->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed[0][1].toInt(), 1);
-    QCOMPARE(f.state->notesContent(), a);
+    QCOMPARE(entriesText(f.state->notesContent()), a);
     QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
     QCOMPARE(list->childCount(), 1);
     QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("\"A\", 14.03.2024, erste"));
@@ -686,7 +696,7 @@ void TestNotesTab::keyboardMovesAndActsOnTheCurrentCard()
     // Delete removes only the current card, not its twin with the same id,
     // and the next card becomes the current one.
     QTest::keyClick(list, Qt::Key_Delete);
-    QCOMPARE(f.state->notesContent(), a + "\n" + c + "\n" + d);
+    QCOMPARE(entriesText(f.state->notesContent()), a + "\n" + c + "\n" + d);
     QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
     QCOMPARE(list->cardCount(), 3);
     QCOMPARE(list->currentIndex().row(), 1);
@@ -699,7 +709,7 @@ void TestNotesTab::keyboardMovesAndActsOnTheCurrentCard()
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Löschen"));
     menu->actions().first()->trigger();
     QTRY_COMPARE(list->cardCount(), 2);
-    QCOMPARE(f.state->notesContent(), a + "\n" + d);
+    QCOMPARE(entriesText(f.state->notesContent()), a + "\n" + d);
 }
 
 void TestNotesTab::longListCanBeReadToItsEnd()
@@ -810,7 +820,7 @@ void TestNotesTab::searchStaysAppliedAcrossChanges()
 
     // A removal from the filtered list removes that entry.
     t.clickButton(1, Button::Remove);
-    QCOMPARE(f.state->notesContent(), a + "\n" + b);
+    QCOMPARE(entriesText(f.state->notesContent()), a + "\n" + b);
     QCOMPARE(t.list()->cardCount(), 1);
     QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("1 von 2 Notizen"));
 

@@ -1,4 +1,5 @@
 #include "core/notes/notes_document.h"
+#include "core/notes/notes_document_data.h"
 
 #include "core/store/notes_store.h"
 #include "support/debug_log_capture.h"
@@ -449,12 +450,16 @@ TEST(NotesRemoving, ByIdRemovesAllTwinsByIdentityOnlyOne)
     NotesStore one{Settings()};
     one.adoptDocument(store.document());
     ASSERT_TRUE(one.removeEntryAt(2));
-    EXPECT_EQ(one.document(), all[0].html().toString() + u'\n' + all[1].html().toString());
+    // The entries written back; the removed one waits in the trash, kept
+    // beside them.
+    EXPECT_EQ(readNotesDocumentData(one.document()).body, all[0].html().toString() + u'\n' + all[1].html().toString());
+    EXPECT_EQ(splitNotesDocumentWithParser(one.document()), (NoteEntryList{all[0], all[1]}));
 
     EXPECT_EQ(store.removeEntriesWithId(twinId), 2);
     ASSERT_EQ(store.entries().size(), 1u);
     EXPECT_EQ(store.entries()[0], all[0]);
-    EXPECT_EQ(store.document(), all[0].html());
+    EXPECT_EQ(readNotesDocumentData(store.document()).body, all[0].html());
+    EXPECT_EQ(store.kept().trash.size(), 2u);
 }
 
 TEST(NotesRemoving, TextOutsideEntriesIsGoneAfterARemoval)
@@ -462,7 +467,8 @@ TEST(NotesRemoving, TextOutsideEntriesIsGoneAfterARemoval)
     NotesStore store{Settings()};
     store.adoptDocument(QStringLiteral("Nur Text<p>und</p>") + entryWithComment(QStringLiteral("x"), QStringLiteral("c")));
     EXPECT_EQ(store.removeEntriesWithId(QStringLiteral("x")), 1);
-    EXPECT_EQ(store.document(), QString());
+    EXPECT_EQ(readNotesDocumentData(store.document()).body, QString());
+    EXPECT_TRUE(splitNotesDocumentWithParser(store.document()).empty());
 }
 
 // ---- Reading ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 // what another writer put into the file, and watching the file.
 #include "core/crypto/crypto_service.h"
 #include "core/notes/notes_document.h"
+#include "core/notes/notes_document_data.h"
 #include "core/notesfile/notes_file.h"
 #include "support/notes_file_fixture.h"
 #include "core/store/notes_store.h"
@@ -365,14 +366,16 @@ TEST_F(NotesStoreTest, WorkingDocumentFollowsAddsAndRemovals)
     EXPECT_EQ(inserted.count(), 2);
     EXPECT_EQ(inserted.at(1), (QList<QVariant>{0, 1}));
 
-    // A removal writes the list back; later adds go in front of that.
+    // A removal writes the list back (the removed entry waits in the trash,
+    // kept beside the entries); later adds go in front of that.
     EXPECT_EQ(store.removeEntriesWithId(store.entries()[1].id), 1);
     EXPECT_EQ(removed.at(0), (QList<QVariant>{1, 1}));
-    EXPECT_EQ(store.document(), writeBackNoteEntries(store.entries()));
+    EXPECT_EQ(readNotesDocumentData(store.document()).body, writeBackNoteEntries(store.entries()));
     EXPECT_FALSE(store.document().contains(QStringLiteral("vorher")));
     ASSERT_TRUE(store.addEntry(at(4), QString(), QString(), "drei"));
-    EXPECT_EQ(store.document(), buildNoteEntry(at(4), QString(), QString(), "drei") + store.entries()[1].html().toString()
-                                    + u'\n' + store.entries()[2].html().toString());
+    EXPECT_EQ(readNotesDocumentData(store.document()).body,
+              buildNoteEntry(at(4), QString(), QString(), "drei") + store.entries()[1].html().toString() + u'\n'
+                  + store.entries()[2].html().toString());
     EXPECT_EQ(comments(store.entries()), (QStringList{"drei", "zwei", "A"}));
     EXPECT_EQ(store.removeEntriesWithId(QStringLiteral("kein.id")), 0);
 }

@@ -1,0 +1,148 @@
+#include "core/notes/notes_document_data.h"
+
+#include "core/notes/notes_document.h"
+#include "core/notes/own_form_reader.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kestrova {
+
+namespace {
+
+const QString kDataStart = QStringLiteral("\n<div hidden data-kestrova=\"");
+const QString kDataEnd = QStringLiteral("</div>");
+
+bool isBase64(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
+            || u == '/' || u == '=';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The last data div of `document` before `end`: its name and text, and
+// where it starts; nullopt when the text there is no data div.
+struct DataDiv {
+    QString name;
+    QStringView text;
+    qsizetype at = 0;
+};
+std::optional<DataDiv> lastDataDiv(QStringView document)
+{
+    if (!document.endsWith(kDataEnd))
+        return std::nullopt;
+    const qsizetype at = document.lastIndexOf(kDataStart);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype nameFrom = at + kDataStart.size();
+    const qsizetype nameEnd = document.indexOf(QLatin1String("\">"), nameFrom);
+    if (nameEnd < 0)
+        return std::nullopt;
+    DataDiv d;
+    d.name = document.sliced(nameFrom, nameEnd - nameFrom).toString();
+    const qsizetype textFrom = nameEnd + 2;
+    const qsizetype textEnd = document.size() - kDataEnd.size();
+    if (textEnd < textFrom || !isBase64(d.name) || d.name.isEmpty())
+        return std::nullopt;
+    d.text = document.sliced(textFrom, textEnd - textFrom);
+    if (!isBase64(d.text))
+        return std::nullopt;
+    d.at = at;
+    return d;
+}
+
+QString dataDiv(const QString& name, QStringView text)
+{
+    return kDataStart + name + QStringLiteral("\">") + text.toString() + kDataEnd;
+}
+
+QJsonObject wordingObject(const NoteWording& w)
+{
+    return {{QStringLiteral("date"), w.date}, {QStringLiteral("title"), w.title}, {QStringLiteral("note"), w.note}};
+}
+
+void applyNoteData(NoteEntryList& entries, QStringView text)
+{
+    const auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return;
+    const QJsonObject byId = QJsonDocument::fromJson(*bytes).object();
+    if (byId.isEmpty())
+        return;
+    for (NoteEntry& e : entries) {
+        const auto it = byId.constFind(e.id);
+        if (it == byId.constEnd())
+            continue;
+        const QJsonObject o = it->toObject();
+        e.edited = o.value(QStringLiteral("edited")).toString();
+        const QJsonObject other = o.value(QStringLiteral("other")).toObject();
+        if (!other.isEmpty())
+            e.otherWording = {other.value(QStringLiteral("date")).toString(),
+                              other.value(QStringLiteral("title")).toString(),
+                              other.value(QStringLiteral("note")).toString()};
+    }
+}
+
+} // namespace
+
+NotesDocumentData readNotesDocumentData(QString document)
+{
+    NotesDocumentData r;
+    QStringView notesText;
+    QString notesHeld; // keeps notesText's characters once the document is cut
+    qsizetype cut = document.size();
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<DataDiv> d = lastDataDiv(QStringView(document).first(cut));
+        if (!d)
+            break;
+        if (d->name == QLatin1String("notes") && notesHeld.isNull())
+            notesHeld = d->text.toString();
+        else if (d->name == QLatin1String("kept") && r.kept.isNull())
+            r.kept = d->text.toString();
+        else
+            break;
+        cut = d->at;
+    }
+    if (cut < document.size())
+        document.truncate(cut);
+    if (std::optional<OwnNotesDocument> own = readOwnNotesDocumentWithKeys(document)) {
+        r.entries = std::move(own->entries);
+        r.commentKeyHashes = std::move(own->commentKeyHashes);
+    } else {
+        r.entries = splitNotesDocumentWithParser(document);
+    }
+    if (!notesHeld.isEmpty())
+        applyNoteData(r.entries, notesHeld);
+    r.body = std::move(document);
+    return r;
+}
+
+QString notesDataTrailer(const NoteEntryList& entries, QStringView kept)
+{
+    QJsonObject byId;
+    for (const NoteEntry& e : entries) {
+        if (e.edited.isEmpty() && !e.hasOtherWording())
+            continue;
+        QJsonObject o;
+        if (!e.edited.isEmpty())
+            o.insert(QStringLiteral("edited"), e.edited);
+        if (e.hasOtherWording())
+            o.insert(QStringLiteral("other"), wordingObject(e.otherWording));
+        byId.insert(e.id, o);
+    }
+    QString out;
+    if (!byId.isEmpty())
+        out += dataDiv(QStringLiteral("notes"),
+                       QString::fromLatin1(QJsonDocument(byId).toJson(QJsonDocument::Compact).toBase64()));
+    if (!kept.isEmpty())
+        out += dataDiv(QStringLiteral("kept"), kept);
+    return out;
+}
+
+} // namespace kestrova
