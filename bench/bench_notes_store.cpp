@@ -188,6 +188,34 @@ void BM_StoreAddEntry(benchmark::State& state)
 }
 BENCHMARK(BM_StoreAddEntry)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// Editing one entry in the middle of a list of n entries, and moving it to
+// the trash and back (what an edit, a removal and its undo do in the core).
+void BM_StoreEditEntry(benchmark::State& state)
+{
+    NotesStore store(benchSettings());
+    store.adoptDocument(document(int(state.range(0))));
+    const int middle = int(state.range(0)) / 2;
+    int round = 0;
+    for (auto _ : state) {
+        if (!store.editEntryAt(middle, QDateTime(QDate(2025, 1, 2), QTime(0, 0)), std::nullopt,
+                               QStringLiteral("bearbeitet %1").arg(round++)))
+            state.SkipWithError("not edited");
+    }
+}
+BENCHMARK(BM_StoreEditEntry)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_StoreRemoveAndRestore(benchmark::State& state)
+{
+    NotesStore store(benchSettings());
+    store.adoptDocument(document(int(state.range(0))));
+    const int middle = int(state.range(0)) / 2;
+    for (auto _ : state) {
+        if (!store.removeEntryAt(middle) || store.restoreTrashedAt(0) != middle)
+            state.SkipWithError("not removed and restored");
+    }
+}
+BENCHMARK(BM_StoreRemoveAndRestore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -813,6 +813,10 @@
         <source>Vor (Alt+Rechts)</source>
         <translation>Forward (Alt+Right)</translation>
     </message>
+    <message>
+        <source>Zuletzt geöffnet</source>
+        <translation>Recently opened</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::NoteCardActions</name>

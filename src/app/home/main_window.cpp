@@ -51,6 +51,8 @@ MainWindow::MainWindow(const Settings& settings, QtPlatform& platform, QWidget* 
     unsavedChangesPrompt_ = std::make_unique<QtUnsavedChangesPrompt>(this);
     services.unsavedChangesPrompt = unsavedChangesPrompt_.get();
     services.network = network_;
+    recentFiles_ = std::make_unique<RecentFiles>(defaultRecentFilesList());
+    services.recentFiles = recentFiles_.get();
 
     // The message bar lives in the window and needs its central widget as parent;
     // the state is told about it before anything can show a message.

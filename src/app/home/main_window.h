@@ -70,6 +70,7 @@ private:
 
     std::unique_ptr<SystemClock> clock_;
     std::unique_ptr<Keyring> keyring_;   // before the prompt that uses it
+    std::unique_ptr<RecentFiles> recentFiles_;
     std::unique_ptr<QtPassphrasePrompt> passphrasePrompt_;
     std::unique_ptr<QtUnsavedChangesPrompt> unsavedChangesPrompt_;
     QNetworkAccessManager* network_ = nullptr;

@@ -18,6 +18,7 @@
 #include "app/home/demo_site_launcher.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -212,6 +213,26 @@ void MyHomePage::cycleFocus()
     }
 }
 
+// "Zuletzt geöffnet": the notes files opened or saved last, read when the
+// home menu opens.
+void MyHomePage::addRecentFilesMenu()
+{
+    RecentFiles* recent = state_->services().recentFiles;
+    if (!recent)
+        return;
+    recentMenu_ = homeMenu_->addMenu(tr("Zuletzt geöffnet"));
+    recentMenu_->setObjectName(QStringLiteral("recentFilesMenu"));
+    connect(homeMenu_, &QMenu::aboutToShow, this, [this, recent]() {
+        recentMenu_->clear();
+        const QStringList paths = recent->paths();
+        for (const QString& path : paths) {
+            QAction* a = recentMenu_->addAction(QFileInfo(path).fileName() + QStringLiteral("  —  ") + path);
+            connect(a, &QAction::triggered, state_->notes(), [notes = state_->notes(), path]() { notes->openPath(path); });
+        }
+        recentMenu_->setEnabled(!paths.isEmpty());
+    });
+}
+
 void MyHomePage::showHomeMenu()
 {
     // Right edge under the button's right edge, and never past the window.
@@ -305,6 +326,7 @@ QWidget* MyHomePage::buildAppBar()
     homeMenu_ = new QMenu(menuButton_);
     homeMenu_->setObjectName(QStringLiteral("homeMenu"));
     homeMenu_->addActions(homeMenuActions());
+    addRecentFilesMenu();
     connect(menuButton_, &QToolButton::clicked, this, &MyHomePage::showHomeMenu);
     row->addWidget(menuButton_, 0, Qt::AlignVCenter);
     column->addWidget(toolbar);

@@ -69,6 +69,8 @@ public:
     QToolButton* saveButton() const { return saveButton_; }
     QToolButton* menuButton() const { return menuButton_; }
     QMenu* homeMenu() const { return homeMenu_; }
+    // "Zuletzt geöffnet" in the home menu (null without a recent-files list).
+    QMenu* recentFilesMenu() const { return recentMenu_; }
     // Opens the home menu below its button, inside the window.
     void showHomeMenu();
     QProgressBar* progressBar() const { return progress_; }
@@ -89,6 +91,7 @@ private:
     void createActions();
     void createBrowserKeys();
     void cycleFocus();
+    void addRecentFilesMenu();
     void openSettings();
     QWidget* buildAppBar();
     QWidget* buildBrowserTab();
@@ -107,6 +110,7 @@ private:
     QToolButton* saveButton_ = nullptr;
     QToolButton* menuButton_ = nullptr;
     QMenu* homeMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     QAction* openAction_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* saveAsAction_ = nullptr;

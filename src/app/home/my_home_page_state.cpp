@@ -21,6 +21,7 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
     deps.passphrasePrompt = services_.passphrasePrompt;
     deps.unsavedChangesPrompt = services_.unsavedChangesPrompt;
     deps.clock = services_.clock;
+    deps.recentFiles = services_.recentFiles;
     notes_ = new NotesSession(settings_, deps, this);
 
     publisher_ = new Publisher(settings_, services_.network, notes_->store(), this);

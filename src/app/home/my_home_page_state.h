@@ -44,6 +44,7 @@ struct HomeServices {
     QNetworkAccessManager* network = nullptr;
     PassphrasePrompt* passphrasePrompt = nullptr;
     UnsavedChangesPrompt* unsavedChangesPrompt = nullptr;
+    RecentFiles* recentFiles = nullptr;   // the notes files opened or saved last; null: none kept
 };
 
 class MyHomePageState : public QObject {

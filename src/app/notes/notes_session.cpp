@@ -300,6 +300,8 @@ QFuture<NotesSession::SaveTarget> NotesSession::addNoteAndWrite(SaveTarget targe
 
 void NotesSession::reportSaved(const SaveTarget& target)
 {
+    if (deps_.recentFiles)
+        deps_.recentFiles->add(target.path);
     if (unreadableFile_ == target.path)
         unreadableFile_.reset();
     setFileLoadError(QString());
@@ -402,6 +404,10 @@ QFuture<QString> NotesSession::pickOpenPath(bool open)
     }
     if (currentFilePath_)
         return QtFuture::makeReadyFuture(*currentFilePath_);
+    if (deps_.recentFiles) {
+        if (const QString last = deps_.recentFiles->lastExisting(); !last.isEmpty())
+            return QtFuture::makeReadyFuture(last);
+    }
     if (!deps_.documentsDirectory)
         return failedFuture<QString>(failure(QStringLiteral("no documents folder service is available")));
     DocumentsDirectory* documents = deps_.documentsDirectory;
@@ -426,6 +432,8 @@ void NotesSession::reportLoad(const QString& path, const LoadOutcome& outcome)
         debugLog(QStringLiteral("Fehler beim Laden der Datei: the path names no file"));
         break;
     case LoadStatus::loaded:
+        if (deps_.recentFiles)
+            deps_.recentFiles->add(path);
         updateLoadError(outcome);
         debugLog(QStringLiteral("Datei erfolgreich geladen: ") + path);
         break;
@@ -461,6 +469,14 @@ void NotesSession::updateFileContentDisplay()
 void NotesSession::openFile()
 {
     settleUnsavedChanges([this]() { loadInitialFileContent(true); });
+}
+
+void NotesSession::openPath(const QString& path)
+{
+    settleUnsavedChanges([this, path]() {
+        setCurrentFilePath(path);
+        loadNotes(path).then(this, [this, path](const LoadOutcome& o) { reportLoad(path, o); });
+    });
 }
 
 void NotesSession::reloadFile()

@@ -54,6 +54,7 @@
 #include "app/services/text_controller.h"
 #include "core/notes/notes_document.h"
 #include "core/store/notes_store.h"
+#include "core/config/recent_files.h"
 #include "core/config/settings.h"
 
 #include <QDateTime>
@@ -75,6 +76,10 @@ struct NotesSessionDeps {
     PassphrasePrompt* passphrasePrompt = nullptr;
     const Clock* clock = nullptr;   // null: the system clock
     UnsavedChangesPrompt* unsavedChangesPrompt = nullptr; // null: unsaved changes are dropped without asking
+    // The files opened or saved last: the start opens the newest that still
+    // exists (else the default file), and each file loaded or saved goes in
+    // front. Null: none kept.
+    RecentFiles* recentFiles = nullptr;
 };
 
 class NotesSession : public QObject {
@@ -168,6 +173,9 @@ public Q_SLOTS:
     // Ctrl+O and Ctrl+R: loadInitialFileContent(true) and
     // updateFileContentDisplay() after settleUnsavedChanges.
     void openFile();
+    // Opens the notes file at `path` (the home menu's "Zuletzt geöffnet"),
+    // after settleUnsavedChanges, as Ctrl+O does with a picked file.
+    void openPath(const QString& path);
     void reloadFile();
     // A tap on an entry's link: the entry's comment goes into the note field
     // (with the messages and log lines of the three outcomes), then the link
