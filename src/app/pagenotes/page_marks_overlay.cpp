@@ -49,7 +49,7 @@ void PageMarksOverlay::paintEvent(QPaintEvent*)
     WebViewController* view = notes_->view();
     if (!view)
         return;
-    const QPointF scroll = view->scrollPosition();
+    const QPointF scroll = notes_->scrollPosition();
     const qreal zoom = view->zoomFactor();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -201,6 +201,11 @@ QString measureMarksScript()
     return QString::fromUtf8(kMarker) + QStringLiteral(".measure();"); // untranslated: script code
 }
 
+QString scrollScript()
+{
+    return QStringLiteral("[window.scrollX, window.scrollY]"); // untranslated: script code
+}
+
 QString clearMarksScript()
 {
     return QString::fromUtf8(kMarker) + QStringLiteral(".clear();"); // untranslated: script code

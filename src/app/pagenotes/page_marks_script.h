@@ -28,6 +28,8 @@ QString placeMarksScript(const std::vector<std::pair<qsizetype, qsizetype>>& pla
 // Measures the ranges placed last again (after a change of layout); the
 // same result as placeMarksScript.
 QString measureMarksScript();
+// Where the page is scrolled to: [x, y] in CSS pixels.
+QString scrollScript();
 // Forgets the ranges.
 QString clearMarksScript();
 // Reads the page's text and where the selection starts in it. Result:

@@ -68,10 +68,17 @@ PageNotes::PageNotes(NoteEntrySource* entries, BrowserState* browser, TextContro
     , noteText_(noteText)
     , index_(new PageIndex(entries, this))
     , remeasure_(new QTimer(this))
+    , scrollPoll_(new QTimer(this))
 {
     remeasure_->setSingleShot(true);
     remeasure_->setInterval(150);
     connect(remeasure_, &QTimer::timeout, this, &PageNotes::measureAgain);
+    scrollPoll_->setInterval(50);
+    connect(scrollPoll_, &QTimer::timeout, this, [this]() {
+        if (--scrollReads_ <= 0)
+            scrollPoll_->stop();
+        readScroll();
+    });
     connect(index_, &PageIndex::changed, this, &PageNotes::onIndexChanged);
     connect(browser_, &BrowserState::pageStarted, this, &PageNotes::onPageStarted);
     connect(browser_, &BrowserState::pageFinished, this, &PageNotes::onPageFinished);
@@ -111,8 +118,16 @@ void PageNotes::connectView()
     connect(view, &WebViewController::pointerMoved, this, [this](const QPointF& pos) { pointerAt(pos, false); });
     connect(view, &WebViewController::pointerClicked, this, [this](const QPointF& pos) { pointerAt(pos, true); });
     connect(view, &WebViewController::layoutChanged, remeasure_, qOverload<>(&QTimer::start));
-    // Scrolling moves the boxes on the screen, not in the document.
-    connect(view, &WebViewController::viewportMoved, this, &PageNotes::boxesChanged);
+    // Scrolling moves the boxes on the screen, not in the document: the
+    // scroll position is read for a moment after each sign of it (the
+    // engine scrolls smoothly, and does not always report where to).
+    connect(view, &WebViewController::viewportMoved, this, [this]() {
+        scrollReads_ = 12;
+        if (!scrollPoll_->isActive()) {
+            readScroll();
+            scrollPoll_->start();
+        }
+    });
 }
 
 void PageNotes::onPageStarted(const QString& url)
@@ -127,6 +142,7 @@ void PageNotes::onPageStarted(const QString& url)
     hovered_ = -1;
     ++generation_;
     quotes_.clear();
+    scroll_ = QPointF();
     count_ = index_->count(key_);
     Q_EMIT pageChanged(url);
     Q_EMIT countChanged(count_);
@@ -252,6 +268,7 @@ void PageNotes::finish(std::vector<Quote> quotes, double startMs)
     marksCurrent_ = true;
     hovered_ = -1;
     quotes_ = std::move(quotes);
+    readScroll();
     if (!quotes_.empty()) {
         int counts[4] = {0, 0, 0, 0};
         for (const Quote& q : quotes_)
@@ -289,12 +306,36 @@ void PageNotes::measureAgain()
     });
 }
 
+void PageNotes::readScroll()
+{
+    if (!view_ || readingScroll_)
+        return;
+    readingScroll_ = true;
+    QPointer<PageNotes> self(this);
+    view_->runAppScript(scrollScript(), [self](const QVariant& result) {
+        if (!self)
+            return;
+        self->readingScroll_ = false;
+        const QVariantList xy = result.toList();
+        if (xy.size() != 2)
+            return;
+        bool okX = false, okY = false;
+        const double x = xy[0].toDouble(&okX), y = xy[1].toDouble(&okY);
+        if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e7 || std::abs(y) > 1e7)
+            return;
+        if (QPointF(x, y) != self->scroll_) {
+            self->scroll_ = QPointF(x, y);
+            Q_EMIT self->boxesChanged();
+        }
+    });
+}
+
 void PageNotes::pointerAt(const QPointF& pos, bool clicked)
 {
     if (!view_)
         return;
     // The pointer in the viewport, the boxes in the document.
-    const QPointF at = pos + view_->scrollPosition();
+    const QPointF at = pos + scroll_;
     int hit = -1;
     for (std::size_t q = 0; q < quotes_.size() && hit < 0; ++q) {
         for (const QRectF& box : quotes_[q].boxes) {

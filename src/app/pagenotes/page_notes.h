@@ -85,6 +85,8 @@ public:
     const std::vector<Quote>& quotes() const { return quotes_; }
     // The orphans, each quote of each note once.
     std::vector<Quote> missingQuotes() const;
+    // Where the page is scrolled to (CSS pixels), as last read.
+    QPointF scrollPosition() const { return scroll_; }
     // The quote under the pointer, -1 for none.
     int hovered() const { return hovered_; }
     // Whether the last pass ran for the page shown now.
@@ -125,6 +127,7 @@ private:
     void measureAgain();
     void connectView();
     void pointerAt(const QPointF& pos, bool clicked);
+    void readScroll();
     void contextTaken(const QVariant& result, const QString& quote, quint64 generation);
     void finish(std::vector<Quote> quotes, double startMs);
 
@@ -134,6 +137,10 @@ private:
     PageIndex* index_;
     QPointer<WebViewController> view_;
     QTimer* remeasure_ = nullptr;
+    QTimer* scrollPoll_ = nullptr;
+    int scrollReads_ = 0;
+    bool readingScroll_ = false;
+    QPointF scroll_;
     QString address_;
     QString key_;
     int count_ = 0;

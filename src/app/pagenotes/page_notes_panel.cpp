@@ -5,6 +5,7 @@
 #include "app/notes/notes_list_view.h"
 #include "app/pagenotes/page_notes.h"
 #include "app/pagenotes/page_notes_model.h"
+#include "core/notes/note_quotes.h"
 #include "core/store/notes_store.h"
 #include "app/widgets/app_theme.h"
 
@@ -116,14 +117,23 @@ void PageNotesPanel::showEvent(QShowEvent* event)
 void PageNotesPanel::updateMissing()
 {
     // Texts from the page and the notes, shown as text, never as markup.
-    auto firstLine = [](const QString& comment) { return comment.section(u'\n', 0, 0).left(200); };
+    // The remark of a note: its lines that are no quotes.
+    auto remarkOf = [](const NoteEntry& entry) {
+        QStringList remark;
+        for (const QString& line : commentLinesOf(entry)) {
+            if (!isQuoteLine(line) && !line.isEmpty())
+                remark << line;
+        }
+        return remark.join(u' ').left(200);
+    };
     missing_->clear();
     const std::vector<PageNotes::Quote> quotes = parts_.pageNotes->missingQuotes();
     for (const PageNotes::Quote& q : quotes) {
         QString text = tr("„%1“").arg(q.text);
         if (!q.kept.prefix.isEmpty() || !q.kept.suffix.isEmpty())
             text += QStringLiteral("\n… %1‹%2›%3 …").arg(q.kept.prefix, q.text.left(80), q.kept.suffix); // untranslated: punctuation around page text
-        text += u'\n' + tr("Notiz: %1").arg(firstLine(q.entry.comment));
+        if (const QString remark = remarkOf(q.entry); !remark.isEmpty())
+            text += u'\n' + tr("Notiz: %1").arg(remark);
         auto* item = new QListWidgetItem(text);
         item->setData(kEntryHtmlRole, q.entry.html().toString());
         item->setToolTip(q.entry.date.isEmpty() ? q.entry.comment.left(300) : q.entry.date + QStringLiteral(": ") + q.entry.comment.left(300));

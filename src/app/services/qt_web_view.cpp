@@ -264,7 +264,11 @@ bool QtWebViewController::eventFilter(QObject* watched, QEvent* event)
             child->installEventFilter(this);
     } else if (watched == view_.data() && event->type() == QEvent::Resize) {
         Q_EMIT layoutChanged();
+    } else if (watched != view_.data() && event->type() == QEvent::Wheel) {
+        Q_EMIT viewportMoved();
     } else if (watched != view_.data() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        if (event->type() == QEvent::KeyRelease)
+            Q_EMIT viewportMoved(); // the keys scroll too
         // A key combination begins with its first modifier, before the page
         // sees any of its keys: the selection is read there, and forgotten
         // once every modifier is up again.
@@ -296,6 +300,7 @@ bool QtWebViewController::eventFilter(QObject* watched, QEvent* event)
             *gestureSelection_ = page_->selectedText();
         else
             gestureSelection_->reset();
+        Q_EMIT viewportMoved(); // the scroll bar, a link to an anchor
     } else if (watched != view_.data() && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const qreal zoom = page_->zoomFactor() > 0 ? page_->zoomFactor() : 1.0;

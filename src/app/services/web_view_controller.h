@@ -100,7 +100,9 @@ Q_SIGNALS:
     // CSS pixels (relative to the viewport).
     void pointerMoved(const QPointF& pos);
     void pointerClicked(const QPointF& pos);
-    // The page was scrolled or zoomed (scrollPosition(), zoomFactor()).
+    // The page was, or may have been, scrolled or zoomed (scrollPosition(),
+    // zoomFactor()): the engine told so, or the reader turned the wheel,
+    // pressed a key or clicked in it.
     void viewportMoved();
     // The page's layout may have changed: its size did, or the view's.
     void layoutChanged();

@@ -368,7 +368,7 @@ void TestPageNotes::quotesAreMarkedWhereTheyStandAndMissingOnesListed()
     QVERIFY(shown->index(2, 0).data(NotesListModel::CommentRole).toString().startsWith(q("Meinung")));
     QCOMPARE(area->panel()->missingList()->count(), 1);
     QVERIFY(area->panel()->missingList()->item(0)->text().startsWith(q("„") + gone + q("“")));
-    QVERIFY(area->panel()->missingList()->item(0)->text().contains(q("Notiz: ")));
+    QVERIFY(area->panel()->missingList()->item(0)->text().endsWith(q("\nNotiz: noch etwas")));
     QVERIFY(area->panel()->missingLabel()->isVisibleTo(&home));
     QCOMPARE(area->panel()->missingLabel()->text(), q("Nicht mehr auf der Seite gefunden"));
 }
