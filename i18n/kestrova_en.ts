@@ -201,10 +201,6 @@
         <translation>The address is not a WebDAV folder (405).</translation>
     </message>
     <message>
-        <source>Die Datei ist auf dem Server von einem anderen Programm gesperrt (423).</source>
-        <translation>The file is locked on the server by another program (423).</translation>
-    </message>
-    <message>
         <source>Auf dem Server ist kein Speicherplatz mehr frei (507).</source>
         <translation>The server has no storage space left (507).</translation>
     </message>
@@ -229,10 +225,6 @@
         <translation>The file kept being changed on the server meanwhile; please sync again later.</translation>
     </message>
     <message>
-        <source>Synchronisation fehlgeschlagen: %1</source>
-        <translation>Sync failed: %1</translation>
-    </message>
-    <message>
         <source>Die Kopie auf dem Server lässt sich mit diesem Schlüssel nicht lesen (%1); sie wird weder zusammengeführt noch überschrieben.</source>
         <translation>The copy on the server cannot be read with this key (%1); it is neither merged nor overwritten.</translation>
     </message>
@@ -253,24 +245,12 @@
         <translation>After the upload the file is missing on the server (%1).</translation>
     </message>
     <message>
-        <source>Der Server hat die Datei nicht vollständig gespeichert (%1 von %2 Bytes).</source>
-        <translation>The server did not store the whole file (%1 of %2 bytes).</translation>
-    </message>
-    <message>
         <source>Der Server hält nach dem Hochladen nicht die gesendeten Daten; die Datei auf dem Server ist beschädigt.</source>
         <translation>After the upload the server does not hold the data sent; the file on the server is damaged.</translation>
     </message>
     <message>
         <source>Die Adresse ist eine Datei, kein Ordner.</source>
         <translation>The address is a file, not a folder.</translation>
-    </message>
-    <message>
-        <source>Verbindung in Ordnung: Anmeldung erfolgreich, der Ordner ist erreichbar und der Server bietet Sperren an.</source>
-        <translation>Connection fine: login successful, the folder can be reached and the server offers locks.</translation>
-    </message>
-    <message>
-        <source>Verbindung in Ordnung: Anmeldung erfolgreich und der Ordner ist erreichbar (ohne Sperren; geschrieben wird trotzdem nur bedingt).</source>
-        <translation>Connection fine: login successful and the folder can be reached (no locks; writes are still conditional).</translation>
     </message>
     <message>
         <source>Der Ordner von %1 kann nicht angelegt werden.</source>
@@ -297,8 +277,132 @@
         <translation>Unencrypted http is only used for this machine (localhost); please give an https address so that credentials are not sent in the clear.</translation>
     </message>
     <message>
-        <source>Die Notizdatei kann nicht gesperrt werden: %1</source>
-        <translation>The notes file cannot be locked: %1</translation>
+        <source>Verbindung in Ordnung: Anmeldung erfolgreich und der Ordner ist erreichbar. Der Server ist %1</source>
+        <translation>Connection fine: the login works and the folder can be reached. The server is %1</translation>
+    </message>
+    <message>
+        <source>Die Notizdatei kann nicht gesperrt werden: %1.</source>
+        <translation>The notes file cannot be locked: %1.</translation>
+    </message>
+    <message>
+        <source>Synchronisation abgelehnt, der Server ist %1 Hier und auf dem Server wurde nichts verändert.</source>
+        <translation>Sync refused: the server is %1 Nothing was changed here or on the server.</translation>
+    </message>
+    <message>
+        <source>Synchronisation fehlgeschlagen: %1.</source>
+        <translation>Sync failed: %1.</translation>
+    </message>
+    <message>
+        <source>Die Verknüpfung kann nicht gespeichert werden: %1.</source>
+        <translation>The link cannot be saved: %1.</translation>
+    </message>
+    <message>
+        <source>Die Sperre auf dem Server ist abgelaufen (%1); es wurde nichts geschrieben.</source>
+        <translation>The lock on the server has run out (%1); nothing was written.</translation>
+    </message>
+    <message>
+        <source>noch nicht geprüft</source>
+        <translation>not checked yet</translation>
+    </message>
+    <message>
+        <source>sicher (Sperren). Die Sperren dieses Servers laufen nicht von selbst ab: bricht ein Abgleich ab, gibt erst der nächste Abgleich desselben Rechners die Datei wieder frei.</source>
+        <translation>safe (locks). This server’s locks never run out by themselves: when a sync breaks off, only the next sync of the same machine frees the file again.</translation>
+    </message>
+    <message>
+        <source>sicher (Sperren).</source>
+        <translation>safe (locks).</translation>
+    </message>
+    <message>
+        <source>sicher (bedingtes Schreiben).</source>
+        <translation>safe (conditional writes).</translation>
+    </message>
+    <message>
+        <source>dieser Server beachtet weder If-Match noch Sperren</source>
+        <translation>this server honours neither If-Match nor locks</translation>
+    </message>
+    <message>
+        <source>dieser Server nennt beim Lesen keine starken ETags und bietet keine Sperren an</source>
+        <translation>this server gives no strong ETags when a file is read and offers no locks</translation>
+    </message>
+    <message>
+        <source>dieser Server gibt zwei Fassungen gleicher Größe aus derselben Sekunde dasselbe ETag und bietet keine Sperren an</source>
+        <translation>this server gives two versions of equal size from the same second the same ETag and offers no locks</translation>
+    </message>
+    <message>
+        <source>nicht sicher: %1. Es wird nicht synchronisiert, damit keine Notiz verloren geht.</source>
+        <translation>not safe: %1. Nothing is synced, so that no note is lost.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist auf dem Server gesperrt (423), von einem anderen Rechner, der gerade abgleicht, oder von einem abgebrochenen Abgleich; hier wurde nichts verändert. Bitte später erneut synchronisieren.</source>
+        <translation>The file is locked on the server (423), by another machine that is syncing, or by a sync that broke off; nothing was changed here. Please sync again later.</translation>
+    </message>
+    <message>
+        <source>Dieser Server hebt Sperren nicht von selbst auf: Der Rechner, der sie hält, gibt sie bei seinem nächsten Abgleich frei.</source>
+        <translation>This server never lifts locks by itself: the machine that holds one frees it at its next sync.</translation>
+    </message>
+    <message>
+        <source>die Datei ist mit einer Passphrase geschützt</source>
+        <translation>the file is protected by a passphrase</translation>
+    </message>
+    <message>
+        <source>falscher Schlüssel oder beschädigte Datei</source>
+        <translation>wrong key or damaged file</translation>
+    </message>
+    <message>
+        <source>Passphrase falsch oder Datei verändert</source>
+        <translation>wrong passphrase, or the file was changed</translation>
+    </message>
+    <message>
+        <source>keine Passphrase eingegeben</source>
+        <translation>no passphrase was entered</translation>
+    </message>
+    <message>
+        <source>die Datei ist beschädigt</source>
+        <translation>the file is damaged</translation>
+    </message>
+    <message>
+        <source>keine Notizdatei</source>
+        <translation>not a notes file</translation>
+    </message>
+    <message>
+        <source>die Datei ist von einem anderen Programm gesperrt</source>
+        <translation>the file is locked by another program</translation>
+    </message>
+    <message>
+        <source>die Datei kann nicht gelesen werden</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>die Datei kann nicht geschrieben werden</source>
+        <translation>the file cannot be written</translation>
+    </message>
+    <message>
+        <source>der Ordner kann nicht angelegt werden</source>
+        <translation>the folder cannot be made</translation>
+    </message>
+    <message>
+        <source>zu wenig Arbeitsspeicher</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>die Datei ist beschädigt oder keine Notizdatei</source>
+        <translation>the file is damaged or not a notes file</translation>
+    </message>
+    <message>
+        <source>die Verbindung brach vor dem Ende der Antwort ab</source>
+        <translation>the connection broke off before the end of the answer</translation>
+    </message>
+    <message>
+        <source>Synchronisation abgebrochen: %1</source>
+        <translation>Sync stopped: %1</translation>
+    </message>
+    <message>
+        <source>Der Server antwortet nicht rechtzeitig: %1</source>
+        <translation>The server does not answer in time: %1</translation>
+    </message>
+    <message>
+        <source>nicht sicher: %1.</source>
+        <translation>not safe: %1.</translation>
     </message>
 </context>
 <context>
@@ -1573,6 +1677,10 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     <message>
         <source>Verknüpfung gelöst. Die Notizdatei und ihre Kopie auf dem Server bleiben erhalten.</source>
         <translation>Unlinked. The notes file and its copy on the server stay as they are.</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
     </message>
 </context>
 <context>

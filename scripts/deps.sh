@@ -17,6 +17,7 @@ PACKAGES=(
   dbus-daemon gnome-keyring
   xdotool x11-apps netpbm   # driving and photographing a real window under Xvfb
   apache2 apache2-utils     # the WebDAV server (mod_dav) that the sync tests start
+  lighttpd lighttpd-mod-webdav nginx libnginx-mod-http-dav-ext rclone   # the other WebDAV servers the sync tests start
 )
 
 missing=()

@@ -5,6 +5,8 @@
 // folder. As root Apache hands its workers to an unprivileged user
 // ("nobody"), so the folder is made theirs; otherwise it runs as the user.
 // Header only, so that benchmarks can use it without the test library.
+#include "dav_server.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,14 +23,11 @@
 
 namespace kestrova::test {
 
-class WebDavServer {
+class WebDavServer : public DavServer {
 public:
     struct Options {
-        bool locking = true; // announces class 2 (locking)
+        bool locking = true; // announces class 2 (locking) and grants locks
     };
-
-    inline static const QString kUser = QStringLiteral("reader");
-    inline static const QString kPassword = QStringLiteral("dav-Pass-7q!");
 
     WebDavServer()
         : WebDavServer(Options{})
@@ -60,7 +59,7 @@ public:
     WebDavServer(const WebDavServer&) = delete;
     WebDavServer& operator=(const WebDavServer&) = delete;
 
-    bool start()
+    bool start() override
     {
         if (process_.state() != QProcess::NotRunning)
             return true;
@@ -82,7 +81,7 @@ public:
         return false;
     }
 
-    void stop()
+    void stop() override
     {
         if (process_.state() == QProcess::NotRunning)
             return;
@@ -93,11 +92,12 @@ public:
         }
     }
 
-    quint16 port() const { return port_; }
+    QString name() const override { return QStringLiteral("apache"); }
+    quint16 port() const override { return port_; }
     // The WebDAV folder the notes go to.
-    QString folderUrl() const { return QStringLiteral("http://127.0.0.1:%1/dav/notes/").arg(port_); }
+    QString folderUrl() const override { return QStringLiteral("http://127.0.0.1:%1/dav/notes/").arg(port_); }
     // Where the server keeps the folder's files.
-    QString dataDir() const { return root_.filePath(QStringLiteral("dav/notes")); }
+    QString dataDir() const override { return root_.filePath(QStringLiteral("dav/notes")); }
     QString errorLog() const { return readFile(QStringLiteral("run/error.log")); }
     QString output() { return QString::fromLocal8Bit(process_.readAll()); }
 
@@ -112,11 +112,7 @@ public:
         if (workerUid_)
             ::chown(QFile::encodeName(path).constData(), *workerUid_, *workerGid_);
     }
-    QByteArray fileBytes(const QString& name) const
-    {
-        QFile f(dataDir() + QLatin1Char('/') + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QString diagnostics() override { return output() + errorLog(); }
 
 private:
     void pickPort()
@@ -165,9 +161,13 @@ private:
             c += QStringLiteral("Header edit DAV \"^1,2$\" \"1\"\n");
         }
         c += QStringLiteral("Redirect 301 /moved %1/dav/notes\n").arg(QStringLiteral("http://127.0.0.1:%1").arg(port_));
+        // Without locking, LOCK and UNLOCK are refused as well.
+        const QString require = options_.locking
+            ? QStringLiteral("  Require valid-user\n")
+            : QStringLiteral("  <RequireAll>\n    Require valid-user\n    Require not method LOCK UNLOCK\n  </RequireAll>\n");
         c += QStringLiteral("Alias /dav %1/dav\n<Directory %1/dav>\n  Dav On\n  AuthType Basic\n  AuthName \"notes\"\n"
-                            "  AuthUserFile %1/users\n  Require valid-user\n</Directory>\n")
-                 .arg(r);
+                            "  AuthUserFile %1/users\n%2</Directory>\n")
+                 .arg(r, require);
         writeFile(QStringLiteral("httpd.conf"), c.toUtf8());
     }
 

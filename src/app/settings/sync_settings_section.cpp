@@ -63,6 +63,11 @@ SyncSettingsSection::SyncSettingsSection(const std::optional<QString>& notesFile
     interval_->setSuffix(tr(" min"));
     interval_->setValue(sync_ ? sync_->intervalMinutes() : NotesSyncSession::kDefaultIntervalMinutes);
     form->addRow(tr("Abgleich alle"), interval_);
+    safety_ = new QLabel();
+    safety_->setObjectName(QStringLiteral("syncServerSafety"));
+    safety_->setWordWrap(true);
+    safety_->setTextFormat(Qt::PlainText);
+    form->addRow(tr("Server"), safety_);
 
     auto* buttons = new QHBoxLayout();
     check_ = new QPushButton(tr("Verbindung prüfen"));
@@ -91,6 +96,7 @@ SyncSettingsSection::SyncSettingsSection(const std::optional<QString>& notesFile
         password_->setText(readSyncPassword(link->folderUrl, link->user, QProcessEnvironment(), keyring_, configFile_)
                                .value_or(QString()));
     }
+    safety_->setText(serverSafetyText(link ? link->server : ServerTraits{}, Detail::verdict));
     unlink_->setEnabled(link.has_value());
     setEnabled(notesFile_.has_value());
 
@@ -108,9 +114,16 @@ void SyncSettingsSection::check()
     check_->setEnabled(false);
     report_->setText(tr("Prüfe …"));
     auto* watcher = new QFutureWatcher<FolderCheck>(this);
-    connect(watcher, &QFutureWatcher<FolderCheck>::finished, this, [this, watcher]() {
+    const QString folder = normalisedFolderAddress(folder_->text());
+    const QString user = user_->text().trimmed();
+    connect(watcher, &QFutureWatcher<FolderCheck>::finished, this, [this, watcher, folder, user]() {
         check_->setEnabled(true);
-        report_->setText(watcher->result().message);
+        const FolderCheck c = watcher->result();
+        report_->setText(c.message);
+        if (c.traits) {
+            checked_ = Checked{folder, user, *c.traits};
+            safety_->setText(serverSafetyText(*c.traits, Detail::verdict));
+        }
         watcher->deleteLater();
     });
     watcher->setFuture(QtConcurrent::run(
@@ -136,8 +149,17 @@ void SyncSettingsSection::saveLink()
     const SyncLinkStore links;
     const std::optional<SyncLink> kept = links.find(*notesFile_);
     try {
-        if (!kept || kept->folderUrl != folder || kept->user != user)
-            links.put(*notesFile_, SyncLink::to(folder, user));
+        const bool checkedThis = checked_ && checked_->folder == folder && checked_->user == user;
+        if (!kept || kept->folderUrl != folder || kept->user != user) {
+            SyncLink link = SyncLink::to(folder, user);
+            if (checkedThis)
+                link.server = checked_->traits;
+            links.put(*notesFile_, link);
+        } else if (checkedThis) {
+            SyncLink link = *kept;
+            link.server = checked_->traits;
+            links.put(*notesFile_, link, SyncLinkStore::Base::keep);
+        }
     } catch (const std::exception& e) {
         report_->setText(tr("Die Verknüpfung kann nicht gespeichert werden: %1").arg(QString::fromUtf8(e.what())));
         return;
@@ -179,6 +201,7 @@ void SyncSettingsSection::removeLink()
     if (sync_)
         sync_->linkChanged();
     unlink_->setEnabled(false);
+    safety_->setText(serverSafetyText(ServerTraits{}, Detail::verdict));
     report_->setText(tr("Verknüpfung gelöst. Die Notizdatei und ihre Kopie auf dem Server bleiben erhalten."));
 }
 

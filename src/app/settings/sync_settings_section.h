@@ -2,7 +2,12 @@
 // The "Synchronisation" section of the settings dialog: the WebDAV folder of
 // the current notes file, the user and the password (masked, with a button
 // to reveal it), the minutes between syncs, a check of the folder (PROPFIND
-// with Depth: 0, told in German), linking and "Verknüpfung lösen".
+// with Depth: 0, and a probe of what the server does for safe writing, told
+// in German), linking and "Verknüpfung lösen". The row "Server" says in words
+// how safe the server is ("sicher (Sperren)", …), as the last check or sync
+// found it; a check's finding goes with the link made next.
+#include "core/sync/server_probe.h"
+
 #include <QGroupBox>
 
 #include <optional>
@@ -34,6 +39,7 @@ public:
     QPushButton* linkButton() const { return link_; }
     QPushButton* unlinkButton() const { return unlink_; }
     QLabel* reportLabel() const { return report_; }
+    QLabel* serverSafetyLabel() const { return safety_; }
 
     // The dialog's "Speichern": stores the link and its password as
     // "Verknüpfen" does, when a folder is given or the file is linked.
@@ -57,6 +63,14 @@ private:
     QPushButton* link_ = nullptr;
     QPushButton* unlink_ = nullptr;
     QLabel* report_ = nullptr;
+    QLabel* safety_ = nullptr;
+    // What the last check found, for the folder and user it checked.
+    struct Checked {
+        QString folder;
+        QString user;
+        ServerTraits traits;
+    };
+    std::optional<Checked> checked_;
 };
 
 } // namespace kestrova

@@ -10,7 +10,7 @@
 
 namespace kestrova {
 
-FolderCheck checkSyncFolder(const QString& folderUrl, const QString& user, const QString& password, int timeoutMs)
+FolderCheck checkSyncFolder(const QString& folderUrl, const QString& user, const QString& password, RequestLimits limits)
 {
     FolderCheck c;
     if (const std::optional<QString> bad = checkFolderAddress(folderUrl)) {
@@ -18,7 +18,7 @@ FolderCheck checkSyncFolder(const QString& folderUrl, const QString& user, const
         return c;
     }
     const QUrl url(normalisedFolderAddress(folderUrl));
-    WebDavClient client(user, password, timeoutMs);
+    WebDavClient client(user, password, limits);
     const DavAnswer a = client.request(
         "PROPFIND", url, {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/>"
@@ -36,13 +36,17 @@ FolderCheck checkSyncFolder(const QString& folderUrl, const QString& user, const
         c.message = QCoreApplication::translate("Sync", "Die Adresse ist eine Datei, kein Ordner.");
         return c;
     }
-    const DavAnswer o = client.request("OPTIONS", url);
-    const bool locking = o.answered && davAnnouncesLocking(o.dav);
+    const ProbeResult probed = probeServer(client, url);
+    if (!probed.traits) {
+        c.unreachable = probed.unreachable;
+        c.message = probed.message;
+        return c;
+    }
     c.ok = true;
-    c.message = locking ? QCoreApplication::translate("Sync", "Verbindung in Ordnung: Anmeldung erfolgreich, der Ordner ist erreichbar "
-                                         "und der Server bietet Sperren an.")
-                        : QCoreApplication::translate("Sync", "Verbindung in Ordnung: Anmeldung erfolgreich und der Ordner ist erreichbar "
-                                         "(ohne Sperren; geschrieben wird trotzdem nur bedingt).");
+    c.traits = probed.traits;
+    c.message = QCoreApplication::translate("Sync", "Verbindung in Ordnung: Anmeldung erfolgreich und der Ordner ist "
+                                                    "erreichbar. Der Server ist %1")
+                    .arg(serverSafetyText(*c.traits));
     return c;
 }
 

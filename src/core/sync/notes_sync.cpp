@@ -1,10 +1,12 @@
 #include "core/sync/notes_sync.h"
 
 #include "core/crypto/openssl_thread.h"
+#include "core/crypto/sha256.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
 #include "core/store/file_lock.h"
 #include "core/store/storage_pool.h"
+#include "core/sync/server_probe.h"
 #include "core/sync/sync_keys.h"
 #include "core/sync/sync_messages.h"
 #include "core/sync/three_way_merge.h"
@@ -12,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -43,8 +46,8 @@ public:
         try {
             lock_.acquire();
         } catch (const std::exception& e) {
-            failWith(QCoreApplication::translate("Sync", "Die Notizdatei kann nicht gesperrt werden: %1")
-                         .arg(QString::fromUtf8(e.what())));
+            failWith(QCoreApplication::translate("Sync", "Die Notizdatei kann nicht gesperrt werden: %1.")
+                         .arg(fileErrorClause(e)));
         }
     }
 
@@ -70,16 +73,16 @@ LocalFile readLocal(const QString& path)
     return f;
 }
 
-const QByteArray kLockBody =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-    "<D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/></D:lockscope>"
-    "<D:locktype><D:write/></D:locktype><D:owner>Kestrova</D:owner></D:lockinfo>";
+// A lock on the remote copy runs out this soon unless refreshed; a sync
+// refreshes it before it writes when this much of it has passed.
+constexpr int kLockSeconds = 30;
+constexpr int kRefreshAfterMs = 10000;
 
 class Sync {
 public:
     explicit Sync(const SyncRequest& req)
         : req_(req)
-        , client_(req.user, req.password, req.timeoutMs)
+        , client_(req.user, req.password, req.limits)
         , keys_(req.keyText, req.passphrase)
         , links_(req.linkDir)
     {
@@ -94,19 +97,36 @@ private:
         ++report_.requests;
         DavAnswer a = client_.request(method, url, headers, body);
         if (!a.answered)
-            failWith(unreachableMessage(a), SyncReport::Unreachable);
+            failUnanswered(a);
         return a;
     }
+    [[noreturn]] static void failUnanswered(const DavAnswer& a)
+    {
+        failWith(unreachableMessage(a), a.unreachable() ? SyncReport::Unreachable : SyncReport::Failed);
+    }
     [[noreturn]] void failHttp(const DavAnswer& a) { failWith(davFailureMessage(a, url_)); }
+    bool locking() const { return link_.server.safety() == ServerSafety::locks; }
+    // The conditional read of the remote copy: only where the server's tags
+    // tell every change, and never on a weak tag.
+    WebDavClient::Headers ifChanged() const
+    {
+        if (link_.hasBase && link_.server.tagsTellChanges() && !link_.etag.isEmpty() && !etagIsWeak(link_.etag))
+            return {qMakePair(QByteArray("If-None-Match"), link_.etag)};
+        return {};
+    }
 
+    void probeServer();
+    void giveBackStaleLock();
+    bool unchangedOnBothSides();
     bool attempt();
-    bool serverLocks();
+    bool takeLock();
+    void releaseLock();
+    void keepLockFresh();
+    void putLinkMeta();
     // Uploads `bytes`; false when another writer came first (start again).
     bool upload(const QByteArray& bytes, bool exists, const QByteArray& etag);
-    std::optional<QByteArray> settledTag(const QByteArray& weak, bool locked);
-    void releaseStaleLock();
-    void keepStaleLock(const QByteArray& token);
-    bool verify(const QByteArray& bytes, const QByteArray& putEtag, bool locked);
+    std::optional<QByteArray> settledTag(const QByteArray& weak);
+    bool verify(const QByteArray& bytes);
     void finish(const QByteArray& result, const QByteArray& etag);
     void step(SyncStep s)
     {
@@ -119,11 +139,14 @@ private:
     SyncKeys keys_;
     SyncLinkStore links_;
     SyncLink link_;
+    bool baseRead_ = false;
     QUrl url_;
     LocalFile local_;
-    std::optional<bool> locking_;
     QByteArray lastEtag_; // of the copy uploaded, as verified
     std::optional<DavAnswer> prefetched_;
+    QByteArray token_;    // the remote lock held now
+    QElapsedTimer lockedFor_;
+    bool lockedElsewhere_ = false;
     struct Read {
         QString document;
         QString error;
@@ -131,6 +154,12 @@ private:
     Read localDoc_; // the local file and the base, read once per sync
     Read baseDoc_;
     void readLocalAndBase();
+    void readBase()
+    {
+        if (!baseRead_)
+            links_.readBase(req_.notesFile, link_);
+        baseRead_ = true;
+    }
     SyncReport report_;
 };
 
@@ -147,20 +176,19 @@ SyncReport Sync::run()
             link_ = SyncLink::to(folder, req_.user);
         url_ = remoteFileUrl(folder, QFileInfo(req_.notesFile).fileName());
 
-        // Neither side changed: one conditional request, and not even the
-        // file's lock (taking it costs a write to the disk) nor a read of
-        // the file, while it stands as the last sync left it.
-        const bool localAsLeft =
-            !link_.localStamp.isEmpty() && SyncLinkStore::fileStamp(req_.notesFile) == link_.localStamp;
-        if (link_.hasBase && !link_.etag.isEmpty() && localAsLeft) {
-            prefetched_ = send("GET", url_, {qMakePair(QByteArray("If-None-Match"), link_.etag)});
-            if (prefetched_->status == 304) {
-                report_.status = SyncReport::Done;
-                report_.attempts = 1;
-                return report_;
-            }
+        if (!link_.server.probed)
+            probeServer();
+        if (link_.server.safety() == ServerSafety::unsafe)
+            failWith(QCoreApplication::translate("Sync", "Synchronisation abgelehnt, der Server ist %1 Hier und auf "
+                                                         "dem Server wurde nichts verändert.")
+                         .arg(serverSafetyText(link_.server)));
+        giveBackStaleLock();
+        if (unchangedOnBothSides()) {
+            report_.status = SyncReport::Done;
+            report_.attempts = 1;
+            return report_;
         }
-        links_.readBase(req_.notesFile, link_);
+        readBase();
         const FileLock lock(req_.notesFile);
         local_ = readLocal(req_.notesFile);
         readLocalAndBase();
@@ -174,6 +202,8 @@ SyncReport Sync::run()
             // that two machines syncing at once do not keep colliding.
             QThread::msleep(QRandomGenerator::global()->bounded(100u << i));
         }
+        if (lockedElsewhere_)
+            failWith(lockedMessage(link_.server.locksExpire));
         failWith(QCoreApplication::translate("Sync", "Die Datei wurde auf dem Server währenddessen immer wieder geändert; "
                                 "bitte später erneut synchronisieren."));
     } catch (const SyncFailure& f) {
@@ -181,9 +211,70 @@ SyncReport Sync::run()
         report_.message = f.message;
     } catch (const std::exception& e) {
         report_.status = SyncReport::Failed;
-        report_.message = QCoreApplication::translate("Sync", "Synchronisation fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()));
+        report_.message = QCoreApplication::translate("Sync", "Synchronisation fehlgeschlagen: %1.").arg(fileErrorClause(e));
     }
     return report_;
+}
+
+// The first sync of a link finds out what the server does, and keeps it.
+void Sync::probeServer()
+{
+    const ProbeResult probed = kestrova::probeServer(client_, url_.adjusted(QUrl::RemoveFilename));
+    report_.requests += 1;
+    if (!probed.traits)
+        failWith(probed.message, probed.unreachable ? SyncReport::Unreachable : SyncReport::Failed);
+    link_.server = *probed.traits;
+    putLinkMeta();
+}
+
+// A lock of ours that a killed sync or a lost UNLOCK left on the server is
+// given back before anything else, so that it stands in nobody's way.
+void Sync::giveBackStaleLock()
+{
+    if (link_.staleLock.isEmpty())
+        return;
+    send("UNLOCK", url_, {{"Lock-Token", link_.staleLock}});
+    link_.staleLock.clear(); // given back, or no longer there
+    putLinkMeta();
+}
+
+// While the notes file stands exactly as the last sync left it: one read
+// of the remote copy, without the file's lock (taking it costs a write to
+// the disk) nor a read of the file. A 304 is trusted only on a strong tag
+// of a server whose tags tell every change; otherwise the copy itself is
+// compared with the base.
+bool Sync::unchangedOnBothSides()
+{
+    const bool localAsLeft =
+        !link_.localStamp.isEmpty() && SyncLinkStore::fileStamp(req_.notesFile) == link_.localStamp;
+    if (!link_.hasBase || !localAsLeft)
+        return false;
+    const WebDavClient::Headers conditional = ifChanged();
+    DavAnswer got = send("GET", url_, conditional);
+    if (got.status == 304 && !conditional.isEmpty())
+        return true;
+    readBase();
+    if (!link_.hasBase)
+        return false; // the base is gone: merge as on a first sync
+    const bool same = (got.status == 200 && got.body == link_.base && !link_.base.isEmpty())
+        || (got.status == 404 && link_.base.isEmpty());
+    if (same && got.etag != link_.etag && !got.etag.isEmpty()) {
+        link_.etag = got.etag; // a weak tag turns strong after a while
+        putLinkMeta();
+    }
+    if (!same && !locking() && (got.status == 200 || got.status == 404))
+        prefetched_ = std::move(got); // the read for the merge (under a lock it must come after the lock)
+    return same;
+}
+
+void Sync::putLinkMeta()
+{
+    try {
+        links_.put(req_.notesFile, link_, SyncLinkStore::Base::keep);
+    } catch (const std::exception& e) {
+        failWith(QCoreApplication::translate("Sync", "Die Verknüpfung kann nicht gespeichert werden: %1.")
+                     .arg(fileErrorClause(e)));
+    }
 }
 
 // The local file and the base are decrypted (their keys derived) at once,
@@ -200,7 +291,7 @@ void Sync::readLocalAndBase()
         try {
             r.document = keys_.read(bytes);
         } catch (const std::exception& e) {
-            r.error = QString::fromUtf8(e.what());
+            r.error = fileErrorClause(e);
         }
         return r;
     };
@@ -208,40 +299,91 @@ void Sync::readLocalAndBase()
     if (link_.hasBase && !link_.base.isEmpty())
         base = QtConcurrent::run(storagePool(), [&read, this]() { return read(link_.base); });
     QFuture<Read> local = QtConcurrent::run(storagePool(), [&read, this]() { return read(local_.bytes); });
-    // The first request goes out meanwhile.
-    if (!prefetched_) {
-        WebDavClient::Headers conditional;
-        if (link_.hasBase && !link_.etag.isEmpty())
-            conditional.append(qMakePair(QByteArray("If-None-Match"), link_.etag));
+    // Without locks the first read goes out meanwhile.
+    if (!prefetched_ && !locking()) {
         ++report_.requests;
-        prefetched_ = client_.request("GET", url_, conditional);
+        prefetched_ = client_.request("GET", url_, ifChanged());
     }
     localDoc_ = local.result();
     if (base.isValid())
         baseDoc_ = base.result();
 }
 
+// Takes the exclusive lock on the remote copy, and keeps its token with
+// the link before anything else happens. False: another holds it.
+bool Sync::takeLock()
+{
+    const DavAnswer l = send("LOCK", url_,
+                             {{"Timeout", "Second-" + QByteArray::number(kLockSeconds)},
+                              {"Depth", "0"},
+                              {"Content-Type", "application/xml; charset=utf-8"}},
+                             lockRequestBody());
+    if (l.status == 423) {
+        lockedElsewhere_ = true;
+        return false;
+    }
+    if ((l.status != 200 && l.status != 201) || l.lockToken.isEmpty())
+        failHttp(l);
+    token_ = l.lockToken;
+    lockedFor_.start();
+    link_.staleLock = token_;
+    putLinkMeta();
+    return true;
+}
+
+// Gives the lock back; a lock that cannot be given back (no answer) stays
+// with the link for the next sync.
+void Sync::releaseLock()
+{
+    if (token_.isEmpty())
+        return;
+    ++report_.requests;
+    const DavAnswer a = client_.request("UNLOCK", url_, {{"Lock-Token", token_}});
+    token_.clear();
+    if (a.answered)
+        link_.staleLock.clear();
+}
+
+void Sync::keepLockFresh()
+{
+    if (lockedFor_.elapsed() < kRefreshAfterMs)
+        return;
+    const DavAnswer r = send("LOCK", url_,
+                             {{"Timeout", "Second-" + QByteArray::number(kLockSeconds)}, {"If", "(" + token_ + ")"}});
+    if (r.status != 200 && r.status != 201)
+        failWith(QCoreApplication::translate("Sync", "Die Sperre auf dem Server ist abgelaufen (%1); es wurde nichts "
+                                                     "geschrieben.").arg(r.status));
+    lockedFor_.start();
+}
+
 bool Sync::attempt()
 {
-    // 1. The remote copy, unless it is the base still.
-    WebDavClient::Headers conditional;
-    if (link_.hasBase && !link_.etag.isEmpty())
-        conditional.append(qMakePair(QByteArray("If-None-Match"), link_.etag));
-    // An answer asked for before (the check before the lock, or beside
-    // the reading of the local copy) serves the first round.
-    const DavAnswer got = prefetched_ ? *std::exchange(prefetched_, std::nullopt) : send("GET", url_, conditional);
+    // Under a lock everything from the read to the last write; it is
+    // given back however the attempt ends.
+    struct Held {
+        Sync& s;
+        ~Held() { s.releaseLock(); }
+    } held{*this};
+    if (locking() && !takeLock()) {
+        QThread::msleep(100 + QRandomGenerator::global()->bounded(200));
+        return false;
+    }
+
+    // 1. The remote copy, unless it is the base still. An answer asked
+    // for before (beside the reading of the local copy) serves the first round.
+    const DavAnswer got = prefetched_ ? *std::exchange(prefetched_, std::nullopt) : send("GET", url_, ifChanged());
     if (!got.answered)
-        failWith(unreachableMessage(got), SyncReport::Unreachable);
+        failUnanswered(got);
     bool remoteExists = false;
     QByteArray remote;
     QByteArray remoteEtag;
     if (got.status == 304) {
         remoteExists = !link_.base.isEmpty();
         remote = link_.base;
-        // The tag the server gives now (a weak one turns strong after a while).
         remoteEtag = got.etag.isEmpty() ? link_.etag : got.etag;
     } else if (got.status == 200) {
-        remoteExists = true;
+        // An empty file is no copy: what a LOCK on a missing file leaves.
+        remoteExists = !got.body.isEmpty();
         remote = got.body;
         remoteEtag = got.etag;
     } else if (got.status != 404) {
@@ -251,8 +393,11 @@ bool Sync::attempt()
 
     const bool remoteUnchanged = link_.hasBase && remote == link_.base;
     const bool localUnchanged = link_.hasBase && local_.exists == !link_.base.isEmpty() && local_.bytes == link_.base;
-    if (remoteUnchanged && localUnchanged)
+    if (remoteUnchanged && localUnchanged) {
+        releaseLock();
+        finish(local_.bytes, remoteEtag.isEmpty() ? link_.etag : remoteEtag);
         return true; // nothing moved
+    }
 
     // 2. Both copies read under the key text.
     SyncKeys::Used remoteKey;
@@ -263,7 +408,7 @@ bool Sync::attempt()
         } catch (const std::exception& e) {
             failWith(QCoreApplication::translate("Sync", "Die Kopie auf dem Server lässt sich mit diesem Schlüssel nicht lesen (%1); "
                                     "sie wird weder zusammengeführt noch überschrieben.")
-                         .arg(QString::fromUtf8(e.what())));
+                         .arg(fileErrorClause(e)));
         }
     }
     QString localDoc;
@@ -277,61 +422,51 @@ bool Sync::attempt()
     // 3. The result, as the bytes both sides get.
     if (!remoteExists && !local_.exists)
         failWith(QCoreApplication::translate("Sync", "Die Notizdatei gibt es weder hier noch auf dem Server."));
+    QByteArray result;
+    int notesIn = 0, removedIn = 0, notesOut = 0, removedOut = 0;
     if (!remoteExists) {
         // Nothing there (first sync, or removed on the server): the local file goes up as it is.
-        const EntryChanges out = entryChanges(QString(), localDoc);
-        if (!upload(local_.bytes, false, {}))
+        notesOut = entryChanges(QString(), localDoc).gained;
+        result = local_.bytes;
+        if (!upload(result, got.status == 200, remoteEtag))
             return false;
-        report_.notesOut = out.gained;
-        finish(local_.bytes, lastEtag_);
-        return true;
-    }
-    if (!local_.exists || localUnchanged) {
+    } else if (!local_.exists || localUnchanged) {
         // Only the other side changed: its copy is the result.
         const EntryChanges in = entryChanges(local_.exists ? keys_.read(local_.bytes) : QString(), remoteDoc);
-        report_.notesIn = in.gained;
-        report_.removedIn = in.lost;
-        finish(remote, remoteEtag);
-        return true;
-    }
-    // An unreadable base (an empty text) merges as on a first sync: nothing is lost.
-    const QString baseDoc = baseDoc_.document;
-    QByteArray result;
-    if (remoteUnchanged) {
+        notesIn = in.gained;
+        removedIn = in.lost;
+        result = remote;
+        lastEtag_ = remoteEtag;
+    } else if (remoteUnchanged) {
         result = local_.bytes; // only this side changed: its file goes up as it is
         const EntryChanges out = entryChanges(remoteDoc, localDoc);
-        report_.notesOut = out.gained;
-        report_.removedOut = out.lost;
+        notesOut = out.gained;
+        removedOut = out.lost;
         if (!upload(result, true, remoteEtag))
             return false;
-        finish(result, lastEtag_);
-        return true;
+    } else {
+        // An unreadable base (an empty text) merges as on a first sync: nothing is lost.
+        const ThreeWayMerge merged = mergeNotesDocuments(baseDoc_.document, localDoc, remoteDoc);
+        notesIn = merged.mine.gained;
+        removedIn = merged.mine.lost;
+        if (merged.sameAsTheirs()) {
+            result = remote;
+            lastEtag_ = remoteEtag;
+        } else {
+            result = keys_.write(merged.document, remoteKey);
+            notesOut = merged.added;
+            removedOut = merged.removed;
+            if (!upload(result, true, remoteEtag))
+                return false;
+        }
     }
-    const ThreeWayMerge merged = mergeNotesDocuments(baseDoc, localDoc, remoteDoc);
-    if (merged.sameAsTheirs()) {
-        report_.notesIn = merged.mine.gained;
-        report_.removedIn = merged.mine.lost;
-        finish(remote, remoteEtag);
-        return true;
-    }
-    result = keys_.write(merged.document, remoteKey);
-    if (!upload(result, true, remoteEtag))
-        return false;
-    report_.notesIn = merged.mine.gained;
-    report_.removedIn = merged.mine.lost;
-    report_.notesOut = merged.added;
-    report_.removedOut = merged.removed;
+    releaseLock();
+    report_.notesIn = notesIn;
+    report_.removedIn = removedIn;
+    report_.notesOut = notesOut;
+    report_.removedOut = removedOut;
     finish(result, lastEtag_);
     return true;
-}
-
-bool Sync::serverLocks()
-{
-    if (!locking_) {
-        const DavAnswer a = send("OPTIONS", url_.adjusted(QUrl::RemoveFilename));
-        locking_ = a.status >= 200 && a.status < 300 && davAnnouncesLocking(a.dav);
-    }
-    return *locking_;
 }
 
 namespace {
@@ -343,49 +478,19 @@ void pauseBeforeRetry()
 
 bool Sync::upload(const QByteArray& bytes, bool exists, const QByteArray& etag)
 {
-    QByteArray token;
-    if (exists && serverLocks()) {
-        releaseStaleLock();
-        const DavAnswer l = send("LOCK", url_,
-                                 {{"Timeout", "Second-30"},
-                                  {"Depth", "0"},
-                                  {"Content-Type", "application/xml; charset=utf-8"}},
-                                 kLockBody);
-        if (l.status == 423 || l.status == 404) {
-            pauseBeforeRetry(); // another writer holds it, or it is gone: read again
-            return false;
-        }
-        if (l.status != 200 && l.status != 201)
-            failHttp(l);
-        token = l.lockToken;
-    }
-    // The lock is always given back, whatever happens in between.
-    struct Unlock {
-        Sync& s;
-        const QByteArray& token;
-        ~Unlock()
-        {
-            if (token.isEmpty())
-                return;
-            ++s.report_.requests;
-            const DavAnswer a = s.client_.request("UNLOCK", s.url_, {{"Lock-Token", token}});
-            if (!a.answered)
-                s.keepStaleLock(token);
-        }
-    } unlock{*this, token};
-
     WebDavClient::Headers h;
-    if (!token.isEmpty())
-        h.append(qMakePair(QByteArray("If"), "(" + token + ")"));
-    if (!exists) {
+    if (!token_.isEmpty()) {
+        // The lock guards the write; nobody else wrote since the read.
+        keepLockFresh();
+        h.append(qMakePair(QByteArray("If"), "(" + token_ + ")"));
+    } else if (!exists) {
         h.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
-    } else if (etagIsWeak(etag)) {
-        const std::optional<QByteArray> tag = settledTag(etag, !token.isEmpty());
+    } else if (etagIsWeak(etag) || etag.isEmpty()) {
+        const std::optional<QByteArray> tag = settledTag(etag);
         if (!tag)
             return false; // changed since it was read
-        if (!tag->isEmpty())
-            h.append(qMakePair(QByteArray("If-Match"), *tag));
-    } else if (!etag.isEmpty()) {
+        h.append(qMakePair(QByteArray("If-Match"), *tag));
+    } else {
         h.append(qMakePair(QByteArray("If-Match"), etag));
     }
     step(SyncStep::beforePut);
@@ -395,20 +500,20 @@ bool Sync::upload(const QByteArray& bytes, bool exists, const QByteArray& etag)
         return false;
     }
     if (put.status == 423) {
+        lockedElsewhere_ = true;
         pauseBeforeRetry();
         return false;
     }
     if (put.status < 200 || put.status >= 300)
         failHttp(put);
     report_.uploaded = true;
-    return verify(bytes, put.etag, !token.isEmpty());
+    return verify(bytes);
 }
 
-// A weak tag matches nothing in If-Match. Under a lock the copy is checked
-// to be the one read (weak comparison) and the lock guards the write (empty
-// result: no If-Match); without one the server's strong tag for the same
-// copy is awaited. nullopt: the copy changed since it was read.
-std::optional<QByteArray> Sync::settledTag(const QByteArray& weak, bool locked)
+// Without a lock a weak tag matches nothing in If-Match: the server's
+// strong tag for the same copy is awaited. nullopt: the copy changed since
+// it was read.
+std::optional<QByteArray> Sync::settledTag(const QByteArray& weak)
 {
     QDeadlineTimer deadline(3000);
     for (;;) {
@@ -417,8 +522,6 @@ std::optional<QByteArray> Sync::settledTag(const QByteArray& weak, bool locked)
             return std::nullopt;
         if (head.status != 200)
             failHttp(head);
-        if (locked)
-            return QByteArray("");
         if (!etagIsWeak(head.etag))
             return head.etag;
         if (deadline.hasExpired())
@@ -428,63 +531,32 @@ std::optional<QByteArray> Sync::settledTag(const QByteArray& weak, bool locked)
     }
 }
 
-// Whether the server holds the bytes uploaded: its length under the tag
-// the upload got (or, locked, under any tag), else the bytes themselves. A
-// copy another writer put there right after (or, on a server whose checks
-// race, instead of this one) is not taken for this one: false, and the
-// sync reads, merges and writes again. A copy that cannot be read means the
-// server did not keep what was sent.
-bool Sync::verify(const QByteArray& bytes, const QByteArray& putEtag, bool locked)
+// Whether the server holds the bytes uploaded, by the SHA-256 of what it
+// gives back (a tag alone could name another write). Under a lock nobody
+// else could have written: anything else is a server that did not keep
+// what was sent. Without one, a readable copy of another writer who came
+// right after is not taken for this one: false, and the sync reads,
+// merges and writes again.
+bool Sync::verify(const QByteArray& bytes)
 {
-    const DavAnswer head = send("HEAD", url_);
-    if (head.status != 200)
-        failWith(QCoreApplication::translate("Sync", "Nach dem Hochladen fehlt die Datei auf dem Server (%1).").arg(head.status));
-    const bool ours = (locked && !head.etag.isEmpty()) || etagsMatchWeakly(head.etag, putEtag);
-    if (ours) {
-        if (head.contentLength && *head.contentLength != bytes.size())
-            failWith(QCoreApplication::translate("Sync", "Der Server hat die Datei nicht vollständig gespeichert (%1 von %2 Bytes).")
-                         .arg(*head.contentLength)
-                         .arg(bytes.size()));
-        lastEtag_ = head.etag;
-        return true;
-    }
     const DavAnswer got = send("GET", url_);
     if (got.status != 200)
         failWith(QCoreApplication::translate("Sync", "Nach dem Hochladen fehlt die Datei auf dem Server (%1).").arg(got.status));
-    if (got.body == bytes) {
+    if (sha256Of(got.body) == sha256Of(bytes)) {
         lastEtag_ = got.etag;
         return true;
     }
+    const QString damaged = QCoreApplication::translate("Sync", "Der Server hält nach dem Hochladen nicht die gesendeten Daten; "
+                                                                "die Datei auf dem Server ist beschädigt.");
+    if (!token_.isEmpty())
+        failWith(damaged);
     try {
         keys_.read(got.body);
     } catch (const std::exception&) {
-        failWith(QCoreApplication::translate("Sync", "Der Server hält nach dem Hochladen nicht die gesendeten Daten; "
-                                "die Datei auf dem Server ist beschädigt."));
+        failWith(damaged);
     }
     ++report_.refused;
     return false;
-}
-
-// A lock this program took and could not give back (the server went away
-// in between) is kept with the link and given back before the next lock, so
-// it never stands in the way until its time-out.
-void Sync::keepStaleLock(const QByteArray& token)
-{
-    link_.staleLock = token;
-    try {
-        links_.put(req_.notesFile, link_); // as before this sync, with the token
-    } catch (const std::exception&) {
-        // it times out on the server anyway
-    }
-}
-
-void Sync::releaseStaleLock()
-{
-    if (link_.staleLock.isEmpty())
-        return;
-    const DavAnswer a = send("UNLOCK", url_, {{"Lock-Token", link_.staleLock}});
-    Q_UNUSED(a);
-    link_.staleLock.clear();
 }
 
 void Sync::finish(const QByteArray& result, const QByteArray& etag)
@@ -497,6 +569,7 @@ void Sync::finish(const QByteArray& result, const QByteArray& etag)
         local_ = {true, result};
     }
     link_.base = result;
+    link_.baseSha256 = sha256Of(result).toHex();
     link_.etag = etag;
     link_.hasBase = true;
     link_.localStamp = SyncLinkStore::fileStamp(req_.notesFile);

@@ -1,34 +1,42 @@
 #pragma once
 // Syncing a notes file with its remote copy in a WebDAV folder.
 //
+// The first sync of a link probes the server (server_probe.h) and keeps
+// what it found with the link. A server that neither enforces locks nor
+// honours If-Match on tags that tell every change is refused: the sync
+// fails before it writes anything, here or there.
+//
 // While the notes file stands exactly as the last sync left it (its stamp),
-// a sync first asks for the remote copy with If-None-Match and the ETag of
-// the last sync: a 304 then ends it, after that one request, without the
-// file's lock. Otherwise the sync holds the notes file's lock ("<file>.lock",
-// the lock the notes store's saves take) from the first read to the last
-// write, and:
-//   1. reads the remote copy (conditionally, as above);
-//   2. reads both copies under the key text; a remote copy that cannot be
-//      read (other key text or passphrase, damaged, not a notes file) is
-//      neither merged nor overwritten: the sync fails;
+// a sync first reads the remote copy (with If-None-Match where the server's
+// tags can be trusted, else the whole copy, compared with the base): when
+// it is unchanged that ends it, without the file's lock. Otherwise the sync
+// holds the notes file's lock ("<file>.lock", the lock the notes store's
+// saves take) from the first read to the last write, and in each round:
+//   1. on a server with locks, takes an exclusive LOCK on the remote copy
+//      (a short one, refreshed before the write) and keeps its token with
+//      the link at once; a copy locked by another (423) is tried again a few
+//      times, then reported as locked;
+//   2. reads the remote copy and both copies under the key text; a remote
+//      copy that cannot be read (other key text or passphrase, damaged, not
+//      a notes file) is neither merged nor overwritten: the sync fails;
 //   3. merges them three ways with the base of the last sync (see
 //      three_way_merge.h); only when the result differs from the remote copy
-//      does it upload, with If-Match (If-None-Match: * when the copy is new),
-//      inside LOCK/UNLOCK when the server announces class 2;
-//   4. a 412 (another machine wrote in between) starts again from 1, a few
-//      times at most; a weak ETag is never sent in If-Match: under a lock
-//      the copy is compared weakly, without one the sync waits for the
-//      server's strong tag;
-//   5. checks what the server now holds (its length under the new ETag, or
-//      the SHA-256 of its bytes when no tag comes), then writes the local
-//      file (the very bytes uploaded) and the link with the new base.
-// The local file changes only in step 5, so a sync that fails anywhere
-// leaves it as it was, and the next one carries its changes.
+//      does it upload: under the lock with its token, without one with
+//      If-Match on a strong tag (If-None-Match: * when the copy is new);
+//   4. a 412 (another machine wrote in between) starts again from 1;
+//   5. reads back what the server now holds and compares its SHA-256 with
+//      the bytes uploaded, gives the lock back, then writes the local file
+//      (the very bytes uploaded) and the link with the new base.
+// A lock that cannot be given back (killed sync, lost UNLOCK) stays with the
+// link, and the next sync gives it back first. The local file changes only
+// in step 5, so a sync that fails anywhere leaves it as it was, and the
+// next one carries its changes.
 //
 // Blocking: runs on the calling thread (which needs no running event loop;
 // one is run locally while a request waits). Nothing here logs; the report's
 // message never holds the password.
 #include "core/sync/sync_link.h"
+#include "core/sync/webdav_client.h"
 
 #include <QString>
 
@@ -52,7 +60,7 @@ struct SyncRequest {
     QString password;                   // secret
     QString linkDir = SyncLinkStore::defaultDir();
     int maxAttempts = 5;                // read-merge-write rounds when other writers keep winning
-    int timeoutMs = 20000;              // per request
+    RequestLimits limits = syncRequestLimits(); // of each request
     std::function<void(SyncStep)> onStep;
 };
 

@@ -66,6 +66,14 @@ std::optional<SyncLink> SyncLinkStore::find(const QString& notesFile) const
     link.baseSha256 = jsonText(jsonMember(o, "baseSha256")).toLatin1();
     link.localStamp = jsonText(jsonMember(o, "localStamp"));
     link.staleLock = jsonText(jsonMember(o, "staleLock")).toLatin1();
+    const nlohmann::json& server = jsonMember(o, "server");
+    link.server.probed = jsonIsTrue(jsonMember(server, "probed"));
+    link.server.strongEtags = jsonIsTrue(jsonMember(server, "strongEtags"));
+    link.server.etagsCollide = jsonIsTrue(jsonMember(server, "etagsCollide"));
+    link.server.ifMatchHonoured = jsonIsTrue(jsonMember(server, "ifMatchHonoured"));
+    link.server.locking = jsonIsTrue(jsonMember(server, "locking"));
+    if (const nlohmann::json& e = jsonMember(server, "locksExpire"); e.is_boolean())
+        link.server.locksExpire = e.get<bool>();
     if (link.folderUrl.isEmpty())
         return std::nullopt;
     return link;
@@ -102,7 +110,7 @@ QString SyncLinkStore::fileStamp(const QString& path)
         .arg(qint64(st.st_ctim.tv_nsec));
 }
 
-void SyncLinkStore::put(const QString& notesFile, const SyncLink& link) const
+void SyncLinkStore::put(const QString& notesFile, const SyncLink& link, Base base) const
 {
     if (!QDir().mkpath(dir_))
         throw NotesFileError(QStringLiteral("cannot create the folder %1").arg(dir_).toStdString());
@@ -111,7 +119,7 @@ void SyncLinkStore::put(const QString& notesFile, const SyncLink& link) const
     // replaced by a rename but not forced to the disk (the notes file
     // beside holds the same bytes): a base lost in a crash fails its hash
     // and the next sync merges as a first one, which loses no note.
-    if (link.hasBase)
+    if (link.hasBase && base == Base::write)
         replaceWithoutSync(id + QStringLiteral(".base"), link.base);
     nlohmann::json o = nlohmann::json::object();
     o["file"] = QFileInfo(notesFile).absoluteFilePath().toStdString();
@@ -120,11 +128,22 @@ void SyncLinkStore::put(const QString& notesFile, const SyncLink& link) const
     o["etag"] = QString::fromLatin1(link.etag).toStdString();
     o["synced"] = link.hasBase;
     if (link.hasBase)
-        o["baseSha256"] = sha256Of(link.base).toHex().toStdString();
+        o["baseSha256"] = (base == Base::write ? sha256Of(link.base).toHex() : link.baseSha256).toStdString();
     if (!link.localStamp.isEmpty())
         o["localStamp"] = link.localStamp.toStdString();
     if (!link.staleLock.isEmpty())
         o["staleLock"] = QString::fromLatin1(link.staleLock).toStdString();
+    if (link.server.probed) {
+        nlohmann::json server = nlohmann::json::object();
+        server["probed"] = true;
+        server["strongEtags"] = link.server.strongEtags;
+        server["etagsCollide"] = link.server.etagsCollide;
+        server["ifMatchHonoured"] = link.server.ifMatchHonoured;
+        server["locking"] = link.server.locking;
+        if (link.server.locksExpire)
+            server["locksExpire"] = *link.server.locksExpire;
+        o["server"] = server;
+    }
     writeFileAtomically(id + QStringLiteral(".json"), jsonIndented(o));
 }
 

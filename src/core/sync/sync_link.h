@@ -8,6 +8,8 @@
 // where <id> is made from the notes file's absolute path. The password is
 // not part of the link (see sync_password.h). Both files are written
 // atomically and readable by their owner only.
+#include "core/sync/server_probe.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,7 +34,10 @@ struct SyncLink {
     QByteArray baseSha256;   // of base, hex
     QString localStamp;      // the notes file as the last sync left it (see fileStamp)
     bool hasBase = false;    // a sync has completed (base may be an absent remote copy)
-    QByteArray staleLock;    // a lock token not given back yet (the server went away)
+    QByteArray staleLock;    // a lock token of ours on the remote copy, kept from the moment it was
+                             // granted until it is given back (left by a sync that was killed or
+                             // lost its UNLOCK): the next sync gives it back first
+    ServerTraits server;     // what the server does (server_probe.h), probed on the first sync
 };
 
 class SyncLinkStore {
@@ -47,8 +52,10 @@ public:
     // Reads the base's bytes into link; a base that is missing or does not
     // match its hash counts as none (the next sync merges as a first one).
     void readBase(const QString& notesFile, SyncLink& link) const;
-    // Throws NotesFileError when the link cannot be written.
-    void put(const QString& notesFile, const SyncLink& link) const;
+    // Throws NotesFileError when the link cannot be written. Base::keep
+    // writes the link alone, naming the base already kept (its hash as read).
+    enum class Base { write, keep };
+    void put(const QString& notesFile, const SyncLink& link, Base base = Base::write) const;
     // True when no link is left.
     bool remove(const QString& notesFile) const;
 

@@ -1,5 +1,7 @@
 #include "core/sync/webdav_client.h"
 
+#include "core/net/bounded_reply.h"
+
 #include <QCoreApplication>
 #include <QBuffer>
 #include <QEventLoop>
@@ -10,10 +12,15 @@
 
 namespace kestrova {
 
-WebDavClient::WebDavClient(const QString& user, const QString& password, int timeoutMs)
+RequestLimits syncRequestLimits()
+{
+    return withEnvironmentTimes({256LL * 1024 * 1024, 120'000, 20'000});
+}
+
+WebDavClient::WebDavClient(const QString& user, const QString& password, RequestLimits limits)
     : net_(std::make_unique<QNetworkAccessManager>())
     , authorization_("Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64())
-    , timeoutMs_(timeoutMs)
+    , limits_(limits)
 {
     net_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     net_->setAutoDeleteReplies(false);
@@ -26,7 +33,6 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
 {
     QNetworkRequest req(url);
     req.setRawHeader("Authorization", authorization_);
-    req.setTransferTimeout(timeoutMs_);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto& [name, value] : headers)
@@ -44,22 +50,25 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     else
         reply = net_->sendCustomRequest(req, method, body);
     const std::unique_ptr<QNetworkReply> owned(reply);
-
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    BoundedResult bounded = waitForReply(*reply, limits_);
 
     DavAnswer a;
+    if (bounded.stopped()) {
+        const bool refused = bounded.failure == BoundFailure::tooLarge || bounded.failure == BoundFailure::outOfMemory;
+        a.failure = refused ? DavAnswer::Failure::tooLarge : DavAnswer::Failure::deadline;
+        a.transportError = bounded.error;
+        return a;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = int(reply->error());
     const bool transport = (code >= 1 && code <= 99) || (code >= 101 && code <= 199);
     if (!status.isValid() || transport) {
+        a.failure = DavAnswer::Failure::transport;
         a.transportError = reply->errorString();
         return a;
     }
     a.status = status.toInt();
-    a.body = reply->readAll();
+    a.body = std::move(bounded.body);
     a.etag = reply->rawHeader("ETag").trimmed();
     a.lockToken = reply->rawHeader("Lock-Token").trimmed();
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
@@ -75,7 +84,8 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     }
     // A body cut short by a closed connection is no answer.
     if (method != "HEAD" && a.status != 204 && a.status != 304 && a.contentLength && a.body.size() < *a.contentLength) {
-        a.transportError = QStringLiteral("connection closed before the whole answer came");
+        a.failure = DavAnswer::Failure::transport;
+        a.transportError = QCoreApplication::translate("Sync", "die Verbindung brach vor dem Ende der Antwort ab");
         return a;
     }
     a.answered = true;

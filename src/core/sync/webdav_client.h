@@ -8,6 +8,14 @@
 // addresses or to plain http on a loopback host (see checkFolderAddress).
 // Redirects are never followed: they come back as answers, for the caller
 // to explain. Nothing here logs, and no text it returns holds the password.
+//
+// Every request is held to its limits (core/net/bounded_reply.h): an answer
+// larger than the cap is cut off, a request that has not ended by its
+// deadline or that stays silent for the idle time is given up. A failure
+// while reading (even std::bad_alloc) becomes a failure of the answer;
+// nothing is thrown out of the event loop that waits for it.
+#include "core/net/request_limits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -21,7 +29,14 @@ class QNetworkAccessManager;
 
 namespace kestrova {
 
+// The bounds of each sync request: 256 MiB (a notes file of some 100,000
+// notes fits), 120 s in all, 20 s without a byte (the environment's times
+// apply, see request_limits.h).
+RequestLimits syncRequestLimits();
+
 struct DavAnswer {
+    // Why a request has no answer.
+    enum class Failure { none, transport, tooLarge, deadline };  // deadline: or idle
     bool answered = false;      // a status code came, with the whole body
     int status = 0;
     QByteArray body;
@@ -31,13 +46,17 @@ struct DavAnswer {
     QString location;           // a redirect's target
     std::optional<qint64> contentLength;
     QString transportError;     // why there is no answer (never holds a secret)
+    Failure failure = Failure::none;
+    // No answer for want of a server that answers in time (an answer too
+    // large is one that came, and is refused).
+    bool unreachable() const { return !answered && failure != Failure::tooLarge; }
 };
 
 class WebDavClient {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    WebDavClient(const QString& user, const QString& password, int timeoutMs = 20000);
+    WebDavClient(const QString& user, const QString& password, RequestLimits limits = syncRequestLimits());
     ~WebDavClient();
     WebDavClient(const WebDavClient&) = delete;
     WebDavClient& operator=(const WebDavClient&) = delete;
@@ -48,7 +67,7 @@ public:
 private:
     std::unique_ptr<QNetworkAccessManager> net_;
     QByteArray authorization_;
-    int timeoutMs_;
+    RequestLimits limits_;
 };
 
 // Whether a DAV header announces class 2 (locking).

@@ -5,7 +5,7 @@
 #include "core/notes/notes_document.h"
 #include "core/notesfile/notes_file.h"
 #include "core/sync/notes_sync.h"
-#include "support/webdav_server.h"
+#include "support/dav_servers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QMap>
 #include <QMutex>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -60,24 +61,39 @@ inline QSet<QString> commentsOf(const QString& document)
 
 class Home {
 public:
-    explicit Home(const WebDavServer& server)
+    explicit Home(const DavServer& server)
         : server_(server)
     {
     }
 
     QString file() const { return dir_.filePath(kNotesName); }
-    QString linkDir() const { return dir_.filePath(QStringLiteral("links")); }
+    QString dir() const { return dir_.path(); }
+    // Where kestrova-cli keeps the links when run with cliEnvironment().
+    QString linkDir() const { return dir_.filePath(QStringLiteral("data/kestrova/sync")); }
+    // This home for a kestrova-cli run: its links, no keyring, the password.
+    QProcessEnvironment cliEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir_.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("KESTROVA_KEYRING"), QStringLiteral("off"));
+        env.insert(QStringLiteral("KESTROVA_SYNC_PASSWORD"), DavServer::kPassword);
+        return env;
+    }
+    // Syncs through `folderUrl` instead of the server's own address (a proxy).
+    void setFolderUrl(const QString& folderUrl) { folderUrl_ = folderUrl; }
 
-    SyncRequest request(const QString& password = WebDavServer::kPassword) const
+    SyncRequest request(const QString& password = DavServer::kPassword) const
     {
         SyncRequest r;
         r.notesFile = file();
         r.keyText = notesKeyText();
-        r.folderUrl = server_.folderUrl();
-        r.user = WebDavServer::kUser;
+        r.folderUrl = folderUrl_.isEmpty() ? server_.folderUrl() : folderUrl_;
+        r.user = DavServer::kUser;
         r.password = password;
         r.linkDir = linkDir();
-        r.timeoutMs = 5000;
+        r.limits.idleMs = 5000;
         return r;
     }
     SyncReport sync() const { return syncNotesFile(request()); }
@@ -115,8 +131,9 @@ private:
         writeFileAtomically(file(), encryptFor(doc));
     }
 
-    const WebDavServer& server_;
+    const DavServer& server_;
     QTemporaryDir dir_;
+    QString folderUrl_;
 };
 
 } // namespace kestrova::test

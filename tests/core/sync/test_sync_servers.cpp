@@ -1,0 +1,298 @@
+// The sync on each WebDAV server of Debian: what the probe finds, and that no
+// note is lost when machines sync at once, when one machine's sync stands
+// between its read and its write, when two writes get one ETag, and when a
+// sync is killed holding the lock. A server that cannot be written safely is
+// refused, and nothing is lost there either.
+#include "sync_test_util.h"
+
+#include "core/sync/folder_check.h"
+#include "core/sync/sync_link.h"
+#include "support/holding_proxy.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace kestrova::test {
+namespace {
+
+struct ServerCase {
+    const char* kind;
+    ServerSafety safety;
+    bool etagsCollide;
+    std::optional<bool> locksExpire; // as the probe finds it (nullopt: not waited for)
+};
+
+// The servers the sync writes to, and the one it refuses.
+const ServerCase kAccepted[] = {
+    {"apache", ServerSafety::locks, false, true},
+    {"apache-nolocks", ServerSafety::conditional, false, std::nullopt},
+    {"lighttpd", ServerSafety::locks, false, false},
+    {"rclone", ServerSafety::locks, false, true},
+    {"nginx-locks", ServerSafety::locks, true, std::nullopt},
+};
+const ServerCase kRefused[] = {
+    {"nginx", ServerSafety::unsafe, true, std::nullopt},
+};
+
+std::string caseName(const ::testing::TestParamInfo<ServerCase>& info)
+{
+    std::string n = info.param.kind;
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+}
+
+class SyncServerTest : public ::testing::TestWithParam<ServerCase> {
+protected:
+    void SetUp() override
+    {
+        server = makeDavServer(QString::fromLatin1(GetParam().kind));
+        ASSERT_TRUE(server->start()) << server->diagnostics().toStdString();
+    }
+    QByteArray remoteBytes() const { return server->fileBytes(kNotesName); }
+    QSet<QString> remoteNotes() const { return commentsOf(decryptFor(remoteBytes())); }
+    static bool locked(const SyncReport& r)
+    {
+        return r.message.startsWith(QStringLiteral("Die Datei ist auf dem Server gesperrt (423)"));
+    }
+    // Syncs until one completes (another machine's lock may stand in the way for a while).
+    static SyncReport settle(const Home& home)
+    {
+        SyncReport r;
+        for (int i = 0; i < 40; ++i) {
+            r = home.sync();
+            if (r.ok() || !locked(r))
+                break;
+            QThread::msleep(1000);
+        }
+        return r;
+    }
+
+    std::unique_ptr<DavServer> server;
+};
+
+class RefusedServerTest : public SyncServerTest {};
+
+INSTANTIATE_TEST_SUITE_P(Accepted, SyncServerTest, ::testing::ValuesIn(kAccepted), caseName);
+INSTANTIATE_TEST_SUITE_P(Refused, RefusedServerTest, ::testing::ValuesIn(kRefused), caseName);
+
+void expectProbeFinds(const DavServer& server, const ServerCase& expected)
+{
+    const FolderCheck c = checkSyncFolder(server.folderUrl(), DavServer::kUser, DavServer::kPassword);
+    ASSERT_TRUE(c.ok) << c.message.toStdString();
+    ASSERT_TRUE(c.traits);
+    EXPECT_EQ(c.traits->safety(), expected.safety) << c.message.toStdString();
+    EXPECT_EQ(c.traits->etagsCollide, expected.etagsCollide);
+    if (expected.safety == ServerSafety::locks)
+        EXPECT_EQ(c.traits->locksExpire, expected.locksExpire);
+    const char* words = expected.safety == ServerSafety::locks           ? "sicher (Sperren)"
+                        : expected.safety == ServerSafety::conditional ? "sicher (bedingtes Schreiben)"
+                                                                        : "nicht sicher: dieser Server";
+    EXPECT_TRUE(c.message.contains(QString::fromUtf8(words))) << c.message.toStdString();
+    EXPECT_TRUE(QDir(server.dataDir()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(server.dataDir()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+}
+
+TEST_P(SyncServerTest, ProbeFindsWhatTheServerDoesAndLeavesNoScratchFile)
+{
+    expectProbeFinds(*server, GetParam());
+}
+
+TEST_P(RefusedServerTest, ProbeFindsWhatTheServerDoesAndLeavesNoScratchFile)
+{
+    expectProbeFinds(*server, GetParam());
+}
+
+TEST_P(RefusedServerTest, ASyncIsRefusedAndNothingIsLost)
+{
+    Home a(*server);
+    a.add(QStringLiteral("mine"));
+    const QByteArray local = a.bytes();
+    const SyncReport r = a.sync();
+    EXPECT_EQ(r.status, SyncReport::Failed);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Synchronisation abgelehnt, der Server ist nicht sicher")))
+        << r.message.toStdString();
+    EXPECT_FALSE(r.uploaded);
+    EXPECT_EQ(a.bytes(), local);
+    EXPECT_FALSE(QFile::exists(server->dataDir() + QLatin1Char('/') + kNotesName));
+
+    // The command line says it in English and exits 2.
+    QProcess cli;
+    cli.setProcessEnvironment(a.cliEnvironment());
+    cli.start(QStringLiteral(KESTROVA_CLI_BIN), {QStringLiteral("sync"), a.file(), QStringLiteral("--remote"),
+                                                 server->folderUrl(), QStringLiteral("--user"), DavServer::kUser});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Sync refused: the server is not safe"))) << err.toStdString();
+    EXPECT_EQ(a.bytes(), local);
+}
+
+TEST_P(SyncServerTest, ThreeHomesAddingRemovingAndSyncingAtOnceLoseAndResurrectNothing)
+{
+    Home homes[3] = {Home(*server), Home(*server), Home(*server)};
+    constexpr int kRounds = 8;
+    QStringList errors[3];
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int h = 0; h < 3; ++h) {
+        threads.emplace_back(QThread::create([&, h]() {
+            for (int i = 0; i < kRounds; ++i) {
+                homes[h].add(QStringLiteral("%1-%2").arg(h).arg(i));
+                if (i >= 2)
+                    homes[h].remove(QStringLiteral("%1-%2").arg(h).arg(i - 2));
+                // Giving up while another machine holds the lock, or after
+                // a bounded number of lost rounds, is allowed (the next sync
+                // carries the changes); any other failure is not.
+                const SyncReport r = homes[h].sync();
+                if (!r.ok() && !locked(r) && !r.message.contains(QStringLiteral("immer wieder geändert")))
+                    errors[h] << r.message;
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto& t : threads)
+        ASSERT_TRUE(t->wait(300000));
+    for (const QStringList& e : errors)
+        EXPECT_TRUE(e.isEmpty()) << e.join(QLatin1Char('\n')).toStdString();
+
+    for (int round = 0; round < 2; ++round)
+        for (const Home& h : homes)
+            ASSERT_TRUE(settle(h).ok());
+    // Each home removed its own notes but the last two: none comes back, none is lost.
+    QSet<QString> all;
+    for (int h = 0; h < 3; ++h)
+        for (int i = kRounds - 2; i < kRounds; ++i)
+            all << QStringLiteral("%1-%2").arg(h).arg(i);
+    EXPECT_EQ(remoteNotes(), all);
+    for (const Home& h : homes) {
+        EXPECT_EQ(h.notes(), all);
+        EXPECT_EQ(h.bytes(), remoteBytes());
+    }
+    const SyncReport quiet = homes[0].sync();
+    EXPECT_TRUE(quiet.ok());
+    EXPECT_EQ(quiet.requests, 1);
+    EXPECT_FALSE(quiet.uploaded);
+}
+
+// One machine's sync is held by a proxy right before its upload while the
+// other adds a note and syncs.
+TEST_P(SyncServerTest, AnotherMachineSyncingBetweenReadAndWriteLosesNothing)
+{
+    HoldingProxy proxy(server->port());
+    Home a(*server), b(*server);
+    a.setFolderUrl(proxy.through(server->folderUrl()));
+    a.add(QStringLiteral("base"));
+    ASSERT_TRUE(a.sync().ok());
+    ASSERT_TRUE(b.sync().ok());
+
+    a.add(QStringLiteral("from-a"));
+    b.add(QStringLiteral("from-b"));
+    proxy.holdWhen([](const QByteArray& method, const QList<QByteArray>&) { return method == "PUT"; });
+    SyncReport ra;
+    std::unique_ptr<QThread> t(QThread::create([&]() { ra = a.sync(); }));
+    t->start();
+    ASSERT_TRUE(proxy.waitUntilHeld(30000));
+    const QByteArray bBefore = b.bytes();
+    const SyncReport rb = b.sync();
+    if (GetParam().safety == ServerSafety::locks) {
+        EXPECT_TRUE(locked(rb)) << rb.message.toStdString(); // a holds the lock
+        EXPECT_EQ(b.bytes(), bBefore);
+    } else {
+        EXPECT_TRUE(rb.ok()) << rb.message.toStdString();
+    }
+    proxy.release();
+    ASSERT_TRUE(t->wait(60000));
+    ASSERT_TRUE(ra.ok()) << ra.message.toStdString();
+    if (GetParam().safety == ServerSafety::conditional)
+        EXPECT_GE(ra.refused, 1); // its write was refused, and the copy read and merged again
+
+    ASSERT_TRUE(settle(b).ok());
+    ASSERT_TRUE(settle(a).ok());
+    const QSet<QString> all{QStringLiteral("base"), QStringLiteral("from-a"), QStringLiteral("from-b")};
+    EXPECT_EQ(a.notes(), all);
+    EXPECT_EQ(b.notes(), all);
+    EXPECT_EQ(remoteNotes(), all);
+}
+
+// Two uploads of equal size within a second: a tag of second and size
+// names both, and must not make the second one look like the first.
+TEST_P(SyncServerTest, TwoEqualSizeWritesInOneSecondAreNotTakenForOne)
+{
+    Home a(*server), b(*server);
+    a.add(QStringLiteral("note-1"));
+    ASSERT_TRUE(a.sync().ok());
+    ASSERT_TRUE(b.sync().ok());
+    // a replaces its note by one of the same length and uploads it at once.
+    a.remove(QStringLiteral("note-1"));
+    a.add(QStringLiteral("note-2"));
+    ASSERT_TRUE(a.sync().ok());
+    b.add(QStringLiteral("from-b"));
+    SyncReport r = b.sync();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    ASSERT_TRUE(a.sync().ok());
+    const QSet<QString> all{QStringLiteral("note-2"), QStringLiteral("from-b")};
+    EXPECT_EQ(b.notes(), all);
+    EXPECT_EQ(a.notes(), all);
+    EXPECT_EQ(remoteNotes(), all);
+}
+
+// kestrova-cli is killed (SIGKILL) while its sync stands between taking the
+// lock and reading (or, without locks, before its upload).
+TEST_P(SyncServerTest, ASyncKilledHoldingTheLockLosesNothingAndItsNextSyncFreesTheLock)
+{
+    HoldingProxy proxy(server->port());
+    Home a(*server), b(*server);
+    a.setFolderUrl(proxy.through(server->folderUrl()));
+    a.add(QStringLiteral("base"));
+    ASSERT_TRUE(a.sync().ok());
+    ASSERT_TRUE(b.sync().ok());
+
+    a.add(QStringLiteral("from-a"));
+    const QByteArray aBefore = a.bytes();
+    const bool locks = GetParam().safety == ServerSafety::locks;
+    proxy.holdWhen([locks](const QByteArray& method, const QList<QByteArray>& before) {
+        return locks ? method == "GET" && before.contains("LOCK") : method == "PUT";
+    });
+    QProcess cli;
+    cli.setProcessEnvironment(a.cliEnvironment());
+    cli.start(QStringLiteral(KESTROVA_CLI_BIN), {QStringLiteral("sync"), a.file()});
+    cli.closeWriteChannel();
+    ASSERT_TRUE(proxy.waitUntilHeld(90000)) << proxy.methods().join(' ').toStdString() << " "
+                                            << cli.readAllStandardError().toStdString();
+    ::kill(pid_t(cli.processId()), SIGKILL);
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    proxy.release(true);
+    EXPECT_EQ(a.bytes(), aBefore);
+    if (locks) {
+        const std::optional<SyncLink> link = SyncLinkStore(a.linkDir()).find(a.file());
+        ASSERT_TRUE(link);
+        EXPECT_FALSE(link->staleLock.isEmpty()); // the token was kept when the lock was granted
+    }
+
+    // The other machine meanwhile: told that the file is locked, nothing lost.
+    b.add(QStringLiteral("from-b"));
+    const QByteArray bBefore = b.bytes();
+    const SyncReport rb = b.sync();
+    if (locks) {
+        EXPECT_TRUE(locked(rb)) << rb.message.toStdString();
+        EXPECT_EQ(b.bytes(), bBefore);
+    } else {
+        EXPECT_TRUE(rb.ok()) << rb.message.toStdString();
+    }
+    // The killed machine's next sync gives its own lock back and completes.
+    const SyncReport ra = a.sync();
+    ASSERT_TRUE(ra.ok()) << ra.message.toStdString();
+    EXPECT_TRUE(SyncLinkStore(a.linkDir()).find(a.file())->staleLock.isEmpty());
+    ASSERT_TRUE(b.sync().ok());
+    ASSERT_TRUE(a.sync().ok());
+    const QSet<QString> all{QStringLiteral("base"), QStringLiteral("from-a"), QStringLiteral("from-b")};
+    EXPECT_EQ(a.notes(), all);
+    EXPECT_EQ(b.notes(), all);
+    EXPECT_EQ(remoteNotes(), all);
+}
+
+} // namespace
+} // namespace kestrova::test
