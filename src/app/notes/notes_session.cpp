@@ -4,11 +4,13 @@
 #include "app/async/uncaught_error.h"
 #include "app/notes/notes_file_error_text.h"
 #include "app/services/web_view_controller.h"
+#include "app/undo/note_changes.h"
 #include "core/config/debug_log.h"
 #include "core/notesfile/backup_copy.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <exception>
@@ -37,6 +39,7 @@ NotesSession::NotesSession(const Settings& settings, const NotesSessionDeps& dep
     : QObject(parent)
     , deps_(deps)
     , store_(new NotesStore(settings, this))
+    , changes_(new NoteChanges(store_, deps.clock, this))
 {
     Q_ASSERT(deps_.noteTextController && deps_.addressController && deps_.browser);
     connect(store_, &NotesStore::keyDerived, this, [this](const QByteArray& key) { encryptionKey_ = key; });
@@ -279,9 +282,12 @@ QFuture<NotesSession::SaveTarget> NotesSession::addNoteAndWrite(SaveTarget targe
 {
     const QString note = deps_.noteTextController->text();
     const std::optional<QString> page = deps_.browser->shownPageAddress();
-    if (!note.isEmpty() && page
-        && !store_->addEntry(target.now, *page, target.title, note, quoteContexts_ ? quoteContexts_(note) : QString()))
-        target.repeated = true;
+    if (!note.isEmpty() && page) {
+        if (store_->addEntry(target.now, *page, target.title, note, quoteContexts_ ? quoteContexts_(note) : QString()))
+            changes_->recordAdded(0);
+        else
+            target.repeated = true;
+    }
     if (!note.isEmpty() && page)
         target.note = note;
     QFuture<StorageOutcome> written = saveNotes(target.path, target.replace);
@@ -680,14 +686,28 @@ void NotesSession::handleLinkTap(const std::optional<QString>& href, const QMap<
 
 void NotesSession::removeDiv(const QString& id)
 {
-    store_->removeEntriesWithId(id);
-    Q_EMIT message(tr("Notiz entfernt."), 2);
+    reportRemoved(changes_->removeEntriesWithId(id) > 0);
 }
 
 void NotesSession::removeEntryAt(int index)
 {
-    store_->removeEntryAt(index);
-    Q_EMIT message(tr("Notiz entfernt."), 2);
+    reportRemoved(changes_->removeEntryAt(index));
+}
+
+void NotesSession::reportRemoved(bool removed)
+{
+    if (!removed) {
+        Q_EMIT message(tr("Notiz entfernt."), 2);
+        return;
+    }
+    // The bar's "Rückgängig" brings back this removal, as long as nothing
+    // else was done or undone since.
+    const quint64 mark = changes_->mark();
+    QPointer<NoteChanges> changes(changes_);
+    Q_EMIT messageWithAction(tr("Notiz entfernt."), 4, tr("Rückgängig"), [changes, mark]() {
+        if (changes)
+            changes->undoIfUnchanged(mark);
+    });
 }
 
 } // namespace kestrova
