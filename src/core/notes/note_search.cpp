@@ -1,6 +1,7 @@
 #include "core/notes/note_search.h"
 
 #include "core/notes/note_tags.h"
+#include "core/notes/tag_index.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -19,6 +20,18 @@ namespace {
 QString tagSearchWord(const QString& key)
 {
     return key.isEmpty() ? QString() : u'\x01' + key + u'\x01';
+}
+
+// The tag keys of `words` when every word is a tag word; empty otherwise.
+QStringList tagKeysOnly(const QStringList& words)
+{
+    QStringList keys;
+    for (const QString& w : words) {
+        if (w.size() < 3 || !w.startsWith(u'\x01') || !w.endsWith(u'\x01'))
+            return {};
+        keys << w.sliced(1, w.size() - 2);
+    }
+    return keys;
 }
 } // namespace
 
@@ -257,6 +270,13 @@ void NoteSearch::onReset()
     Q_EMIT resultsChanged();
 }
 
+void NoteSearch::setTagIndex(const TagIndex* index)
+{
+    tagIndex_ = index;
+    run();
+    Q_EMIT resultsChanged();
+}
+
 void NoteSearch::run()
 {
     ++generation_;
@@ -265,6 +285,13 @@ void NoteSearch::run()
         flags_.clear();
         count_ = 0;
         return;
+    }
+    if (tagIndex_ && isActive()) {
+        if (const QStringList keys = tagKeysOnly(words_); !keys.isEmpty()) {
+            pending_ = false;
+            tagIndex_->rowsWith(keys, flags_, count_);
+            return;
+        }
     }
     if (textsReady_ && texts_->size() <= std::size_t(kInlineLimit)) {
         pending_ = false;

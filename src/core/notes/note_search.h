@@ -51,6 +51,8 @@ std::vector<std::pair<int, int>> matchRanges(QStringView text, const QStringList
 // A query is answered at once when the list is small; on a long list it runs
 // on a worker thread and its answer arrives later with resultsChanged(). A
 // newer query, or a change of the list, supersedes an answer still on its way.
+class TagIndex;
+
 class NoteSearch : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +61,12 @@ public:
 
     // Entries up to this count are indexed and searched on the caller's thread.
     static constexpr int kInlineLimit = 20000;
+
+    // Answers a query of tag words only ("tag:reise") from `index`, at once
+    // (null: from the search texts, as any query). The index must be made
+    // before this search on the same source, so that it sees each change
+    // first.
+    void setTagIndex(const TagIndex* index);
 
     void setQuery(const QString& query);
     QString query() const { return query_; }
@@ -98,6 +106,7 @@ private:
     Texts& mutableTexts();
 
     NoteEntrySource* source_;
+    const TagIndex* tagIndex_ = nullptr;
     QString query_;
     QStringList words_;
     std::shared_ptr<Texts> texts_;   // search text per row; shared with a running job
