@@ -5,13 +5,15 @@
 //   and at 100k tells whether it grows linearly;
 // - an import of 10k annotations (reading the JSON and adding the notes to
 //   a store) against the same read of a document of 10k notes;
-// - narrowing 100k notes to a tag (the search's answer to "tag:reise")
-//   against the answer to a plain word.
+// - narrowing 100k notes to a tag (the search's answer to "tag:reise"),
+//   from the search texts and from the tag index, against the answer to a
+//   plain word.
 #include "bench_documents.h"
 #include "core/interchange/annotation_import.h"
 #include "core/interchange/note_export.h"
 #include "core/interchange/note_import.h"
 #include "core/notes/note_search.h"
+#include "core/notes/tag_index.h"
 #include "core/store/notes_store.h"
 
 #include <QCoreApplication>
@@ -68,11 +70,18 @@ BENCHMARK(BM_ImportAnnotations)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The search's answer to a query over `count` notes, answered on this thread
 // or by its worker, until the flags are there.
-void answer(benchmark::State& state, const QString& query)
+void answer(benchmark::State& state, const QString& query, bool indexed = false)
 {
     NotesStore store{Settings()};
     store.adoptDocument(document(int(state.range(0))));
+    TagIndex index(&store);
     NoteSearch search(&store);
+    if (indexed)
+        search.setTagIndex(&index);
+    // The search texts built first, as the notes tab has them soon after a load.
+    search.setQuery(QStringLiteral("warm"));
+    search.waitForResults();
+    search.setQuery(QString());
     int matches = 0;
     for (auto _ : state) {
         search.setQuery(query);
@@ -96,6 +105,24 @@ void BM_NarrowToTag(benchmark::State& state)
     answer(state, QStringLiteral("tag:reise"));
 }
 BENCHMARK(BM_NarrowToTag)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_NarrowToTagIndexed(benchmark::State& state)
+{
+    answer(state, QStringLiteral("tag:reise"), true);
+}
+BENCHMARK(BM_NarrowToTagIndexed)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Indexing the tags of 100k notes (what a load costs the notes tab).
+void BM_IndexTags(benchmark::State& state)
+{
+    NotesStore store{Settings()};
+    store.adoptDocument(document(int(state.range(0))));
+    for (auto _ : state) {
+        TagIndex index(&store);
+        benchmark::DoNotOptimize(index.count(u"reise"));
+    }
+}
+BENCHMARK(BM_IndexTags)->Arg(100000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
