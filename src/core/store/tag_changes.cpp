@@ -70,21 +70,24 @@ bool changeTagsAt(NotesStore& store, int index, const QStringList& add, const QS
     return setStoredTagsAt(store, index, tags) || changed;
 }
 
-int renameTag(NotesStore& store, QStringView tag, QStringView newTag, const QDateTime& now)
+bool renameTagAt(NotesStore& store, int index, QStringView tag, QStringView newTag, const QDateTime& now)
 {
     const std::optional<QString> to = tagFromText(newTag);
-    if (!to || tagKey(tag).isEmpty())
-        return 0;
+    if (!to || tagKey(tag).isEmpty() || index < 0 || index >= int(store.entries().size())
+        || !hasTag(store.entries()[std::size_t(index)], tag))
+        return false;
+    bool changed = renameInRemark(store, index, tag, *to, now);
+    const QStringList tags = store.entries()[std::size_t(index)].tags;
+    if (containsTag(tags, tag))
+        changed |= setStoredTagsAt(store, index, renamedIn(tags, tag, *to));
+    return changed;
+}
+
+int renameTag(NotesStore& store, QStringView tag, QStringView newTag, const QDateTime& now)
+{
     int changed = 0;
-    for (int i = 0; i < int(store.entries().size()); ++i) {
-        if (!hasTag(store.entries()[std::size_t(i)], tag))
-            continue;
-        bool did = renameInRemark(store, i, tag, *to, now);
-        const QStringList tags = store.entries()[std::size_t(i)].tags;
-        if (containsTag(tags, tag))
-            did |= setStoredTagsAt(store, i, renamedIn(tags, tag, *to));
-        changed += did ? 1 : 0;
-    }
+    for (int i = 0; i < int(store.entries().size()); ++i)
+        changed += renameTagAt(store, i, tag, newTag, now) ? 1 : 0;
     return changed;
 }
 

@@ -24,6 +24,10 @@ bool changeTagsAt(NotesStore& store, int index, const QStringList& add, const QS
 // leaving its remark alone. Returns whether they changed.
 bool setStoredTagsAt(NotesStore& store, int index, const QStringList& tags);
 
+// Renames `tag` to `newTag` on the entry at `index` (stored and in its
+// remark). Returns whether it changed; false also when `newTag` is no tag.
+bool renameTagAt(NotesStore& store, int index, QStringView tag, QStringView newTag, const QDateTime& now);
+
 // Renames `tag` to `newTag` on every note that carries it (stored and in
 // remarks). Returns how many notes changed; 0 also when `newTag` is no tag.
 int renameTag(NotesStore& store, QStringView tag, QStringView newTag, const QDateTime& now);
