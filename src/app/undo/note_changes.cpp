@@ -1,7 +1,9 @@
 #include "app/undo/note_changes.h"
 
 #include "app/undo/note_commands.h"
+#include "core/notes/note_tags.h"
 #include "core/store/notes_store.h"
+#include "core/store/tag_changes.h"
 
 #include <QUndoStack>
 
@@ -73,6 +75,40 @@ bool NoteChanges::keepWordingAt(int index, bool keepOther)
 {
     return recordChange(index, tr("Fassung behalten"),
                         [&]() { return store_->keepWordingAt(index, keepOther, now()); });
+}
+
+bool NoteChanges::setTagsAt(int index, const QStringList& tags)
+{
+    return recordChange(index, tr("Schlagwörter ändern"), [&]() { return setStoredTagsAt(*store_, index, tags); });
+}
+
+int NoteChanges::renameTag(const QString& tag, const QString& newTag)
+{
+    return changeTagEverywhere(tag, tr("Schlagwort umbenennen"),
+                               [&](int i) { return renameTagAt(*store_, i, tag, newTag, now()); });
+}
+
+int NoteChanges::removeTag(const QString& tag)
+{
+    return changeTagEverywhere(tag, tr("Schlagwort entfernen"),
+                               [&](int i) { return changeTagsAt(*store_, i, {}, {tag}, now()); });
+}
+
+int NoteChanges::changeTagEverywhere(const QString& tag, const QString& text, const std::function<bool(int)>& change)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < int(store_->entries().size()); ++i) {
+        if (hasTag(store_->entries()[std::size_t(i)], tag))
+            rows.push_back(i);
+    }
+    if (rows.empty())
+        return 0;
+    int changed = 0;
+    stack_->beginMacro(text);
+    for (int i : rows)
+        changed += recordChange(i, text, [&]() { return change(i); }) ? 1 : 0;
+    stack_->endMacro();
+    return changed;
 }
 
 bool NoteChanges::removeEntryAt(int index)

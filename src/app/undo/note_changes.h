@@ -43,6 +43,11 @@ public:
     // The store's restoreWordingAt and keepWordingAt, as steps.
     bool restoreWordingAt(int index, int which);
     bool keepWordingAt(int index, bool keepOther);
+    // Changes of tags (core/store/tag_changes.h), as steps: the stored tags
+    // of one note; a tag renamed or removed on every note, as one step.
+    bool setTagsAt(int index, const QStringList& tags);
+    int renameTag(const QString& tag, const QString& newTag);
+    int removeTag(const QString& tag);
 
     // Marks the state of the stack now; undoIfUnchanged undoes the last
     // step only while the stack is as it was then (the message bar's
@@ -55,6 +60,8 @@ private:
     // Runs `change` on the entry at `index` and records what it did as a
     // step named `text`.
     bool recordChange(int index, const QString& text, const std::function<bool()>& change);
+    // `change` on every note that carries `tag`, as one step named `text`.
+    int changeTagEverywhere(const QString& tag, const QString& text, const std::function<bool(int)>& change);
 
     NotesStore* store_;
     const Clock* clock_;
