@@ -406,6 +406,41 @@
     </message>
 </context>
 <context>
+    <name>TagColors</name>
+    <message>
+        <source>Rot</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Gelb</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Grün</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Türkis</source>
+        <translation>Teal</translation>
+    </message>
+    <message>
+        <source>Blau</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Violett</source>
+        <translation>Violet</translation>
+    </message>
+    <message>
+        <source>Grau</source>
+        <translation>Grey</translation>
+    </message>
+</context>
+<context>
     <name>UnsavedChanges</name>
     <message>
         <source>Kestrova-App</source>
@@ -824,6 +859,22 @@
         <source>Zuletzt geöffnet</source>
         <translation>Recently opened</translation>
     </message>
+    <message>
+        <source>Schlagwörter:</source>
+        <translation>Tags:</translation>
+    </message>
+    <message>
+        <source>z. B. reise, arbeit</source>
+        <translation>e.g. travel, work</translation>
+    </message>
+    <message>
+        <source>Schlagwörter der Notiz, durch Leerzeichen oder Kommas getrennt</source>
+        <translation>The note's tags, separated by blanks or commas</translation>
+    </message>
+    <message>
+        <source>Schlagwörter</source>
+        <translation>Tags</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::NoteCard</name>
@@ -926,6 +977,18 @@
     <message>
         <source>Notiz wiederherstellen</source>
         <translation>Restore note</translation>
+    </message>
+    <message>
+        <source>Schlagwörter ändern</source>
+        <translation>Change tags</translation>
+    </message>
+    <message>
+        <source>Schlagwort umbenennen</source>
+        <translation>Rename tag</translation>
+    </message>
+    <message>
+        <source>Schlagwort entfernen</source>
+        <translation>Remove tag</translation>
     </message>
 </context>
 <context>
@@ -1127,6 +1190,56 @@ Comment: %2</translation>
     <message>
         <source>Passphrase erneut eingeben</source>
         <translation>Enter the passphrase again</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::NotesTagList</name>
+    <message>
+        <source>Noch keine Schlagwörter.</source>
+        <translation>No tags yet.</translation>
+    </message>
+    <message>
+        <source>Schlagwörter</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Umbenennen …</source>
+        <translation>Rename …</translation>
+    </message>
+    <message>
+        <source>Entfernen …</source>
+        <translation>Remove …</translation>
+    </message>
+    <message>
+        <source>Farbe</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Keine Farbe</source>
+        <translation>No colour</translation>
+    </message>
+    <message>
+        <source>Schlagwort umbenennen</source>
+        <translation>Rename tag</translation>
+    </message>
+    <message>
+        <source>Neuer Name für #%1 (auf allen Notizen):</source>
+        <translation>New name for #%1 (on every note):</translation>
+    </message>
+    <message>
+        <source>„%1“ ist kein Schlagwort: Buchstaben, Ziffern, - und _, mit mindestens einem Buchstaben.</source>
+        <translation>“%1” is no tag: letters, digits, - and _, with at least one letter.</translation>
+    </message>
+    <message>
+        <source>Schlagwort entfernen</source>
+        <translation>Remove tag</translation>
+    </message>
+    <message numerus="yes">
+        <source>#%1 von %n Notizen entfernen? Im Text bleibt das Wort ohne „#“ stehen.</source>
+        <translation>
+            <numerusform>Remove #%1 from %n note? In the text the word stays, without “#”.</numerusform>
+            <numerusform>Remove #%1 from %n notes? In the text the word stays, without “#”.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1762,6 +1875,16 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     <message>
         <source>Server</source>
         <translation>Server</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::TagCountsModel</name>
+    <message numerus="yes">
+        <source>Schlagwort %1, %n Notizen</source>
+        <translation>
+            <numerusform>Tag %1, %n note</numerusform>
+            <numerusform>Tag %1, %n notes</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -287,7 +287,7 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     connect(tabBar_, &QTabBar::currentChanged, this, &MyHomePage::showTab);
 
     // Keyboard order through the browser tab.
-    QWidget* order[] = {addressField_, sendButton_, backButton_, forwardButton_, viewWidget_, noteField_, saveButton_};
+    QWidget* order[] = {addressField_, sendButton_, backButton_, forwardButton_, viewWidget_, noteField_, tagField_, saveButton_};
     QWidget* previous = nullptr;
     for (QWidget* w : order) {
         if (!w)
@@ -446,7 +446,24 @@ QWidget* MyHomePage::buildBrowserTab()
     noteField_->setMinimumHeight(fm.lineSpacing() * 2 + 16);
     noteField_->setAccessibleName(tr("Notiz"));
     noteField_->addAction(saveNoteAction_);
-    noteLayout->addWidget(noteField_, 1);
+    // The note field with its tag line below it.
+    auto* noteColumn = new QVBoxLayout();
+    noteColumn->setSpacing(2);
+    noteColumn->addWidget(noteField_, 1);
+    auto* tagRow = new QHBoxLayout();
+    auto* tagLabel = new QLabel(tr("Schlagwörter:"));
+    tagField_ = new QLineEdit();
+    tagField_->setObjectName(QStringLiteral("tagField"));
+    tagField_->setPlaceholderText(tr("z. B. reise, arbeit"));
+    tagField_->setToolTip(tr("Schlagwörter der Notiz, durch Leerzeichen oder Kommas getrennt"));
+    tagField_->setAccessibleName(tr("Schlagwörter"));
+    tagField_->addAction(saveNoteAction_);
+    tagLabel->setBuddy(tagField_);
+    bindText(tagField_, &state_->tagTextController);
+    tagRow->addWidget(tagLabel);
+    tagRow->addWidget(tagField_, 1);
+    noteColumn->addLayout(tagRow);
+    noteLayout->addLayout(noteColumn, 1);
     pageNotes_->setNoteField(noteField_);
     noteLayout->addWidget(pageNotes_->countButton(), 0, Qt::AlignVCenter);
     saveButton_ = new QToolButton();

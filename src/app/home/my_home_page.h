@@ -65,6 +65,8 @@ public:
     void animateToTab(int index);
     QLineEdit* addressField() const { return addressField_; }
     QPlainTextEdit* noteField() const { return noteField_; }
+    // "Schlagwörter:" under the note field: the tags of the note a save adds.
+    QLineEdit* tagField() const { return tagField_; }
     QToolButton* sendButton() const { return sendButton_; }
     QToolButton* backButton() const { return backButton_; }
     QToolButton* forwardButton() const { return forwardButton_; }
@@ -105,6 +107,7 @@ private:
     QTabBar* tabBar_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QLineEdit* addressField_ = nullptr;
+    QLineEdit* tagField_ = nullptr;
     QPlainTextEdit* noteField_ = nullptr;
     QToolButton* sendButton_ = nullptr;
     QToolButton* backButton_ = nullptr;

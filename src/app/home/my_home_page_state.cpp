@@ -13,6 +13,7 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
 
     NotesSessionDeps deps;
     deps.noteTextController = &noteTextController;
+    deps.tagTextController = &tagTextController;
     deps.addressController = &addressController;
     deps.browser = browser_;
     deps.fileDialogs = services_.fileDialogs;

@@ -59,6 +59,7 @@ public:
 
     // --- shared fields --------------------------------------------------------
     TextController noteTextController;
+    TextController tagTextController;   // the note field's tag line
     TextController addressController;
     CryptoService cryptoService;
 

@@ -3,11 +3,14 @@
 #include "app/widgets/app_theme.h"
 #include "app/widgets/icons.h"
 #include "app/notes/note_card.h"
+#include "app/notes/note_card_chips.h"
 #include "app/notes/note_card_editing.h"
 #include "app/notes/note_card_lines.h"
 #include "app/notes/note_entry_at.h"
 #include "app/notes/note_card_metrics.h"
 #include "app/notes/notes_list_model.h"
+#include "app/notes/tag_colors.h"
+#include "core/notes/note_tags.h"
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
@@ -441,6 +444,11 @@ NoteCardDelegate::Hit NoteCardDelegate::hitTest(const QRect& item, const QModelI
             return hit;
         }
     }
+    if (const int chip = noteCardChipAt(chipsOf(rect, index), pos); chip >= 0) {
+        hit.kind = Hit::Kind::Chip;
+        hit.index = chip;
+        return hit;
+    }
     const NoteCard* c = card(index);
     const QPointF textPos = QPointF(pos - rect.topLeft()) - QPointF(kPadH, kPadTop);
     if (textPos.y() >= 0 && textPos.y() < c->textHeight()) {
@@ -521,7 +529,34 @@ void NoteCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                           r.height());
         painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter, buttonText(button));
     }
+    const bool chipHovered = hoverIndex_ == index && hover_.kind == Hit::Kind::Chip;
+    paintNoteCardChips(*painter, chipsOf(rect, index), tagColors_, look, chipHovered ? hover_.index : -1);
     painter->restore();
+}
+
+void NoteCardDelegate::setTagColors(const TagColors* colors)
+{
+    tagColors_ = colors;
+}
+
+std::vector<NoteCardChip> NoteCardDelegate::chipsOf(const QRect& card, const QModelIndex& index) const
+{
+    const NoteEntry* entry = entryOf(index);
+    if (!entry)
+        entry = noteEntryAt(index);
+    if (!entry || (entry->tags.isEmpty() && !entry->comment.contains(u'#')))
+        return {};
+    const QRect first = buttonRectInCard(card, Button::Remove);
+    const int left = composeVisible_ ? buttonRectInCard(card, Button::Compose).right() + 1 + kButtonSpacing
+                                     : card.left() + kButtonEnd;
+    const QRect row(left, first.top(), first.left() - kButtonSpacing - left, first.height());
+    return layoutNoteCardChips(tagsOf(*entry), row, QFontMetrics(buttonFont_));
+}
+
+QString NoteCardDelegate::chipTag(const QRect& item, const QModelIndex& index, int chip) const
+{
+    const std::vector<NoteCardChip> chips = chipsOf(cardRect(item, index), index);
+    return chip >= 0 && std::size_t(chip) < chips.size() ? chips[std::size_t(chip)].tag : QString();
 }
 
 } // namespace kestrova

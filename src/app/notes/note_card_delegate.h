@@ -33,6 +33,8 @@ class NoteCard;
 class NoteCardEditing;
 class NoteCardMetrics;
 class NoteRows;
+class TagColors;
+struct NoteCardChip;
 
 class NoteCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -40,9 +42,9 @@ public:
     enum class Button { Remove = 0, Publish = 1, Unpublish = 2, Compose = 3 };
     // The part of a card under a point.
     struct Hit {
-        enum class Kind { None, Card, Link, Button };
+        enum class Kind { None, Card, Link, Button, Chip };
         Kind kind = Kind::None;
-        int index = -1;   // link index, or the Button
+        int index = -1;   // link index, the Button, or the chip (note_card_chips.h)
         bool operator==(const Hit&) const = default;
     };
 
@@ -67,6 +69,11 @@ public:
     // reads the entry and its key from `rows` instead of through the
     // model's roles (which serve any other model).
     void setRows(const QAbstractItemModel* model, NoteRows* rows);
+
+    // The colours of the tag chips (may be null: plain chips).
+    void setTagColors(const TagColors* colors);
+    // The tag of chip `chip` of a row; empty when there is none.
+    QString chipTag(const QRect& item, const QModelIndex& index, int chip) const;
 
     // Words in search form to highlight (searchWords); cards are made anew.
     void setHighlight(const QStringList& words);
@@ -131,11 +138,15 @@ private:
     QRect buttonRectInCard(const QRect& card, Button button) const;
     std::array<int, 4> buttonWidthsFor(int cardWidth) const;
 
+    // The tag chips of a card, in its button row left of the buttons.
+    std::vector<NoteCardChip> chipsOf(const QRect& card, const QModelIndex& index) const;
+
     // The card's height: its text's, or its editor's while that is taller.
     int cardHeightAt(const QModelIndex& index) const;
 
     QAbstractItemView* view_;
     NoteCardEditing* editing_;
+    const TagColors* tagColors_ = nullptr;
     const QAbstractItemModel* rowsModel_ = nullptr;
     NoteRows* rows_ = nullptr;
     QStringList highlight_;

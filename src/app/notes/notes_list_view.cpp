@@ -181,7 +181,7 @@ void NotesListView::setHover(const QModelIndex& index, const Hit& hit)
     hoverIndex_ = index;
     hover_ = hit;
     delegate_->setHover(index, hit);
-    const bool active = hit.kind == Hit::Kind::Link || hit.kind == Hit::Kind::Button;
+    const bool active = hit.kind == Hit::Kind::Link || hit.kind == Hit::Kind::Button || hit.kind == Hit::Kind::Chip;
     viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (index.isValid())
         update(index);
@@ -239,6 +239,9 @@ void NotesListView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (hit.kind == Hit::Kind::Button)
         activateButton(index, Button(hit.index));
+    if (hit.kind == Hit::Kind::Chip)
+        if (const QString tag = delegate_->chipTag(visualRect(index), index, hit.index); !tag.isEmpty())
+            Q_EMIT tagClicked(tag);
 }
 
 void NotesListView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -68,6 +68,8 @@ Q_SIGNALS:
     void publishRequested(const QModelIndex& index, const QString& status);
     // "Veröffentlichen …": the send dialog for the row's entry.
     void composeRequested(const QModelIndex& index);
+    // A click on a tag chip of a card (without "#").
+    void tagClicked(const QString& tag);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

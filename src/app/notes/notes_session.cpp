@@ -1,4 +1,7 @@
 #include "app/notes/notes_session.h"
+#include "app/notes/tag_colors.h"
+#include "core/notes/note_tags.h"
+#include "core/store/tag_changes.h"
 
 #include "app/async/answer_future.h"
 #include "app/async/uncaught_error.h"
@@ -40,6 +43,7 @@ NotesSession::NotesSession(const Settings& settings, const NotesSessionDeps& dep
     , deps_(deps)
     , store_(new NotesStore(settings, this))
     , changes_(new NoteChanges(store_, deps.clock, this))
+    , tagColors_(new TagColors(settings.configFile, this))
 {
     Q_ASSERT(deps_.noteTextController && deps_.addressController && deps_.browser);
     connect(store_, &NotesStore::keyDerived, this, [this](const QByteArray& key) { encryptionKey_ = key; });
@@ -283,9 +287,10 @@ QFuture<NotesSession::SaveTarget> NotesSession::addNoteAndWrite(SaveTarget targe
     const QString note = deps_.noteTextController->text();
     const std::optional<QString> page = deps_.browser->shownPageAddress();
     if (!note.isEmpty() && page) {
-        if (store_->addEntry(target.now, *page, target.title, note, quoteContexts_ ? quoteContexts_(note) : QString()))
+        if (store_->addEntry(target.now, *page, target.title, note, quoteContexts_ ? quoteContexts_(note) : QString())) {
+            tagNewEntry();
             changes_->recordAdded(0);
-        else
+        } else
             target.repeated = true;
     }
     if (!note.isEmpty() && page)
@@ -562,7 +567,18 @@ bool NotesSession::addUnsavedNoteNow(const std::optional<QString>& title)
         return false;
     const QDateTime now = deps_.clock ? deps_.clock->now() : QDateTime::currentDateTime();
     const QString note = deps_.noteTextController->text();
-    return store_->addEntry(now, *page, title, note, quoteContexts_ ? quoteContexts_(note) : QString());
+    if (!store_->addEntry(now, *page, title, note, quoteContexts_ ? quoteContexts_(note) : QString()))
+        return false;
+    tagNewEntry();
+    return true;
+}
+
+void NotesSession::tagNewEntry()
+{
+    // Tags the remark marks already are not stored twice.
+    if (deps_.tagTextController)
+        changeTagsAt(*store_, 0, tagsOfLine(deps_.tagTextController->text()), {},
+                     deps_.clock ? deps_.clock->now() : QDateTime::currentDateTime());
 }
 
 QFuture<NotesSession::LoadOutcome> NotesSession::loadNotes(const QString& path)

@@ -66,10 +66,14 @@
 namespace kestrova {
 
 class NoteChanges;
+class TagColors;
 
 // What the home screen lends the notes session.
 struct NotesSessionDeps {
     TextController* noteTextController = nullptr;
+    // The note field's tag line ("Schlagwörter:"): its tags go with the note
+    // a save adds. Null: none.
+    TextController* tagTextController = nullptr;
     TextController* addressController = nullptr;
     PageBrowser* browser = nullptr;
     FileDialogs* fileDialogs = nullptr;
@@ -97,6 +101,8 @@ public:
     // The changes of this window that can be undone (adding, editing,
     // removing and restoring notes).
     NoteChanges* changes() const { return changes_; }
+    // The colours of the tags (kept in the config file of the settings).
+    TagColors* tagColors() const { return tagColors_; }
     const std::optional<QString>& currentFilePath() const { return currentFilePath_; }
     // The key derived last (by a save or by a load that got as far as the salt).
     const std::optional<QByteArray>& encryptionKey() const { return encryptionKey_; }
@@ -249,6 +255,8 @@ private:
     void setFileLoadError(const QString& error);
     void updateLoadError(const LoadOutcome& outcome);
     void checkUnsavedChanges();
+    // The tags of the tag line for the entry a save just put in front.
+    void tagNewEntry();
     void reportRemoved(bool removed);
     void settleStoreChanges(std::function<void()> proceed);
     void saveChangesThen(std::function<void()> proceed);
@@ -257,6 +265,7 @@ private:
     std::function<QString(const QString&)> quoteContexts_;
     NotesStore* store_;
     NoteChanges* changes_;
+    TagColors* tagColors_;
     std::optional<QString> currentFilePath_;
     std::optional<QByteArray> encryptionKey_;
     std::optional<QString> unreadableFile_;   // the file whose last load failed

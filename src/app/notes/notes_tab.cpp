@@ -7,6 +7,9 @@
 #include "app/notes/notes_list_view.h"
 #include "app/notes/notes_session.h"
 #include "app/notes/notes_sync_session.h"
+#include "app/notes/notes_tag_list.h"
+#include "app/notes/tag_colors.h"
+#include "core/notes/tag_index.h"
 #include "app/publish/publisher.h"
 #include "core/notes/note_search.h"
 
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,9 +37,11 @@ NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, NotesSyncSession* 
 {
     setObjectName(QStringLiteral("notesTab"));
 
-    // The search must see a change before the models do.
+    // The tag index, then the search, must see a change before the models do.
     source_ = notes_->store();
+    tagIndex_ = new TagIndex(source_, this);
     search_ = new NoteSearch(source_, this);
+    search_->setTagIndex(tagIndex_);
     model_ = new NotesListModel(source_, this);
     shown_ = new NotesFilterModel(model_, search_, this);
 
@@ -103,7 +109,19 @@ NotesTab::NotesTab(NotesSession* notes, Publisher* publisher, NotesSyncSession* 
     list_->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     list_->setModel(shown_);
     list_->cardDelegate()->setRows(shown_, shown_);
-    listLayout->addWidget(list_, 1);
+    list_->cardDelegate()->setTagColors(notes_->tagColors());
+    // The cards, and the tag list beside them.
+    auto* cardsAndTags = new QHBoxLayout();
+    cardsAndTags->setContentsMargins(0, 0, margin, 0);
+    cardsAndTags->setSpacing(0);
+    cardsAndTags->addWidget(list_, 1);
+    tagList_ = new NotesTagList(tagIndex_, notes_->changes(), notes_->tagColors());
+    tagList_->setFixedWidth(190);
+    cardsAndTags->addWidget(tagList_);
+    listLayout->addLayout(cardsAndTags, 1);
+    connect(tagList_, &NotesTagList::tagActivated, this, &NotesTab::narrowToTag);
+    connect(list_, &NotesListView::tagClicked, this, &NotesTab::narrowToTag);
+    connect(notes_->tagColors(), &TagColors::changed, list_->viewport(), qOverload<>(&QWidget::update));
     stack_->addWidget(listPage_);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -152,6 +170,13 @@ void NotesTab::updateCount()
     const int total = int(source_->entries().size());
     const QString shown = search_->isPending() ? QStringLiteral("…") : QString::number(shown_->rowCount());
     count_->setText(tr("%1 von %n Notizen", nullptr, total).arg(shown));
+}
+
+void NotesTab::narrowToTag(const QString& tag)
+{
+    if (tag.isEmpty())
+        return;
+    searchField_->setText(QStringLiteral("tag:") + tag);
 }
 
 void NotesTab::searchChanged(const QString& text)

@@ -24,6 +24,8 @@ class Publisher;
 class NotesFilterModel;
 class NotesListModel;
 class NotesListView;
+class NotesTagList;
+class TagIndex;
 
 class NotesTab : public QWidget {
     Q_OBJECT
@@ -50,6 +52,11 @@ public:
     // The models: every entry, and the entries the search shows.
     NotesListModel* entriesModel() const { return model_; }
     NotesFilterModel* shownModel() const { return shown_; }
+    // The tags of the notes, and the tag list with counts beside the cards.
+    TagIndex* tagIndex() const { return tagIndex_; }
+    NotesTagList* tagList() const { return tagList_; }
+    // Narrows the cards to the notes with `tag` (the search becomes "tag:NAME").
+    void narrowToTag(const QString& tag);
     // The delete menu of a link while it is open.
     QMenu* contextMenu() const;
 
@@ -62,7 +69,9 @@ private:
     NotesSession* notes_;
     Publisher* publisher_;
     NoteEntrySource* source_ = nullptr;
+    TagIndex* tagIndex_ = nullptr;
     NoteSearch* search_ = nullptr;
+    NotesTagList* tagList_ = nullptr;
     NotesListModel* model_ = nullptr;
     NotesFilterModel* shown_ = nullptr;
     QStackedLayout* stack_ = nullptr;

@@ -27,6 +27,12 @@ PageMarksOverlay::PageMarksOverlay(PageNotes* notes, QWidget* view)
     show();
 }
 
+void PageMarksOverlay::setNoteColour(std::function<std::optional<QColor>(const NoteEntry&)> colour)
+{
+    noteColour_ = std::move(colour);
+    update();
+}
+
 void PageMarksOverlay::setColours(const QColor& exact, const QColor& changed)
 {
     exact_ = exact;
@@ -58,7 +64,9 @@ void PageMarksOverlay::paintEvent(QPaintEvent*)
         const PageNotes::Quote& quote = quotes[q];
         if (!quote.placed())
             continue;
-        const QColor colour = quote.status == AnchorStatus::changed ? changed_ : exact_;
+        QColor colour = quote.status == AnchorStatus::changed ? changed_ : exact_;
+        if (quote.status != AnchorStatus::changed && noteColour_)
+            colour = noteColour_(quote.entry).value_or(colour);
         const bool hovered = int(q) == notes_->hovered();
         for (const QRectF& box : quote.boxes) {
             const QRectF shown((box.topLeft() - scroll) * zoom, box.size() * zoom);

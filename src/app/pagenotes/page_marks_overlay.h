@@ -6,9 +6,14 @@
 // asking the page anything. Exact and moved quotes have one shade, changed
 // ones another; the hovered quote is outlined. The layer takes no input:
 // the pointer reaches the page as before.
+#include "core/notes/note_entry.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 namespace kestrova {
 
@@ -21,6 +26,9 @@ public:
     PageMarksOverlay(PageNotes* notes, QWidget* view);
 
     void setColours(const QColor& exact, const QColor& changed);
+    // The shade of a note's placed quotes when it has one of its own (the
+    // colour of its first coloured tag); changed quotes keep theirs.
+    void setNoteColour(std::function<std::optional<QColor>(const NoteEntry&)> colour);
     QColor exactColour() const { return exact_; }
     QColor changedColour() const { return changed_; }
 
@@ -33,6 +41,7 @@ private:
     QPointer<QWidget> view_;
     QColor exact_ = QColor(255, 221, 51, 110);
     QColor changed_ = QColor(80, 170, 255, 100);
+    std::function<std::optional<QColor>(const NoteEntry&)> noteColour_;
 };
 
 } // namespace kestrova

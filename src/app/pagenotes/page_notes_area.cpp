@@ -1,4 +1,6 @@
 #include "app/pagenotes/page_notes_area.h"
+#include "app/notes/notes_session.h"
+#include "app/notes/tag_colors.h"
 
 #include "app/pagenotes/page_marks_overlay.h"
 #include "app/pagenotes/page_notes.h"
@@ -54,6 +56,14 @@ PageNotesArea::PageNotesArea(const PageNotesParts& parts, QWidget* view, QWidget
         addWidget(view);
         setStretchFactor(0, 1);
         marks_ = new PageMarksOverlay(parts_.pageNotes, view);
+        if (TagColors* colors = parts_.notes ? parts_.notes->tagColors() : nullptr) {
+            marks_->setNoteColour([colors](const NoteEntry& entry) -> std::optional<QColor> {
+                if (const std::optional<TagColor> c = colors->colorOfNote(entry))
+                    return markColor(*c);
+                return std::nullopt;
+            });
+            connect(colors, &TagColors::changed, marks_, qOverload<>(&QWidget::update));
+        }
     }
     panel_ = new PageNotesPanel(parts_);
     addWidget(panel_);

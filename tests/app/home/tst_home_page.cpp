@@ -141,10 +141,10 @@ void TestHomePage::shortcutsRunTheCommands()
         QVERIFY(!b->toolTip().isEmpty());
         QVERIFY(!b->accessibleName().isEmpty());
     }
-    // Tab order: address field, send, back, forward, (page: none here), note field, save.
+    // Tab order: address field, send, back, forward, (page: none here), note field, its tag line, save.
     page.addressField()->setFocus(Qt::TabFocusReason);
     for (QWidget* next : QList<QWidget*>{page.sendButton(), page.backButton(), page.forwardButton(), page.noteField(),
-                                         page.saveButton()}) {
+                                         page.tagField(), page.saveButton()}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
