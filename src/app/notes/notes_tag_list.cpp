@@ -107,11 +107,9 @@ void NotesTagList::renameAt(int row)
     }
     const std::optional<TagColor> color = colors_ ? colors_->colorOf(tag) : std::nullopt;
     changes_->renameTag(tag, *newTag);
-    // The colour goes with the name.
-    if (colors_ && color && tagKey(tag) != tagKey(*newTag)) {
+    // The colour goes with the name (and stays with the old one, for an undo).
+    if (colors_ && color && tagKey(tag) != tagKey(*newTag))
         colors_->setColor(*newTag, color);
-        colors_->setColor(tag, std::nullopt);
-    }
 }
 
 void NotesTagList::removeAt(int row)

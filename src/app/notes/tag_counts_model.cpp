@@ -66,9 +66,10 @@ QVariant TagCountsModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return tr("Schlagwort %1, %n Notizen", nullptr, c.count).arg(c.tag);
     case Qt::DecorationRole:
+        // Every row has its swatch, an empty one without a colour, so the names line up.
         if (colors_) {
-            if (const std::optional<TagColor> color = colors_->colorOf(c.tag))
-                return swatch(chipColors(*color, AppTheme::colors()).text);
+            const std::optional<TagColor> color = colors_->colorOf(c.tag);
+            return swatch(color ? chipColors(*color, AppTheme::colors()).text : QColor(Qt::transparent));
         }
         return {};
     case Qt::ToolTipRole:

@@ -172,7 +172,6 @@ void TestNoteTags::renameRemoveAndColourFromTheTagList()
     QCOMPARE(tagsOf(store->entries()[2]), (QStringList{"urlaub", "arbeit"}));
     // The colour went with the name.
     QCOMPARE(f.notes().tagColors()->colorOf(u"urlaub"), TagColor::Blue);
-    QVERIFY(!f.notes().tagColors()->colorOf(u"reise"));
 
     QTRY_COMPARE(tab.tagList()->model()->tagAt(0), QStringLiteral("urlaub"));
     answerNextDialog();
