@@ -117,6 +117,9 @@ void PageNotes::connectView()
     view_ = view;
     connect(view, &WebViewController::pointerMoved, this, [this](const QPointF& pos) { pointerAt(pos, false); });
     connect(view, &WebViewController::pointerClicked, this, [this](const QPointF& pos) { pointerAt(pos, true); });
+    // A click on a mark shows its note and never reaches the page: a link
+    // under the marked words is not followed.
+    view->setClickCatcher([self = QPointer<PageNotes>(this)](const QPointF& pos) { return self && self->markAt(pos) >= 0; });
     connect(view, &WebViewController::layoutChanged, remeasure_, qOverload<>(&QTimer::start));
     // Scrolling moves the boxes on the screen, not in the document: the
     // scroll position is read for a moment after each sign of it (the
@@ -330,21 +333,24 @@ void PageNotes::readScroll()
     });
 }
 
+int PageNotes::markAt(const QPointF& pos) const
+{
+    // The pointer in the viewport, the boxes in the document.
+    const QPointF at = pos + scroll_;
+    for (std::size_t q = 0; q < quotes_.size(); ++q) {
+        for (const QRectF& box : quotes_[q].boxes) {
+            if (box.contains(at))
+                return int(q);
+        }
+    }
+    return -1;
+}
+
 void PageNotes::pointerAt(const QPointF& pos, bool clicked)
 {
     if (!view_)
         return;
-    // The pointer in the viewport, the boxes in the document.
-    const QPointF at = pos + scroll_;
-    int hit = -1;
-    for (std::size_t q = 0; q < quotes_.size() && hit < 0; ++q) {
-        for (const QRectF& box : quotes_[q].boxes) {
-            if (box.contains(at)) {
-                hit = int(q);
-                break;
-            }
-        }
-    }
+    const int hit = markAt(pos);
     if (hit >= 0 && (clicked || hit != hovered_))
         Q_EMIT noteShown(quotes_[std::size_t(hit)].entry, clicked);
     if (hit != hovered_) {

@@ -18,7 +18,8 @@
 //     A change of the page's layout measures the places again
 //     (boxesChanged()); a change of its text anchors them again.
 //   - The pointer over a box is told as noteShown(entry, false), a click on
-//     one as noteShown(entry, true); hovered() is that quote.
+//     one as noteShown(entry, true); hovered() is that quote. A click on a
+//     box never reaches the page (no link under it is followed).
 //   - takeQuote() puts the page's selection (as the browser held it when
 //     the key combination or the context menu began) into the note field as
 //     a quote line, and keeps its context for the note saved next
@@ -89,6 +90,8 @@ public:
     QPointF scrollPosition() const { return scroll_; }
     // The quote under the pointer, -1 for none.
     int hovered() const { return hovered_; }
+    // The quote marked at `pos` (CSS pixels in the viewport), -1 for none.
+    int markAt(const QPointF& pos) const;
     // Whether the last pass ran for the page shown now.
     bool marksCurrent() const { return marksCurrent_; }
     // How long the last pass took, in ms (-1: none yet).
