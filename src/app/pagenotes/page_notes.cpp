@@ -67,6 +67,7 @@ PageNotes::PageNotes(NoteEntrySource* entries, BrowserState* browser, TextContro
     , browser_(browser)
     , noteText_(noteText)
     , index_(new PageIndex(entries, this))
+    , changes_(new QuoteChanges(this))
     , remeasure_(new QTimer(this))
     , scrollPoll_(new QTimer(this))
 {
@@ -145,6 +146,7 @@ void PageNotes::onPageStarted(const QString& url)
     hovered_ = -1;
     ++generation_;
     quotes_.clear();
+    changes_->setChanges({});
     scroll_ = QPointF();
     count_ = index_->count(key_);
     Q_EMIT pageChanged(url);
@@ -191,10 +193,12 @@ void PageNotes::applyMarks()
     connectView();
     std::vector<Quote> quotes;
     for (const NoteEntry& entry : entries()) {
+        int number = 0;
         for (QuoteSelector& s : quoteSelectorsOf(entry)) {
             Quote q;
             q.text = s.exact;
             q.entry = entry;
+            q.number = number++;
             q.kept = std::move(s);
             quotes.push_back(std::move(q));
         }
@@ -235,6 +239,7 @@ void PageNotes::anchorIn(const QVariant& text, std::vector<Quote> quotes, quint6
             quotes[i].found = page.mid(a.start, a.end - a.start).simplified();
             quotes[i].before = contextBefore(page, a.start);
             quotes[i].after = contextAfter(page, a.end);
+            quotes[i].start = a.start;
         }
         places.emplace_back(a.start, a.end);
     }
@@ -283,6 +288,15 @@ void PageNotes::finish(std::vector<Quote> quotes, double startMs)
                      .arg(counts[int(AnchorStatus::changed)])
                      .arg(counts[int(AnchorStatus::orphan)]));
     }
+    QHash<QString, QuoteChanges::NoteChanges> changes;
+    for (const Quote& q : quotes_) {
+        if (q.status != AnchorStatus::changed)
+            continue;
+        QuoteChanges::NoteChanges& note = changes[q.entry.id];
+        note.html = q.entry.html().toString();
+        note.changes.push_back({q.number, q.text, {q.found, q.before, q.after, q.start}});
+    }
+    changes_->setChanges(std::move(changes));
     Q_EMIT marksApplied();
     Q_EMIT boxesChanged();
 }

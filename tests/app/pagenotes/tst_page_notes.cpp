@@ -7,7 +7,10 @@
 #include "app/browser/browser_state.h"
 #include "app/home/my_home_page.h"
 #include "app/notes/notes_list_model.h"
+#include "app/notes/note_card.h"
 #include "app/notes/notes_list_view.h"
+#include "core/notes/note_wording.h"
+#include "app/notes/notes_tab.h"
 #include "app/pagenotes/page_notes.h"
 #include "app/pagenotes/page_marks_overlay.h"
 #include "app/pagenotes/page_notes_area.h"
@@ -305,7 +308,7 @@ class TestPageNotes : public QObject {
 private Q_SLOTS:
     void quotesAreMarkedWhereTheyStandAndMissingOnesListed();
     void marksFollowAddsAndRemovals();
-    void aChangedQuoteIsMarkedWithBothWordingsListed();
+    void aChangedQuoteIsShownOnItsCardsAndTakenFromThePage();
     void passagesAreMarkedExactly_data();
     void passagesAreMarkedExactly();
     void thePageSeesNothingOfTheMarks();
@@ -411,7 +414,7 @@ void TestPageNotes::marksFollowAddsAndRemovals()
     QCOMPARE(p.appScript(QStringLiteral("window.__marker.ranges.length")).toInt(), 0);
 }
 
-void TestPageNotes::aChangedQuoteIsMarkedWithBothWordingsListed()
+void TestPageNotes::aChangedQuoteIsShownOnItsCardsAndTakenFromThePage()
 {
     PageFixture p;
     QVERIFY(p.startUp());
@@ -438,6 +441,42 @@ void TestPageNotes::aChangedQuoteIsMarkedWithBothWordingsListed()
                                          "Auf der Seite: „schnelle braune Fuchs springt über den Zaun“"));
     QVERIFY(home.pageNotes()->panel()->changedLabel()->isVisibleTo(&home));
     QCOMPARE(home.pageNotes()->panel()->missingList()->count(), 0);
+
+    // Its card says so, in the panel and in the notes tab, with the button
+    // that takes the page's wording.
+    NotesListView* panelList = home.pageNotes()->panel()->listView();
+    NotesListView* tabList = home.findChild<NotesTab*>()->listView();
+    QTRY_COMPARE_WITH_TIMEOUT(panelList->cardCount(), 1, kWait);
+    const QModelIndex card = panelList->model()->index(0, 0);
+    const QString id = card.data(NotesListModel::IdRole).toString();
+    for (NotesListView* list : {panelList, tabList}) {
+        const std::vector<QuoteChanges::Change>* changes = list->cardDelegate()->quoteChangesOf(list->model()->index(0, 0));
+        QVERIFY(changes);
+        QCOMPARE(changes->size(), std::size_t(1));
+        QCOMPARE(changes->front().page.exact, q("schnelle braune Fuchs springt über den Zaun"));
+    }
+    panelList->scrollToCard(0); // laid out at its exact height
+    const int withStrip = panelList->cardDelegate()->sizeHint({}, card).height();
+    const QRect take = panelList->cardDelegate()->takeQuoteRect(panelList->visualRect(card), card);
+    QVERIFY(!take.isEmpty());
+    QVERIFY(panelList->cardRectAt(card).contains(take));
+    // The card's text stays clear of the strip.
+    QVERIFY(panelList->cardRectAt(card).top() + panelList->cardDelegate()->card(card)->textHeight() < take.top());
+
+    QTest::mouseClick(panelList->viewport(), Qt::LeftButton, Qt::NoModifier, take.center());
+    const NoteEntry& taken = p.state->notesStore()->entries().front();
+    QCOMPARE(taken.id, id);
+    QCOMPARE(wordingOf(taken).note, q("> schnelle braune Fuchs springt über den Zaun\nSchön"));
+    QCOMPARE(p.state->notesStore()->historyAt(0).size(), std::size_t(1));
+    // Marked anew as it stands now, the card without its strip.
+    QTRY_VERIFY_WITH_TIMEOUT(p.notes()->marksCurrent() && !p.notes()->quotes().empty()
+                                 && p.notes()->quotes().front().status == AnchorStatus::exact,
+                             kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.notes()->quoteChanges()->isEmpty(), kWait);
+    const QModelIndex after = panelList->model()->index(0, 0);
+    QVERIFY(!panelList->cardDelegate()->quoteChangesOf(after));
+    QVERIFY(panelList->cardDelegate()->sizeHint({}, after).height() < withStrip);
+    QCOMPARE(changed->count(), 0);
 }
 
 void TestPageNotes::passagesAreMarkedExactly_data()
