@@ -32,6 +32,7 @@ class QAbstractItemView;
 namespace kestrova {
 
 class NoteCard;
+class NoteCardEditing;
 class NoteCardMetrics;
 class NoteRows;
 
@@ -103,6 +104,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Editing a card in place (note_card_editing.h): the view's edit(index)
+    // opens the editor over the card, which grows to the editor's height.
+    NoteCardEditing* editing() const { return editing_; }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
     // Forgets every layout (after a change of font).
     void clearLayouts();
 
@@ -133,7 +143,12 @@ private:
     int quoteStripHeight(const QModelIndex& index) const;
     QRect quoteStripInCard(const QRect& card) const;
 
+    // The card's height: its text's (and the strip of a changed quote's),
+    // or its editor's while that is taller.
+    int cardHeightAt(const QModelIndex& index) const;
+
     QAbstractItemView* view_;
+    NoteCardEditing* editing_;
     QPointer<QuoteChanges> quoteChanges_;
     const QAbstractItemModel* rowsModel_ = nullptr;
     NoteRows* rows_ = nullptr;

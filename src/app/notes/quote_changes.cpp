@@ -1,9 +1,8 @@
 #include "app/notes/quote_changes.h"
 
+#include "app/undo/note_changes.h"
 #include "core/notes/quote_rewording.h"
 #include "core/store/notes_store.h"
-
-#include <QDateTime>
 
 namespace kestrova {
 
@@ -12,7 +11,7 @@ QuoteChanges::QuoteChanges(QObject* parent)
 {
 }
 
-void QuoteChanges::setChanges(QHash<QString, NoteChanges> changes)
+void QuoteChanges::setChanges(QHash<QString, OfNote> changes)
 {
     if (changes == changes_)
         return;
@@ -28,15 +27,15 @@ const std::vector<QuoteChanges::Change>* QuoteChanges::changesOf(const QString& 
     return &it->changes;
 }
 
-bool QuoteChanges::take(NotesStore* store, QStringView html, const Change& change)
+bool QuoteChanges::take(NoteChanges* changes, QStringView html, const Change& change)
 {
-    const NoteEntryList& entries = store->entries();
+    const NoteEntryList& entries = changes->store()->entries();
     for (int i = 0; i < int(entries.size()); ++i) {
         const NoteEntry& entry = entries[std::size_t(i)];
         if (entry.html() != html)
             continue;
         const std::optional<QuoteRewording> taken = withPageWording(entry, change.quote, change.page);
-        return taken && store->editEntryAt(i, QDateTime::currentDateTime(), std::nullopt, taken->note, taken->contexts);
+        return taken && changes->editEntryAt(i, taken->note, taken->contexts);
     }
     return false;
 }

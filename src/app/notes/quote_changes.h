@@ -16,7 +16,7 @@
 
 namespace kestrova {
 
-class NotesStore;
+class NoteChanges;
 
 class QuoteChanges : public QObject {
     Q_OBJECT
@@ -31,33 +31,34 @@ public:
                 && page.prefix == o.page.prefix && page.suffix == o.page.suffix && page.position == o.page.position;
         }
     };
-    struct NoteChanges {
+    struct OfNote {
         QString html; // the note's entry as it was when anchored
         std::vector<Change> changes;
-        bool operator==(const NoteChanges&) const = default;
+        bool operator==(const OfNote&) const = default;
     };
 
     explicit QuoteChanges(QObject* parent = nullptr);
 
     // By the notes' ids. Tells changed() when that differs from before.
-    void setChanges(QHash<QString, NoteChanges> changes);
+    void setChanges(QHash<QString, OfNote> changes);
     bool isEmpty() const { return changes_.isEmpty(); }
     bool holds(const QString& id) const { return changes_.contains(id); }
     // The changed quotes of the note with this id and outer HTML; null when
     // it has none (or has changed since).
     const std::vector<Change>* changesOf(const QString& id, QStringView html) const;
 
-    // Gives the note with outer HTML `html` in `store` the page's wording
-    // and context of `change`, as an edit (it keeps its id; its wording
-    // before goes to its history). False when the note is gone or was
-    // changed meanwhile, or nothing would change.
-    static bool take(NotesStore* store, QStringView html, const Change& change);
+    // Gives the note with outer HTML `html` the page's wording and context
+    // of `change`, as an edit of the store through `changes` (one step to
+    // undo; the note keeps its id, its wording before goes to its history).
+    // False when the note is gone or was changed meanwhile, or nothing
+    // would change.
+    static bool take(kestrova::NoteChanges* changes, QStringView html, const Change& change);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    QHash<QString, NoteChanges> changes_;
+    QHash<QString, OfNote> changes_;
 };
 
 } // namespace kestrova

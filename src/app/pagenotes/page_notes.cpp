@@ -288,11 +288,11 @@ void PageNotes::finish(std::vector<Quote> quotes, double startMs)
                      .arg(counts[int(AnchorStatus::changed)])
                      .arg(counts[int(AnchorStatus::orphan)]));
     }
-    QHash<QString, QuoteChanges::NoteChanges> changes;
+    QHash<QString, QuoteChanges::OfNote> changes;
     for (const Quote& q : quotes_) {
         if (q.status != AnchorStatus::changed)
             continue;
-        QuoteChanges::NoteChanges& note = changes[q.entry.id];
+        QuoteChanges::OfNote& note = changes[q.entry.id];
         note.html = q.entry.html().toString();
         note.changes.push_back({q.number, q.text, {q.found, q.before, q.after, q.start}});
     }

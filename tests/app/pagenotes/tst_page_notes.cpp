@@ -9,6 +9,7 @@
 #include "app/notes/notes_list_model.h"
 #include "app/notes/note_card.h"
 #include "app/notes/notes_list_view.h"
+#include "app/undo/note_changes.h"
 #include "core/notes/note_wording.h"
 #include "app/notes/notes_tab.h"
 #include "app/pagenotes/page_notes.h"
@@ -28,6 +29,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
@@ -477,6 +479,12 @@ void TestPageNotes::aChangedQuoteIsShownOnItsCardsAndTakenFromThePage()
     QVERIFY(!panelList->cardDelegate()->quoteChangesOf(after));
     QVERIFY(panelList->cardDelegate()->sizeHint({}, after).height() < withStrip);
     QCOMPARE(changed->count(), 0);
+
+    // One step to undo: the note's wording as it was, the quote changed again.
+    p.state->notes()->changes()->stack()->undo();
+    QCOMPARE(wordingOf(p.state->notesStore()->entries().front()).note,
+             q("> schnelle braune Fuchs springt über den Gartenzaun\nSchön"));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.notes()->quoteChanges()->isEmpty(), kWait);
 }
 
 void TestPageNotes::passagesAreMarkedExactly_data()
