@@ -32,6 +32,21 @@
     </message>
 </context>
 <context>
+    <name>NoteCardQuoteStrip</name>
+    <message>
+        <source>Auf der Seite: „%1“</source>
+        <translation>On the page: “%1”</translation>
+    </message>
+    <message>
+        <source>Zitat geändert</source>
+        <translation>Quote changed</translation>
+    </message>
+    <message>
+        <source>Zitat übernehmen</source>
+        <translation>Use page&apos;s wording</translation>
+    </message>
+</context>
+<context>
     <name>NotesFileError</name>
     <message>
         <source>Der Name der Datei ist Teil ihres Schlüssels: Unter einem neuen Namen lässt sie sich nicht lesen. Geben Sie ihr den alten Namen zurück; zum Umbenennen dient „kestrova-cli rename ALT NEU“.</source>
@@ -869,7 +884,7 @@
     </message>
     <message>
         <source>Schlagwörter der Notiz, durch Leerzeichen oder Kommas getrennt</source>
-        <translation>The note's tags, separated by blanks or commas</translation>
+        <translation>The note&apos;s tags, separated by blanks or commas</translation>
     </message>
     <message>
         <source>Schlagwörter</source>
@@ -892,6 +907,10 @@
     <message>
         <source>Löschen</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Zitat übernommen.</source>
+        <translation>Quote updated to the page&apos;s wording.</translation>
     </message>
     <message>
         <source>Bearbeiten</source>
@@ -989,6 +1008,10 @@
     <message>
         <source>Schlagwort entfernen</source>
         <translation>Remove tag</translation>
+    </message>
+    <message>
+        <source>Zitat übernehmen</source>
+        <translation>Use the page&apos;s wording</translation>
     </message>
 </context>
 <context>

@@ -242,6 +242,21 @@ void NotesListView::mouseReleaseEvent(QMouseEvent* event)
     if (hit.kind == Hit::Kind::Chip)
         if (const QString tag = delegate_->chipTag(visualRect(index), index, hit.index); !tag.isEmpty())
             Q_EMIT tagClicked(tag);
+    if (hit.kind == Hit::Kind::TakeQuote)
+        Q_EMIT takeQuoteRequested(QPersistentModelIndex(index));
+}
+
+void NotesListView::setQuoteChanges(QuoteChanges* changes)
+{
+    delegate_->setQuoteChanges(changes);
+    if (changes) {
+        // Cards grow or shrink by the strip that tells of a change.
+        connect(changes, &QuoteChanges::changed, this, [this]() {
+            relayoutKeepingPlace();
+            viewport()->update();
+        });
+    }
+    relayoutKeepingPlace();
 }
 
 void NotesListView::mouseDoubleClickEvent(QMouseEvent* event)
