@@ -277,7 +277,7 @@ bool NotesStore::removeEntryAt(int index, const QDateTime& now)
     std::optional<NoteEntry> entry = takeEntryAt(index);
     if (!entry)
         return false;
-    insertTrashed(0, {entry->html().toString(), entry->id, entry->edited, now.toUTC(), index});
+    insertTrashed(0, {entry->html().toString(), entry->id, entry->edited, now.toUTC(), index, entry->tags});
     return true;
 }
 
@@ -304,6 +304,7 @@ int NotesStore::restoreTrashedAt(int index)
     }
     NoteEntry entry = parsed.front();
     entry.edited = item.edited;
+    entry.tags = item.tags;
     if (ids_.contains(entry.id)) {
         NoteEntry renamed = entry;
         renamed.id = uniqueEntryId(entry.id, [this](const QString& c) { return ids_.contains(c); });
