@@ -27,6 +27,11 @@ CardColumnView::CardColumnView(QWidget* parent)
         if (changed)
             relayoutKeepingPlace();
     });
+    // A card that grows or shrinks (its editor opens or closes).
+    connect(delegate_, &QAbstractItemDelegate::sizeHintChanged, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.model() == model() && index.row() < offsets_.count())
+            refreshHeights(index.row(), 1);
+    });
 }
 
 void CardColumnView::setModel(QAbstractItemModel* model)

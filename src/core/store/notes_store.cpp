@@ -369,6 +369,19 @@ bool NotesStore::keepWordingAt(int index, bool keepOther, const QDateTime& now)
     return true;
 }
 
+void NotesStore::setHistoryOf(const QString& id, std::vector<NoteWording> wordings)
+{
+    QHash<QString, std::vector<NoteWording>>& history = keptForChange().history;
+    if (wordings.size() > std::size_t(kHistoryLimit))
+        wordings.resize(std::size_t(kHistoryLimit));
+    if (wordings.empty())
+        history.remove(id);
+    else
+        history.insert(id, std::move(wordings));
+    changed();
+    Q_EMIT keptChanged();
+}
+
 void NotesStore::adoptDocument(const QString& document)
 {
     NotesDocumentData read = readNotesDocumentData(document);
