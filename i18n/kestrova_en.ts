@@ -865,10 +865,29 @@
     </message>
 </context>
 <context>
+    <name>kestrova::NoteCard</name>
+    <message>
+        <source>bearbeitet am %1</source>
+        <translation>edited on %1</translation>
+    </message>
+    <message>
+        <source>Zwei Fassungen – die andere (%1): %2</source>
+        <translation>Two versions – the other (%1): %2</translation>
+    </message>
+</context>
+<context>
     <name>kestrova::NoteCardActions</name>
     <message>
         <source>Löschen</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Bearbeiten</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Text kopieren</source>
+        <translation>Copy text</translation>
     </message>
 </context>
 <context>
@@ -888,6 +907,64 @@
     <message>
         <source>Veröffentlichen …</source>
         <translation>Publish …</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::NoteCardEditor</name>
+    <message>
+        <source>Fertig</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Notiz bearbeiten</source>
+        <translation>Edit note</translation>
+    </message>
+    <message>
+        <source>Seitentitel</source>
+        <translation>Page title</translation>
+    </message>
+    <message>
+        <source>Notiz</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Fertig (Strg+Eingabe)</source>
+        <translation>Done (Ctrl+Return)</translation>
+    </message>
+    <message>
+        <source>Abbrechen (Esc)</source>
+        <translation>Cancel (Esc)</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::NoteChanges</name>
+    <message>
+        <source>Notiz hinzufügen</source>
+        <translation>Add note</translation>
+    </message>
+    <message>
+        <source>Notiz bearbeiten</source>
+        <translation>Edit note</translation>
+    </message>
+    <message>
+        <source>Fassung wiederherstellen</source>
+        <translation>Restore version</translation>
+    </message>
+    <message>
+        <source>Fassung behalten</source>
+        <translation>Keep version</translation>
+    </message>
+    <message>
+        <source>Notiz entfernen</source>
+        <translation>Remove note</translation>
+    </message>
+    <message>
+        <source>Notiz wiederherstellen</source>
+        <translation>Restore note</translation>
     </message>
 </context>
 <context>
@@ -1044,6 +1121,10 @@ Comment: %2</translation>
     <message>
         <source>Die alte Datei ist aufbewahrt als %1.</source>
         <translation>The old file is kept as %1.</translation>
+    </message>
+    <message>
+        <source>Rückgängig</source>
+        <translation>Undo</translation>
     </message>
 </context>
 <context>
@@ -1723,6 +1804,25 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     </message>
 </context>
 <context>
+    <name>kestrova::UndoActions</name>
+    <message>
+        <source>Rückgängig</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Rückgängig: %1</source>
+        <translation>Undo: %1</translation>
+    </message>
+    <message>
+        <source>Wiederholen</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Wiederholen: %1</source>
+        <translation>Redo: %1</translation>
+    </message>
+</context>
+<context>
     <name>kestrova::WpPostsTab</name>
     <message>
         <source>Fehler beim Abruf der Daten</source>
@@ -1735,6 +1835,10 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     <message>
         <source>Keine Beiträge gefunden.</source>
         <translation>No posts found.</translation>
+    </message>
+    <message>
+        <source>Die Liste zeigt die ersten %1 Beiträge; %2 weitere der Seite sind ausgelassen.</source>
+        <translation>The list shows the first %1 posts; %2 more from the site are left out.</translation>
     </message>
 </context>
 <context>
