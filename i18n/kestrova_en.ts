@@ -1009,6 +1009,14 @@
         <source>Abbrechen (Esc)</source>
         <translation>Cancel (Esc)</translation>
     </message>
+    <message>
+        <source>Schlagwörter</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>z. B. reise, arbeit</source>
+        <translation>e.g. travel, work</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::NoteChanges</name>

@@ -56,11 +56,11 @@ NoteCardActions::NoteCardActions(NotesSession* notes, Publisher* publisher, Note
             Q_EMIT notes_->message(tr("Zitat übernommen."), 2);
     });
     connect(list_->cardDelegate()->editing(), &NoteCardEditing::committed, this,
-            [this](const QModelIndex& index, const QString& title, const QString& note) {
+            [this](const QModelIndex& index, const QString& title, const QString& note, const QStringList& tags) {
                 // Through the window's changes: one step to undo.
                 const int row = sourceRow(index);
                 const bool current = list_->currentIndex() == index;
-                if (row < 0 || !notes_->changes()->editEntryAt(row, title, note) || !current)
+                if (row < 0 || !notes_->changes()->editEntryAt(row, title, note, tags) || !current)
                     return;
                 // The edited entry came back at its place: it stays the current card.
                 const QModelIndex again = shown_->mapFromSource(shown_->sourceModel()->index(row, 0));

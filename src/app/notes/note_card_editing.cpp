@@ -40,9 +40,9 @@ void NoteCardEditing::commit(NoteCardEditor* editor)
         return;
     // Once the view is done with its editor: the change replaces the row.
     const QPersistentModelIndex row = index_;
-    QTimer::singleShot(0, this, [this, row, title = editor->title(), note = editor->note()]() {
+    QTimer::singleShot(0, this, [this, row, title = editor->title(), note = editor->note(), tags = editor->tags()]() {
         if (row.isValid())
-            Q_EMIT committed(row, title, note);
+            Q_EMIT committed(row, title, note, tags);
     });
 }
 
@@ -89,6 +89,7 @@ void NoteCardDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     }
     const NoteWording wording = wordingOf(*entry);
     cardEditor->setWording(wording.title, wording.note);
+    cardEditor->setTags(entry->tags);
 }
 
 void NoteCardDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const

@@ -31,7 +31,7 @@ public:
 Q_SIGNALS:
     // The editor of `index` ended with "Fertig" (the texts as typed); told
     // once control is back in the event loop, after the editor has closed.
-    void committed(const QModelIndex& index, const QString& title, const QString& note);
+    void committed(const QModelIndex& index, const QString& title, const QString& note, const QStringList& tags);
     // The row's card changes its height (an editor opened or closed).
     void heightChanged(const QModelIndex& index);
 

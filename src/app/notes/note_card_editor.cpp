@@ -1,5 +1,7 @@
 #include "app/notes/note_card_editor.h"
 
+#include "core/notes/note_tags.h"
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +17,7 @@ NoteCardEditor::NoteCardEditor(QWidget* parent)
     : QFrame(parent)
     , title_(new QLineEdit())
     , note_(new QPlainTextEdit())
+    , tags_(new QLineEdit())
     , done_(new QPushButton(tr("Fertig")))
     , cancel_(new QPushButton(tr("Abbrechen")))
 {
@@ -50,6 +53,13 @@ NoteCardEditor::NoteCardEditor(QWidget* parent)
     noteLabel->setBuddy(note_);
     column->addWidget(noteLabel);
     column->addWidget(note_, 1);
+    tags_->setObjectName(QStringLiteral("noteCardEditorTags"));
+    tags_->setAccessibleName(tr("Schlagwörter"));
+    tags_->setPlaceholderText(tr("z. B. reise, arbeit"));
+    auto* tagsLabel = new QLabel(tr("Schlagwörter"));
+    tagsLabel->setBuddy(tags_);
+    column->addWidget(tagsLabel);
+    column->addWidget(tags_);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     buttons->addWidget(cancel_);
@@ -80,6 +90,19 @@ void NoteCardEditor::setWording(const QString& title, const QString& note)
     title_->setText(title);
     note_->setPlainText(note);
     note_->moveCursor(QTextCursor::End);
+}
+
+void NoteCardEditor::setTags(const QStringList& tags)
+{
+    if (tagsFilled_)
+        return;
+    tagsFilled_ = true;
+    tags_->setText(tags.join(QStringLiteral(", ")));
+}
+
+QStringList NoteCardEditor::tags() const
+{
+    return tagsOfLine(tags_->text());
 }
 
 QString NoteCardEditor::title() const

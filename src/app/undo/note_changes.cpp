@@ -83,6 +83,15 @@ bool NoteChanges::keepWordingAt(int index, bool keepOther)
                         [&]() { return store_->keepWordingAt(index, keepOther, now()); });
 }
 
+bool NoteChanges::editEntryAt(int index, const std::optional<QString>& title, const std::optional<QString>& note,
+                              const QStringList& tags)
+{
+    return recordChange(index, tr("Notiz bearbeiten"), [&]() {
+        const bool edited = store_->editEntryAt(index, now(), title, note);
+        return setStoredTagsAt(*store_, index, tags) || edited;
+    });
+}
+
 bool NoteChanges::setTagsAt(int index, const QStringList& tags)
 {
     return recordChange(index, tr("Schlagwörter ändern"), [&]() { return setStoredTagsAt(*store_, index, tags); });

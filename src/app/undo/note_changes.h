@@ -35,6 +35,9 @@ public:
     void recordAdded(int index);
     // The store's editEntryAt, as a step; false when nothing changed.
     bool editEntryAt(int index, const std::optional<QString>& title, const std::optional<QString>& note);
+    // The same with the stored tags `tags` (the card editor's), as one step.
+    bool editEntryAt(int index, const std::optional<QString>& title, const std::optional<QString>& note,
+                     const QStringList& tags);
     // The same with other contexts for the note's quotes (a quote taken in
     // the page's present wording), as a step.
     bool editEntryAt(int index, const QString& note, const std::vector<QuoteSelector>& quoteContexts);

@@ -5,6 +5,8 @@
 #include "harness/state_fixture.h"
 
 #include "app/notes/note_card_delegate.h"
+#include "app/notes/note_card_editing.h"
+#include "app/notes/note_card_editor.h"
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
 #include "app/notes/notes_tab.h"
@@ -18,6 +20,8 @@
 #include "core/store/notes_store.h"
 
 #include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -34,6 +38,7 @@ private Q_SLOTS:
     void theTagLineTagsTheSavedNote();
     void chipsAndTheTagListNarrowTheList();
     void renameRemoveAndColourFromTheTagList();
+    void theCardEditorChangesTheGivenTags();
     void chipColoursAreReadableInEveryLook();
 };
 
@@ -185,6 +190,34 @@ void TestNoteTags::renameRemoveAndColourFromTheTagList()
     stack->undo();
     QCOMPARE(store->entries()[0].comment, QStringLiteral("Zug nach Köln #Reise"));
     QCOMPARE(tagsOf(store->entries()[2]), (QStringList{"reise", "arbeit"}));
+}
+
+void TestNoteTags::theCardEditorChangesTheGivenTags()
+{
+    StateFixture f;
+    NotesTab tab(f.state->notes(), f.state->publisher());
+    tab.resize(800, 700);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    threeNotes(f);
+    NotesListView* list = tab.listView();
+    QVERIFY(list->editCard(list->model()->index(2, 0)));
+    NoteCardEditor* editor = list->cardDelegate()->editing()->editor();
+    QTRY_VERIFY(editor && editor->isVisible());
+    // The given tags stand in their line; the remark's hashtags stay in the remark.
+    QCOMPARE(editor->tagsField()->text(), QStringLiteral("reise, arbeit"));
+    editor->tagsField()->setText(QStringLiteral("arbeit hotel"));
+    editor->noteField()->setPlainText(QStringLiteral("Hotel am Dom"));
+    QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+    NotesStore* store = f.state->notesStore();
+    QTRY_COMPARE(store->entries()[2].tags, (QStringList{"arbeit", "hotel"}));
+    QCOMPARE(store->entries()[2].comment, QStringLiteral("Hotel am Dom"));
+    // Wording and tags are one step.
+    QUndoStack* stack = f.notes().changes()->stack();
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(store->entries()[2].tags, (QStringList{"reise", "arbeit"}));
+    QCOMPARE(store->entries()[2].comment, QStringLiteral("Hotel"));
 }
 
 void TestNoteTags::chipColoursAreReadableInEveryLook()
