@@ -824,6 +824,10 @@
         <source>Zuletzt geöffnet</source>
         <translation>Recently opened</translation>
     </message>
+    <message>
+        <source>Papierkorb …</source>
+        <translation>Trash …</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::NoteCard</name>
@@ -1762,6 +1766,60 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     <message>
         <source>Server</source>
         <translation>Server</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::TrashDialog</name>
+    <message>
+        <source>Der Papierkorb ist leer.</source>
+        <translation>The trash is empty.</translation>
+    </message>
+    <message>
+        <source>Wiederherstellen</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Endgültig löschen</source>
+        <translation>Delete for good</translation>
+    </message>
+    <message>
+        <source>Papierkorb leeren</source>
+        <translation>Empty trash</translation>
+    </message>
+    <message>
+        <source>Papierkorb</source>
+        <translation>Trash</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Entfernte Notizen bleiben %1 Tage im Papierkorb.</source>
+        <translation>Removed notes stay in the trash for %1 days.</translation>
+    </message>
+    <message>
+        <source>Diese Notiz endgültig löschen?</source>
+        <translation>Delete this note for good?</translation>
+    </message>
+    <message>
+        <source>Die Notiz im Papierkorb endgültig löschen?</source>
+        <translation>Delete the note in the trash for good?</translation>
+    </message>
+    <message>
+        <source>Alle %1 Notizen im Papierkorb endgültig löschen?</source>
+        <translation>Delete all %1 notes in the trash for good?</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::TrashModel</name>
+    <message>
+        <source>Notiz</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Entfernt am</source>
+        <translation>Removed on</translation>
     </message>
 </context>
 <context>
