@@ -854,6 +854,14 @@
         <source>Text kopieren</source>
         <translation>Copy text</translation>
     </message>
+    <message>
+        <source>Verlauf …</source>
+        <translation>History …</translation>
+    </message>
+    <message>
+        <source>Zwei Fassungen …</source>
+        <translation>Two versions …</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::NoteCardDelegate</name>
@@ -930,6 +938,37 @@
     <message>
         <source>Notiz wiederherstellen</source>
         <translation>Restore note</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::NoteHistoryDialog</name>
+    <message>
+        <source>Diese Notiz hat keine früheren Fassungen.</source>
+        <translation>This note has no earlier versions.</translation>
+    </message>
+    <message>
+        <source>Wiederherstellen</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Verlauf</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Frühere Fassungen</source>
+        <translation>Earlier versions</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Jetzt</source>
+        <translation>Now</translation>
+    </message>
+    <message>
+        <source>Diese Notiz ist nicht mehr in der Liste.</source>
+        <translation>This note is no longer in the list.</translation>
     </message>
 </context>
 <context>
@@ -1820,6 +1859,37 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     <message>
         <source>Entfernt am</source>
         <translation>Removed on</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::TwoWordingsDialog</name>
+    <message>
+        <source>Diese Fassung behalten</source>
+        <translation>Keep this version</translation>
+    </message>
+    <message>
+        <source>Die andere behalten</source>
+        <translation>Keep the other</translation>
+    </message>
+    <message>
+        <source>Zwei Fassungen</source>
+        <translation>Two versions</translation>
+    </message>
+    <message>
+        <source>Diese Fassung (%1)</source>
+        <translation>This version (%1)</translation>
+    </message>
+    <message>
+        <source>Die andere Fassung (%1)</source>
+        <translation>The other version (%1)</translation>
+    </message>
+    <message>
+        <source>Die nicht behaltene Fassung kommt in den Verlauf der Notiz.</source>
+        <translation>The version not kept goes to the note's history.</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
