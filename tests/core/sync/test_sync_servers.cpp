@@ -24,18 +24,21 @@ struct ServerCase {
     ServerSafety safety;
     bool etagsCollide;
     std::optional<bool> locksExpire; // as the probe finds it (nullopt: not waited for)
+    int rounds;                      // of the three machines syncing at once
 };
 
 // The servers the sync writes to, and the one it refuses.
 const ServerCase kAccepted[] = {
-    {"apache", ServerSafety::locks, false, true},
-    {"apache-nolocks", ServerSafety::conditional, false, std::nullopt},
-    {"lighttpd", ServerSafety::locks, false, false},
-    {"rclone", ServerSafety::locks, false, true},
-    {"nginx-locks", ServerSafety::locks, true, std::nullopt},
+    {"apache", ServerSafety::locks, false, true, 30},
+    // Without locks each write waits for Apache's weak tag to turn strong
+    // (up to a second), which 90 syncs would make a long test.
+    {"apache-nolocks", ServerSafety::conditional, false, std::nullopt, 8},
+    {"lighttpd", ServerSafety::locks, false, false, 30},
+    {"rclone", ServerSafety::locks, false, true, 30},
+    {"nginx-locks", ServerSafety::locks, true, std::nullopt, 30},
 };
 const ServerCase kRefused[] = {
-    {"nginx", ServerSafety::unsafe, true, std::nullopt},
+    {"nginx", ServerSafety::unsafe, true, std::nullopt, 0},
 };
 
 std::string caseName(const ::testing::TestParamInfo<ServerCase>& info)
@@ -86,8 +89,9 @@ void expectProbeFinds(const DavServer& server, const ServerCase& expected)
     ASSERT_TRUE(c.traits);
     EXPECT_EQ(c.traits->safety(), expected.safety) << c.message.toStdString();
     EXPECT_EQ(c.traits->etagsCollide, expected.etagsCollide);
-    if (expected.safety == ServerSafety::locks)
+    if (expected.safety == ServerSafety::locks) {
         EXPECT_EQ(c.traits->locksExpire, expected.locksExpire);
+    }
     const char* words = expected.safety == ServerSafety::locks           ? "sicher (Sperren)"
                         : expected.safety == ServerSafety::conditional ? "sicher (bedingtes Schreiben)"
                                                                         : "nicht sicher: dieser Server";
@@ -134,7 +138,7 @@ TEST_P(RefusedServerTest, ASyncIsRefusedAndNothingIsLost)
 TEST_P(SyncServerTest, ThreeHomesAddingRemovingAndSyncingAtOnceLoseAndResurrectNothing)
 {
     Home homes[3] = {Home(*server), Home(*server), Home(*server)};
-    constexpr int kRounds = 8;
+    const int kRounds = GetParam().rounds;
     QStringList errors[3];
     std::vector<std::unique_ptr<QThread>> threads;
     for (int h = 0; h < 3; ++h) {
@@ -206,8 +210,9 @@ TEST_P(SyncServerTest, AnotherMachineSyncingBetweenReadAndWriteLosesNothing)
     proxy.release();
     ASSERT_TRUE(t->wait(60000));
     ASSERT_TRUE(ra.ok()) << ra.message.toStdString();
-    if (GetParam().safety == ServerSafety::conditional)
+    if (GetParam().safety == ServerSafety::conditional) {
         EXPECT_GE(ra.refused, 1); // its write was refused, and the copy read and merged again
+    }
 
     ASSERT_TRUE(settle(b).ok());
     ASSERT_TRUE(settle(a).ok());
