@@ -32,6 +32,21 @@
     </message>
 </context>
 <context>
+    <name>NoteCardQuoteStrip</name>
+    <message>
+        <source>Auf der Seite: „%1“</source>
+        <translation>On the page: “%1”</translation>
+    </message>
+    <message>
+        <source>Zitat geändert</source>
+        <translation>Quote changed</translation>
+    </message>
+    <message>
+        <source>Zitat übernehmen</source>
+        <translation>Use page&apos;s wording</translation>
+    </message>
+</context>
+<context>
     <name>NotesFileError</name>
     <message>
         <source>Der Name der Datei ist Teil ihres Schlüssels: Unter einem neuen Namen lässt sie sich nicht lesen. Geben Sie ihr den alten Namen zurück; zum Umbenennen dient „kestrova-cli rename ALT NEU“.</source>
@@ -851,6 +866,10 @@
         <translation>Delete</translation>
     </message>
     <message>
+        <source>Zitat übernommen.</source>
+        <translation>Quote updated to the page&apos;s wording.</translation>
+    </message>
+    <message>
         <source>Bearbeiten</source>
         <translation>Edit</translation>
     </message>
@@ -934,6 +953,10 @@
     <message>
         <source>Notiz wiederherstellen</source>
         <translation>Restore note</translation>
+    </message>
+    <message>
+        <source>Zitat übernehmen</source>
+        <translation>Use the page&apos;s wording</translation>
     </message>
 </context>
 <context>
@@ -1158,6 +1181,14 @@ Comment: %2</translation>
             <numerusform>%n notes on this page</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Nächste Markierung</source>
+        <translation>Next mark</translation>
+    </message>
+    <message>
+        <source>Vorige Markierung</source>
+        <translation>Previous mark</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::PageNotesPanel</name>
@@ -1190,6 +1221,18 @@ Comment: %2</translation>
 Auf der Seite: „%2“</source>
         <translation>In the note: “%1”
 On the page: “%2”</translation>
+    </message>
+    <message>
+        <source>Markierte Stellen</source>
+        <translation>Marked passages</translation>
+    </message>
+    <message>
+        <source>F8: nächste Markierung, Umschalt+F8: vorige</source>
+        <translation>F8: next mark, Shift+F8: previous</translation>
+    </message>
+    <message>
+        <source>Markierung %1 von %2: %3</source>
+        <translation>Mark %1 of %2: %3</translation>
     </message>
 </context>
 <context>

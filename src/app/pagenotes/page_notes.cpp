@@ -67,6 +67,7 @@ PageNotes::PageNotes(NoteEntrySource* entries, BrowserState* browser, TextContro
     , browser_(browser)
     , noteText_(noteText)
     , index_(new PageIndex(entries, this))
+    , changes_(new QuoteChanges(this))
     , remeasure_(new QTimer(this))
     , scrollPoll_(new QTimer(this))
 {
@@ -117,17 +118,23 @@ void PageNotes::connectView()
     view_ = view;
     connect(view, &WebViewController::pointerMoved, this, [this](const QPointF& pos) { pointerAt(pos, false); });
     connect(view, &WebViewController::pointerClicked, this, [this](const QPointF& pos) { pointerAt(pos, true); });
+    // A click on a mark shows its note and never reaches the page: a link
+    // under the marked words is not followed.
+    view->setClickCatcher([self = QPointer<PageNotes>(this)](const QPointF& pos) { return self && self->markAt(pos) >= 0; });
     connect(view, &WebViewController::layoutChanged, remeasure_, qOverload<>(&QTimer::start));
     // Scrolling moves the boxes on the screen, not in the document: the
     // scroll position is read for a moment after each sign of it (the
     // engine scrolls smoothly, and does not always report where to).
-    connect(view, &WebViewController::viewportMoved, this, [this]() {
-        scrollReads_ = 12;
-        if (!scrollPoll_->isActive()) {
-            readScroll();
-            scrollPoll_->start();
-        }
-    });
+    connect(view, &WebViewController::viewportMoved, this, &PageNotes::followScroll);
+}
+
+void PageNotes::followScroll()
+{
+    scrollReads_ = 12;
+    if (!scrollPoll_->isActive()) {
+        readScroll();
+        scrollPoll_->start();
+    }
 }
 
 void PageNotes::onPageStarted(const QString& url)
@@ -140,8 +147,10 @@ void PageNotes::onPageStarted(const QString& url)
     finished_ = false;
     marksCurrent_ = false;
     hovered_ = -1;
+    lastMarkStart_ = -1;
     ++generation_;
     quotes_.clear();
+    changes_->setChanges({});
     scroll_ = QPointF();
     count_ = index_->count(key_);
     Q_EMIT pageChanged(url);
@@ -188,10 +197,12 @@ void PageNotes::applyMarks()
     connectView();
     std::vector<Quote> quotes;
     for (const NoteEntry& entry : entries()) {
+        int number = 0;
         for (QuoteSelector& s : quoteSelectorsOf(entry)) {
             Quote q;
             q.text = s.exact;
             q.entry = entry;
+            q.number = number++;
             q.kept = std::move(s);
             quotes.push_back(std::move(q));
         }
@@ -232,6 +243,7 @@ void PageNotes::anchorIn(const QVariant& text, std::vector<Quote> quotes, quint6
             quotes[i].found = page.mid(a.start, a.end - a.start).simplified();
             quotes[i].before = contextBefore(page, a.start);
             quotes[i].after = contextAfter(page, a.end);
+            quotes[i].start = a.start;
         }
         places.emplace_back(a.start, a.end);
     }
@@ -280,6 +292,15 @@ void PageNotes::finish(std::vector<Quote> quotes, double startMs)
                      .arg(counts[int(AnchorStatus::changed)])
                      .arg(counts[int(AnchorStatus::orphan)]));
     }
+    QHash<QString, QuoteChanges::OfNote> changes;
+    for (const Quote& q : quotes_) {
+        if (q.status != AnchorStatus::changed)
+            continue;
+        QuoteChanges::OfNote& note = changes[q.entry.id];
+        note.html = q.entry.html().toString();
+        note.changes.push_back({q.number, q.text, {q.found, q.before, q.after, q.start}});
+    }
+    changes_->setChanges(std::move(changes));
     Q_EMIT marksApplied();
     Q_EMIT boxesChanged();
 }
@@ -330,21 +351,78 @@ void PageNotes::readScroll()
     });
 }
 
+int PageNotes::markAt(const QPointF& pos) const
+{
+    // The pointer in the viewport, the boxes in the document.
+    const QPointF at = pos + scroll_;
+    for (std::size_t q = 0; q < quotes_.size(); ++q) {
+        for (const QRectF& box : quotes_[q].boxes) {
+            if (box.contains(at))
+                return int(q);
+        }
+    }
+    return -1;
+}
+
+std::vector<int> PageNotes::marksInOrder() const
+{
+    std::vector<int> marks;
+    for (std::size_t q = 0; q < quotes_.size(); ++q) {
+        if (quotes_[q].placed() && !quotes_[q].boxes.empty())
+            marks.push_back(int(q));
+    }
+    std::stable_sort(marks.begin(), marks.end(),
+                     [this](int a, int b) { return quotes_[std::size_t(a)].start < quotes_[std::size_t(b)].start; });
+    return marks;
+}
+
+int PageNotes::goToNextMark(int step)
+{
+    const std::vector<int> marks = marksInOrder();
+    if (marks.empty())
+        return -1;
+    // By where the last one stood in the text: a new pass keeps the order.
+    const auto startOf = [this](int quote) { return quotes_[std::size_t(quote)].start; };
+    int quote = step > 0 ? marks.front() : marks.back();
+    if (lastMarkStart_ >= 0) {
+        if (step > 0) {
+            const auto after = std::find_if(marks.begin(), marks.end(), [&](int q) { return startOf(q) > lastMarkStart_; });
+            quote = after != marks.end() ? *after : marks.front();
+        } else {
+            const auto before =
+                std::find_if(marks.rbegin(), marks.rend(), [&](int q) { return startOf(q) < lastMarkStart_; });
+            quote = before != marks.rend() ? *before : marks.back();
+        }
+    }
+    return goToMark(quote) ? quote : -1;
+}
+
+bool PageNotes::goToMark(int quote)
+{
+    if (!view_ || quote < 0 || quote >= int(quotes_.size()) || quotes_[std::size_t(quote)].boxes.empty())
+        return false;
+    lastMarkStart_ = quotes_[std::size_t(quote)].start;
+    // The mark's first line a third down the view, where the eye looks.
+    const QRectF first = quotes_[std::size_t(quote)].boxes.front();
+    // untranslated: script code
+    view_->runAppScript(QStringLiteral("window.scrollTo(%1 < window.scrollX || %1 > window.scrollX + innerWidth - 40"
+                                       " ? Math.max(0, %1 - 20) : window.scrollX, Math.max(0, %2 - innerHeight / 3));")
+                            .arg(first.left())
+                            .arg(first.top()));
+    followScroll();
+    if (hovered_ != quote) {
+        hovered_ = quote;
+        Q_EMIT boxesChanged();
+    }
+    Q_EMIT markShown(quote);
+    return true;
+}
+
 void PageNotes::pointerAt(const QPointF& pos, bool clicked)
 {
     if (!view_)
         return;
-    // The pointer in the viewport, the boxes in the document.
-    const QPointF at = pos + scroll_;
-    int hit = -1;
-    for (std::size_t q = 0; q < quotes_.size() && hit < 0; ++q) {
-        for (const QRectF& box : quotes_[q].boxes) {
-            if (box.contains(at)) {
-                hit = int(q);
-                break;
-            }
-        }
-    }
+    const int hit = markAt(pos);
     if (hit >= 0 && (clicked || hit != hovered_))
         Q_EMIT noteShown(quotes_[std::size_t(hit)].entry, clicked);
     if (hit != hovered_) {
