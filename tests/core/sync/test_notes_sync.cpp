@@ -166,6 +166,11 @@ TEST(ThreeWayMergeTest, FollowsTheStoreRules)
                               QStringLiteral("t"), QString::fromLatin1(note));
     };
     const QString x = e("x"), y = e("y"), z = e("z"), w = e("w");
+    // A note of an id of its own and a second wording of it (an edit).
+    const auto v = [](const char* note) {
+        return buildNoteEntry(QDateTime(QDate(2024, 5, 1), QTime(10, 0)), QStringLiteral("https://ab.example/"),
+                              QStringLiteral("t"), QString::fromLatin1(note));
+    };
     auto notes = [](const QString& doc) {
         QStringList out;
         for (const NoteEntry& n : splitNotesDocument(doc))
@@ -186,6 +191,7 @@ TEST(ThreeWayMergeTest, FollowsTheStoreRules)
         {"removed there stays removed", x + y, w + x + y, x, "w,x", false},
         {"removed on both sides", x + y, x, x, "x", true},
         {"no base: the union", QString(), w + x, x + z, "w,x,z", false},
+        {"edited here, added there", x + v("v"), x + v("v2"), z + x + v("v"), "z,x,v2", false},
     };
     for (const Case& c : cases) {
         const ThreeWayMerge m = mergeNotesDocuments(c.base, c.mine, c.theirs);
