@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
@@ -38,8 +39,11 @@ void NotesFileLock::acquire()
     QDeadlineTimer deadline(kLockWaitMs);
     int pause = 2;
     for (;;) {
-        if (lock_.tryLock(0))
+        if (lock_.tryLock(0)) {
+            // It names this process and host: for the owner only, like the file.
+            QFile::setPermissions(lockPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             return;
+        }
         switch (lock_.error()) {
         case QLockFile::LockFailedError:
             break;

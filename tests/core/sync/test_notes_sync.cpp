@@ -5,8 +5,11 @@
 #include "core/sync/three_way_merge.h"
 #include "core/sync/webdav_client.h"
 
+#include <QDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace kestrova::test {
 namespace {
@@ -157,6 +160,46 @@ TEST_P(NotesSyncTest, FolderCheckSaysWhatWorks)
     c = checkSyncFolder(server->folderUrl(), WebDavServer::kUser, QStringLiteral("nope"));
     EXPECT_FALSE(c.ok);
     EXPECT_TRUE(c.message.contains(QStringLiteral("401")));
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// The link's files, the folders made for them and the notes file's lock
+// while the sync holds it are the owner's alone, also where an earlier
+// version left them open to others.
+TEST_P(NotesSyncTest, TheFilesOfASyncAreReadableByTheOwnerOnly)
+{
+    Home a(*server);
+    const QString data = a.dir() + QStringLiteral("/data");
+    const QStringList folders{data, data + QStringLiteral("/kestrova"), a.linkDir()}; // none there yet
+    auto linkFiles = [&]() { return QDir(a.linkDir()).entryInfoList(QDir::Files); };
+    int lockMode = -1;
+    SyncRequest req = a.request();
+    req.onStep = [&](SyncStep s) {
+        if (s == SyncStep::fetched)
+            lockMode = modeOf(a.file() + QStringLiteral(".lock"));
+    };
+    for (int round = 0; round < 2; ++round) {
+        a.add(QStringLiteral("note-%1").arg(round));
+        lockMode = -1;
+        const SyncReport r = syncNotesFile(req);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(lockMode, 0600) << "round " << round;
+        // The folders it made (a folder there before keeps its mode, the link's own does not).
+        for (const QString& f : round == 0 ? folders : QStringList{a.linkDir()})
+            EXPECT_EQ(modeOf(f), 0700) << f.toStdString() << " round " << round;
+        ASSERT_EQ(linkFiles().size(), 2); // the link and its base
+        for (const QFileInfo& f : linkFiles())
+            EXPECT_EQ(modeOf(f.filePath()), 0600) << f.fileName().toStdString() << " round " << round;
+        // As an earlier version left them: readable by all.
+        ASSERT_EQ(::chmod(QFile::encodeName(a.linkDir()).constData(), 0755), 0);
+        for (const QFileInfo& f : linkFiles())
+            ASSERT_EQ(::chmod(QFile::encodeName(f.filePath()).constData(), 0644), 0);
+    }
 }
 
 TEST(ThreeWayMergeTest, FollowsTheStoreRules)
