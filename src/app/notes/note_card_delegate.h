@@ -11,12 +11,14 @@
 // rowsMeasured() tells the view to lay its rows out once more. From then on
 // the heights, and the scroll bar's range, stay as they are while the list
 // is scrolled. A change of width measures every row again the same way.
+#include "app/notes/quote_changes.h"
 #include "core/notes/notes_document.h"
 
 #include <QCache>
 #include <QHash>
 #include <QIcon>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -24,6 +26,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAbstractItemView;
 
@@ -40,7 +43,7 @@ public:
     enum class Button { Remove = 0, Publish = 1, Unpublish = 2, Compose = 3 };
     // The part of a card under a point.
     struct Hit {
-        enum class Kind { None, Card, Link, Button };
+        enum class Kind { None, Card, Link, Button, TakeQuote };
         Kind kind = Kind::None;
         int index = -1;   // link index, or the Button
         bool operator==(const Hit&) const = default;
@@ -71,6 +74,13 @@ public:
     // Words in search form to highlight (searchWords); cards are made anew.
     void setHighlight(const QStringList& words);
 
+    // The quotes changed on the page shown: their cards show it, with the
+    // button "Zitat übernehmen" (note_card_quote_strip.h).
+    void setQuoteChanges(QuoteChanges* changes) { quoteChanges_ = changes; }
+    // The changed quotes of a row's note; null when it has none.
+    const std::vector<QuoteChanges::Change>* quoteChangesOf(const QModelIndex& index) const;
+    QRect takeQuoteRect(const QRect& item, const QModelIndex& index) const;
+
     // The card of a row, laid out at the current width; made on demand and
     // kept for a while. Null for an invalid index.
     const NoteCard* card(const QModelIndex& index) const;
@@ -94,6 +104,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The height of a row without the list's outer margins (which sizeHint
+    // adds to the first and the last row), and the same for the rows
+    // `first` .. `first + count - 1` of the view's model, in `out`.
+    int rowHeight(const QModelIndex& index) const;
+    void rowHeights(int first, int count, std::vector<int>& out) const;
 
     // Editing a card in place (note_card_editing.h): the view's edit(index)
     // opens the editor over the card, which grows to the editor's height.
@@ -131,11 +146,16 @@ private:
     QRect buttonRectInCard(const QRect& card, Button button) const;
     std::array<int, 4> buttonWidthsFor(int cardWidth) const;
 
-    // The card's height: its text's, or its editor's while that is taller.
+    int quoteStripHeight(const QModelIndex& index) const;
+    QRect quoteStripInCard(const QRect& card) const;
+
+    // The card's height: its text's (and the strip of a changed quote's),
+    // or its editor's while that is taller.
     int cardHeightAt(const QModelIndex& index) const;
 
     QAbstractItemView* view_;
     NoteCardEditing* editing_;
+    QPointer<QuoteChanges> quoteChanges_;
     const QAbstractItemModel* rowsModel_ = nullptr;
     NoteRows* rows_ = nullptr;
     QStringList highlight_;
