@@ -75,13 +75,21 @@ def read_line(fd, seconds):
 
 
 def start_display(children, env):
-    r, w = os.pipe()
-    children.start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                   env, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = read_line(r, 15)
-    os.close(r)
-    return ":" + number if number else None
+    """An Xvfb of its own on a display number no other server holds: a
+    server that finds its number taken ends at once, and the next is tried."""
+    for number in range(180, 240):
+        if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+            continue
+        r, w = os.pipe()
+        server = children.start(["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", "1280x900x24",
+                                 "-nolisten", "tcp"],
+                                env, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        ready = read_line(r, 15)
+        os.close(r)
+        if ready and server.poll() is None:
+            return ":%d" % number
+    return None
 
 
 def start_session_bus(children, env):
@@ -285,8 +293,8 @@ def main():
 
         app_env = dict(env, QT_QPA_PLATFORM="xcb", QTWEBENGINE_DISABLE_SANDBOX="1")
         page = serve_page()
-        app = children.start([app_bin, page.address], app_env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+        app_log = open(os.path.join(home, "app.log"), "wb")
+        app = children.start([app_bin, page.address], app_env, stdout=app_log, stderr=subprocess.STDOUT)
 
         # pyatspi finds the bus through this process's environment.
         os.environ.update(DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=address)
@@ -303,7 +311,9 @@ def main():
 
         found = wait_for(kestrova, TIMEOUT_S)
         if app.poll() is not None:
-            print("FAIL: the app ended with code %s" % app.returncode)
+            print("FAIL: the app ended with code %s; its last output:" % app.returncode)
+            with open(os.path.join(home, "app.log"), "rb") as log:
+                print(log.read()[-3000:].decode(errors="replace"))
             return 1
         if not found:
             print("FAIL: the app's accessibility tree with its notes did not appear within %d s" % TIMEOUT_S)
