@@ -1631,6 +1631,14 @@ On the page: “%2”</translation>
         <source>Listenseite</source>
         <translation>List page</translation>
     </message>
+    <message>
+        <source>Tage im Papierkorb</source>
+        <translation>Days in the trash</translation>
+    </message>
+    <message>
+        <source>So lange bleibt eine entfernte Notiz im Papierkorb, bevor ein Speichern sie löscht.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>kestrova::SettingsDialogState</name>
@@ -1773,6 +1781,10 @@ On the page: “%2”</translation>
     <message>
         <source>Start- und Listenseite müssen leer sein, ein Pfad wie „/liste/“ oder eine vollständige http- oder https-Adresse.</source>
         <translation>The start and list pages must be empty, a path such as “/list/” or a full http or https address.</translation>
+    </message>
+    <message>
+        <source>die Tage im Papierkorb</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
