@@ -1637,7 +1637,7 @@ On the page: “%2”</translation>
     </message>
     <message>
         <source>So lange bleibt eine entfernte Notiz im Papierkorb, bevor ein Speichern sie löscht.</source>
-        <translation type="unfinished"></translation>
+        <translation>How long a removed note stays in the trash before a save deletes it.</translation>
     </message>
 </context>
 <context>
@@ -1784,7 +1784,7 @@ On the page: “%2”</translation>
     </message>
     <message>
         <source>die Tage im Papierkorb</source>
-        <translation type="unfinished"></translation>
+        <translation>the days in the trash</translation>
     </message>
 </context>
 <context>
