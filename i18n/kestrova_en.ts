@@ -1697,5 +1697,9 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
         <source>Keine Beiträge gefunden.</source>
         <translation>No posts found.</translation>
     </message>
+    <message>
+        <source>Die Liste zeigt die ersten %1 Beiträge; %2 weitere der Seite sind ausgelassen.</source>
+        <translation>The list shows the first %1 posts; %2 more from the site are left out.</translation>
+    </message>
 </context>
 </TS>

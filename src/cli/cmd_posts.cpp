@@ -22,6 +22,9 @@ const char* kPostsUsage =
     "  title:   the title with the usual HTML entities decoded (markup stays)\n"
     "  excerpt: the excerpt, entities decoded, line feeds shown as <br>\n"
     "\n"
+    "At most 300 posts are listed; when the site sent more, a line on standard\n"
+    "error says how many were left out.\n"
+    "\n"
     "An empty feed prints \"No posts found.\". A failed fetch prints one line on\n"
     "standard error and exits with code 1: a status other than 200, no answer,\n"
     "or an answer that is no feed. An answer larger than 16 MiB, or one that\n"
@@ -40,10 +43,11 @@ int cmdPosts(CliContext& ctx, const QStringList& args)
     expectPositional(command, parsed, 0, QStringLiteral("no arguments besides --site"));
 
     QNetworkAccessManager nam;
-    const QFuture<QList<WpPost>> fetch = fetchPostsWithUnpublished(nam, ctx.settings());
+    const QFuture<WpPostList> fetch = fetchPostsWithUnpublished(nam, ctx.settings());
     waitForFinished(fetch);
     QString error;
-    const std::optional<QList<WpPost>> posts = wpPostsResult(fetch, &error);
+    qsizetype omitted = 0;
+    const std::optional<QList<WpPost>> posts = wpPostsResult(fetch, &error, &omitted);
     if (!posts) {
         if (error == kWpFetchStatusError)
             throw CliError(QStringLiteral("cannot read the posts feed: the site answered with an error status"));
@@ -71,6 +75,9 @@ int cmdPosts(CliContext& ctx, const QStringList& args)
         ctx.out << "title:   " << postDisplayText(post.title()) << '\n'
                 << "excerpt: " << postDisplayText(post.excerpt()) << '\n';
     }
+    if (omitted > 0)
+        ctx.err << "kestrova-cli: only the first " << posts->size() << " posts are listed; the site sent " << omitted
+                << " more\n";
     return 0;
 }
 

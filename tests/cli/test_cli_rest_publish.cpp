@@ -70,9 +70,14 @@ TEST_F(CliRestTest, PublishDraftAndPublishAgainKeepOnePost)
         const CliRun r = publish(QString::fromLatin1(step.status));
         EXPECT_EQ(r.code, 0) << r.text();
         EXPECT_EQ(r.out, step.out);
-        EXPECT_TRUE(r.err.startsWith("Beitrag erfolgreich gesendet: {")) << r.text();
         const QList<QVariantMap> posts = postsOfEntry();
         ASSERT_EQ(posts.size(), 1);
+        // The site's answer echoes the post; the log on stderr names only
+        // its status and number, nothing of the note.
+        EXPECT_EQ(r.err, QStringLiteral("Beitrag erfolgreich gesendet: Status %1, Beitrag %2\n")
+                             .arg(QString::fromLatin1(step.out.trimmed()))
+                             .arg(posts[0].value(QStringLiteral("id")).toLongLong())
+                             .toUtf8());
         EXPECT_EQ(posts[0].value(QStringLiteral("status")).toString(), QString::fromLatin1(step.status));
     }
     // The id map lies in the app's data folder of this home.

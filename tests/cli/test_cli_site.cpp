@@ -96,6 +96,13 @@ TEST_F(CliSiteTest, PostsReportsAFailedOrEmptyFeed)
     const CliRun empty = cli({QStringLiteral("posts")});
     EXPECT_EQ(empty.code, 0) << empty.text();
     EXPECT_EQ(empty.out, QByteArray("No posts found.\n"));
+
+    // A site that ignores per_page: the first 300 posts, and a line that says so.
+    site.setFeedAnswer(HookAnswer(200, "[" + QByteArray(R"({"slug":"p"},)").repeated(309) + R"({"slug":"p"}])"));
+    const CliRun cut = cli({QStringLiteral("posts")});
+    EXPECT_EQ(cut.code, 0) << cut.text();
+    EXPECT_EQ(cut.out.count("address: "), 300);
+    EXPECT_EQ(cut.err, QByteArray("kestrova-cli: only the first 300 posts are listed; the site sent 10 more\n"));
 }
 
 TEST_F(CliSiteTest, PublishSendsTheEntryAndItAppearsInTheFeed)
@@ -126,7 +133,8 @@ TEST_F(CliSiteTest, PublishSendsTheEntryAndItAppearsInTheFeed)
                                    QString::fromLatin1(kId), QStringLiteral("--status=draft")});
     EXPECT_EQ(draft.code, 0) << draft.text();
     EXPECT_EQ(draft.out, QByteArray("200\n"));
-    EXPECT_TRUE(draft.err.startsWith("Beitrag erfolgreich gesendet: ")) << draft.text(); // the debug log
+    EXPECT_TRUE(draft.err.startsWith("Beitrag erfolgreich gesendet: Status 200")) << draft.text(); // the debug log
+    EXPECT_FALSE(draft.err.contains("Gute Quelle")) << draft.text();
     EXPECT_FALSE(cli({QStringLiteral("posts")}).out.contains("Startseite"));
 }
 

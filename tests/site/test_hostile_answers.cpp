@@ -32,7 +32,7 @@ QByteArray nested(int levels, const QByteArray& inside = {})
 std::optional<QList<WpPost>> fetch(const DemoSite& site, QString* error, int timeoutMs = 60000)
 {
     QNetworkAccessManager nam;
-    const QFuture<QList<WpPost>> future = fetchWpPosts(nam, site.baseUrl());
+    const QFuture<WpPostList> future = fetchWpPosts(nam, site.baseUrl());
     if (!waitForFuture(future, timeoutMs)) {
         *error = QStringLiteral("timed out");
         return std::nullopt;
@@ -171,7 +171,7 @@ TEST(HostileFeed, SlowAnswersArriveAndAbandonedFetchesAreHarmless)
     }
 
     // The manager goes away while the answer is still on its way.
-    QFuture<QList<WpPost>> orphan;
+    QFuture<WpPostList> orphan;
     {
         QNetworkAccessManager nam;
         orphan = fetchWpPosts(nam, site.baseUrl());
@@ -192,7 +192,7 @@ TEST(HostileSubmission, SlowAndBrokenAnswers)
     site.setSubmitAnswer(HookAnswer(200, R"({"id":1,"status":"publish"})").delayed(1500));
     SubmitOutcome o = submit(site.settings());
     EXPECT_EQ(o.status, 200) << o.error.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral(R"(Beitrag erfolgreich gesendet: {"id":1,"status":"publish"})")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Beitrag erfolgreich gesendet: Status 200, Beitrag 1")));
 
     log.clear();
     for (const int cut : {0, 10}) {

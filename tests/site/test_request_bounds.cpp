@@ -65,7 +65,7 @@ TEST(SiteRequestBounds, TheFeedEndsWithTheLimitsReason)
         QNetworkAccessManager nam;
         QElapsedTimer clock;
         clock.start();
-        const QFuture<QList<WpPost>> future = fetchWpPosts(nam, server.baseUrl());
+        const QFuture<WpPostList> future = fetchWpPosts(nam, server.baseUrl());
         ASSERT_TRUE(waitForFuture(future, 30000)) << "the fetch never ended";
         EXPECT_LT(clock.elapsed(), 10000);
         QString error;

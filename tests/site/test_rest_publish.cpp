@@ -122,7 +122,7 @@ TEST(RestPublish, PublishUnpublishAndPublishAgainKeepOnePost)
     EXPECT_TRUE(o.result->ok);
     EXPECT_TRUE(o.result->hint.isEmpty());
     EXPECT_EQ(publishMessage(*o.result), QStringLiteral("done: <201>."));
-    EXPECT_TRUE(log.lines().value(0).startsWith(QStringLiteral("Beitrag erfolgreich gesendet: {")));
+    EXPECT_EQ(log.lines().value(0), QStringLiteral("Beitrag erfolgreich gesendet: Status 201, Beitrag %1").arg(o.result->postId));
 
     // The request as WordPress receives it.
     auto req = site.lastSubmission();
@@ -272,7 +272,7 @@ TEST(RestPublish, RefusedSignInsAndRightsGiveTheirHints)
         EXPECT_FALSE(o.result->ok);
         EXPECT_EQ(publishMessage(*o.result), QStringLiteral("done: <%1>. ").arg(c.status) + c.hint);
         ASSERT_EQ(log.lines().size(), 1);
-        EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("Fehler: %1 {\"code\":").arg(c.status)));
+        EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("Fehler: %1 (").arg(c.status))) << log.lines()[0].toStdString();
         EXPECT_FALSE(fx.map.find(s.siteBaseUrl, kEntryId)) << "nothing is remembered";
     }
     EXPECT_TRUE(postsOfEntry(site, kEntryId).isEmpty());
@@ -360,7 +360,7 @@ TEST(RestPublish, TheApplicationPasswordNeverReachesTheLog)
             EXPECT_FALSE(line.contains(encoded)) << line.toStdString();
         }
     }
-    EXPECT_TRUE(lines.last().contains(QStringLiteral("[key]")));
+    EXPECT_EQ(lines.last(), QStringLiteral("Fehler: 500"));
 }
 
 TEST(DemoSiteRest, IndexSignInAndRights)

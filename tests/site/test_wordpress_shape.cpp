@@ -28,7 +28,7 @@ DemoSiteOptions wordpressShape()
 std::optional<QList<WpPost>> postsOf(const Settings& settings, QString* error = nullptr)
 {
     QNetworkAccessManager nam;
-    const QFuture<QList<WpPost>> f = fetchPostsWithUnpublished(nam, settings);
+    const QFuture<WpPostList> f = fetchPostsWithUnpublished(nam, settings);
     if (!waitForFuture(f))
         return std::nullopt;
     return wpPostsResult(f, error);

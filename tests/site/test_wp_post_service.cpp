@@ -87,7 +87,7 @@ TEST(SubmitPost, SendsTheRequestByteForByte)
 
     const json answer = json::parse(feedJson(site).dump()); // the draft is stored but not shown
     EXPECT_TRUE(feedItemWithStrId(answer, "2024-05-01 10:11:12 29").is_null());
-    EXPECT_TRUE(log.contains(QStringLiteral("Beitrag erfolgreich gesendet: {\"id\":7,\"status\":\"draft\"}")))
+    EXPECT_TRUE(log.contains(QStringLiteral("Beitrag erfolgreich gesendet: Status 200, Beitrag 7")))
         << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(logMentions(log, site.key()));
 }
@@ -102,28 +102,34 @@ TEST(SubmitPost, ReturnsAndLogsEveryStatusCode)
         const Outcome o = submit(wrongKey);
         EXPECT_EQ(o.status, 401) << o.error.toStdString();
         ASSERT_EQ(log.lines().size(), 1);
-        EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("Fehler: 401 {\"code\":\"rest_forbidden\"")))
-            << log.lines()[0].toStdString();
+        EXPECT_EQ(log.lines()[0], QStringLiteral("Fehler: 401 (rest_forbidden)"));
         EXPECT_FALSE(logMentions(log, wrongKey.submissionKey));
         EXPECT_FALSE(logMentions(log, site.key()));
     }
 
+    // The log names the status, the post number and an error code, never
+    // the answer's text: a site echoes the note it was sent.
+    const QByteArray echo = R"({"id":12,"title":{"rendered":"Geheime Bemerkung"},"content":"Geheime Bemerkung"})";
     struct Case {
         const char* name;
         HookAnswer answer;
         int status;
         QString line;
     } cases[] = {
-        {"500 in Latin-1", HookAnswer(500, "\xc4rger", QByteArray("text/plain; charset=ISO-8859-1")), 500,
-         QStringLiteral("Fehler: 500 Ärger")},
-        {"200 without content type", HookAnswer(200, "ok \xe4", std::nullopt), 200,
-         QStringLiteral("Beitrag erfolgreich gesendet: ok ä")},
-        {"201 is no success", HookAnswer(201, R"({"id":1})", QByteArray("application/json")), 201,
-         QStringLiteral("Fehler: 201 {\"id\":1}")},
-        {"redirect is not followed", HookAnswer(302, ""), 302, QStringLiteral("Fehler: 302 ")},
-        {"empty body", HookAnswer(404, ""), 404, QStringLiteral("Fehler: 404 ")},
-        {"a key echoed by the server is masked", HookAnswer(403, "bad key " + site.key().toUtf8()), 403,
-         QStringLiteral("Fehler: 403 bad key [key]")},
+        {"200 echoing the note", HookAnswer(200, echo, QByteArray("application/json")), 200,
+         QStringLiteral("Beitrag erfolgreich gesendet: Status 200, Beitrag 12")},
+        {"200 without JSON", HookAnswer(200, "ok Geheime Bemerkung", std::nullopt), 200,
+         QStringLiteral("Beitrag erfolgreich gesendet: Status 200")},
+        {"500 as text", HookAnswer(500, "\xc4rger Geheime Bemerkung", QByteArray("text/plain; charset=ISO-8859-1")),
+         500, QStringLiteral("Fehler: 500")},
+        {"201 is no success", HookAnswer(201, echo, QByteArray("application/json")), 201,
+         QStringLiteral("Fehler: 201")},
+        {"an error code of free text is left out",
+         HookAnswer(400, R"({"code":"Geheime Bemerkung","message":"Geheime Bemerkung"})", QByteArray("application/json")),
+         400, QStringLiteral("Fehler: 400")},
+        {"redirect is not followed", HookAnswer(302, ""), 302, QStringLiteral("Fehler: 302")},
+        {"a key echoed by the server", HookAnswer(403, "bad key " + site.key().toUtf8()), 403,
+         QStringLiteral("Fehler: 403")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

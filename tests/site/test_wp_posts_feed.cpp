@@ -227,11 +227,47 @@ TEST(ParseWpPostsBody, FailsOnBodiesThatAreNoListOfPosts)
     }
 }
 
+// A feed of `count` posts with the slugs p0, p1, ... followed by `tail`.
+QByteArray feedOf(int count, const QByteArray& tail = {})
+{
+    QByteArray body = "[";
+    for (int i = 0; i < count; ++i)
+        body += (i ? "," : "") + QByteArray(R"({"slug":"p)") + QByteArray::number(i) + "\"}";
+    return body + tail + "]";
+}
+
+TEST(ParseWpPostsBody, KeepsAtMostTheCapAndCountsTheRest)
+{
+    ASSERT_EQ(kMaxListedPosts, 300);
+    struct Case {
+        const char* name;
+        QByteArray body;
+        qsizetype kept, omitted;
+    } cases[] = {
+        {"one below the cap", feedOf(299), 299, 0},
+        {"exactly the cap", feedOf(300), 300, 0},
+        {"one past the cap", feedOf(301), 300, 1},
+        // Elements past the cap are counted, never converted.
+        {"past the cap anything goes", feedOf(300, R"(,1,{"title":"plain"},[])"), 300, 3},
+        {"a million posts", QByteArray("[") + QByteArray("{},").repeated(999999) + "{}]", 300, 999700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qsizetype omitted = -1;
+        const QList<WpPost> posts = parseWpPostsBody(c.body, QStringLiteral("application/json"), &omitted);
+        ASSERT_EQ(posts.size(), c.kept);
+        EXPECT_EQ(omitted, c.omitted);
+        if (posts[0].slug() == QLatin1String("p0")) {
+            EXPECT_EQ(posts.last().slug(), QStringLiteral("p%1").arg(c.kept - 1)) << "the first posts, in feed order";
+        }
+    }
+}
+
 // Runs a fetch to its end: the posts, or the failure's message.
 std::optional<QList<WpPost>> fetch(const DemoSite& site, QString* error)
 {
     QNetworkAccessManager nam;
-    const QFuture<QList<WpPost>> future = fetchWpPosts(nam, site.baseUrl());
+    const QFuture<WpPostList> future = fetchWpPosts(nam, site.baseUrl());
     if (!waitForFuture(future)) {
         *error = QStringLiteral("timed out");
         return std::nullopt;
@@ -307,6 +343,34 @@ TEST(FetchWpPosts, FollowsTheAnswerItGets)
             EXPECT_EQ(error, c.error);
         }
     }
+}
+
+TEST(FetchWpPosts, TheUnpublishedPostsAndTheFeedTogetherKeepTheCap)
+{
+    DemoSite site;
+    QNetworkAccessManager nam;
+    const auto listed = [&](qsizetype* omitted) {
+        const QFuture<WpPostList> future = fetchPostsWithUnpublished(nam, site.restSettings());
+        EXPECT_TRUE(waitForFuture(future));
+        QString error;
+        const std::optional<QList<WpPost>> posts = wpPostsResult(future, &error, omitted);
+        EXPECT_TRUE(posts) << error.toStdString();
+        return posts.value_or(QList<WpPost>());
+    };
+    site.setFeedAnswer(HookAnswer(200, "[]", QByteArray("application/json")));
+    qsizetype omitted = -1;
+    const qsizetype unpublished = listed(&omitted).size();
+    ASSERT_GT(unpublished, 0) << "the demo site keeps a draft";
+    EXPECT_EQ(omitted, 0);
+
+    // The unpublished posts come first; the feed fills the list up to the cap.
+    site.setFeedAnswer(HookAnswer(200, feedOf(310), QByteArray("application/json")));
+    const QList<WpPost> posts = listed(&omitted);
+    ASSERT_EQ(posts.size(), kMaxListedPosts);
+    EXPECT_EQ(omitted, unpublished + 10);
+    EXPECT_NE(posts[0].details().status, QStringLiteral("publish"));
+    EXPECT_EQ(posts[unpublished].slug(), QStringLiteral("p0"));
+    EXPECT_EQ(posts.last().slug(), QStringLiteral("p%1").arg(kMaxListedPosts - unpublished - 1));
 }
 
 TEST(FetchWpPosts, FailsWithTheTransportErrorWhenNothingAnswers)

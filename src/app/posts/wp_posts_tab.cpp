@@ -160,6 +160,15 @@ void WpPostsTab::build()
     // 10 px around the list, 2 px below each card.
     listLayout_->setContentsMargins(10, 10, 10, 12);
     listLayout_->setSpacing(2);
+    cutNote_ = new QLabel();
+    cutNote_->setObjectName(QStringLiteral("postsCutNote"));
+    cutNote_->setTextFormat(Qt::PlainText);
+    cutNote_->setWordWrap(true);
+    cutNote_->setAlignment(Qt::AlignCenter);
+    applyBodyMedium(cutNote_);
+    cutNote_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(theme().bodyMedium.color)));
+    cutNote_->hide();
+    listLayout_->addWidget(cutNote_);
     listLayout_->addStretch(1);
     list_->setWidget(listContent_);
     pages_->addWidget(list_);
@@ -215,6 +224,9 @@ void WpPostsTab::rebuild()
             listLayout_->insertWidget(at++, card);
             cards_.append(card);
         }
+        const qsizetype omitted = state_->omittedPosts();
+        cutNote_->setText(omitted > 0 ? cutText(cards_.size(), omitted) : QString());
+        cutNote_->setVisible(omitted > 0);
         pages_->setCurrentWidget(list_);
         break;
     }

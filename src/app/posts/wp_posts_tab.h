@@ -76,10 +76,18 @@ public:
     QScrollArea* listArea() const { return list_; }
     PullToRefresh* pullToRefresh() const { return pull_; }
     QList<PostCard*> cards() const { return cards_; }
+    // Below the cards when the site sent more posts than the tab lists.
+    QLabel* cutNote() const { return cutNote_; }
 
     static QString errorText() { return tr("Fehler beim Abruf der Daten"); }
     static QString retryText() { return tr("Erneut versuchen"); }
     static QString emptyText() { return tr("Keine Beiträge gefunden."); }
+    static QString cutText(qsizetype listed, qsizetype omitted)
+    {
+        return tr("Die Liste zeigt die ersten %1 Beiträge; %2 weitere der Seite sind ausgelassen.")
+            .arg(listed)
+            .arg(omitted);
+    }
 
 private:
     void build();
@@ -98,6 +106,7 @@ private:
     QVBoxLayout* listLayout_ = nullptr;
     PullToRefresh* pull_ = nullptr;
     QList<PostCard*> cards_;
+    QLabel* cutNote_ = nullptr;
 };
 
 } // namespace kestrova

@@ -8,10 +8,10 @@ namespace kestrova {
 
 namespace {
 
-QFuture<QList<WpPost>> failedFetch(const QString& message)
+QFuture<WpPostList> failedFetch(const QString& message)
 {
-    QPromise<QList<WpPost>> promise;
-    QFuture<QList<WpPost>> future = promise.future();
+    QPromise<WpPostList> promise;
+    QFuture<WpPostList> future = promise.future();
     promise.start();
     promise.setException(std::make_exception_ptr(WpFetchError(message)));
     promise.finish();
@@ -42,10 +42,11 @@ void WpPostsTabState::startFetch()
     futurePosts_ = fetch_();
     phase_ = Phase::waiting;
     posts_.clear();
+    omitted_ = 0;
     // A new watcher for each fetch: dropping the old one drops whatever the
     // replaced fetch might still report.
-    watcher_ = std::make_unique<QFutureWatcher<QList<WpPost>>>();
-    QFutureWatcher<QList<WpPost>>* watcher = watcher_.get();
+    watcher_ = std::make_unique<QFutureWatcher<WpPostList>>();
+    QFutureWatcher<WpPostList>* watcher = watcher_.get();
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher]() {
         if (watcher == watcher_.get())
             fetchFinished();
@@ -58,7 +59,9 @@ void WpPostsTabState::fetchFinished()
     if (!futurePosts_.isFinished())
         return;
     // Every failure looks the same to the reader; the error itself is not shown.
-    const std::optional<QList<WpPost>> posts = wpPostsResult(futurePosts_);
+    qsizetype omitted = 0;
+    const std::optional<QList<WpPost>> posts = wpPostsResult(futurePosts_, nullptr, &omitted);
+    omitted_ = posts ? omitted : 0;
     if (!posts) {
         phase_ = Phase::failed;
         posts_.clear();

@@ -5,6 +5,7 @@
 #include "app/services/text_controller.h"
 #include "core/config/settings.h"
 #include "core/site/wp_post.h"
+#include "core/site/wp_posts_feed.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -34,7 +35,7 @@ struct WpPostsTabDeps {
 class WpPostsTabState : public QObject {
     Q_OBJECT
 public:
-    using Fetch = std::function<QFuture<QList<WpPost>>()>;
+    using Fetch = std::function<QFuture<WpPostList>()>;
 
     // Starts the first fetch at once. `fetch` defaults to
     // fetchPostsWithUnpublished with the network and the settings of `deps`.
@@ -46,8 +47,10 @@ public:
     Phase phase() const { return phase_; }
     // The posts of the finished fetch (empty unless phase() is list).
     const QList<WpPost>& posts() const { return posts_; }
+    // How many posts of the site's answer were left out past kMaxListedPosts.
+    qsizetype omittedPosts() const { return omitted_; }
     // The fetch whose result the tab shows.
-    QFuture<QList<WpPost>> futurePosts() const { return futurePosts_; }
+    QFuture<WpPostList> futurePosts() const { return futurePosts_; }
 
     // Starts a new fetch that replaces the present one and returns at once;
     // the tab shows the progress indicator until the new fetch ends. The
@@ -70,12 +73,13 @@ private:
 
     WpPostsTabDeps deps_;
     Fetch fetch_;
-    QFuture<QList<WpPost>> futurePosts_;
+    QFuture<WpPostList> futurePosts_;
     // Observes futurePosts_ alone; replaced with each new fetch so that an
     // earlier fetch can no longer report.
-    std::unique_ptr<QFutureWatcher<QList<WpPost>>> watcher_;
+    std::unique_ptr<QFutureWatcher<WpPostList>> watcher_;
     Phase phase_ = Phase::waiting;
     QList<WpPost> posts_;
+    qsizetype omitted_ = 0;
 };
 
 } // namespace kestrova

@@ -9,19 +9,47 @@ JsonTooDeepError::JsonTooDeepError()
 {
 }
 
+namespace {
+
+// Whether the arrays and objects of `text` nest deeper than `limit`, in one
+// pass that steps over strings. The parser reads strings the same way, so
+// it never goes deeper than this scan saw before it stops at an error.
+bool nestsDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 nlohmann::json parseJsonWithDepthLimit(std::string_view text)
 {
-    // The parser reports the depth of every value it starts; an array or
-    // object at depth kMaxJsonDepth holds values one level deeper.
-    const nlohmann::json::parser_callback_t limit = [](int depth, nlohmann::json::parse_event_t event,
-                                                       nlohmann::json&) {
-        if (depth >= kMaxJsonDepth
-            && (event == nlohmann::json::parse_event_t::array_start
-                || event == nlohmann::json::parse_event_t::object_start))
-            throw JsonTooDeepError();
-        return true;
-    };
-    return nlohmann::json::parse(text.begin(), text.end(), limit);
+    // The depth is checked before the parse rather than by the parser's
+    // callback: with a callback, the parser looks through the whole
+    // enclosing array each time an object ends, which makes a long feed of
+    // posts quadratic (400,000 posts took 30 s).
+    if (nestsDeeperThan(text, kMaxJsonDepth))
+        throw JsonTooDeepError();
+    return nlohmann::json::parse(text.begin(), text.end());
 }
 
 } // namespace kestrova

@@ -5,6 +5,7 @@
 #include "core/net/basic_auth.h"
 #include "core/net/bounded_reply.h"
 #include "core/net/secret_mask.h"
+#include "core/site/answer_log.h"
 #include "core/site/http_answer.h"
 #include "core/site/post_draft.h"
 #include "core/site/post_id_map.h"
@@ -95,11 +96,7 @@ struct RestSend {
             return;
         }
         const bool ok = answer.status == 200 || answer.status == 201;
-        const QString text = mask.apply(decodeHttpBodyText(answer.body, answer.contentType));
-        if (ok)
-            debugLog(QStringLiteral("Beitrag erfolgreich gesendet: ") + text);
-        else
-            debugLog(QStringLiteral("Fehler: ") + QString::number(answer.status) + QLatin1Char(' ') + text);
+        debugLog(ok ? sentAnswerLogLine(answer.status, answer.body) : failedAnswerLogLine(answer.status, answer.body));
 
         if (existing && answer.status == 404 && mayRetry) {
             // The post was deleted on the site: this entry becomes a new one.
@@ -136,7 +133,7 @@ struct RestSend {
             RestAnswer rest;
             rest.answered = true;
             rest.status = answer.status;
-            rest.body = text.toUtf8();
+            rest.body = mask.apply(decodeHttpBodyText(answer.body, answer.contentType)).toUtf8();
             result.error = restErrorText(rest);
         }
         promise->addResult(result);
@@ -309,13 +306,10 @@ QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, co
             promise->finish();
             return;
         }
-        // The answer is logged as it came, except that a key echoed by the
-        // server is masked: the key never reaches the log.
-        const QString text = mask.apply(decodeHttpBodyText(answer.body, answer.contentType));
-        if (answer.status == 200)
-            debugLog(QStringLiteral("Beitrag erfolgreich gesendet: ") + text);
-        else
-            debugLog(QStringLiteral("Fehler: ") + QString::number(answer.status) + QLatin1Char(' ') + text);
+        // The answer echoes the note (and may echo the key): the log names
+        // its status and post number only.
+        debugLog(answer.status == 200 ? sentAnswerLogLine(answer.status, answer.body)
+                                      : failedAnswerLogLine(answer.status, answer.body));
         promise->addResult(answer.status);
         promise->finish();
     });

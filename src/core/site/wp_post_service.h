@@ -45,10 +45,10 @@ QByteArray submissionBody(const QString& id, const QString& pageAddress, const Q
 // "x-api-key: <settings.submissionKey>", in this order, and the body of
 // submissionBody(). Redirects are not followed (a 3xx is the answer).
 //
-// When the answer arrives, writes one debug log line: for status 200
-// "Beitrag erfolgreich gesendet: <body text>", otherwise
-// "Fehler: <code> <body text>" (body text by the feed's character set rule);
-// the future then yields the status code, whatever it is. Without an HTTP
+// When the answer arrives, writes one debug log line that names the status
+// and the post's number but nothing of the answer's text (answer_log.h):
+// "Beitrag erfolgreich gesendet: Status 200, Beitrag 7" for status 200, else
+// "Fehler: 403 (code)"; the future then yields the status code, whatever it is. Without an HTTP
 // answer the future fails with SubmitError and nothing is logged.
 // Each call sends one request; calls may overlap.
 QFuture<int> submitPost(QNetworkAccessManager& nam, const Settings& settings, const QString& id,

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QPromise>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -88,20 +89,25 @@ QString postAddress(const WpPost& post)
     return decoded;
 }
 
-QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentType)
+QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentType, qsizetype* omitted)
 {
     try {
         const QString text = decodeHttpBodyText(body, contentType);
         const nlohmann::json doc = parseJsonWithDepthLimit(text.toStdString());
         if (!doc.is_array())
             throw WpFetchError(QStringLiteral("posts feed: the JSON value is not an array"));
+        const qsizetype count = static_cast<qsizetype>(doc.size());
+        const qsizetype kept = std::min(count, kMaxListedPosts);
         QList<WpPost> posts;
-        posts.reserve(static_cast<qsizetype>(doc.size()));
-        for (const auto& item : doc) {
+        posts.reserve(kept);
+        for (qsizetype i = 0; i < kept; ++i) {
+            const nlohmann::json& item = doc[static_cast<size_t>(i)];
             if (!item.is_object())
                 throw WpFetchError(QStringLiteral("posts feed: an element of the array is not an object"));
             posts.append(WpPost::fromJson(item));
         }
+        if (omitted)
+            *omitted = count - kept;
         return posts;
     } catch (const WpFetchError&) {
         throw;
@@ -110,12 +116,12 @@ QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentTyp
     }
 }
 
-QFuture<QList<WpPost>> fetchWpPosts(QNetworkAccessManager& nam, const QString& siteBaseUrl)
+QFuture<WpPostList> fetchWpPosts(QNetworkAccessManager& nam, const QString& siteBaseUrl)
 {
     Settings site;
     site.siteBaseUrl = siteBaseUrl;
-    auto promise = std::make_shared<QPromise<QList<WpPost>>>();
-    QFuture<QList<WpPost>> future = promise->future();
+    auto promise = std::make_shared<QPromise<WpPostList>>();
+    QFuture<WpPostList> future = promise->future();
     promise->start();
 
     QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(site.postsFeedUrl())));
@@ -126,7 +132,9 @@ QFuture<QList<WpPost>> fetchWpPosts(QNetworkAccessManager& nam, const QString& s
                 throw WpFetchError(answer.transportError);
             if (answer.status != 200)
                 throw WpFetchError(kWpFetchStatusError);
-            promise->addResult(parseWpPostsBody(answer.body, answer.contentType));
+            WpPostList list;
+            list.posts = parseWpPostsBody(answer.body, answer.contentType, &list.omitted);
+            promise->addResult(std::move(list));
         } catch (const WpFetchError&) {
             promise->setException(std::current_exception());
         } catch (const std::exception& e) {
@@ -140,16 +148,16 @@ QFuture<QList<WpPost>> fetchWpPosts(QNetworkAccessManager& nam, const QString& s
 namespace {
 
 // The unpublished posts of the signed-in user; never fails (empty instead).
-QFuture<QList<WpPost>> fetchUnpublished(QNetworkAccessManager& nam, const Settings& settings)
+QFuture<WpPostList> fetchUnpublished(QNetworkAccessManager& nam, const Settings& settings)
 {
-    auto promise = std::make_shared<QPromise<QList<WpPost>>>();
-    QFuture<QList<WpPost>> future = promise->future();
+    auto promise = std::make_shared<QPromise<WpPostList>>();
+    QFuture<WpPostList> future = promise->future();
     promise->start();
     WpRestClient(nam, settings).get(kUnpublishedPostsRoute, [promise](const RestAnswer& answer) {
-        QList<WpPost> posts;
+        WpPostList posts;
         if (answer.ok()) {
             try {
-                posts = parseWpPostsBody(answer.body, answer.contentType);
+                posts.posts = parseWpPostsBody(answer.body, answer.contentType, &posts.omitted);
             } catch (const WpFetchError& e) {
                 debugLog(QStringLiteral("Unveröffentlichte Beiträge nicht lesbar: ") + e.message());
             }
@@ -164,23 +172,40 @@ QFuture<QList<WpPost>> fetchUnpublished(QNetworkAccessManager& nam, const Settin
 
 } // namespace
 
-QFuture<QList<WpPost>> fetchPostsWithUnpublished(QNetworkAccessManager& nam, const Settings& settings)
+namespace {
+
+// The unpublished posts first, then the feed, cut to kMaxListedPosts.
+WpPostList joined(const WpPostList& unpublished, const WpPostList& published)
 {
-    QFuture<QList<WpPost>> feed = fetchWpPosts(nam, settings.siteBaseUrl);
+    WpPostList all;
+    const qsizetype keptPublished = std::min(published.posts.size(), kMaxListedPosts - unpublished.posts.size());
+    all.posts.reserve(unpublished.posts.size() + keptPublished);
+    all.posts.append(unpublished.posts);
+    all.posts.append(published.posts.first(keptPublished));
+    all.omitted = unpublished.omitted + published.omitted + (published.posts.size() - keptPublished);
+    return all;
+}
+
+} // namespace
+
+QFuture<WpPostList> fetchPostsWithUnpublished(QNetworkAccessManager& nam, const Settings& settings)
+{
+    QFuture<WpPostList> feed = fetchWpPosts(nam, settings.siteBaseUrl);
     if (settings.publishMethod != PublishMethod::rest || WpRestClient::credentialsProblem(settings))
         return feed;
     return fetchUnpublished(nam, settings)
         .then(QtFuture::Launch::Sync,
-              [feed](const QList<WpPost>& unpublished) mutable {
-                  return feed.then(QtFuture::Launch::Sync,
-                                   [unpublished](const QList<WpPost>& published) { return unpublished + published; });
+              [feed](const WpPostList& unpublished) mutable {
+                  return feed.then(QtFuture::Launch::Sync, [unpublished](const WpPostList& published) {
+                      return joined(unpublished, published);
+                  });
               })
         .unwrap();
 }
 
-std::optional<QList<WpPost>> wpPostsResult(const QFuture<QList<WpPost>>& finished, QString* error)
+std::optional<QList<WpPost>> wpPostsResult(const QFuture<WpPostList>& finished, QString* error, qsizetype* omitted)
 {
-    QFuture<QList<WpPost>> f = finished;
+    QFuture<WpPostList> f = finished;
     try {
         f.waitForFinished();
     } catch (const WpFetchError& e) {
@@ -197,7 +222,10 @@ std::optional<QList<WpPost>> wpPostsResult(const QFuture<QList<WpPost>>& finishe
             *error = QStringLiteral("posts feed: the fetch was cancelled");
         return std::nullopt;
     }
-    return f.resultAt(0);
+    const WpPostList list = f.resultAt(0);
+    if (omitted)
+        *omitted = list.omitted;
+    return list.posts;
 }
 
 } // namespace kestrova

@@ -61,11 +61,25 @@ QString postAddress(const WpPost& post);
 // Whether `text` is an absolute http or https address with a host.
 bool isAbsoluteWebAddress(const QString& text);
 
+// The posts tab and `kestrova-cli posts` list at most this many posts (ten
+// pages of the feed's 30): a site that ignores per_page cannot make the list
+// grow without bound. The rest of an answer is counted, not read.
+inline constexpr qsizetype kMaxListedPosts = 300;
+
+// What a fetch yields: the posts in feed order, at most kMaxListedPosts, and
+// how many posts of the answers were left out past that cap.
+struct WpPostList {
+    QList<WpPost> posts;
+    qsizetype omitted = 0;
+};
+
 // Decodes and parses a feed body (status 200 already checked): the body text
 // by the character set rule of decodeHttpBodyText, then JSON that must be an
-// array of objects, each turned into a post by WpPost::fromJson, in order.
+// array, whose first kMaxListedPosts elements must be objects, each turned
+// into a post by WpPost::fromJson, in order; the number of elements past the
+// cap goes to *omitted. Linear in the body's length.
 // Throws WpFetchError carrying the underlying error's text; no partial results.
-QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentType);
+QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentType, qsizetype* omitted = nullptr);
 
 // Fetches the posts feed: GET siteBaseUrl + "/wp-json/wp/v2/posts?_embed&per_page=30"
 // through `nam`, without headers of its own, retry or cache, under the
@@ -82,7 +96,7 @@ QList<WpPost> parseWpPostsBody(const QByteArray& body, const QString& contentTyp
 // future with setFuture(): the watcher then reports the newest fetch alone,
 // and the result of a replaced fetch is ignored. If the manager is destroyed
 // first, the future ends cancelled without a result.
-QFuture<QList<WpPost>> fetchWpPosts(QNetworkAccessManager& nam, const QString& siteBaseUrl);
+QFuture<WpPostList> fetchWpPosts(QNetworkAccessManager& nam, const QString& siteBaseUrl);
 
 // The route of the signed-in user's unpublished posts (drafts, pending and
 // scheduled), below /wp-json/wp/v2.
@@ -94,11 +108,14 @@ inline const QString kUnpublishedPostsRoute =
 // unpublished posts (GET kUnpublishedPostsRoute signed in), those first in
 // the site's order. The feed's failure is the fetch's; when only the
 // unpublished posts cannot be read, the feed comes alone and the debug log
-// says why (never with a secret). Both requests run at once.
-QFuture<QList<WpPost>> fetchPostsWithUnpublished(QNetworkAccessManager& nam, const Settings& settings);
+// says why (never with a secret). Both requests run at once. Together they
+// keep at most kMaxListedPosts posts.
+QFuture<WpPostList> fetchPostsWithUnpublished(QNetworkAccessManager& nam, const Settings& settings);
 
 // Reads a finished fetch: its posts, or std::nullopt with the failure's
-// message in *error (also for a cancelled fetch).
-std::optional<QList<WpPost>> wpPostsResult(const QFuture<QList<WpPost>>& finished, QString* error = nullptr);
+// message in *error (also for a cancelled fetch); *omitted gets the number of
+// posts left out past kMaxListedPosts.
+std::optional<QList<WpPost>> wpPostsResult(const QFuture<WpPostList>& finished, QString* error = nullptr,
+                                           qsizetype* omitted = nullptr);
 
 } // namespace kestrova

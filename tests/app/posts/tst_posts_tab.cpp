@@ -147,6 +147,7 @@ private Q_SLOTS:
     void outcomes();
     void cardsShowDecodedPlainText();
     void longExcerptEndsInEllipsisOnItsTenthLine();
+    void aFeedPastTheCapIsCutAndSaysSo();
     void tapOnAddressOpensThePostInTheBrowserTab();
     void refusedAddressKeepsThePostsTab_data();
     void refusedAddressKeepsThePostsTab();
@@ -236,6 +237,32 @@ void TestPostsTab::cardsShowDecodedPlainText()
     QCOMPARE(image.pixelColor(image.width() - 3, image.height() / 2), FixedColors::card());
     QCOMPARE(card->geometry().topLeft(), QPoint(10, 10));
     QCOMPARE(cards[1]->geometry().top(), card->geometry().bottom() + 1 + 2);
+}
+
+void TestPostsTab::aFeedPastTheCapIsCutAndSaysSo()
+{
+    // A site that ignores per_page: the tab lists the first posts only and
+    // says how many it left out.
+    std::vector<FeedPost> many;
+    for (int i = 0; i < 1000; ++i)
+        many.push_back({"https://a.de/" + std::to_string(i), "T" + std::to_string(i), "e"});
+    DemoSite site;
+    site.setFeedAnswer(HookAnswer(200, feedBody(many)));
+    TabFixture f(site.baseUrl());
+    QVERIFY(f.settled());
+    QCOMPARE(showing(*f.tab), QStringLiteral("list of %1").arg(kMaxListedPosts));
+    QCOMPARE(f.tab->cards().last()->titleBlock()->text(), QStringLiteral("T%1").arg(kMaxListedPosts - 1));
+    QLabel* note = f.tab->cutNote();
+    QVERIFY(note->isVisibleTo(f.tab.get()));
+    QCOMPARE(note->text(), QStringLiteral("Die Liste zeigt die ersten 300 Beiträge; 700 weitere der Seite sind ausgelassen."));
+    QTRY_VERIFY(note->geometry().top() > f.tab->cards().last()->geometry().bottom());
+
+    // A feed within the cap shows no such note.
+    site.setFeedAnswer(HookAnswer(200, feedBody({{"https://a.de/", "A", "a"}})));
+    f.tab->state()->refreshPosts();
+    QVERIFY(f.settled());
+    QCOMPARE(showing(*f.tab), QStringLiteral("list of 1"));
+    QVERIFY(!note->isVisibleTo(f.tab.get()));
 }
 
 void TestPostsTab::longExcerptEndsInEllipsisOnItsTenthLine()
@@ -430,12 +457,12 @@ void TestPostsTab::replacedFetchIsIgnored()
     DemoSite site;
     site.setFeedAnswer(HookAnswer(200, feedBody({{"https://alt.de/", "Alt", "alt"}})).delayed(oldDelay));
     TabFixture f(site.baseUrl());
-    const QFuture<QList<WpPost>> old = f.tab->state()->futurePosts();
+    const QFuture<WpPostList> old = f.tab->state()->futurePosts();
     QTRY_VERIFY_WITH_TIMEOUT(site.lastFeedRequest().has_value(), 10000);   // the old request has its answer
 
     site.setFeedAnswer(HookAnswer(200, "[]").delayed(newDelay));
     f.tab->state()->refreshPosts();
-    const QFuture<QList<WpPost>> fresh = f.tab->state()->futurePosts();
+    const QFuture<WpPostList> fresh = f.tab->state()->futurePosts();
     QVERIFY(waitForFuture(old));
     QTest::qWait(50);
     if (!fresh.isFinished())
@@ -489,7 +516,7 @@ void TestPostsTab::eachVisitFetchesAgain()
     // Leaving while a fetch is under way: the discarded tab hears nothing of it.
     site.setFeedAnswer(HookAnswer(200, "[]").delayed(300));
     QPointer<WpPostsTab> third = visit(3);
-    const QFuture<QList<WpPost>> pending = third->state()->futurePosts();
+    const QFuture<WpPostList> pending = third->state()->futurePosts();
     page.tabBar()->setCurrentIndex(0);
     QTRY_VERIFY(!third);
     QVERIFY(waitForFuture(pending));

@@ -197,7 +197,7 @@ void TestPublish::sendsTheEntryAsTheSiteReceivesIt()
                             R"("meta":{"strId":")" + id.toUtf8() + R"(","strURL":"https://www.grüße.de/seite?a=1&b=2"}})";
     QCOMPARE(req->body, body);
 
-    QCOMPARE(f->log.lines(), (QStringList{QStringLiteral("Beitrag erfolgreich gesendet: {\"id\":7,\"status\":\"publish\"}"),
+    QCOMPARE(f->log.lines(), (QStringList{QStringLiteral("Beitrag erfolgreich gesendet: Status 200, Beitrag 7"),
                                           QStringLiteral("--> Post returned <200>;")}));
     QCOMPARE(f->messages.shown, (QList<FakeMessageBar::Message>{{QStringLiteral("done: <200>."), 3}}));
     QVERIFY(!mentionsKey(*f, site.key()));
@@ -213,10 +213,10 @@ void TestPublish::everyStatusCodeIsShown_data()
     QTest::addColumn<QString>("logStart");
     QTest::addColumn<QString>("message");
     const QString refused = QStringLiteral("Schlüssel abgelehnt.");
-    QTest::newRow("wrong key") << true << 0 << 401 << "Fehler: 401 {\"code\":\"rest_forbidden\"" << "done: <401>. " + refused;
-    QTest::newRow("forbidden") << false << 403 << 403 << "Fehler: 403 kaputt" << "done: <403>. " + refused;
-    QTest::newRow("server error") << false << 500 << 500 << "Fehler: 500 kaputt" << "done: <500>.";
-    QTest::newRow("201 is no success") << false << 201 << 201 << "Fehler: 201 kaputt" << "done: <201>.";
+    QTest::newRow("wrong key") << true << 0 << 401 << "Fehler: 401 (rest_forbidden)" << "done: <401>. " + refused;
+    QTest::newRow("forbidden") << false << 403 << 403 << "Fehler: 403" << "done: <403>. " + refused;
+    QTest::newRow("server error") << false << 500 << 500 << "Fehler: 500" << "done: <500>.";
+    QTest::newRow("201 is no success") << false << 201 << 201 << "Fehler: 201" << "done: <201>.";
 }
 
 void TestPublish::everyStatusCodeIsShown()
@@ -239,7 +239,7 @@ void TestPublish::everyStatusCodeIsShown()
 
     const QStringList lines = f->log.lines();
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith(logStart), qPrintable(lines[0]));
+    QCOMPARE(lines[0], logStart);
     QCOMPARE(lines[1], QStringLiteral("--> Post returned <%1>;").arg(status));
     QCOMPARE(f->messages.shown, (QList<FakeMessageBar::Message>{{message, 3}}));
     QVERIFY(!mentionsKey(*f, settings.submissionKey));
