@@ -826,10 +826,29 @@
     </message>
 </context>
 <context>
+    <name>kestrova::NoteCard</name>
+    <message>
+        <source>bearbeitet am %1</source>
+        <translation>edited on %1</translation>
+    </message>
+    <message>
+        <source>Zwei Fassungen – die andere (%1): %2</source>
+        <translation>Two versions – the other (%1): %2</translation>
+    </message>
+</context>
+<context>
     <name>kestrova::NoteCardActions</name>
     <message>
         <source>Löschen</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Bearbeiten</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Text kopieren</source>
+        <translation>Copy text</translation>
     </message>
 </context>
 <context>
@@ -849,6 +868,64 @@
     <message>
         <source>Veröffentlichen …</source>
         <translation>Publish …</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::NoteCardEditor</name>
+    <message>
+        <source>Fertig</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Notiz bearbeiten</source>
+        <translation>Edit note</translation>
+    </message>
+    <message>
+        <source>Seitentitel</source>
+        <translation>Page title</translation>
+    </message>
+    <message>
+        <source>Notiz</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Fertig (Strg+Eingabe)</source>
+        <translation>Done (Ctrl+Return)</translation>
+    </message>
+    <message>
+        <source>Abbrechen (Esc)</source>
+        <translation>Cancel (Esc)</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::NoteChanges</name>
+    <message>
+        <source>Notiz hinzufügen</source>
+        <translation>Add note</translation>
+    </message>
+    <message>
+        <source>Notiz bearbeiten</source>
+        <translation>Edit note</translation>
+    </message>
+    <message>
+        <source>Fassung wiederherstellen</source>
+        <translation>Restore version</translation>
+    </message>
+    <message>
+        <source>Fassung behalten</source>
+        <translation>Keep version</translation>
+    </message>
+    <message>
+        <source>Notiz entfernen</source>
+        <translation>Remove note</translation>
+    </message>
+    <message>
+        <source>Notiz wiederherstellen</source>
+        <translation>Restore note</translation>
     </message>
 </context>
 <context>
@@ -1005,6 +1082,10 @@ Comment: %2</translation>
     <message>
         <source>Die alte Datei ist aufbewahrt als %1.</source>
         <translation>The old file is kept as %1.</translation>
+    </message>
+    <message>
+        <source>Rückgängig</source>
+        <translation>Undo</translation>
     </message>
 </context>
 <context>
@@ -1681,6 +1762,25 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     <message>
         <source>Server</source>
         <translation>Server</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::UndoActions</name>
+    <message>
+        <source>Rückgängig</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Rückgängig: %1</source>
+        <translation>Undo: %1</translation>
+    </message>
+    <message>
+        <source>Wiederholen</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Wiederholen: %1</source>
+        <translation>Redo: %1</translation>
     </message>
 </context>
 <context>

@@ -58,5 +58,6 @@ int cmdSync(CliContext& ctx, const QStringList& args);
 int cmdUnlink(CliContext& ctx, const QStringList& args);
 int cmdImport(CliContext& ctx, const QStringList& args);
 int cmdTags(CliContext& ctx, const QStringList& args);
+int cmdTag(CliContext& ctx, const QStringList& args);
 
 } // namespace kestrova::cli

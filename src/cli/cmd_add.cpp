@@ -1,6 +1,9 @@
 #include "cli/cli.h"
 #include "cli/note_text_input.h"
 #include "cli/notes_io.h"
+#include "cli/tag_filter.h"
+
+#include "core/store/tag_changes.h"
 
 #include <QDateTime>
 
@@ -8,8 +11,8 @@ namespace kestrova::cli {
 
 namespace {
 const char* kAddUsage =
-    "Usage: kestrova-cli add FILE --url URL [--title TITLE] --note-file NOTE_FILE|-\n"
-    "       kestrova-cli add FILE --url URL [--title TITLE] --note TEXT\n"
+    "Usage: kestrova-cli add FILE --url URL [--title TITLE] [--tag TAG]... --note-file NOTE_FILE|-\n"
+    "       kestrova-cli add FILE --url URL [--title TITLE] [--tag TAG]... --note TEXT\n"
     "\n"
     "Adds a note entry to the notes file FILE, as \"Save to my Notes\" does in the\n"
     "app: the entry gets the current local date and time, the address URL, the\n"
@@ -19,6 +22,8 @@ const char* kAddUsage =
     "to its last part. Without\n"
     "--title the title is \"Kein Titel verfügbar\"; --title \"\" stores an empty\n"
     "title.\n"
+    "Each --tag gives the entry a tag (see tag --help), beside the words its\n"
+    "note marks with \"#\".\n"
     "\n"
     "The note: --note-file reads it from NOTE_FILE, or from standard input for\n"
     "\"-\" (UTF-8, at most 1 MiB; one line feed at the end is dropped). Use it\n"
@@ -41,7 +46,7 @@ const char* kAddUsage =
 int cmdAdd(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("add");
-    const ParsedArgs parsed = parseArgs(command, args, {"--url", "--title", "--note", "--note-file"});
+    const ParsedArgs parsed = parseArgs(command, args, {"--url", "--title", "--note", "--note-file"}, {}, {"--tag"});
     if (parsed.help) {
         ctx.out << kAddUsage;
         return 0;
@@ -58,6 +63,7 @@ int cmdAdd(CliContext& ctx, const QStringList& args)
     if (note->isEmpty())
         throw CliError(QStringLiteral("the note is empty: nothing to add"), 2);
     const std::optional<QString> title = parsed.value(QStringLiteral("--title"));
+    const QStringList tags = tagsGiven(command, parsed.all(QStringLiteral("--tag")));
 
     const QString path = parsed.positional.first();
     bool existed = false;
@@ -68,6 +74,8 @@ int cmdAdd(CliContext& ctx, const QStringList& args)
         ctx.out << "An entry of this page in " << path << " already holds the note: nothing added.\n";
         return 0;
     }
+    if (!tags.isEmpty())
+        changeTagsAt(*notes, 0, tags, {}, now);
     // The id of the new entry: unique in the list, so it may carry a suffix.
     const QString id = notes->entries().front().id;
     saveNotes(*notes);

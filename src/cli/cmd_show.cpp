@@ -2,6 +2,8 @@
 #include "cli/notes_io.h"
 #include "cli/tag_filter.h"
 
+#include "core/notes/note_tags.h"
+
 namespace kestrova::cli {
 
 namespace {
@@ -18,7 +20,9 @@ const char* kShowUsage =
     "  title:   \"Startseite\"\n"
     "  comment: Gute Quelle siehe unten\n"
     "\n"
-    "An edited entry shows \"edited: DATE\" after its comment; one that two\n"
+    "An entry that was given tags shows \"tags: #a #b\" after its comment\n"
+    "(those and the words its comment marks with \"#\"). An edited entry\n"
+    "shows \"edited: DATE\" after them; one that two\n"
     "machines edited differently also shows the other wording (\"other:\"; keep\n"
     "one with edit --keep).\n"
     "\n"
@@ -45,6 +49,13 @@ void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::
                 << "address: " << oneLine(v.address) << '\n'
                 << "title:   " << oneLine(v.title) << '\n'
                 << "comment: " << oneLine(v.comment) << '\n';
+        if (!entries[i].tags.isEmpty()) {
+            // Every tag of a note that was given tags: those and its hashtags.
+            QStringList tags;
+            for (const QString& t : tagsOf(entries[i]))
+                tags << u'#' + t;
+            ctx.out << "tags:    " << tags.join(u' ') << '\n';
+        }
         if (!entries[i].edited.isEmpty())
             ctx.out << "edited:  " << entries[i].edited << '\n';
         if (entries[i].hasOtherWording()) {

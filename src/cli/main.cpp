@@ -24,9 +24,12 @@ const char* kUsage =
     "                     print the entries in another form\n"
     "  import FILE SOURCE add the annotations of a W3C Web Annotation or\n"
     "                     Hypothesis JSON export as notes\n"
-    "  tags FILE [--format text|json]\n"
-    "                     the tags of the notes, with counts\n"
-    "  add FILE --url URL [--title TITLE] --note-file NOTE_FILE|- | --note TEXT\n"
+    "  tags FILE [--format text|json] | tags FILE --rename OLD NEW | --remove TAG\n"
+    "                     the tags of the notes, with counts; rename or remove one\n"
+    "                     on every note\n"
+    "  tag FILE (ID | --index N) [--add TAG]... [--remove TAG]...\n"
+    "                     give an entry tags or take them from it\n"
+    "  add FILE --url URL [--title TITLE] [--tag TAG]... --note-file NOTE_FILE|- | --note TEXT\n"
     "                     add a note entry, as \"Save to my Notes\" does\n"
     "  quote FILE --url URL --page HTMLFILE --text PASSAGE [--note REMARK]\n"
     "                     add a note quoting PASSAGE of a saved page, with its context\n"
@@ -179,7 +182,7 @@ int main(int argc, char** argv)
         {"encrypt", cmdEncrypt}, {"decrypt", cmdDecrypt}, {"show", cmdShow},
         {"export", cmdExport},   {"add", cmdAdd},         {"remove", cmdRemove},
         {"rename", cmdRename},   {"posts", cmdPosts},     {"publish", cmdPublish},
-        {"search", cmdSearch},   {"import", cmdImport},   {"tags", cmdTags},   {"passphrase", cmdPassphrase},
+        {"search", cmdSearch},   {"import", cmdImport},   {"tags", cmdTags},   {"tag", cmdTag},  {"passphrase", cmdPassphrase},
         {"sync", cmdSync},       {"unlink", cmdUnlink},
         {"edit", cmdEdit},       {"history", cmdHistory}, {"trash", cmdTrash},
         {"restore", cmdRestore},

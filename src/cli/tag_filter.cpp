@@ -19,4 +19,18 @@ void keepTagged(const NotesStore& store, std::vector<std::size_t>& positions, co
                     positions.end());
 }
 
+QStringList tagsGiven(const QString& command, const QStringList& given)
+{
+    QStringList tags;
+    for (const QString& word : given) {
+        if (!tagFromText(word))
+            throw CliError(QStringLiteral("%1: \"%2\" is no tag (letters, digits, - and _, with a letter; "
+                                          "see %1 --help)")
+                               .arg(command, word),
+                           2);
+        tags << *tagFromText(word);
+    }
+    return tags;
+}
+
 } // namespace kestrova::cli

@@ -8,11 +8,12 @@ using namespace kestrova::test;
 namespace {
 class CliInterchangeTest : public CliTest {
 protected:
-    void add(const QString& file, const char* url, const char* note)
+    void add(const QString& file, const char* url, const char* note, const QStringList& more = {})
     {
-        const CliRun r = cli({QStringLiteral("add"), file, QStringLiteral("--url"), QString::fromUtf8(url),
-                              QStringLiteral("--title"), QStringLiteral("Seite"), QStringLiteral("--note"),
-                              QString::fromUtf8(note)});
+        const CliRun r = cli(QStringList{QStringLiteral("add"), file, QStringLiteral("--url"), QString::fromUtf8(url),
+                                         QStringLiteral("--title"), QStringLiteral("Seite"), QStringLiteral("--note"),
+                                         QString::fromUtf8(note)}
+                             + more);
         ASSERT_EQ(r.code, 0) << r.text();
     }
 };
@@ -49,7 +50,8 @@ TEST_F(CliInterchangeTest, W3cExportImportsIntoAFreshFileWithNothingLost)
 {
     const QString file = path(QStringLiteral("notes.ksvn"));
     add(file, "https://a.example/x", "> ein Zitat\nmeine Bemerkung #reise");
-    add(file, "https://b.example/", "zwei\nZeilen <b>kein Markup</b>");
+    add(file, "https://b.example/", "zwei\nZeilen <b>kein Markup</b>",
+        {QStringLiteral("--tag"), QStringLiteral("Arbeit"), QStringLiteral("--tag"), QStringLiteral("#köln")});
     // A quote taken on a saved page keeps its context, and so must the export.
     write(path(QStringLiteral("page.html")),
           "<html><body><p>Vorher steht hier etwas, dann der zitierte Satz im Text, und danach mehr.</p></body></html>");
@@ -73,8 +75,8 @@ TEST_F(CliInterchangeTest, W3cExportImportsIntoAFreshFileWithNothingLost)
 
     const CliRun a = cli(QStringList{QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("json")});
     const CliRun b = cli(QStringList{QStringLiteral("export"), fresh, QStringLiteral("--format"), QStringLiteral("json")});
-    EXPECT_EQ(a.out, b.out); // ids, dates, addresses, titles and comments alike
-    EXPECT_FALSE(a.out.isEmpty());
+    EXPECT_EQ(a.out, b.out); // ids, dates, addresses, titles, comments and tags alike
+    EXPECT_TRUE(a.out.contains("\"tags\": [\n      \"Arbeit\",\n      \"köln\"")) << a.text();
     // And the quotes' contexts: the fresh file exports the same annotations.
     const CliRun back = cli({QStringLiteral("export"), fresh, QStringLiteral("--format"), QStringLiteral("w3c")});
     EXPECT_EQ(back.out, w3c.out);
@@ -82,4 +84,75 @@ TEST_F(CliInterchangeTest, W3cExportImportsIntoAFreshFileWithNothingLost)
     const CliRun bad = cli({QStringLiteral("import"), fresh, QStringLiteral("-")}, "no json");
     EXPECT_EQ(bad.code, 1) << bad.text();
     EXPECT_TRUE(bad.err.contains("no JSON")) << bad.text();
+}
+
+TEST_F(CliInterchangeTest, TagsGivenChangedRenamedAndRemoved)
+{
+    const QString file = path(QStringLiteral("notes.ksvn"));
+    add(file, "https://a.example/", "Zug nach Köln #Reise", {QStringLiteral("--tag"), QStringLiteral("bahn")});
+    add(file, "https://b.example/", "ohne Stichwort");
+    const auto run = [&](QStringList args) {
+        args.insert(1, file);
+        return cli(args);
+    };
+
+    CliRun r = run({QStringLiteral("tag"), QStringLiteral("--index"), QStringLiteral("1"), QStringLiteral("--add"),
+                    QStringLiteral("Reise"), QStringLiteral("--add"), QStringLiteral("#Arbeit")});
+    ASSERT_EQ(r.code, 0) << r.text();
+    EXPECT_TRUE(r.out.endsWith("tags: #Reise #Arbeit\n")) << r.text();
+    r = run({QStringLiteral("tag"), QStringLiteral("--index"), QStringLiteral("2"), QStringLiteral("--remove"),
+             QStringLiteral("reise"), QStringLiteral("--add"), QStringLiteral("arbeit")});
+    ASSERT_EQ(r.code, 0) << r.text();
+    EXPECT_TRUE(r.out.endsWith("tags: #bahn #arbeit\n")) << r.text();
+    r = run({QStringLiteral("tags")});
+    EXPECT_EQ(r.out, "2 #Arbeit\n1 #bahn\n1 #Reise\n") << r.text(); // spelled as the newest note does
+    // The removed hashtag stays a word of the text.
+    r = run({QStringLiteral("show"), QStringLiteral("--tag"), QStringLiteral("bahn")});
+    EXPECT_TRUE(r.out.contains("comment: Zug nach Köln Reise\ntags:    #bahn #arbeit\n")) << r.text();
+
+    r = run({QStringLiteral("tags"), QStringLiteral("--rename"), QStringLiteral("ARBEIT"), QStringLiteral("beruf")});
+    ASSERT_EQ(r.code, 0) << r.text();
+    EXPECT_TRUE(r.out.startsWith("Renamed #ARBEIT to #beruf on 2 notes")) << r.text();
+    EXPECT_TRUE(run({QStringLiteral("show")}).out.contains("tags:    #Reise #beruf\n"));
+    r = run({QStringLiteral("tags"), QStringLiteral("--remove"), QStringLiteral("bahn")});
+    EXPECT_TRUE(r.out.startsWith("Removed #bahn from 1 note ")) << r.text();
+    r = run({QStringLiteral("tags"), QStringLiteral("--format"), QStringLiteral("json")});
+    EXPECT_EQ(nlohmann::json::parse(r.out.toStdString()),
+              nlohmann::json::parse(R"([{"tag": "beruf", "count": 2}, {"tag": "Reise", "count": 1}])"))
+        << r.text();
+
+    // The exports carry them: Markdown as hashtags, CSV in its tags column.
+    r = run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("markdown")});
+    EXPECT_TRUE(r.out.contains("  Zug nach Köln Reise  \n  #beruf  \n")) << r.text();
+    r = run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")});
+    EXPECT_TRUE(r.out.contains(",ohne Stichwort,,#Reise #beruf\r\n")) << r.text();
+
+    const struct {
+        QStringList args;
+        const char* error;
+        int code = 2;
+    } wrong[] = {
+        {{QStringLiteral("tag"), QStringLiteral("--index"), QStringLiteral("1")}, "tag needs --add TAG"},
+        {{QStringLiteral("tag"), QStringLiteral("--index"), QStringLiteral("1"), QStringLiteral("--add"),
+          QStringLiteral("2024")},
+         "\"2024\" is no tag"},
+        {{QStringLiteral("tag"), QStringLiteral("--index"), QStringLiteral("9"), QStringLiteral("--add"),
+          QStringLiteral("x")},
+         "no entry at position 9",
+         1},
+        {{QStringLiteral("tags"), QStringLiteral("--rename"), QStringLiteral("a")}, "FILE and NEW"},
+        {{QStringLiteral("tags"), QStringLiteral("--rename"), QStringLiteral("a"), QStringLiteral("b c")}, "is no tag"},
+        {{QStringLiteral("tags"), QStringLiteral("--remove"), QStringLiteral("a"), QStringLiteral("--format"),
+          QStringLiteral("json")},
+         "one of --format"},
+    };
+    for (const auto& w : wrong) {
+        r = run(w.args);
+        EXPECT_EQ(r.code, w.code) << r.text();
+        EXPECT_TRUE(r.err.contains(w.error)) << r.text();
+    }
+    r = cli({QStringLiteral("add"), file, QStringLiteral("--url"), QStringLiteral("https://c.example/"),
+             QStringLiteral("--note"), QStringLiteral("x"), QStringLiteral("--tag"), QStringLiteral("a/b")});
+    EXPECT_EQ(r.code, 2) << r.text();
+    EXPECT_EQ(run({QStringLiteral("show")}).out.count("index:"), 2); // nothing was added
 }

@@ -16,6 +16,8 @@
 #include "app/posts/wp_posts_tab.h"
 #include "app/browser/start_page.h"
 #include "app/home/demo_site_launcher.h"
+#include "app/undo/note_changes.h"
+#include "app/undo/undo_actions.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -77,8 +79,8 @@ QStringList MyHomePage::tabCaptions()
 
 QList<QAction*> MyHomePage::homeMenuActions() const
 {
-    return {openAction_,          saveAction_,   saveAsAction_, updateAction_, syncAction_, setPassphraseAction_,
-            removePassphraseAction_, exportAction_, importAction_, settingsAction_};
+    return {undoAction_,   redoAction_,   openAction_,          saveAction_,   saveAsAction_, updateAction_,
+            syncAction_, setPassphraseAction_, removePassphraseAction_, exportAction_, importAction_, settingsAction_};
 }
 
 void MyHomePage::openSettings()
@@ -153,6 +155,12 @@ void MyHomePage::createActions()
     connect(exportAction_, &QAction::triggered, this, [this]() { exchange_->exportNotes(); });
     importAction_ = make(QStringLiteral("import_notes"), tr("Importieren …"), QKeySequence());
     connect(importAction_, &QAction::triggered, this, [this]() { exchange_->importNotes(); });
+    undoAction_ = makeUndoAction(notes->changes()->stack(), this);
+    redoAction_ = makeRedoAction(notes->changes()->stack(), this);
+    for (QAction* a : {undoAction_, redoAction_}) {
+        a->setShortcutVisibleInContextMenu(true);
+        addAction(a);
+    }
 }
 
 // The browser's keys and the keys between the tabs. F5 reloads the page only

@@ -54,6 +54,8 @@ public:
     QAction* saveNoteAction() const { return saveNoteAction_; }       // Ctrl+Return in the note field
     QAction* exportAction() const { return exportAction_; }           // Exportieren …
     QAction* importAction() const { return importAction_; }           // Importieren …
+    QAction* undoAction() const { return undoAction_; }               // Ctrl+Z: "Rückgängig: <step>"
+    QAction* redoAction() const { return redoAction_; }               // Ctrl+Shift+Z: "Wiederholen: <step>"
     QList<QAction*> homeMenuActions() const;
 
     MyHomePageState* state() const { return state_; }
@@ -129,6 +131,8 @@ private:
     QAction* saveNoteAction_ = nullptr;
     QAction* exportAction_ = nullptr;
     QAction* importAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
     std::unique_ptr<QtExportQuestion> exportQuestion_;
     NotesExchange* exchange_ = nullptr;
     QProgressBar* progress_ = nullptr;

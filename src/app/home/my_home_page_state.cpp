@@ -34,6 +34,11 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
     connect(notes_, &NotesSession::message, this, &MyHomePageState::showMessage);
     connect(publisher_, &Publisher::message, this, &MyHomePageState::showMessage);
     connect(publisher_, &Publisher::messageWithAction, this, &MyHomePageState::showMessageWithLink);
+    connect(notes_, &NotesSession::messageWithAction, this,
+            [this](const QString& text, int seconds, const QString& actionText, const std::function<void()>& action) {
+                if (services_.messageBar)
+                    services_.messageBar->showWithAction(text, seconds, actionText, action);
+            });
 }
 
 MyHomePageState::~MyHomePageState() = default;

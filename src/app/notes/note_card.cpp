@@ -60,7 +60,8 @@ QColor NoteCard::highlightColor()
     return AppTheme::colors().searchMatch;
 }
 
-NoteCard::NoteCard(const HtmlElement& entry, const QFont& font, const QStringList& highlight)
+NoteCard::NoteCard(const HtmlElement& entry, const QFont& font, const QStringList& highlight,
+                   const QStringList& lines)
     : entry_(entry)
     , id_(entry.attribute(u"id"))
     , document_(std::make_unique<QTextDocument>())
@@ -72,6 +73,16 @@ NoteCard::NoteCard(const HtmlElement& entry, const QFont& font, const QStringLis
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document_->setDefaultTextOption(option);
     document_->setHtml(renderMarkup(entry_, id_.has_value(), &links_));
+    if (!lines.isEmpty()) {
+        QTextCursor cursor(document_.get());
+        cursor.movePosition(QTextCursor::End);
+        QTextCharFormat aside;
+        aside.setFontItalic(true);
+        for (const QString& line : lines) {
+            cursor.insertBlock(QTextBlockFormat(), aside);
+            cursor.insertText(line, aside);
+        }
+    }
     if (!highlight.isEmpty()) {
         // Positions of the plain text are positions of the document.
         QTextCharFormat marked;

@@ -21,8 +21,10 @@ namespace kestrova {
 class NoteCard {
 public:
     // `highlight`: words in search form (searchWords) whose places in the
-    // text get the highlight background.
-    NoteCard(const HtmlElement& entry, const QFont& font, const QStringList& highlight = {});
+    // text get the highlight background. `lines` follow the entry's markup
+    // as blocks of their own, in italics (note_card_lines.h).
+    NoteCard(const HtmlElement& entry, const QFont& font, const QStringList& highlight = {},
+             const QStringList& lines = {});
 
     // The background of a search match.
     static QColor highlightColor();

@@ -1,6 +1,9 @@
 #include "app/notes/note_card_actions.h"
 
 #include "app/notes/note_card.h"
+#include "app/notes/note_card_editing.h"
+#include "core/notes/note_wording.h"
+#include "app/undo/note_changes.h"
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
 #include "app/notes/notes_session.h"
@@ -8,6 +11,8 @@
 #include "app/publish/publisher.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMap>
 #include <QMenu>
 #include <QAbstractProxyModel>
@@ -40,6 +45,18 @@ NoteCardActions::NoteCardActions(NotesSession* notes, Publisher* publisher, Note
         if (const NoteEntry* e = entryAt(index))
             PublishDialog::openFor(publisher_, *e, list_->window());
     });
+    connect(list_->cardDelegate()->editing(), &NoteCardEditing::committed, this,
+            [this](const QModelIndex& index, const QString& title, const QString& note) {
+                // Through the window's changes: one step to undo.
+                const int row = sourceRow(index);
+                const bool current = list_->currentIndex() == index;
+                if (row < 0 || !notes_->changes()->editEntryAt(row, title, note) || !current)
+                    return;
+                // The edited entry came back at its place: it stays the current card.
+                const QModelIndex again = shown_->mapFromSource(shown_->sourceModel()->index(row, 0));
+                if (again.isValid())
+                    list_->setCurrentIndex(again);
+            });
     list_->cardDelegate()->setComposeVisible(publisher_->composeAvailable());
     connect(publisher_, &Publisher::composeAvailableChanged, list_->cardDelegate(),
             &NoteCardDelegate::setComposeVisible);
@@ -93,6 +110,20 @@ void NoteCardActions::showDeleteContextMenu(const QModelIndex& index, const QPoi
         // After the menu has closed.
         QTimer::singleShot(0, this, [this, entry, row]() { removeEntry(entry, row); });
     });
+    const QPersistentModelIndex card = index;
+    QAction* edit = menu->addAction(tr("Bearbeiten"));
+    edit->setData(QStringLiteral("edit"));
+    edit->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(edit, &QAction::triggered, this, [this, card]() {
+        QTimer::singleShot(0, this, [this, card]() {
+            if (card.isValid())
+                list_->editCard(card);
+        });
+    });
+    QAction* copy = menu->addAction(tr("Text kopieren"));
+    copy->setData(QStringLiteral("copy"));
+    connect(copy, &QAction::triggered, this,
+            [entry]() { QGuiApplication::clipboard()->setText(wordingOf(entry).note); });
     if (publisher_->composeAvailable()) {
         QAction* compose = menu->addAction(NotesListView::buttonText(NotesListView::Button::Compose));
         compose->setData(QStringLiteral("compose"));

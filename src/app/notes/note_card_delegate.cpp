@@ -3,6 +3,9 @@
 #include "app/widgets/app_theme.h"
 #include "app/widgets/icons.h"
 #include "app/notes/note_card.h"
+#include "app/notes/note_card_editing.h"
+#include "app/notes/note_card_lines.h"
+#include "app/notes/note_entry_at.h"
 #include "app/notes/note_card_metrics.h"
 #include "app/notes/notes_list_model.h"
 
@@ -58,12 +61,14 @@ bool isLast(const QModelIndex& index)
 NoteCardDelegate::NoteCardDelegate(QAbstractItemView* view)
     : QStyledItemDelegate(view)
     , view_(view)
+    , editing_(new NoteCardEditing(this))
     , cards_(kCardCache)
     , measureTimer_(new QTimer(this))
 {
     measureTimer_->setSingleShot(true);
     measureTimer_->setInterval(0);
     connect(measureTimer_, &QTimer::timeout, this, &NoteCardDelegate::measureSlice);
+    connect(editing_, &NoteCardEditing::heightChanged, this, &NoteCardDelegate::sizeHintChanged);
     const LookColors& look = AppTheme::colors();
     colors_ = {look.removeButton, look.publishButton, look.unpublishButton, look.link};
     icons_ = {icons::remove(colors_[0]), icons::send(colors_[1]), icons::send(colors_[2]), icons::send(colors_[3])};
@@ -206,11 +211,13 @@ const NoteCard* NoteCardDelegate::card(const QModelIndex& index) const
     if (!card) {
         NoteEntry fromRoles;
         const NoteEntry* entry = entryOf(index);
+        if (!entry)
+            entry = noteEntryAt(index);
         if (!entry) {
             fromRoles.setHtml(index.data(NotesListModel::HtmlRole).toString());
             entry = &fromRoles;
         }
-        card = new NoteCard(entryElementOf(*entry), view_->font(), highlight_);
+        card = new NoteCard(entryElementOf(*entry), view_->font(), highlight_, noteCardLines(*entry));
         cards_.insert(key, card);
     }
     card->setTextWidth(width_);
@@ -264,13 +271,18 @@ int NoteCardDelegate::exactTextHeight(const QModelIndex& index) const
     }
     NoteEntry fromRoles;
     const NoteEntry* entry = entryOf(index);
+    if (!entry)
+        entry = noteEntryAt(index);
     if (!entry) {
         fromRoles.setHtml(index.data(NotesListModel::HtmlRole).toString());
         entry = &fromRoles;
     }
-    if (const std::optional<int> height = metrics_->textHeight(entry->html(), width_))
-        return *height;
-    NoteCard card(entryElementOf(*entry), view_->font());
+    const QStringList lines = noteCardLines(*entry);
+    if (lines.isEmpty()) {
+        if (const std::optional<int> height = metrics_->textHeight(entry->html(), width_))
+            return *height;
+    }
+    NoteCard card(entryElementOf(*entry), view_->font(), {}, lines);
     card.setTextWidth(width_);
     return card.textHeight();
 }
@@ -339,7 +351,7 @@ QSize NoteCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
 {
     if (!index.isValid())
         return {};
-    int height = cardHeightFor(textHeightFor(index)) + kCardGap;
+    int height = cardHeightAt(index) + kCardGap;
     if (isFirst(index))
         height += kOuterMargin;
     if (isLast(index))
@@ -347,10 +359,15 @@ QSize NoteCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
     return QSize(std::max(1, view_->viewport()->width()), height);
 }
 
+int NoteCardDelegate::cardHeightAt(const QModelIndex& index) const
+{
+    return std::max(cardHeightFor(textHeightFor(index)), editing_->heightFor(index));
+}
+
 QRect NoteCardDelegate::cardRect(const QRect& item, const QModelIndex& index) const
 {
     const int top = item.top() + (isFirst(index) ? kOuterMargin : 0);
-    const int height = cardHeightFor(textHeightFor(index));
+    const int height = cardHeightAt(index);
     return QRect(item.left() + kOuterMargin, top, std::max(1, item.width() - 2 * kOuterMargin), height);
 }
 

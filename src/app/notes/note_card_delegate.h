@@ -30,6 +30,7 @@ class QAbstractItemView;
 namespace kestrova {
 
 class NoteCard;
+class NoteCardEditing;
 class NoteCardMetrics;
 class NoteRows;
 
@@ -94,6 +95,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Editing a card in place (note_card_editing.h): the view's edit(index)
+    // opens the editor over the card, which grows to the editor's height.
+    NoteCardEditing* editing() const { return editing_; }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
     // Forgets every layout (after a change of font).
     void clearLayouts();
 
@@ -121,7 +131,11 @@ private:
     QRect buttonRectInCard(const QRect& card, Button button) const;
     std::array<int, 4> buttonWidthsFor(int cardWidth) const;
 
+    // The card's height: its text's, or its editor's while that is taller.
+    int cardHeightAt(const QModelIndex& index) const;
+
     QAbstractItemView* view_;
+    NoteCardEditing* editing_;
     const QAbstractItemModel* rowsModel_ = nullptr;
     NoteRows* rows_ = nullptr;
     QStringList highlight_;

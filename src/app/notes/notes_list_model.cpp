@@ -67,6 +67,12 @@ int NotesListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(source_->entries().size());
 }
 
+Qt::ItemFlags NotesListModel::flags(const QModelIndex& index) const
+{
+    // Editable: a card's editor changes its entry through the store.
+    return QAbstractListModel::flags(index) | (index.isValid() ? Qt::ItemIsEditable : Qt::NoItemFlags);
+}
+
 QVariant NotesListModel::data(const QModelIndex& index, int role) const
 {
     return index.isValid() ? dataAt(index.row(), role) : QVariant();
@@ -237,7 +243,8 @@ QVariant NotesFilterModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags NotesFilterModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
 }
 
 QModelIndex NotesFilterModel::mapToSource(const QModelIndex& proxyIndex) const

@@ -74,6 +74,7 @@ public:
     // accessible description: the address.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     NoteEntrySource* source_;

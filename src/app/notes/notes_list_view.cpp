@@ -241,6 +241,30 @@ void NotesListView::mouseReleaseEvent(QMouseEvent* event)
         activateButton(index, Button(hit.index));
 }
 
+void NotesListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // On the card's text: its editor. Links and buttons act on each click.
+    QModelIndex index;
+    const Hit hit = hitAt(event->position().toPoint(), &index);
+    if (event->button() == Qt::LeftButton && hit.kind == Hit::Kind::Card && editCard(index)) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
+bool NotesListView::editCard(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != model())
+        return false;
+    const NoteCard* c = delegate_->card(index);
+    if (!c || !c->entryId())
+        return false;   // a card without an id is inert
+    setCurrentIndex(index);
+    scrollTo(index);
+    return edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
 QRect NotesListView::cardRectAt(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != model())
@@ -301,6 +325,13 @@ void NotesListView::keyPressEvent(QKeyEvent* event)
         if (active)
             Q_EMIT removeRequested(current);
         return;
+    case Qt::Key_F2:
+        if (event->modifiers() != Qt::NoModifier)
+            break;
+        event->accept();
+        if (active)
+            editCard(current);
+        return;
     case Qt::Key_P:
         if (event->modifiers() != Qt::ControlModifier || !delegate_->composeVisible())
             break;
@@ -330,10 +361,10 @@ void NotesListView::contextMenuEvent(QContextMenuEvent* event)
         // key press).
         return;
     }
-    // With the pointer, only a link's text has a menu.
+    // With the pointer: the menu of the card under it (not on its buttons).
     QModelIndex index;
     const Hit hit = hitAt(event->pos(), &index);
-    if (hit.kind != Hit::Kind::Link)
+    if (hit.kind != Hit::Kind::Link && hit.kind != Hit::Kind::Card)
         return;
     const NoteCard* c = delegate_->card(index);
     if (!c || !c->entryId())

@@ -5,8 +5,10 @@
 //
 // Keys: Up/Down, Page Up/Down, Home/End move the current card; Return opens
 // its first link as a click does; Delete removes it as "Entfernen" does; the
-// context menu key asks for its "Löschen" menu; Ctrl+P asks for its send
-// dialog ("Veröffentlichen …") while the cards show that button.
+// context menu key asks for its menu ("Löschen", "Bearbeiten", …); Ctrl+P
+// asks for its send dialog ("Veröffentlichen …") while the cards show that
+// button. F2, a double click on a card's text (not its links or buttons)
+// and editCard() open the card's editor over it (note_card_editor.h).
 //
 // Accessibility: the list, each card and each of its three buttons are
 // accessible objects (notes_list_accessible.h); a button's press action
@@ -54,9 +56,13 @@ public:
     // entry, to send it as "publish" / "draft", or to open its send dialog. Nothing for a card
     // without an entry id. The row may be gone when this returns.
     void activateButton(const QModelIndex& index, Button button);
+    // Opens the editor of a card with an entry id; false for any other.
+    bool editCard(const QModelIndex& index);
 
 Q_SIGNALS:
     void linkTapped(const QModelIndex& index, int link);
+    // The card's menu, asked for by a right click on the card or by the
+    // menu key (then at its first link).
     void linkMenuRequested(const QModelIndex& index, const QPoint& globalPos);
     void removeRequested(const QModelIndex& index);
     void publishRequested(const QModelIndex& index, const QString& status);
@@ -69,6 +75,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;

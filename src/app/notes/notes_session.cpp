@@ -4,11 +4,13 @@
 #include "app/async/uncaught_error.h"
 #include "app/notes/notes_file_error_text.h"
 #include "app/services/web_view_controller.h"
+#include "app/undo/note_changes.h"
 #include "core/config/debug_log.h"
 #include "core/notesfile/backup_copy.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <exception>
@@ -37,6 +39,7 @@ NotesSession::NotesSession(const Settings& settings, const NotesSessionDeps& dep
     : QObject(parent)
     , deps_(deps)
     , store_(new NotesStore(settings, this))
+    , changes_(new NoteChanges(store_, deps.clock, this))
 {
     Q_ASSERT(deps_.noteTextController && deps_.addressController && deps_.browser);
     connect(store_, &NotesStore::keyDerived, this, [this](const QByteArray& key) { encryptionKey_ = key; });
@@ -279,9 +282,12 @@ QFuture<NotesSession::SaveTarget> NotesSession::addNoteAndWrite(SaveTarget targe
 {
     const QString note = deps_.noteTextController->text();
     const std::optional<QString> page = deps_.browser->shownPageAddress();
-    if (!note.isEmpty() && page
-        && !store_->addEntry(target.now, *page, target.title, note, quoteContexts_ ? quoteContexts_(note) : QString()))
-        target.repeated = true;
+    if (!note.isEmpty() && page) {
+        if (store_->addEntry(target.now, *page, target.title, note, quoteContexts_ ? quoteContexts_(note) : QString()))
+            changes_->recordAdded(0);
+        else
+            target.repeated = true;
+    }
     if (!note.isEmpty() && page)
         target.note = note;
     QFuture<StorageOutcome> written = saveNotes(target.path, target.replace);
@@ -680,91 +686,27 @@ void NotesSession::handleLinkTap(const std::optional<QString>& href, const QMap<
 
 void NotesSession::removeDiv(const QString& id)
 {
-    store_->removeEntriesWithId(id);
-    Q_EMIT message(tr("Notiz entfernt."), 2);
+    reportRemoved(changes_->removeEntriesWithId(id) > 0);
 }
 
 void NotesSession::removeEntryAt(int index)
 {
-    store_->removeEntryAt(index);
-    Q_EMIT message(tr("Notiz entfernt."), 2);
+    reportRemoved(changes_->removeEntryAt(index));
 }
 
-// ---- passphrase of the current file ----------------------------------------------------
-
-void NotesSession::setPassphrase()
+void NotesSession::reportRemoved(bool removed)
 {
-    if (!currentFilePath_ || currentFileUnreadable()) {
-        Q_EMIT message(tr("Keine lesbare Notizdatei geöffnet."), 4);
+    if (!removed) {
+        Q_EMIT message(tr("Notiz entfernt."), 2);
         return;
     }
-    PassphrasePrompt* prompt = deps_.passphrasePrompt;
-    if (!prompt) {
-        reportUncaught(QStringLiteral("setPassphrase"), QStringLiteral("no passphrase dialog is available"));
-        return;
-    }
-    const QString path = *currentFilePath_;
-    answerOf<std::optional<PassphrasePrompt::NewPassphrase>>([&](auto answer) { prompt->askNewPassphrase(path, answer); })
-        .then(this,
-              [this, path](const std::optional<PassphrasePrompt::NewPassphrase>& answer) {
-                  if (!answer || currentFilePath_ != path)
-                      Q_EMIT message(tr("Passphrase nicht geändert."), 4);
-                  else if (answer->first.isEmpty())
-                      Q_EMIT message(tr("Die Passphrase darf nicht leer sein."), 4);
-                  else if (answer->first != answer->repeated)
-                      Q_EMIT message(tr("Die Passphrasen stimmen nicht überein."), 4);
-                  else
-                      rewriteWithPassphrase(answer->first, tr("Passphrase festgelegt."));
-              })
-        .onFailed(this, [](const std::exception& e) { reportUncaught(QStringLiteral("setPassphrase"), describe(e)); });
-}
-
-void NotesSession::removePassphrase()
-{
-    if (!currentFilePath_ || currentFileUnreadable()) {
-        Q_EMIT message(tr("Keine lesbare Notizdatei geöffnet."), 4);
-        return;
-    }
-    if (!store_->passphrase()) {
-        Q_EMIT message(tr("Diese Notizdatei hat keine Passphrase."), 4);
-        return;
-    }
-    PassphrasePrompt* prompt = deps_.passphrasePrompt;
-    if (!prompt) {
-        reportUncaught(QStringLiteral("removePassphrase"), QStringLiteral("no passphrase dialog is available"));
-        return;
-    }
-    const QString path = *currentFilePath_;
-    answerOf<bool>([&](auto answer) { prompt->confirmRemoval(path, answer); })
-        .then(this,
-              [this, path](bool confirmed) {
-                  if (!confirmed || currentFilePath_ != path)
-                      Q_EMIT message(tr("Passphrase nicht geändert."), 4);
-                  else
-                      rewriteWithPassphrase(std::nullopt, tr("Passphrase entfernt."));
-              })
-        .onFailed(this,
-                  [](const std::exception& e) { reportUncaught(QStringLiteral("removePassphrase"), describe(e)); });
-}
-
-void NotesSession::rewriteWithPassphrase(const std::optional<QString>& passphrase, const QString& doneMessage)
-{
-    // The file is written again at once with the notes as they are, so that it
-    // is never left in its old form until some later save.
-    const std::optional<QString> previous = store_->passphrase();
-    store_->setPassphrase(passphrase);
-    const QString path = *currentFilePath_;
-    saveNotes(path).then(this, [this, path, previous, doneMessage](const StorageOutcome& outcome) {
-        if (!outcome.ok) {
-            store_->setPassphrase(previous);
-            Q_EMIT message(tr("Fehler beim Speichern der Datei: %1").arg(outcome.error), 4);
-            return;
-        }
-        // A passphrase remembered for the file's old form would no longer open it.
-        if (deps_.passphrasePrompt)
-            deps_.passphrasePrompt->forget(path);
-        Q_EMIT message(doneMessage, 4);
-        Q_EMIT passphraseChanged(hasPassphrase());
+    // The bar's "Rückgängig" brings back this removal, as long as nothing
+    // else was done or undone since.
+    const quint64 mark = changes_->mark();
+    QPointer<NoteChanges> changes(changes_);
+    Q_EMIT messageWithAction(tr("Notiz entfernt."), 4, tr("Rückgängig"), [changes, mark]() {
+        if (changes)
+            changes->undoIfUnchanged(mark);
     });
 }
 

@@ -65,6 +65,8 @@
 
 namespace kestrova {
 
+class NoteChanges;
+
 // What the home screen lends the notes session.
 struct NotesSessionDeps {
     TextController* noteTextController = nullptr;
@@ -92,6 +94,9 @@ public:
     // a save adds; unset, entries are added without.
     void setQuoteContexts(std::function<QString(const QString& note)> contexts) { quoteContexts_ = std::move(contexts); }
     NotesStore* store() const { return store_; }
+    // The changes of this window that can be undone (adding, editing,
+    // removing and restoring notes).
+    NoteChanges* changes() const { return changes_; }
     const std::optional<QString>& currentFilePath() const { return currentFilePath_; }
     // The key derived last (by a save or by a load that got as far as the salt).
     const std::optional<QByteArray>& encryptionKey() const { return encryptionKey_; }
@@ -182,7 +187,9 @@ public Q_SLOTS:
     // opens in the browser when some application can open it.
     void handleLinkTap(const std::optional<QString>& href, const QMap<QString, QString>& attributes,
                        const std::optional<HtmlElement>& element);
-    // Removes every entry with the id / the one entry at index; "Notiz entfernt." (2 s).
+    // Removes every entry with the id / the one entry at index (to the
+    // trash, undoable): "Notiz entfernt." with "Rückgängig" (4 s); 2 s
+    // without it when there was no such entry.
     void removeDiv(const QString& id);
     void removeEntryAt(int index);
     // Passphrase of the current file: set (asked twice) or removed (after a
@@ -195,6 +202,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // A text for the message bar, shown for `seconds`.
     void message(const QString& text, int seconds);
+    // The same with a button `actionText` that runs `action`.
+    void messageWithAction(const QString& text, int seconds, const QString& actionText, std::function<void()> action);
     void currentFileChanged(const QString& path);
     void notesSaved(const QString& path);
     void saveCancelled();
@@ -240,12 +249,14 @@ private:
     void setFileLoadError(const QString& error);
     void updateLoadError(const LoadOutcome& outcome);
     void checkUnsavedChanges();
+    void reportRemoved(bool removed);
     void settleStoreChanges(std::function<void()> proceed);
     void saveChangesThen(std::function<void()> proceed);
 
     NotesSessionDeps deps_;
     std::function<QString(const QString&)> quoteContexts_;
     NotesStore* store_;
+    NoteChanges* changes_;
     std::optional<QString> currentFilePath_;
     std::optional<QByteArray> encryptionKey_;
     std::optional<QString> unreadableFile_;   // the file whose last load failed

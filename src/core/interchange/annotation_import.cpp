@@ -234,17 +234,18 @@ QString importedNoteText(const NoteRecord& record)
     }
     if (!record.text.trimmed().isEmpty())
         lines << record.text;
-    QStringList missing;
-    const QStringList carried = hashtagsOf(record.text);
-    for (const QString& tag : record.tags) {
-        const bool there = std::any_of(carried.begin(), carried.end(),
-                                       [&](const QString& t) { return tagKey(t) == tagKey(tag); });
-        if (!there)
-            missing << u'#' + tag;
-    }
-    if (!missing.isEmpty())
-        lines << missing.join(u' ');
     return lines.join(u'\n');
+}
+
+QStringList importedStoredTags(const NoteRecord& record)
+{
+    const QStringList carried = hashtagsOf(record.text);
+    QStringList tags;
+    for (const QString& tag : record.tags) {
+        if (!containsTag(carried, tag))
+            tags = withTag(tags, tag);
+    }
+    return tags;
 }
 
 } // namespace kestrova

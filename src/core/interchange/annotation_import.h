@@ -32,8 +32,11 @@ struct AnnotationImport {
 AnnotationImport readAnnotations(const QByteArray& json);
 
 // The note text an imported record becomes: its text, with a quote line in
-// front for each quote the text does not already hold, and a line of
-// hashtags after it for each tag the text does not already carry.
+// front for each quote the text does not already hold.
 QString importedNoteText(const NoteRecord& record);
+
+// The tags an imported note stores: the record's tags that its text does not
+// carry as hashtags already.
+QStringList importedStoredTags(const NoteRecord& record);
 
 } // namespace kestrova

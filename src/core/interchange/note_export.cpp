@@ -3,6 +3,7 @@
 #include "core/interchange/csv_export.h"
 #include "core/interchange/w3c_annotations.h"
 #include "core/notes/note_quotes.h"
+#include "core/notes/note_tags.h"
 #include "core/notes/one_line.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/file_bytes.h"
@@ -106,6 +107,14 @@ QString markdownItem(const NoteEntry& entry)
         appendCommentLines(lines, commentLinesOf(entry));
     else if (!v.comment.isEmpty())
         lines << escapeMarkdown(oneLine(v.comment), true);
+    // The stored tags as hashtags, after the remark that carries its own.
+    QStringList tags;
+    for (const QString& t : v.tags) {
+        if (!containsTag(hashtagsOf(v.comment), t))
+            tags << u'#' + escapeMarkdown(t, false);
+    }
+    if (!tags.isEmpty())
+        lines << tags.join(u' ');
     lines << QStringLiteral("id: ") + escapeMarkdown(oneLine(v.id), false);
     // A hard line break (two blanks) between the lines of one item.
     return lines.join(QStringLiteral("  \n  ")) + u'\n';
@@ -120,11 +129,19 @@ QByteArray notesAsJson(const NoteEntryList& entries)
 {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const NoteEntry& v : entries) {
-        list.push_back(nlohmann::ordered_json{{"id", utf8(v.id)},
-                                              {"date", utf8(v.date)},
-                                              {"address", utf8(v.address)},
-                                              {"title", utf8(v.title)},
-                                              {"comment", utf8(v.comment)}});
+        nlohmann::ordered_json note{{"id", utf8(v.id)},
+                                    {"date", utf8(v.date)},
+                                    {"address", utf8(v.address)},
+                                    {"title", utf8(v.title)},
+                                    {"comment", utf8(v.comment)}};
+        // Every tag of a note that has any: the stored ones and the comment's.
+        if (const QStringList tags = tagsOf(v); !tags.isEmpty()) {
+            nlohmann::ordered_json tagList = nlohmann::ordered_json::array();
+            for (const QString& t : tags)
+                tagList.push_back(utf8(t));
+            note["tags"] = tagList;
+        }
+        list.push_back(std::move(note));
     }
     return QByteArray::fromStdString(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) + '\n';
 }

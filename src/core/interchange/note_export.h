@@ -13,10 +13,11 @@
 namespace kestrova {
 
 enum class ExportFormat {
-    Markdown, // a list item per note: [title](address) (date), the comment ("> " quotes as Markdown quotes), the id
+    Markdown, // a list item per note: [title](address) (date), the comment ("> " quotes as Markdown quotes),
+              // the stored tags as #tag, the id
     Html,     // the notes list document written back from the entries
     Csv,      // csv_export.h
-    Json,     // an array of {id, date, address, title, comment}, texts exactly as read
+    Json,     // an array of {id, date, address, title, comment[, tags]}, texts exactly as read
     W3c,      // w3c_annotations.h
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/interchange/annotation_import.h"
 #include "core/notes/quote_contexts.h"
+#include "core/store/tag_changes.h"
 
 #include <algorithm>
 
@@ -25,8 +26,10 @@ ImportOutcome addImportedNotes(NotesStore& store, std::vector<NoteRecord> record
                 known.push_back(q);
         }
         const QString contexts = quoteContextsValue(contextsForNote(known, note));
-        if (store.addEntry(momentOf(*it), it->address, title, note, contexts))
+        if (store.addEntry(momentOf(*it), it->address, title, note, contexts)) {
+            setStoredTagsAt(store, 0, importedStoredTags(*it));
             ++outcome.added;
+        }
         else
             ++outcome.present;
     }

@@ -12,9 +12,9 @@ struct ImportOutcome {
     int present = 0; // notes the list had already (nothing added for them)
 };
 
-// Adds a note for each record (importedNoteText) with its moment, page and
-// title, as a save in the app adds one. The list stays newest first: the
-// records go in by their moments, those of one moment in the order given. A
+// Adds a note for each record (importedNoteText) with its moment, page,
+// title and tags (importedStoredTags), as a save in the app adds one. The
+// list stays newest first: the records go in by their moments, those of one moment in the order given. A
 // record without its moment counts as made `now`. A note the store already
 // holds for the same page adds nothing, so importing a source twice adds
 // its notes once.

@@ -1,5 +1,6 @@
 #include "core/notes/kept_notes.h"
 
+#include "core/notes/note_tags.h"
 #include "core/notes/note_wording.h"
 #include "core/notes/notes_document.h"
 
@@ -65,6 +66,8 @@ QString encodeKeptNotes(const KeptNotes& kept)
                       {QStringLiteral("position"), t.position}};
         if (!t.edited.isEmpty())
             o.insert(QStringLiteral("edited"), t.edited);
+        if (!t.tags.isEmpty())
+            o.insert(QStringLiteral("tags"), QJsonArray::fromStringList(t.tags));
         trash.append(o);
     }
     QJsonObject history;
@@ -97,6 +100,8 @@ std::optional<KeptNotes> decodeKeptNotes(QStringView text)
         t.edited = o.value(QStringLiteral("edited")).toString();
         t.removed = QDateTime::fromString(o.value(QStringLiteral("removed")).toString(), Qt::ISODateWithMs);
         t.position = o.value(QStringLiteral("position")).toInt();
+        for (const QJsonValue& tag : o.value(QStringLiteral("tags")).toArray())
+            t.tags = withTag(t.tags, tag.toString());
         if (t.html.isEmpty() || !t.removed.isValid())
             continue;
         kept.trash.push_back(std::move(t));
@@ -151,6 +156,7 @@ KeptNotes mergeKeptNotes(const KeptNotes& base, const KeptNotes& mine, const Kep
             NoteEntryList parsed = splitNotesDocument(t.html);
             if (!parsed.empty()) {
                 parsed.front().edited = t.edited;
+                parsed.front().tags = t.tags;
                 addToHistory(m, t.id, wordingOf(parsed.front()));
             }
             return;

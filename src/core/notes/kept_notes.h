@@ -23,6 +23,7 @@ struct TrashedNote {
     QString edited;    // its edit date, as the entry kept it
     QDateTime removed; // when it went to the trash (UTC)
     int position = 0;  // where it stood in the list, for putting it back there
+    QStringList tags;  // its stored tags
     bool operator==(const TrashedNote&) const = default;
 };
 

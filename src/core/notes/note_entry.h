@@ -13,10 +13,12 @@
 // with one id), which are then told apart by their outer HTML.
 //
 // Beside the markup an entry carries what the document keeps of it out of
-// the entries' sight (notes_document_data.h): the date of its last edit and,
-// after two machines edited it differently, the other wording.
+// the entries' sight (notes_document_data.h): the date of its last edit,
+// after two machines edited it differently the other wording, and the tags
+// given to it apart from the remark's hashtags.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <deque>
@@ -47,6 +49,10 @@ struct NoteEntry {
     QString edited;
     NoteWording otherWording;
     bool hasOtherWording() const { return !otherWording.date.isEmpty(); }
+    // The tags given to the note (the edit, the note field's tag line, the
+    // CLI's --tag), without "#", each once, in the order given. Its tags
+    // are these and the remark's hashtags (note_tags.h).
+    QStringList tags;
 
     // The outer HTML of the entry's div, as the write-back writes it. Valid
     // while the entry is neither changed nor gone.
@@ -71,7 +77,7 @@ struct NoteEntry {
     {
         return html() == other.html() && id == other.id && date == other.date && address == other.address
             && title == other.title && comment == other.comment && edited == other.edited
-            && otherWording == other.otherWording;
+            && otherWording == other.otherWording && tags == other.tags;
     }
 
 private:

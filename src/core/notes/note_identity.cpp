@@ -1,5 +1,7 @@
 #include "core/notes/note_identity.h"
 
+#include "core/notes/note_tags.h"
+
 #include <QHash>
 
 namespace kestrova {
@@ -34,9 +36,32 @@ std::vector<QString> identitiesOf(const NoteEntryList& entries)
     return identitiesOf(entries, twinIdsOf(entries));
 }
 
-bool sameStanding(const NoteEntry& a, const NoteEntry& b)
+bool sameWordingStanding(const NoteEntry& a, const NoteEntry& b)
 {
     return a.html() == b.html() && a.edited == b.edited && a.otherWording == b.otherWording;
+}
+
+bool sameStanding(const NoteEntry& a, const NoteEntry& b)
+{
+    return sameWordingStanding(a, b) && a.tags == b.tags;
+}
+
+QStringList mergeTags(const QStringList& base, const QStringList& mine, const QStringList& theirs)
+{
+    if (mine == base || mine == theirs)
+        return theirs;
+    if (theirs == base)
+        return mine;
+    QStringList merged;
+    for (const QString& t : theirs) {
+        if (containsTag(mine, t) || !containsTag(base, t))
+            merged << t;
+    }
+    for (const QString& t : mine) {
+        if (!containsTag(base, t) && !containsTag(merged, t))
+            merged << t;
+    }
+    return merged;
 }
 
 } // namespace kestrova

@@ -26,5 +26,12 @@ std::vector<QString> identitiesOf(const NoteEntryList& entries);
 // Whether two entries with one identity stand the same: the same markup and
 // the same data kept beside it.
 bool sameStanding(const NoteEntry& a, const NoteEntry& b);
+// The same but for their stored tags, which merge on their own (mergeTags).
+bool sameWordingStanding(const NoteEntry& a, const NoteEntry& b);
+
+// The three-way merge of one note's stored tags: a tag either side added
+// stays, a tag either side removed goes; theirs' order, then the tags only
+// mine added.
+QStringList mergeTags(const QStringList& base, const QStringList& mine, const QStringList& theirs);
 
 } // namespace kestrova

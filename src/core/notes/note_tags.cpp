@@ -21,10 +21,11 @@ bool startsWord(QStringView text, qsizetype at)
 }
 } // namespace
 
-QStringList hashtagsOf(QStringView text)
+namespace {
+// Each hashtag of `text` in order: where its "#" stands and the tag after it.
+template<typename Visit>
+void forEachHashtag(QStringView text, Visit visit)
 {
-    QStringList tags;
-    QStringList keys;
     for (qsizetype i = text.indexOf(u'#'); i >= 0; i = text.indexOf(u'#', i + 1)) {
         if (!startsWord(text, i))
             continue;
@@ -37,20 +38,110 @@ QStringList hashtagsOf(QStringView text)
         const QStringView tag = text.sliced(i + 1, end - i - 1);
         if (tag.isEmpty() || !std::any_of(tag.begin(), tag.end(), [](QChar c) { return c.isLetter(); }))
             continue;
+        visit(i, tag);
+    }
+}
+} // namespace
+
+QStringList hashtagsOf(QStringView text)
+{
+    QStringList tags;
+    QStringList keys;
+    forEachHashtag(text, [&](qsizetype, QStringView tag) {
         const QString key = tagKey(tag);
         if (keys.contains(key))
-            continue;
+            return;
         keys << key;
         tags << tag.toString();
-    }
+    });
     return tags;
 }
 
 QStringList tagsOf(const NoteEntry& entry)
 {
     if (!entry.comment.contains(u'#'))
-        return {};
-    return hashtagsOf(entry.comment);
+        return entry.tags;
+    if (entry.tags.isEmpty())
+        return hashtagsOf(entry.comment);
+    QStringList tags = entry.tags;
+    for (const QString& tag : hashtagsOf(entry.comment))
+        tags = withTag(tags, tag);
+    return tags;
+}
+
+std::optional<QString> tagFromText(QStringView text)
+{
+    text = text.trimmed();
+    if (text.startsWith(u'#'))
+        text = text.sliced(1);
+    if (text.isEmpty() || text.size() > kMaxTagLength || !std::all_of(text.begin(), text.end(), isTagCharacter)
+        || !std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+        return std::nullopt;
+    return text.toString();
+}
+
+QStringList tagsOfLine(QStringView line, QStringList* invalid)
+{
+    QStringList tags;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && !line[i].isSpace() && line[i] != u',')
+            continue;
+        const QStringView word = line.sliced(from, i - from);
+        from = i + 1;
+        if (word.isEmpty())
+            continue;
+        if (tagFromText(word))
+            tags = withTag(tags, word);
+        else if (invalid)
+            *invalid << word.toString();
+    }
+    return tags;
+}
+
+bool containsTag(const QStringList& tags, QStringView tag)
+{
+    const QString key = tagKey(tag);
+    return std::any_of(tags.begin(), tags.end(), [&](const QString& t) { return tagKey(t) == key; });
+}
+
+QStringList withTag(const QStringList& tags, QStringView tag)
+{
+    const std::optional<QString> t = tagFromText(tag);
+    if (!t || containsTag(tags, *t))
+        return tags;
+    QStringList out = tags;
+    out << *t;
+    return out;
+}
+
+QStringList withoutTag(const QStringList& tags, QStringView tag)
+{
+    const QString key = tagKey(tag);
+    QStringList out;
+    for (const QString& t : tags) {
+        if (tagKey(t) != key)
+            out << t;
+    }
+    return out;
+}
+
+QString withHashtagRenamed(QStringView text, QStringView tag, QStringView newTag)
+{
+    const QString key = tagKey(tag);
+    QString out;
+    qsizetype done = 0;
+    forEachHashtag(text, [&](qsizetype at, QStringView found) {
+        if (tagKey(found) != key)
+            return;
+        out += text.sliced(done, at - done);
+        out += newTag.isEmpty() ? found.toString() : u'#' + newTag.toString();
+        done = at + 1 + found.size();
+    });
+    if (done == 0)
+        return text.toString();
+    out += text.sliced(done);
+    return out;
 }
 
 QString tagKey(QStringView tag)

@@ -72,6 +72,7 @@ NoteEntry withWording(const NoteEntry& entry, const NoteWording& wording, const 
     if (!date.isValid())
         made.date = entry.date;
     made.edited = edited;
+    made.tags = entry.tags;
     return made;
 }
 

@@ -19,7 +19,8 @@ NoteWording wordingOf(const NoteEntry& entry);
 
 // `entry` with the page title and the note of `wording`: the same id,
 // address and date, written as a new entry is (makeNoteEntry). The entry's
-// edit date becomes `edited`; the other wording is dropped.
+// edit date becomes `edited`; the other wording is dropped, its stored tags
+// stay.
 NoteEntry withWording(const NoteEntry& entry, const NoteWording& wording, const QString& edited);
 
 } // namespace kestrova

@@ -1,9 +1,11 @@
 #include "core/notes/notes_document_data.h"
 
+#include "core/notes/note_tags.h"
 #include "core/notes/notes_document.h"
 #include "core/notes/own_form_reader.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -67,6 +69,15 @@ QJsonObject wordingObject(const NoteWording& w)
     return {{QStringLiteral("date"), w.date}, {QStringLiteral("title"), w.title}, {QStringLiteral("note"), w.note}};
 }
 
+// The stored tags as a list holds them: only valid tags, each once.
+QStringList storedTagsFrom(const QJsonArray& list)
+{
+    QStringList tags;
+    for (const QJsonValue& v : list)
+        tags = withTag(tags, v.toString());
+    return tags;
+}
+
 void applyNoteData(NoteEntryList& entries, QStringView text)
 {
     const auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -86,6 +97,7 @@ void applyNoteData(NoteEntryList& entries, QStringView text)
             e.otherWording = {other.value(QStringLiteral("date")).toString(),
                               other.value(QStringLiteral("title")).toString(),
                               other.value(QStringLiteral("note")).toString()};
+        e.tags = storedTagsFrom(o.value(QStringLiteral("tags")).toArray());
     }
 }
 
@@ -127,13 +139,15 @@ QString notesDataTrailer(const NoteEntryList& entries, QStringView kept)
 {
     QJsonObject byId;
     for (const NoteEntry& e : entries) {
-        if (e.edited.isEmpty() && !e.hasOtherWording())
+        if (e.edited.isEmpty() && !e.hasOtherWording() && e.tags.isEmpty())
             continue;
         QJsonObject o;
         if (!e.edited.isEmpty())
             o.insert(QStringLiteral("edited"), e.edited);
         if (e.hasOtherWording())
             o.insert(QStringLiteral("other"), wordingObject(e.otherWording));
+        if (!e.tags.isEmpty())
+            o.insert(QStringLiteral("tags"), QJsonArray::fromStringList(e.tags));
         byId.insert(e.id, o);
     }
     QString out;

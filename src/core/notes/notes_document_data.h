@@ -6,7 +6,8 @@
 // live notes in their current wording. What Kestrova keeps beside them
 // follows the last entry, as divs without an id whose text is Base64:
 //   <div hidden data-kestrova="notes">…</div>  what each live note carries
-//       beside its markup (edit date, a second wording), by note id;
+//       beside its markup (edit date, a second wording, its stored tags),
+//       by note id;
 //   <div hidden data-kestrova="kept">…</div>   the trash and the earlier
 //       wordings (kept_notes.h).
 // A writer that knows nothing of them keeps them when it adds entries in

@@ -65,9 +65,10 @@ NoteListMerge mergeNoteLists(const NoteEntryList& base, const NoteEntryList& min
             continue;
         }
         const NoteEntry& e = mine[*mi];
-        if (sameStanding(e, t) || (b && sameStanding(base[*b], e))) {
+        // The wording by the rules above, the stored tags merged on their own.
+        if (sameWordingStanding(e, t) || (b && sameWordingStanding(base[*b], e))) {
             result.push_back(t);
-        } else if (b && sameStanding(base[*b], t)) {
+        } else if (b && sameWordingStanding(base[*b], t)) {
             result.push_back(e);
             m.theirsIntact = false;
         } else if (!b) {
@@ -79,6 +80,8 @@ NoteListMerge mergeNoteLists(const NoteEntryList& base, const NoteEntryList& min
             result.push_back(both);
             m.theirsIntact = false;
         }
+        if (b || sameWordingStanding(e, t))
+            result.back().tags = mergeTags(b ? base[*b].tags : QStringList(), e.tags, t.tags);
         inResult.insert(theirKeys[i], result.size() - 1);
     }
 

@@ -277,7 +277,7 @@ bool NotesStore::removeEntryAt(int index, const QDateTime& now)
     std::optional<NoteEntry> entry = takeEntryAt(index);
     if (!entry)
         return false;
-    insertTrashed(0, {entry->html().toString(), entry->id, entry->edited, now.toUTC(), index});
+    insertTrashed(0, {entry->html().toString(), entry->id, entry->edited, now.toUTC(), index, entry->tags});
     return true;
 }
 
@@ -304,6 +304,7 @@ int NotesStore::restoreTrashedAt(int index)
     }
     NoteEntry entry = parsed.front();
     entry.edited = item.edited;
+    entry.tags = item.tags;
     if (ids_.contains(entry.id)) {
         NoteEntry renamed = entry;
         renamed.id = uniqueEntryId(entry.id, [this](const QString& c) { return ids_.contains(c); });
@@ -366,6 +367,19 @@ bool NotesStore::keepWordingAt(int index, bool keepOther, const QDateTime& now)
     replaceEntryAt(index, kept);
     Q_EMIT keptChanged();
     return true;
+}
+
+void NotesStore::setHistoryOf(const QString& id, std::vector<NoteWording> wordings)
+{
+    QHash<QString, std::vector<NoteWording>>& history = keptForChange().history;
+    if (wordings.size() > std::size_t(kHistoryLimit))
+        wordings.resize(std::size_t(kHistoryLimit));
+    if (wordings.empty())
+        history.remove(id);
+    else
+        history.insert(id, std::move(wordings));
+    changed();
+    Q_EMIT keptChanged();
 }
 
 void NotesStore::adoptDocument(const QString& document)

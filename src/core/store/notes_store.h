@@ -197,6 +197,9 @@ public:
     // Of an entry with two wordings (hasOtherWording), keeps its own
     // (keepOther false) or the other; the one not kept goes to its history.
     bool keepWordingAt(int index, bool keepOther, const QDateTime& now);
+    // Makes `wordings` (newest first; empty: none) the earlier wordings of
+    // note `id`, as an undo of an edit puts them back.
+    void setHistoryOf(const QString& id, std::vector<NoteWording> wordings);
     // How many days a trash item is kept (from the settings).
     int trashDays() const { return settings_.trashDays; }
 

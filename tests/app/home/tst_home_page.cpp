@@ -60,13 +60,15 @@ void TestHomePage::captionsAndMenu()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(page.tabBar()->tabText(i), MyHomePage::tabCaptions().at(i));
     const QList<QAction*> actions = page.homeMenu()->actions();
-    const QStringList texts{"Öffnen", "Text speichern / aktualisieren", "Speichern unter", "Anzeige aktualisieren",
+    const QStringList texts{"Rückgängig", "Wiederholen", "Öffnen", "Text speichern / aktualisieren", "Speichern unter", "Anzeige aktualisieren",
                             "Jetzt synchronisieren", "Passphrase festlegen …", "Passphrase entfernen",
                             "Exportieren …", "Importieren …", "Einstellungen …"};
-    const QStringList values{"open_file",      "save",           "save_as",           "update_display",
+    const QStringList values{"undo",           "redo",           "open_file",      "save",           "save_as",           "update_display",
                              "sync_now",       "set_passphrase", "remove_passphrase", "export_notes",
                              "import_notes",   "settings"};
-    const QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_O),
+    const QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_Z),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                   QKeySequence(Qt::CTRL | Qt::Key_O),
                                    QKeySequence(Qt::CTRL | Qt::Key_S),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                                    QKeySequence(Qt::CTRL | Qt::Key_R),

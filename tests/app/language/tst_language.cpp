@@ -107,7 +107,7 @@ void TestLanguage::interfaceSpeaksTheLanguage_data()
     QTest::addColumn<QStringList>("webActions");  // the web view's Back and Reload
 
     QTest::newRow("de") << "de"
-                        << QStringList{"Öffnen", "Text speichern / aktualisieren", "Speichern unter",
+                        << QStringList{"Rückgängig", "Wiederholen", "Öffnen", "Text speichern / aktualisieren", "Speichern unter",
                                        "Anzeige aktualisieren", "Jetzt synchronisieren", "Passphrase festlegen …",
                                        "Passphrase entfernen", "Exportieren …", "Importieren …", "Einstellungen …"}
                         << ".. my Notes (local file)" << "Liste der Notizen ist leer."
@@ -116,7 +116,7 @@ void TestLanguage::interfaceSpeaksTheLanguage_data()
                         << QStringList{"Ja", "Nein"} << "Abbrechen" << "&Kopieren"
                         << QStringList{"Zurück", "Neu laden"};
     QTest::newRow("en") << "en"
-                        << QStringList{"Open", "Save / Update Text", "Save As", "Refresh View", "Sync now",
+                        << QStringList{"Undo", "Redo", "Open", "Save / Update Text", "Save As", "Refresh View", "Sync now",
                                        "Set Passphrase …", "Remove Passphrase", "Export …", "Import …", "Settings …"}
                         << ".. my Notes (local file)" << "The list of notes is empty."
                         << "This notes file has no passphrase."

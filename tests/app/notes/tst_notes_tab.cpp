@@ -400,21 +400,29 @@ void TestNotesTab::rightClickMenuRemovesTheEntry()
     const QString second = buildNoteEntry(at(2), "http://b.example/", QStringLiteral("B"), "zwei");
     show(f, first + second);
 
-    // Other parts of the card have no menu.
-    const QRect card = t.list()->cardRect(1);
-    t.rightClick(QPoint(card.center().x(), t.list()->buttonRect(1, Button::Remove).top() - 2));
+    // The buttons have no menu.
+    t.rightClick(t.list()->buttonRect(1, Button::Remove).center());
     QCoreApplication::processEvents();
     QVERIFY(!t.tab.contextMenu());
 
-    // The menu opens at the pointer with one item; dismissing it does nothing.
+    // The card's menu opens at the pointer, on its text as on its link, with
+    // "Löschen" first; dismissing it does nothing.
+    const QRect card = t.list()->cardRect(1);
+    t.rightClick(QPoint(card.center().x(), t.list()->buttonRect(1, Button::Remove).top() - 2));
+    QPointer<QMenu> menu = t.tab.contextMenu();
+    QVERIFY(menu);
+    menu->close();
+    QTRY_VERIFY(!menu);
     const QPoint link = t.list()->linkPoint(1, 0);
     t.rightClick(link);
-    QPointer<QMenu> menu = t.tab.contextMenu();
+    menu = t.tab.contextMenu();
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(menu->pos(), t.viewport()->mapToGlobal(link));
-    QCOMPARE(menu->actions().size(), 1);
-    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Löschen"));
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items << a->text();
+    QCOMPARE(items, (QStringList{"Löschen", "Bearbeiten", "Text kopieren"}));
     menu->close();
     QTRY_VERIFY(!menu);
     QCOMPARE(t.list()->cardCount(), 2);
@@ -429,7 +437,7 @@ void TestNotesTab::rightClickMenuRemovesTheEntry()
     QTRY_COMPARE(t.list()->cardCount(), 1);
     QCOMPARE(t.entryText(0), QStringLiteral("eins"));
     QCOMPARE(entriesText(f.state->notesContent()), first);
-    QCOMPARE(f.messages.shown, (QList<FakeMessageBar::Message>{{"Notiz entfernt.", 2}}));
+    QCOMPARE(f.messages.shown, (QList<FakeMessageBar::Message>{{"Notiz entfernt.", 4}}));
 }
 
 void TestNotesTab::removeTakesOnlyTheCardsOwnEntry()
@@ -447,7 +455,7 @@ void TestNotesTab::removeTakesOnlyTheCardsOwnEntry()
     QCOMPARE(t.entryText(0), QStringLiteral("erste"));
     QCOMPARE(entriesText(f.state->notesContent()), a);
     QCOMPARE(f.state->fileContent(), a + b);   // not saved
-    QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
+    QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 4}));
 
     // The last card goes: the empty text shows.
     t.clickButton(0, Button::Remove);
@@ -532,7 +540,7 @@ void TestNotesTab::cardsAndTheirButtonsAreAccessible()
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed[0][1].toInt(), 1);
     QCOMPARE(entriesText(f.state->notesContent()), a);
-    QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
+    QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 4}));
     QCOMPARE(list->childCount(), 1);
     QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("\"A\", 14.03.2024, erste"));
 }
@@ -697,7 +705,7 @@ void TestNotesTab::keyboardMovesAndActsOnTheCurrentCard()
     // and the next card becomes the current one.
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(entriesText(f.state->notesContent()), a + "\n" + c + "\n" + d);
-    QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 2}));
+    QCOMPARE(f.messages.shown.last(), (FakeMessageBar::Message{"Notiz entfernt.", 4}));
     QCOMPARE(list->cardCount(), 3);
     QCOMPARE(list->currentIndex().row(), 1);
     QCOMPARE(t.entryText(list->currentIndex().row()), QStringLiteral("dritte"));

@@ -27,7 +27,9 @@ TEST(AnnotationInterchange, W3cExportReadsBackToTheSameNotes)
         entryAt(kNow.addDays(-1), QStringLiteral("https://b.example/"), std::nullopt,
                 QStringLiteral("<script>alert(1)</script> stays text")),
     };
-    const std::vector<NoteRecord> out = noteRecordsOf(entries);
+    NoteEntryList tagged = entries;
+    tagged[1].tags = {QStringLiteral("Arbeit")};
+    const std::vector<NoteRecord> out = noteRecordsOf(tagged);
     const AnnotationImport in = readAnnotations(notesAsW3c(out, QStringLiteral("test")));
     ASSERT_TRUE(in.error.isEmpty()) << in.error.toStdString();
     EXPECT_EQ(in.skipped, 0);
@@ -38,8 +40,10 @@ TEST(AnnotationInterchange, W3cExportReadsBackToTheSameNotes)
         EXPECT_EQ(in.notes[i].created, out[i].created);
         EXPECT_EQ(in.notes[i].tags, out[i].tags);
         ASSERT_EQ(in.notes[i].quotes.size(), out[i].quotes.size());
-        // The text already holds its quotes and tags: nothing is added twice.
+        // The text already holds its quotes and hashtags: nothing is added
+        // twice; the tags it lacks are stored.
         EXPECT_EQ(importedNoteText(in.notes[i]), out[i].text);
+        EXPECT_EQ(importedStoredTags(in.notes[i]), tagged[i].tags);
     }
     EXPECT_EQ(out[0].quotes.size(), 2u);
     EXPECT_EQ(out[1].title, QString()); // the stand-in "Kein Titel verfügbar" is no title
@@ -74,7 +78,8 @@ TEST(AnnotationInterchange, HypothesisAnnotationsAsItsApiGivesThem)
     ASSERT_EQ(n.quotes.size(), 1u);
     EXPECT_EQ(n.quotes[0].prefix, QStringLiteral("In Rust, "));
     EXPECT_EQ(n.quotes[0].suffix, QStringLiteral(" a set of rules"));
-    EXPECT_EQ(importedNoteText(n), QStringLiteral("> ownership is\nGood point\n\nsee *this*\n#rust-book #Ownership"));
+    EXPECT_EQ(importedNoteText(n), QStringLiteral("> ownership is\nGood point\n\nsee *this*"));
+    EXPECT_EQ(importedStoredTags(n), (QStringList{"rust-book", "Ownership"}));
 
     // Its export file wraps the same annotations in {"annotations": [...]}.
     QByteArray exported = search;

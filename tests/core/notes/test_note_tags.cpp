@@ -69,3 +69,46 @@ TEST(NoteTags, TheSearchFindsATagWholeByTagColonName)
     // Without the prefix a tag is a word like any other.
     EXPECT_TRUE(noteMatches(reisen, searchWords(QStringLiteral("reise"))));
 }
+
+TEST(NoteTags, StoredTagsJoinTheRemarksAndTagLinesNameThem)
+{
+    NoteEntry e = entryWith(QStringLiteral("Zug #reise #Bahn"));
+    e.tags = {QStringLiteral("Arbeit"), QStringLiteral("bahn")};
+    EXPECT_EQ(tagsOf(e), (QStringList{"Arbeit", "bahn", "reise"}));
+    EXPECT_TRUE(hasTag(e, u"arbeit"));
+
+    struct Case {
+        const char* text;
+        const char* tag; // nullptr: no tag
+    } words[] = {{"#reise", "reise"}, {"  Köln ", "Köln"}, {"v2", "v2"}, {"a-b_c", "a-b_c"},
+                 {"2024", nullptr},   {"a b", nullptr},    {"#", nullptr}, {"x.y", nullptr}, {"", nullptr}};
+    for (const Case& c : words) {
+        const std::optional<QString> t = tagFromText(QString::fromUtf8(c.text));
+        EXPECT_EQ(t.has_value(), c.tag != nullptr) << c.text;
+        if (t && c.tag)
+            EXPECT_EQ(*t, QString::fromUtf8(c.tag));
+    }
+    EXPECT_FALSE(tagFromText(QString(kMaxTagLength + 1, u'a')));
+
+    QStringList invalid;
+    EXPECT_EQ(tagsOfLine(u"reise, #Köln  arbeit,Reise 12 x/y", &invalid), (QStringList{"reise", "Köln", "arbeit"}));
+    EXPECT_EQ(invalid, (QStringList{"12", "x/y"}));
+}
+
+TEST(NoteTags, AHashtagIsRenamedWholeInEverySpelling)
+{
+    struct Case {
+        const char* text;
+        const char* to;
+        const char* out;
+    } cases[] = {
+        {"#Reise und #reise", "urlaub", "#urlaub und #urlaub"},
+        {"#reisen bleibt, #reise nicht", "urlaub", "#reisen bleibt, #urlaub nicht"},
+        {"C#reise a.de/#reise", "urlaub", "C#reise a.de/#reise"},
+        {"nach #reise.", "", "nach reise."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withHashtagRenamed(QString::fromUtf8(c.text), u"reise", QString::fromUtf8(c.to)),
+                  QString::fromUtf8(c.out))
+            << c.text;
+}
