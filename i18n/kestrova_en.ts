@@ -32,6 +32,21 @@
     </message>
 </context>
 <context>
+    <name>NoteCardQuoteStrip</name>
+    <message>
+        <source>Auf der Seite: „%1“</source>
+        <translation>On the page: “%1”</translation>
+    </message>
+    <message>
+        <source>Zitat geändert</source>
+        <translation>Quote changed</translation>
+    </message>
+    <message>
+        <source>Zitat übernehmen</source>
+        <translation>Use page&apos;s wording</translation>
+    </message>
+</context>
+<context>
     <name>NotesFileError</name>
     <message>
         <source>Der Name der Datei ist Teil ihres Schlüssels: Unter einem neuen Namen lässt sie sich nicht lesen. Geben Sie ihr den alten Namen zurück; zum Umbenennen dient „kestrova-cli rename ALT NEU“.</source>
@@ -843,6 +858,10 @@
         <translation>Delete</translation>
     </message>
     <message>
+        <source>Zitat übernommen.</source>
+        <translation>Quote updated to the page&apos;s wording.</translation>
+    </message>
+    <message>
         <source>Bearbeiten</source>
         <translation>Edit</translation>
     </message>
@@ -926,6 +945,10 @@
     <message>
         <source>Notiz wiederherstellen</source>
         <translation>Restore note</translation>
+    </message>
+    <message>
+        <source>Zitat übernehmen</source>
+        <translation>Use the page&apos;s wording</translation>
     </message>
 </context>
 <context>

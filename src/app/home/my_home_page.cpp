@@ -10,6 +10,8 @@
 #include "app/settings/sync_settings_section.h"
 #include "app/settings/settings_dialog.h"
 #include "app/notes/notes_tab.h"
+#include "app/notes/notes_list_view.h"
+#include "app/pagenotes/page_notes.h"
 #include "app/pagenotes/page_notes_area.h"
 #include "app/widgets/text_binding.h"
 #include "app/browser/web_view_tab.h"
@@ -269,6 +271,7 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     pages_->addWidget(buildBrowserTab());
     notesTab_ = new NotesTab(state_->notes(), state_->publisher(), state_->notesSync());
     pages_->addWidget(notesTab_);
+    notesTab_->listView()->setQuoteChanges(state_->pageNotes()->quoteChanges());
     exportQuestion_ = std::make_unique<QtExportQuestion>(this);
     exchange_ = new NotesExchange({state_->notes(), state_->services().fileDialogs, exportQuestion_.get(),
                                    [tab = notesTab_]() { return tab->shownRows(); }},

@@ -45,6 +45,16 @@ NoteCardActions::NoteCardActions(NotesSession* notes, Publisher* publisher, Note
         if (const NoteEntry* e = entryAt(index))
             PublishDialog::openFor(publisher_, *e, list_->window());
     });
+    connect(list_, &NotesListView::takeQuoteRequested, this, [this](const QModelIndex& index) {
+        const NoteEntry* e = entryAt(index);
+        const std::vector<QuoteChanges::Change>* changes = list_->cardDelegate()->quoteChangesOf(index);
+        if (!e || !changes)
+            return;
+        // A copy: the edit changes the list and, after it, the changes.
+        const QuoteChanges::Change change = changes->front();
+        if (QuoteChanges::take(notes_->changes(), e->html(), change))
+            Q_EMIT notes_->message(tr("Zitat übernommen."), 2);
+    });
     connect(list_->cardDelegate()->editing(), &NoteCardEditing::committed, this,
             [this](const QModelIndex& index, const QString& title, const QString& note) {
                 // Through the window's changes: one step to undo.

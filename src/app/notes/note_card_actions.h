@@ -3,7 +3,8 @@
 // that shows the notes list's entries (the notes tab, the notes of a page):
 // a link opens its page and puts the entry's comment into the note field,
 // "Entfernen" and the menu's "Löschen" remove the card's own entry, "Publish"
-// and "un-Publish" send it.
+// and "un-Publish" send it, "Zitat übernehmen" takes the page's wording of a
+// changed quote into it.
 #include "core/notes/note_entry.h"
 
 #include <QObject>

@@ -7,6 +7,7 @@
 #include "app/notes/note_card_lines.h"
 #include "app/notes/note_entry_at.h"
 #include "app/notes/note_card_metrics.h"
+#include "app/notes/note_card_quote_strip.h"
 #include "app/notes/notes_list_model.h"
 
 #include <QAbstractItemView>
@@ -361,7 +362,7 @@ QSize NoteCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
 
 int NoteCardDelegate::cardHeightAt(const QModelIndex& index) const
 {
-    return std::max(cardHeightFor(textHeightFor(index)), editing_->heightFor(index));
+    return std::max(cardHeightFor(textHeightFor(index)) + quoteStripHeight(index), editing_->heightFor(index));
 }
 
 QRect NoteCardDelegate::cardRect(const QRect& item, const QModelIndex& index) const
@@ -369,6 +370,36 @@ QRect NoteCardDelegate::cardRect(const QRect& item, const QModelIndex& index) co
     const int top = item.top() + (isFirst(index) ? kOuterMargin : 0);
     const int height = cardHeightAt(index);
     return QRect(item.left() + kOuterMargin, top, std::max(1, item.width() - 2 * kOuterMargin), height);
+}
+
+const std::vector<QuoteChanges::Change>* NoteCardDelegate::quoteChangesOf(const QModelIndex& index) const
+{
+    if (!quoteChanges_ || quoteChanges_->isEmpty() || !index.isValid())
+        return nullptr;
+    if (const NoteEntry* e = entryOf(index))
+        return quoteChanges_->changesOf(e->id, e->html());
+    const QString id = index.data(NotesListModel::IdRole).toString();
+    return quoteChanges_->holds(id) ? quoteChanges_->changesOf(id, index.data(NotesListModel::HtmlRole).toString()) : nullptr;
+}
+
+int NoteCardDelegate::quoteStripHeight(const QModelIndex& index) const
+{
+    return quoteChangesOf(index) ? NoteCardQuoteStrip::height(view_->font()) + kRowGap : 0;
+}
+
+// Between the text and the buttons.
+QRect NoteCardDelegate::quoteStripInCard(const QRect& card) const
+{
+    const int height = NoteCardQuoteStrip::height(view_->font());
+    const int bottom = card.bottom() + 1 - kPadBottom - kButtonHeight - kRowGap;
+    return QRect(card.left() + kPadH / 2, bottom - height, card.width() - kPadH, height);
+}
+
+QRect NoteCardDelegate::takeQuoteRect(const QRect& item, const QModelIndex& index) const
+{
+    if (!quoteChangesOf(index))
+        return {};
+    return NoteCardQuoteStrip::buttonRect(quoteStripInCard(cardRect(item, index)), view_->font());
 }
 
 // The width of each button on a card `cardWidth` wide: every label when
@@ -434,6 +465,10 @@ NoteCardDelegate::Hit NoteCardDelegate::hitTest(const QRect& item, const QModelI
     if (!rect.contains(pos))
         return hit;
     hit.kind = Hit::Kind::Card;
+    if (quoteChangesOf(index) && takeQuoteRect(item, index).contains(pos)) {
+        hit.kind = Hit::Kind::TakeQuote;
+        return hit;
+    }
     for (int b = 0; b < buttonCount(); ++b) {
         if (buttonRectInCard(rect, Button(b)).contains(pos)) {
             hit.kind = Hit::Kind::Button;
@@ -497,6 +532,14 @@ void NoteCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->translate(textOrigin);
     c->paintText(*painter, QRectF(0, 0, c->textWidth(), c->textHeight()));
     painter->restore();
+
+    if (const std::vector<QuoteChanges::Change>* changes = quoteChangesOf(index)) {
+        const auto on = [&](const QPersistentModelIndex& at, const Hit& hit) {
+            return at == index && hit.kind == Hit::Kind::TakeQuote;
+        };
+        NoteCardQuoteStrip::paint(*painter, quoteStripInCard(rect), view_->font(), *changes, on(hoverIndex_, hover_),
+                                  on(pressedIndex_, pressed_));
+    }
 
     painter->setFont(buttonFont_);
     for (int b = 0; b < buttonCount(); ++b) {

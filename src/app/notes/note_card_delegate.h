@@ -11,12 +11,14 @@
 // rowsMeasured() tells the view to lay its rows out once more. From then on
 // the heights, and the scroll bar's range, stay as they are while the list
 // is scrolled. A change of width measures every row again the same way.
+#include "app/notes/quote_changes.h"
 #include "core/notes/notes_document.h"
 
 #include <QCache>
 #include <QHash>
 #include <QIcon>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -40,7 +42,7 @@ public:
     enum class Button { Remove = 0, Publish = 1, Unpublish = 2, Compose = 3 };
     // The part of a card under a point.
     struct Hit {
-        enum class Kind { None, Card, Link, Button };
+        enum class Kind { None, Card, Link, Button, TakeQuote };
         Kind kind = Kind::None;
         int index = -1;   // link index, or the Button
         bool operator==(const Hit&) const = default;
@@ -70,6 +72,13 @@ public:
 
     // Words in search form to highlight (searchWords); cards are made anew.
     void setHighlight(const QStringList& words);
+
+    // The quotes changed on the page shown: their cards show it, with the
+    // button "Zitat übernehmen" (note_card_quote_strip.h).
+    void setQuoteChanges(QuoteChanges* changes) { quoteChanges_ = changes; }
+    // The changed quotes of a row's note; null when it has none.
+    const std::vector<QuoteChanges::Change>* quoteChangesOf(const QModelIndex& index) const;
+    QRect takeQuoteRect(const QRect& item, const QModelIndex& index) const;
 
     // The card of a row, laid out at the current width; made on demand and
     // kept for a while. Null for an invalid index.
@@ -131,11 +140,16 @@ private:
     QRect buttonRectInCard(const QRect& card, Button button) const;
     std::array<int, 4> buttonWidthsFor(int cardWidth) const;
 
-    // The card's height: its text's, or its editor's while that is taller.
+    int quoteStripHeight(const QModelIndex& index) const;
+    QRect quoteStripInCard(const QRect& card) const;
+
+    // The card's height: its text's (and the strip of a changed quote's),
+    // or its editor's while that is taller.
     int cardHeightAt(const QModelIndex& index) const;
 
     QAbstractItemView* view_;
     NoteCardEditing* editing_;
+    QPointer<QuoteChanges> quoteChanges_;
     const QAbstractItemModel* rowsModel_ = nullptr;
     NoteRows* rows_ = nullptr;
     QStringList highlight_;

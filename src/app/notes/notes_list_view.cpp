@@ -239,6 +239,21 @@ void NotesListView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (hit.kind == Hit::Kind::Button)
         activateButton(index, Button(hit.index));
+    if (hit.kind == Hit::Kind::TakeQuote)
+        Q_EMIT takeQuoteRequested(QPersistentModelIndex(index));
+}
+
+void NotesListView::setQuoteChanges(QuoteChanges* changes)
+{
+    delegate_->setQuoteChanges(changes);
+    if (changes) {
+        // Cards grow or shrink by the strip that tells of a change.
+        connect(changes, &QuoteChanges::changed, this, [this]() {
+            relayoutKeepingPlace();
+            viewport()->update();
+        });
+    }
+    relayoutKeepingPlace();
 }
 
 void NotesListView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -56,6 +56,8 @@ public:
     // entry, to send it as "publish" / "draft", or to open its send dialog. Nothing for a card
     // without an entry id. The row may be gone when this returns.
     void activateButton(const QModelIndex& index, Button button);
+    // The quotes changed on the page shown, for the cards (null: none).
+    void setQuoteChanges(QuoteChanges* changes);
     // Opens the editor of a card with an entry id; false for any other.
     bool editCard(const QModelIndex& index);
 
@@ -68,6 +70,8 @@ Q_SIGNALS:
     void publishRequested(const QModelIndex& index, const QString& status);
     // "Veröffentlichen …": the send dialog for the row's entry.
     void composeRequested(const QModelIndex& index);
+    // "Zitat übernehmen" on a card whose quote changed on the page.
+    void takeQuoteRequested(const QModelIndex& index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -67,6 +67,7 @@ PageNotes::PageNotes(NoteEntrySource* entries, BrowserState* browser, TextContro
     , browser_(browser)
     , noteText_(noteText)
     , index_(new PageIndex(entries, this))
+    , changes_(new QuoteChanges(this))
     , remeasure_(new QTimer(this))
     , scrollPoll_(new QTimer(this))
 {
@@ -117,6 +118,9 @@ void PageNotes::connectView()
     view_ = view;
     connect(view, &WebViewController::pointerMoved, this, [this](const QPointF& pos) { pointerAt(pos, false); });
     connect(view, &WebViewController::pointerClicked, this, [this](const QPointF& pos) { pointerAt(pos, true); });
+    // A click on a mark shows its note and never reaches the page: a link
+    // under the marked words is not followed.
+    view->setClickCatcher([self = QPointer<PageNotes>(this)](const QPointF& pos) { return self && self->markAt(pos) >= 0; });
     connect(view, &WebViewController::layoutChanged, remeasure_, qOverload<>(&QTimer::start));
     // Scrolling moves the boxes on the screen, not in the document: the
     // scroll position is read for a moment after each sign of it (the
@@ -142,6 +146,7 @@ void PageNotes::onPageStarted(const QString& url)
     hovered_ = -1;
     ++generation_;
     quotes_.clear();
+    changes_->setChanges({});
     scroll_ = QPointF();
     count_ = index_->count(key_);
     Q_EMIT pageChanged(url);
@@ -188,10 +193,12 @@ void PageNotes::applyMarks()
     connectView();
     std::vector<Quote> quotes;
     for (const NoteEntry& entry : entries()) {
+        int number = 0;
         for (QuoteSelector& s : quoteSelectorsOf(entry)) {
             Quote q;
             q.text = s.exact;
             q.entry = entry;
+            q.number = number++;
             q.kept = std::move(s);
             quotes.push_back(std::move(q));
         }
@@ -232,6 +239,7 @@ void PageNotes::anchorIn(const QVariant& text, std::vector<Quote> quotes, quint6
             quotes[i].found = page.mid(a.start, a.end - a.start).simplified();
             quotes[i].before = contextBefore(page, a.start);
             quotes[i].after = contextAfter(page, a.end);
+            quotes[i].start = a.start;
         }
         places.emplace_back(a.start, a.end);
     }
@@ -280,6 +288,15 @@ void PageNotes::finish(std::vector<Quote> quotes, double startMs)
                      .arg(counts[int(AnchorStatus::changed)])
                      .arg(counts[int(AnchorStatus::orphan)]));
     }
+    QHash<QString, QuoteChanges::OfNote> changes;
+    for (const Quote& q : quotes_) {
+        if (q.status != AnchorStatus::changed)
+            continue;
+        QuoteChanges::OfNote& note = changes[q.entry.id];
+        note.html = q.entry.html().toString();
+        note.changes.push_back({q.number, q.text, {q.found, q.before, q.after, q.start}});
+    }
+    changes_->setChanges(std::move(changes));
     Q_EMIT marksApplied();
     Q_EMIT boxesChanged();
 }
@@ -330,21 +347,24 @@ void PageNotes::readScroll()
     });
 }
 
+int PageNotes::markAt(const QPointF& pos) const
+{
+    // The pointer in the viewport, the boxes in the document.
+    const QPointF at = pos + scroll_;
+    for (std::size_t q = 0; q < quotes_.size(); ++q) {
+        for (const QRectF& box : quotes_[q].boxes) {
+            if (box.contains(at))
+                return int(q);
+        }
+    }
+    return -1;
+}
+
 void PageNotes::pointerAt(const QPointF& pos, bool clicked)
 {
     if (!view_)
         return;
-    // The pointer in the viewport, the boxes in the document.
-    const QPointF at = pos + scroll_;
-    int hit = -1;
-    for (std::size_t q = 0; q < quotes_.size() && hit < 0; ++q) {
-        for (const QRectF& box : quotes_[q].boxes) {
-            if (box.contains(at)) {
-                hit = int(q);
-                break;
-            }
-        }
-    }
+    const int hit = markAt(pos);
     if (hit >= 0 && (clicked || hit != hovered_))
         Q_EMIT noteShown(quotes_[std::size_t(hit)].entry, clicked);
     if (hit != hovered_) {

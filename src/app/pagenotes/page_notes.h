@@ -16,9 +16,11 @@
 //     are measured there; quotes() tells each quote's state and boxes,
 //     marksApplied() each such pass, and the debug log one line of counts.
 //     A change of the page's layout measures the places again
-//     (boxesChanged()); a change of its text anchors them again.
+//     (boxesChanged()); a change of its text anchors them again. The
+//     quotes found in other words are told to quoteChanges().
 //   - The pointer over a box is told as noteShown(entry, false), a click on
-//     one as noteShown(entry, true); hovered() is that quote.
+//     one as noteShown(entry, true); hovered() is that quote. A click on a
+//     box never reaches the page (no link under it is followed).
 //   - takeQuote() puts the page's selection (as the browser held it when
 //     the key combination or the context menu began) into the note field as
 //     a quote line, and keeps its context for the note saved next
@@ -26,6 +28,7 @@
 //     quote line replaces it.
 //   - Whatever comes back from the page is checked for its type and size
 //     before it is used.
+#include "app/notes/quote_changes.h"
 #include "app/services/web_view_controller.h"
 #include "core/anchor/quote_anchor.h"
 #include "core/notes/note_entry.h"
@@ -62,10 +65,12 @@ public:
     struct Quote {
         QString text;          // the quote as the note holds it
         NoteEntry entry;       // the note it belongs to
+        int number = 0;        // which of the note's quotes (quotesOf) it is
         QuoteSelector kept;    // the context kept with it (may be empty)
         AnchorStatus status = AnchorStatus::orphan;
         QString found;         // the page's wording where it was placed
         QString before, after; // the page's text around that place
+        qsizetype start = -1;  // where the place starts in the page's text
         std::vector<QRectF> boxes; // CSS pixels of the document
         bool placed() const { return status != AnchorStatus::orphan; }
     };
@@ -85,10 +90,14 @@ public:
     const std::vector<Quote>& quotes() const { return quotes_; }
     // The orphans, each quote of each note once.
     std::vector<Quote> missingQuotes() const;
+    // The quotes found in other words, by note, as the cards show them.
+    QuoteChanges* quoteChanges() const { return changes_; }
     // Where the page is scrolled to (CSS pixels), as last read.
     QPointF scrollPosition() const { return scroll_; }
     // The quote under the pointer, -1 for none.
     int hovered() const { return hovered_; }
+    // The quote marked at `pos` (CSS pixels in the viewport), -1 for none.
+    int markAt(const QPointF& pos) const;
     // Whether the last pass ran for the page shown now.
     bool marksCurrent() const { return marksCurrent_; }
     // How long the last pass took, in ms (-1: none yet).
@@ -135,6 +144,7 @@ private:
     BrowserState* browser_;
     TextController* noteText_;
     PageIndex* index_;
+    QuoteChanges* changes_;
     QPointer<WebViewController> view_;
     QTimer* remeasure_ = nullptr;
     QTimer* scrollPoll_ = nullptr;

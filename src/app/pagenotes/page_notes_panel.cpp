@@ -66,6 +66,7 @@ PageNotesPanel::PageNotesPanel(const PageNotesParts& parts, QWidget* parent)
     list_->setAccessibleName(tr("Notizen zu dieser Seite"));
     list_->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     list_->setModel(shown_);
+    list_->setQuoteChanges(page->quoteChanges());
     column->addWidget(list_, 3);
     actions_ = new NoteCardActions(parts_.notes, parts_.publisher, list_, shown_, model_, this);
 

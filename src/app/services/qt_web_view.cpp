@@ -17,6 +17,16 @@
 
 namespace kestrova {
 
+namespace {
+
+bool isPointerEvent(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick
+        || type == QEvent::MouseMove;
+}
+
+} // namespace
+
 // Asks the delegate about every navigation, in the main frame and in frames.
 class DelegatingPage : public QWebEnginePage {
 public:
@@ -94,6 +104,7 @@ QtWebViewController::QtWebViewController(const WebViewCreationParams& params, QO
     view_->installEventFilter(this);
     page_ = new DelegatingPage(delegate_, view_);
     view_->setPage(page_);
+    clicks_.setClicked([this](const QPointF& pos) { Q_EMIT pointerClicked(pos); });
     for (QObject* child : view_->children()) {
         if (child->isWidgetType())
             child->installEventFilter(this);
@@ -257,6 +268,11 @@ void QtWebViewController::setSelectionActions(const QList<QAction*>& actions)
         selectionActions_->append(action);
 }
 
+void QtWebViewController::setClickCatcher(std::function<bool(const QPointF& pos)> catches)
+{
+    clicks_.setTest(std::move(catches));
+}
+
 bool QtWebViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_.data() && event->type() == QEvent::ChildAdded) {
@@ -292,6 +308,10 @@ bool QtWebViewController::eventFilter(QObject* watched, QEvent* event)
                     gestureSelection_->reset();
             }
         }
+    } else if (watched != view_.data() && isPointerEvent(event->type())
+               && clicks_.filter(watched, static_cast<QMouseEvent*>(event),
+                                 static_cast<QMouseEvent*>(event)->position() / zoomFactor())) {
+        return true;
     } else if (watched != view_.data() && event->type() == QEvent::MouseButtonPress) {
         // A context menu begins with the right button: the selection as it
         // was before the page saw the click. Any other click ends it.

@@ -1,5 +1,6 @@
 #pragma once
 // The web view on Qt WebEngine.
+#include "app/services/click_catcher.h"
 #include "app/services/web_view_controller.h"
 
 #include <QObject>
@@ -37,6 +38,7 @@ public:
     QPointF scrollPosition() const override;
     qreal zoomFactor() const override;
     void setSelectionActions(const QList<QAction*>& actions) override;
+    void setClickCatcher(std::function<bool(const QPointF& pos)> catches) override;
 
     QWebEngineView* webEngineView() const { return view_; }
     // The script world runAppScript uses: the app's own, not the page's.
@@ -53,6 +55,7 @@ private:
     // The selection when the key combination or context menu under way began.
     std::shared_ptr<std::optional<QString>> gestureSelection_;
     int heldModifiers_ = 0; // the modifier keys held down on the page, a bit each
+    ClickCatcher clicks_;   // the clicks on the app's marks
 };
 
 class QtWebViewFactory : public WebViewFactory {

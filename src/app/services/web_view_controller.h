@@ -90,6 +90,11 @@ public:
     virtual qreal zoomFactor() const { return 1.0; }
     // Actions put at the top of the view's context menu while text is selected.
     virtual void setSelectionActions(const QList<QAction*>& actions) { Q_UNUSED(actions); }
+    // Left clicks at points where `catches` answers true (CSS pixels in the
+    // viewport) are the app's: the page never sees them, so a link there is
+    // not followed; pointerClicked still tells them. A drag that starts
+    // there still selects the page's text (click_catcher.h).
+    virtual void setClickCatcher(std::function<bool(const QPointF& pos)> catches) { Q_UNUSED(catches); }
 
 Q_SIGNALS:
     // The title of the current page changed.

@@ -63,6 +63,12 @@ bool NoteChanges::editEntryAt(int index, const std::optional<QString>& title, co
                         [&]() { return store_->editEntryAt(index, now(), title, note); });
 }
 
+bool NoteChanges::editEntryAt(int index, const QString& note, const std::vector<QuoteSelector>& quoteContexts)
+{
+    return recordChange(index, tr("Zitat übernehmen"),
+                        [&]() { return store_->editEntryAt(index, now(), std::nullopt, note, quoteContexts); });
+}
+
 bool NoteChanges::restoreWordingAt(int index, int which)
 {
     return recordChange(index, tr("Fassung wiederherstellen"),

@@ -6,12 +6,14 @@
 // undo after a save is a change like any other, saved by the next save.
 // Opening another file starts with an empty stack.
 #include "app/services/platform_services.h"
+#include "core/anchor/quote_anchor.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QUndoStack;
 
@@ -33,6 +35,9 @@ public:
     void recordAdded(int index);
     // The store's editEntryAt, as a step; false when nothing changed.
     bool editEntryAt(int index, const std::optional<QString>& title, const std::optional<QString>& note);
+    // The same with other contexts for the note's quotes (a quote taken in
+    // the page's present wording), as a step.
+    bool editEntryAt(int index, const QString& note, const std::vector<QuoteSelector>& quoteContexts);
     // The store's removeEntryAt (to the trash), as a step.
     bool removeEntryAt(int index);
     // Every entry whose id is `id`, as one step; how many.

@@ -7,11 +7,26 @@
 
 namespace kestrova {
 
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+} // namespace
+
 bool makePrivateFolder(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
-        return false;
-    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The folders made here are ours: each is restricted, not only the last.
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QStringList missing;
+    for (QString at = path; !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (QFileInfo(at).path() == at)
+            break;
+    }
+    for (const QString& made : std::as_const(missing))
+        if ((!QDir().mkdir(made) && !QFileInfo(made).isDir()) || !QFile::setPermissions(made, kOwnerOnly))
+            return false;
+    return QFileInfo(path).isDir() && QFile::setPermissions(path, kOwnerOnly);
 }
 
 bool writePrivateFile(const QString& path, QByteArrayView data)

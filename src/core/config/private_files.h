@@ -7,7 +7,9 @@
 namespace kestrova {
 
 // Makes `folder` (and any parents it lacks) and gives it mode 700, also when
-// it was there already. False when it cannot be made or restricted.
+// it was there already; the parents it makes get mode 700 as well, the ones
+// that were there stay as they are. False when it cannot be made or
+// restricted.
 bool makePrivateFolder(const QString& folder);
 
 // Replaces the file at `path` atomically with `data`, mode 600 whatever mode

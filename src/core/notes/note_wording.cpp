@@ -57,18 +57,20 @@ NoteWording wordingOf(const NoteEntry& entry)
 
 NoteEntry withWording(const NoteEntry& entry, const NoteWording& wording, const QString& edited)
 {
+    // The contexts kept for quotes that the new wording still holds stay.
+    return withWording(entry, wording, edited, keptQuoteContextsOf(entry));
+}
+
+NoteEntry withWording(const NoteEntry& entry, const NoteWording& wording, const QString& edited,
+                      const std::vector<QuoteSelector>& contexts)
+{
     QDate date = QDate::fromString(entry.date, QStringLiteral("dd.MM.yyyy"));
     if (!date.isValid())
         date = QDate::fromString(entry.id.left(10), QStringLiteral("dd.MM.yyyy"));
     const QString address = entry.address == kNoHrefText ? QString() : entry.address;
-    // The contexts kept for quotes that the new wording still holds stay.
-    QString contexts;
-    if (entry.html().contains(QLatin1String(" data-quotes=\""))) {
-        const QString value = entryElementOf(entry).attribute(u"data-quotes").value_or(QString());
-        contexts = quoteContextsValue(contextsForNote(quoteContextsOfValue(value), wording.note));
-    }
+    const QString kept = quoteContextsValue(contextsForNote(contexts, wording.note));
     NoteEntry made =
-        makeNoteEntry(entry.id, QDateTime(date, QTime(0, 0)), address, wording.title, wording.note, contexts).entry;
+        makeNoteEntry(entry.id, QDateTime(date, QTime(0, 0)), address, wording.title, wording.note, kept).entry;
     if (!date.isValid())
         made.date = entry.date;
     made.edited = edited;

@@ -2,10 +2,13 @@
 // The wording of a note entry as the user typed it, and an entry given a new
 // wording: what an edit, a restored earlier wording and the choice between
 // two wordings do.
+#include "core/anchor/quote_anchor.h"
 #include "core/notes/note_entry.h"
 
 #include <QDate>
 #include <QString>
+
+#include <vector>
 
 namespace kestrova {
 
@@ -22,5 +25,9 @@ NoteWording wordingOf(const NoteEntry& entry);
 // edit date becomes `edited`; the other wording is dropped, its stored tags
 // stay.
 NoteEntry withWording(const NoteEntry& entry, const NoteWording& wording, const QString& edited);
+// The same, keeping of `contexts` (instead of the entry's own) those whose
+// quote the new wording holds.
+NoteEntry withWording(const NoteEntry& entry, const NoteWording& wording, const QString& edited,
+                      const std::vector<QuoteSelector>& contexts);
 
 } // namespace kestrova

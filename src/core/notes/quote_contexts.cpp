@@ -75,17 +75,20 @@ std::vector<QuoteSelector> contextsForNote(const std::vector<QuoteSelector>& con
     return kept;
 }
 
+std::vector<QuoteSelector> keptQuoteContextsOf(const NoteEntry& entry)
+{
+    if (!entry.html().contains(QLatin1String(" data-quotes=\"")))
+        return {};
+    return quoteContextsOfValue(entryElementOf(entry).attribute(u"data-quotes").value_or(QString()));
+}
+
 std::vector<QuoteSelector> quoteSelectorsOf(const NoteEntry& entry)
 {
     const QStringList quotes = quotesOf(entry);
     std::vector<QuoteSelector> selectors;
     if (quotes.isEmpty())
         return selectors;
-    std::vector<QuoteSelector> contexts;
-    if (entry.html().contains(QLatin1String(" data-quotes=\""))) {
-        const HtmlElement element = entryElementOf(entry);
-        contexts = quoteContextsOfValue(element.attribute(u"data-quotes").value_or(QString()));
-    }
+    const std::vector<QuoteSelector> contexts = keptQuoteContextsOf(entry);
     std::vector<bool> used(contexts.size(), false);
     for (const QString& quote : quotes) {
         QuoteSelector s{quote, {}, {}, -1};

@@ -28,6 +28,9 @@ std::vector<QuoteSelector> quoteContextsOfValue(QStringView value);
 // `note` (the text typed in the note field), once per quote line.
 std::vector<QuoteSelector> contextsForNote(const std::vector<QuoteSelector>& contexts, const QString& note);
 
+// The contexts the entry keeps (its data-quotes value), none when it has none.
+std::vector<QuoteSelector> keptQuoteContextsOf(const NoteEntry& entry);
+
 // Per quote line of the entry (quotesOf), its text with the context kept
 // for it, or the text alone when the entry keeps none for it.
 std::vector<QuoteSelector> quoteSelectorsOf(const NoteEntry& entry);

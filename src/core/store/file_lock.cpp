@@ -3,6 +3,7 @@
 #include "core/notesfile/notes_file_errors.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -36,8 +37,11 @@ void NotesFileLock::acquire()
     QDeadlineTimer deadline(kLockWaitMs);
     int pause = 2;
     for (;;) {
-        if (lock_.tryLock(0))
+        if (lock_.tryLock(0)) {
+            // It names this process and host: for the owner only, like the file.
+            QFile::setPermissions(lockPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             return;
+        }
         switch (lock_.error()) {
         case QLockFile::LockFailedError:
             break;

@@ -1,6 +1,7 @@
 #pragma once
 // The inter-process lock of a notes file: "<file>.lock" beside it, held by
-// whoever writes the file (stores in any process, sync).
+// whoever writes the file (stores in any process, sync); readable by its
+// owner only.
 #include <QLockFile>
 #include <QString>
 

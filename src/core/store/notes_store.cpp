@@ -7,6 +7,7 @@
 #include "core/notes/own_form_reader.h"
 #include "core/notesfile/notes_file.h"
 #include "core/notes/note_wording.h"
+#include "core/notes/quote_contexts.h"
 #include "core/notes/notes_document_data.h"
 #include "core/store/file_watcher.h"
 
@@ -235,6 +236,14 @@ bool NotesStore::editEntryAt(int index, const QDateTime& now, const std::optiona
 {
     if (index < 0 || index >= int(entries_.size()))
         return false;
+    return editEntryAt(index, now, title, note, keptQuoteContextsOf(entries_[size_t(index)]));
+}
+
+bool NotesStore::editEntryAt(int index, const QDateTime& now, const std::optional<QString>& title,
+                             const std::optional<QString>& note, const std::vector<QuoteSelector>& quoteContexts)
+{
+    if (index < 0 || index >= int(entries_.size()))
+        return false;
     const NoteEntry& before = entries_[size_t(index)];
     const NoteWording was = wordingOf(before);
     NoteWording wording = was;
@@ -242,15 +251,19 @@ bool NotesStore::editEntryAt(int index, const QDateTime& now, const std::optiona
         wording.title = *title;
     if (note)
         wording.note = *note;
-    if (wording.title == was.title && wording.note == was.note)
+    const auto keptFor = [&](const std::vector<QuoteSelector>& contexts) {
+        return quoteContextsValue(contextsForNote(contexts, wording.note));
+    };
+    if (wording.title == was.title && wording.note == was.note
+        && keptFor(quoteContexts) == keptFor(keptQuoteContextsOf(before)))
         return false;
-    NoteEntry edited = withWording(before, wording, entryDateText(now.date()));
+    NoteEntry edited = withWording(before, wording, entryDateText(now.date()), quoteContexts);
     if (ids_.value(before.id) > 1) {
         // A twin becomes a note of its own.
         const QString id = uniqueEntryId(before.id, [this](const QString& c) { return ids_.contains(c); });
         NoteEntry renamed = before;
         renamed.id = id;
-        edited = withWording(renamed, wording, entryDateText(now.date()));
+        edited = withWording(renamed, wording, entryDateText(now.date()), quoteContexts);
     }
     addToHistory(keptForChange(), edited.id, was);
     replaceEntryAt(index, edited);

@@ -43,6 +43,7 @@
 // thread; the store's operations run one after another in the order they
 // were started, and their results are applied on the thread the store lives
 // on (which must run an event loop). Entries change only on that thread.
+#include "core/anchor/quote_anchor.h"
 #include "core/config/settings.h"
 #include "core/notes/note_entry.h"
 #include "core/store/comment_index.h"
@@ -156,6 +157,11 @@ public:
     // nothing changes.
     bool editEntryAt(int index, const QDateTime& now, const std::optional<QString>& title,
                      const std::optional<QString>& note);
+    // The same, with the contexts of the note's quotes taken from
+    // `quoteContexts` (those whose quote the note holds) instead of the
+    // entry's own; also an edit when only they change.
+    bool editEntryAt(int index, const QDateTime& now, const std::optional<QString>& title,
+                     const std::optional<QString>& note, const std::vector<QuoteSelector>& quoteContexts);
     // Moves every entry whose id is `id` to the trash; returns how many.
     int removeEntriesWithId(const QString& id, const QDateTime& now = QDateTime::currentDateTime());
     // Moves the entry at `index` to the trash; false when there is none.

@@ -1,5 +1,6 @@
 #include "core/sync/sync_link.h"
 
+#include "core/config/private_files.h"
 #include "core/crypto/sha256.h"
 #include "core/json/json_read.h"
 #include "core/notesfile/notes_file.h"
@@ -112,7 +113,7 @@ QString SyncLinkStore::fileStamp(const QString& path)
 
 void SyncLinkStore::put(const QString& notesFile, const SyncLink& link, Base base) const
 {
-    if (!QDir().mkpath(dir_))
+    if (!makePrivateFolder(dir_))
         throw NotesFileError(QStringLiteral("cannot create the folder %1").arg(dir_).toStdString());
     const QString id = idOf(notesFile);
     // The base first: the link never names a base it does not have. It is
@@ -144,7 +145,8 @@ void SyncLinkStore::put(const QString& notesFile, const SyncLink& link, Base bas
             server["locksExpire"] = *link.server.locksExpire;
         o["server"] = server;
     }
-    writeFileAtomically(id + QStringLiteral(".json"), jsonIndented(o));
+    if (!writePrivateFile(id + QStringLiteral(".json"), jsonIndented(o)))
+        throw NotesFileError(QStringLiteral("cannot write %1.json").arg(id).toStdString());
 }
 
 bool SyncLinkStore::remove(const QString& notesFile) const

@@ -7,7 +7,8 @@
 //                                   the server (never plain text)
 // where <id> is made from the notes file's absolute path. The password is
 // not part of the link (see sync_password.h). Both files are written
-// atomically and readable by their owner only.
+// atomically and readable by their owner only (mode 600, also where an
+// earlier version left them open), in folders only the owner can enter.
 #include "core/sync/server_probe.h"
 
 #include <QByteArray>

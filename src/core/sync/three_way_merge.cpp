@@ -62,6 +62,7 @@ std::optional<ThreeWayMerge> mergeAddedInFront(const QString& base, const QStrin
     m.document.reserve(front.size() + theirs.size());
     m.document += front;
     m.document += theirs;
+    m.asTheirs = front.isEmpty();
     return m;
 }
 
@@ -79,6 +80,7 @@ ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, cons
     m.added = merged.added;
     m.removed = merged.removed;
     m.mine = {merged.mine.gained, merged.mine.lost};
+    m.asTheirs = m.document == theirs;
     return m;
 }
 

@@ -21,7 +21,10 @@ struct ThreeWayMerge {
     int added = 0;      // entries the result has beyond `theirs`
     int removed = 0;    // entries of `theirs` the result lacks
     EntryChanges mine;  // the result against `mine`
-    bool sameAsTheirs() const { return added == 0 && removed == 0; }
+    // The result is `theirs` as it stands. Counting entries does not tell:
+    // an edit or a change of tags keeps every entry where it was.
+    bool asTheirs = false;
+    bool sameAsTheirs() const { return asTheirs; }
 };
 
 // Merges `mine` (changed here since `base`) into `theirs` (changed elsewhere

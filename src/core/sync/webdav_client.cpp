@@ -1,5 +1,6 @@
 #include "core/sync/webdav_client.h"
 
+#include "core/net/basic_auth.h"
 #include "core/net/bounded_reply.h"
 
 #include <QCoreApplication>
@@ -19,9 +20,10 @@ RequestLimits syncRequestLimits()
 
 WebDavClient::WebDavClient(const QString& user, const QString& password, RequestLimits limits)
     : net_(std::make_unique<QNetworkAccessManager>())
-    , authorization_("Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64())
+    , authorization_(basicAuthorization(user, password))
     , limits_(limits)
 {
+    mask_.addCredentials(user, password);
     net_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     net_->setAutoDeleteReplies(false);
 }
@@ -56,7 +58,7 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     if (bounded.stopped()) {
         const bool refused = bounded.failure == BoundFailure::tooLarge || bounded.failure == BoundFailure::outOfMemory;
         a.failure = refused ? DavAnswer::Failure::tooLarge : DavAnswer::Failure::deadline;
-        a.transportError = bounded.error;
+        a.transportError = mask_.apply(bounded.error);
         return a;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -64,7 +66,7 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     const bool transport = (code >= 1 && code <= 99) || (code >= 101 && code <= 199);
     if (!status.isValid() || transport) {
         a.failure = DavAnswer::Failure::transport;
-        a.transportError = reply->errorString();
+        a.transportError = mask_.apply(reply->errorString());
         return a;
     }
     a.status = status.toInt();

@@ -3,8 +3,8 @@
 // remote copy needs (GET, HEAD, PUT, OPTIONS, PROPFIND, LOCK, UNLOCK), each
 // waiting for its answer in a local event loop on the calling thread.
 //
-// Credentials go with every request (HTTP Basic, sent at once, so an
-// unchanged sync costs one round trip); the client only talks to https
+// Credentials go with every request (HTTP Basic, core/net/basic_auth.h, sent
+// at once, so an unchanged sync costs one round trip); the client only talks to https
 // addresses or to plain http on a loopback host (see checkFolderAddress).
 // Redirects are never followed: they come back as answers, for the caller
 // to explain. Nothing here logs, and no text it returns holds the password.
@@ -15,6 +15,7 @@
 // while reading (even std::bad_alloc) becomes a failure of the answer;
 // nothing is thrown out of the event loop that waits for it.
 #include "core/net/request_limits.h"
+#include "core/net/secret_mask.h"
 
 #include <QByteArray>
 #include <QList>
@@ -67,6 +68,7 @@ public:
 private:
     std::unique_ptr<QNetworkAccessManager> net_;
     QByteArray authorization_;
+    SecretMask mask_; // keeps the credentials out of the texts of failures
     RequestLimits limits_;
 };
 

@@ -4,9 +4,14 @@
 // note that the command-line tool adds to the open file.
 #include "harness/state_fixture.h"
 
+#include "app/browser/browser_state.h"
 #include "app/home/my_home_page.h"
 #include "app/notes/notes_list_model.h"
+#include "app/notes/note_card.h"
 #include "app/notes/notes_list_view.h"
+#include "app/undo/note_changes.h"
+#include "core/notes/note_wording.h"
+#include "app/notes/notes_tab.h"
 #include "app/pagenotes/page_notes.h"
 #include "app/pagenotes/page_marks_overlay.h"
 #include "app/pagenotes/page_notes_area.h"
@@ -24,6 +29,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
@@ -127,6 +133,17 @@ const char* kSpyPage = R"HTML(<!doctype html><html><head><meta charset="utf-8"><
 <div id="box">Anfang <span>Die Worte im Kasten weit rechts.</span></div>
 <p id="hide">Untergeschobener Text der Seite</p></body></html>)HTML";
 
+// A marked passage inside a link, the rest of the link unmarked, and a plain
+// paragraph; the page notes every click that reaches it.
+const char* kLinkPage = R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>Verlinkt</title>
+<style>body { font-size: 20px; margin: 20px; } a { display: inline-block; padding: 4px; }</style>
+<script>window.clicks = []; addEventListener('click', function (e) { clicks.push(e.target.id || e.target.nodeName); }, true);</script>
+</head><body>
+<p><a id="weiter" href="/anders">Ein verlinkter Satz voller Worte <span id="rest">und der Rest des Links</span></a></p>
+<p id="schlicht">Ein Absatz ohne Link und ohne Markierung.</p>
+<p id="frei">Ein freier Absatz mit markierten Worten darin.</p>
+</body></html>)HTML";
+
 // About 5000 characters of numbered words, some with a soft hyphen inside,
 // parted by spaces, line feeds and no-break spaces, in paragraphs and bold
 // runs, with a script amid them; and quotes of seven words every nine words,
@@ -204,6 +221,8 @@ struct PageFixture {
         qputenv("XDG_CONFIG_HOME", (f.home.path() + QStringLiteral("/.config")).toLocal8Bit());
         server.pages.insert(QStringLiteral("/welcome"), "<p>Willkommen</p>");
         server.pages.insert(QStringLiteral("/zitate"), kQuotesPage);
+        server.pages.insert(QStringLiteral("/verlinkt"), kLinkPage);
+        server.pages.insert(QStringLiteral("/anders"), "<p>Anderswo</p>");
         server.pages.insert(QStringLiteral("/neugierig"), kHostilePage);
         server.pages.insert(QStringLiteral("/spion"), kSpyPage);
         server.pages.insert(QStringLiteral("/lang"), longPage().html);
@@ -291,12 +310,13 @@ class TestPageNotes : public QObject {
 private Q_SLOTS:
     void quotesAreMarkedWhereTheyStandAndMissingOnesListed();
     void marksFollowAddsAndRemovals();
-    void aChangedQuoteIsMarkedWithBothWordingsListed();
+    void aChangedQuoteIsShownOnItsCardsAndTakenFromThePage();
     void passagesAreMarkedExactly_data();
     void passagesAreMarkedExactly();
     void thePageSeesNothingOfTheMarks();
     void aWatchingPageLearnsNothingAndCannotSwapTheQuote();
     void aSelectionBecomesAQuoteLine();
+    void aClickOnAMarkShowsItsNoteAndNeverFollowsTheLink();
     void panelCountFollowsANoteAddedByTheCli();
 };
 
@@ -396,7 +416,7 @@ void TestPageNotes::marksFollowAddsAndRemovals()
     QCOMPARE(p.appScript(QStringLiteral("window.__marker.ranges.length")).toInt(), 0);
 }
 
-void TestPageNotes::aChangedQuoteIsMarkedWithBothWordingsListed()
+void TestPageNotes::aChangedQuoteIsShownOnItsCardsAndTakenFromThePage()
 {
     PageFixture p;
     QVERIFY(p.startUp());
@@ -423,6 +443,48 @@ void TestPageNotes::aChangedQuoteIsMarkedWithBothWordingsListed()
                                          "Auf der Seite: „schnelle braune Fuchs springt über den Zaun“"));
     QVERIFY(home.pageNotes()->panel()->changedLabel()->isVisibleTo(&home));
     QCOMPARE(home.pageNotes()->panel()->missingList()->count(), 0);
+
+    // Its card says so, in the panel and in the notes tab, with the button
+    // that takes the page's wording.
+    NotesListView* panelList = home.pageNotes()->panel()->listView();
+    NotesListView* tabList = home.findChild<NotesTab*>()->listView();
+    QTRY_COMPARE_WITH_TIMEOUT(panelList->cardCount(), 1, kWait);
+    const QModelIndex card = panelList->model()->index(0, 0);
+    const QString id = card.data(NotesListModel::IdRole).toString();
+    for (NotesListView* list : {panelList, tabList}) {
+        const std::vector<QuoteChanges::Change>* changes = list->cardDelegate()->quoteChangesOf(list->model()->index(0, 0));
+        QVERIFY(changes);
+        QCOMPARE(changes->size(), std::size_t(1));
+        QCOMPARE(changes->front().page.exact, q("schnelle braune Fuchs springt über den Zaun"));
+    }
+    panelList->scrollToCard(0); // laid out at its exact height
+    const int withStrip = panelList->cardDelegate()->sizeHint({}, card).height();
+    const QRect take = panelList->cardDelegate()->takeQuoteRect(panelList->visualRect(card), card);
+    QVERIFY(!take.isEmpty());
+    QVERIFY(panelList->cardRectAt(card).contains(take));
+    // The card's text stays clear of the strip.
+    QVERIFY(panelList->cardRectAt(card).top() + panelList->cardDelegate()->card(card)->textHeight() < take.top());
+
+    QTest::mouseClick(panelList->viewport(), Qt::LeftButton, Qt::NoModifier, take.center());
+    const NoteEntry& taken = p.state->notesStore()->entries().front();
+    QCOMPARE(taken.id, id);
+    QCOMPARE(wordingOf(taken).note, q("> schnelle braune Fuchs springt über den Zaun\nSchön"));
+    QCOMPARE(p.state->notesStore()->historyAt(0).size(), std::size_t(1));
+    // Marked anew as it stands now, the card without its strip.
+    QTRY_VERIFY_WITH_TIMEOUT(p.notes()->marksCurrent() && !p.notes()->quotes().empty()
+                                 && p.notes()->quotes().front().status == AnchorStatus::exact,
+                             kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.notes()->quoteChanges()->isEmpty(), kWait);
+    const QModelIndex after = panelList->model()->index(0, 0);
+    QVERIFY(!panelList->cardDelegate()->quoteChangesOf(after));
+    QVERIFY(panelList->cardDelegate()->sizeHint({}, after).height() < withStrip);
+    QCOMPARE(changed->count(), 0);
+
+    // One step to undo: the note's wording as it was, the quote changed again.
+    p.state->notes()->changes()->stack()->undo();
+    QCOMPARE(wordingOf(p.state->notesStore()->entries().front()).note,
+             q("> schnelle braune Fuchs springt über den Gartenzaun\nSchön"));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.notes()->quoteChanges()->isEmpty(), kWait);
 }
 
 void TestPageNotes::passagesAreMarkedExactly_data()
@@ -531,6 +593,67 @@ void TestPageNotes::aWatchingPageLearnsNothingAndCannotSwapTheQuote()
     QCOMPARE(p.state->noteTextController.text(), q("> Ein offener Satz mit geheimen Worten darin.\n"));
     // Its context is kept for the note saved next.
     QTRY_VERIFY_WITH_TIMEOUT(!p.notes()->quoteContextsFor(p.state->noteTextController.text()).isEmpty(), kWait);
+}
+
+void TestPageNotes::aClickOnAMarkShowsItsNoteAndNeverFollowsTheLink()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    p.addNote(QStringLiteral("/verlinkt"), q("> Ein verlinkter Satz voller Worte\nZum Link"));
+    p.addNote(QStringLiteral("/verlinkt"), q("> freier Absatz mit markierten Worten"), 1);
+    MyHomePage home(p.state.get());
+    home.resize(1100, 800);
+    home.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&home));
+    QVERIFY(p.open(QStringLiteral("/verlinkt")));
+    PageNotesArea* area = home.pageNotes();
+    area->setPanelOpen(false);
+    QCOMPARE(p.notes()->quotes().size(), std::size_t(2));
+    QWebEngineView* engineView = static_cast<QtWebViewController*>(p.state->webViewController())->webEngineView();
+    QWidget* target = engineView->focusProxy() ? engineView->focusProxy() : engineView;
+    QVERIFY(target);
+    // The page's CSS pixels on the view's widget.
+    const auto onView = [&](const QPointF& css) { return (css * p.page()->zoomFactor()).toPoint(); };
+    const auto centreOf = [&](const char* id) {
+        const QVariantList r = p.pageScript(QStringLiteral("(function () { var b = document.getElementById('%1')"
+                                                           ".getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2]; })()")
+                                                .arg(QLatin1String(id)))
+                                   .toList();
+        return r.size() == 2 ? onView(QPointF(r[0].toDouble(), r[1].toDouble())) : QPoint();
+    };
+    // Newest note first: the free paragraph's quote, then the link's.
+    const auto markCentre = [&](std::size_t quote) {
+        const std::vector<QRectF>& boxes = p.notes()->quotes().at(quote).boxes;
+        return boxes.empty() ? QPoint() : onView(boxes.front().center() - p.notes()->scrollPosition());
+    };
+    const QPoint onMark = markCentre(1);
+    QVERIFY(!onMark.isNull());
+    QSignalSpy starts(p.state->browser(), &BrowserState::pageStarted);
+
+    // A click on the mark opens the panel at its note; the page never hears of it.
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, onMark);
+    QTRY_VERIFY_WITH_TIMEOUT(area->isPanelOpen(), kWait);
+    NotesListView* list = area->panel()->listView();
+    QTRY_VERIFY_WITH_TIMEOUT(list->currentIndex().isValid(), kWait);
+    QVERIFY(list->currentIndex().data(NotesListModel::CommentRole).toString().endsWith(q("Zum Link")));
+    // A click beside the mark reaches the page (after any the mark let through).
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centreOf("schlicht"));
+    QTRY_COMPARE_WITH_TIMEOUT(p.pageScript(QStringLiteral("clicks.join()")).toString(), QStringLiteral("schlicht"), kWait);
+    QCOMPARE(starts.count(), 0);
+    QVERIFY(p.page()->url().path().endsWith(QStringLiteral("/verlinkt")));
+
+    // Pressing on a mark and dragging still selects the page's text.
+    const QPoint onFree = markCentre(0);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, onFree);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(target, onFree + QPoint(step * 10, 0));
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, onFree + QPoint(80, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.page()->selectedText().isEmpty(), 5000);
+    QCOMPARE(starts.count(), 0);
+
+    // The link's own words, unmarked, still lead on.
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centreOf("rest"));
+    QTRY_VERIFY_WITH_TIMEOUT(p.notes()->pageKey() == pageKey(p.server.url(QStringLiteral("/anders"))), kWait);
 }
 
 void TestPageNotes::aSelectionBecomesAQuoteLine()

@@ -5,8 +5,11 @@
 #include "core/sync/three_way_merge.h"
 #include "core/sync/webdav_client.h"
 
+#include <QDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace kestrova::test {
 namespace {
@@ -159,6 +162,46 @@ TEST_P(NotesSyncTest, FolderCheckSaysWhatWorks)
     EXPECT_TRUE(c.message.contains(QStringLiteral("401")));
 }
 
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// The link's files, the folders made for them and the notes file's lock
+// while the sync holds it are the owner's alone, also where an earlier
+// version left them open to others.
+TEST_P(NotesSyncTest, TheFilesOfASyncAreReadableByTheOwnerOnly)
+{
+    Home a(*server);
+    const QString data = a.dir() + QStringLiteral("/data");
+    const QStringList folders{data, data + QStringLiteral("/kestrova"), a.linkDir()}; // none there yet
+    auto linkFiles = [&]() { return QDir(a.linkDir()).entryInfoList(QDir::Files); };
+    int lockMode = -1;
+    SyncRequest req = a.request();
+    req.onStep = [&](SyncStep s) {
+        if (s == SyncStep::fetched)
+            lockMode = modeOf(a.file() + QStringLiteral(".lock"));
+    };
+    for (int round = 0; round < 2; ++round) {
+        a.add(QStringLiteral("note-%1").arg(round));
+        lockMode = -1;
+        const SyncReport r = syncNotesFile(req);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(lockMode, 0600) << "round " << round;
+        // The folders it made (a folder there before keeps its mode, the link's own does not).
+        for (const QString& f : round == 0 ? folders : QStringList{a.linkDir()})
+            EXPECT_EQ(modeOf(f), 0700) << f.toStdString() << " round " << round;
+        ASSERT_EQ(linkFiles().size(), 2); // the link and its base
+        for (const QFileInfo& f : linkFiles())
+            EXPECT_EQ(modeOf(f.filePath()), 0600) << f.fileName().toStdString() << " round " << round;
+        // As an earlier version left them: readable by all.
+        ASSERT_EQ(::chmod(QFile::encodeName(a.linkDir()).constData(), 0755), 0);
+        for (const QFileInfo& f : linkFiles())
+            ASSERT_EQ(::chmod(QFile::encodeName(f.filePath()).constData(), 0644), 0);
+    }
+}
+
 TEST(ThreeWayMergeTest, FollowsTheStoreRules)
 {
     const auto e = [](const char* note) {
@@ -166,6 +209,11 @@ TEST(ThreeWayMergeTest, FollowsTheStoreRules)
                               QStringLiteral("t"), QString::fromLatin1(note));
     };
     const QString x = e("x"), y = e("y"), z = e("z"), w = e("w");
+    // A note of an id of its own and a second wording of it (an edit).
+    const auto v = [](const char* note) {
+        return buildNoteEntry(QDateTime(QDate(2024, 5, 1), QTime(10, 0)), QStringLiteral("https://ab.example/"),
+                              QStringLiteral("t"), QString::fromLatin1(note));
+    };
     auto notes = [](const QString& doc) {
         QStringList out;
         for (const NoteEntry& n : splitNotesDocument(doc))
@@ -186,6 +234,7 @@ TEST(ThreeWayMergeTest, FollowsTheStoreRules)
         {"removed there stays removed", x + y, w + x + y, x, "w,x", false},
         {"removed on both sides", x + y, x, x, "x", true},
         {"no base: the union", QString(), w + x, x + z, "w,x,z", false},
+        {"edited here, added there", x + v("v"), x + v("v2"), z + x + v("v"), "z,x,v2", false},
     };
     for (const Case& c : cases) {
         const ThreeWayMerge m = mergeNotesDocuments(c.base, c.mine, c.theirs);
