@@ -348,11 +348,35 @@ int NoteCardDelegate::textHeightFor(const QModelIndex& index) const
     return estimate;
 }
 
+int NoteCardDelegate::rowHeight(const QModelIndex& index) const
+{
+    return cardHeightAt(index) + kCardGap;
+}
+
+void NoteCardDelegate::rowHeights(int first, int count, std::vector<int>& out) const
+{
+    out.resize(std::size_t(std::max(0, count)));
+    const QAbstractItemModel* model = view_->model();
+    if (!model)
+        return;
+    checkWidth();
+    const bool plain = rows_ && model == rowsModel_;
+    const QPersistentModelIndex& edited = editing_->index();
+    const int editedRow = edited.isValid() && edited.model() == model ? edited.row() : -1;
+    for (int i = 0; i < count; ++i) {
+        // A height kept with the row: read as it is (the card being edited
+        // is as tall as its editor wants).
+        const NoteRowHeight* slot = plain && first + i != editedRow ? rows_->heightAt(first + i) : nullptr;
+        out[std::size_t(i)] = slot && slot->stamp == stamp_ ? cardHeightFor(slot->value) + kCardGap
+                                                            : rowHeight(model->index(first + i, 0));
+    }
+}
+
 QSize NoteCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     if (!index.isValid())
         return {};
-    int height = cardHeightAt(index) + kCardGap;
+    int height = rowHeight(index);
     if (isFirst(index))
         height += kOuterMargin;
     if (isLast(index))

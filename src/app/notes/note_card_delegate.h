@@ -26,6 +26,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAbstractItemView;
 
@@ -103,6 +104,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The height of a row without the list's outer margins (which sizeHint
+    // adds to the first and the last row), and the same for the rows
+    // `first` .. `first + count - 1` of the view's model, in `out`.
+    int rowHeight(const QModelIndex& index) const;
+    void rowHeights(int first, int count, std::vector<int>& out) const;
 
     // Editing a card in place (note_card_editing.h): the view's edit(index)
     // opens the editor over the card, which grows to the editor's height.

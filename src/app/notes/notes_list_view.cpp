@@ -16,8 +16,8 @@
 namespace kestrova {
 
 NotesListView::NotesListView(QWidget* parent)
-    : QListView(parent)
-    , delegate_(new NoteCardDelegate(this))
+    : CardColumnView(parent)
+    , delegate_(cardDelegate())
 {
     static const bool accessible = [] {
         QAccessible::installFactory(notesListAccessibleFactory);
@@ -27,14 +27,6 @@ NotesListView::NotesListView(QWidget* parent)
     setObjectName(QStringLiteral("notesList"));
     setAccessibleName(tr("Notizen"));
     setFrameShape(QFrame::NoFrame);
-    setItemDelegate(delegate_);
-    setUniformItemSizes(false);
-    setResizeMode(QListView::Adjust);
-    setLayoutMode(QListView::SinglePass);
-    setSpacing(0);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
@@ -43,25 +35,6 @@ NotesListView::NotesListView(QWidget* parent)
     QFont body = font();
     body.setPixelSize(AppTheme::kBodyTextPixelSize);
     setFont(body);
-    connect(delegate_, &NoteCardDelegate::rowsMeasured, this, [this](bool changed) {
-        if (changed)
-            relayoutKeepingPlace();
-    });
-}
-
-void NotesListView::relayoutKeepingPlace()
-{
-    const int first = firstVisibleRow();
-    if (first < 0) {
-        doItemsLayout();
-        return;
-    }
-    const QModelIndex anchor = model()->index(first, 0);
-    const int before = visualRect(anchor).top();
-    doItemsLayout();
-    const int after = visualRect(anchor).top();
-    if (after != before)
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + after - before);
 }
 
 NotesListView::~NotesListView() = default;
@@ -71,56 +44,12 @@ int NotesListView::cardCount() const
     return model() ? model()->rowCount() : 0;
 }
 
-int NotesListView::firstVisibleRow() const
-{
-    if (cardCount() == 0)
-        return -1;
-    const QModelIndex first = indexAt(QPoint(viewport()->width() / 2, 0));
-    return first.isValid() ? first.row() : 0;
-}
-
-void NotesListView::settleVisibleRows()
-{
-    if (settling_ || !model() || cardCount() == 0)
-        return;
-    settling_ = true;
-    for (int round = 0; round < 4; ++round) {
-        bool changed = false;
-        const int height = viewport()->height();
-        const int count = cardCount();
-        int first = firstVisibleRow();
-        for (int row = first; row < count; ++row) {
-            const QModelIndex index = model()->index(row, 0);
-            if (visualRect(index).top() >= height)
-                break;
-            changed = delegate_->measure(index) || changed;
-        }
-        if (!changed)
-            break;
-        // Keep the first row's bottom edge in place.
-        const QModelIndex anchor = model()->index(first, 0);
-        const int bottomBefore = visualRect(anchor).bottom();
-        doItemsLayout();
-        const int bottomAfter = visualRect(anchor).bottom();
-        if (bottomAfter != bottomBefore && verticalScrollBar()->value() > 0)
-            verticalScrollBar()->setValue(verticalScrollBar()->value() + bottomAfter - bottomBefore);
-    }
-    settling_ = false;
-}
-
-void NotesListView::paintEvent(QPaintEvent* event)
-{
-    settleVisibleRows();
-    QListView::paintEvent(event);
-}
-
 void NotesListView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    if (index.isValid() && delegate_->measure(index))
-        doItemsLayout();
-    QListView::scrollTo(index, hint);
+    measureRow(index);
+    CardColumnView::scrollTo(index, hint);
     settleVisibleRows();
-    QListView::scrollTo(index, hint);
+    CardColumnView::scrollTo(index, hint);
 }
 
 void NotesListView::scrollToCard(int row)
@@ -194,7 +123,7 @@ void NotesListView::mouseMoveEvent(QMouseEvent* event)
     setHover(index, hit);
     if (event->buttons() == Qt::NoButton)
         return;
-    QListView::mouseMoveEvent(event);
+    CardColumnView::mouseMoveEvent(event);
 }
 
 void NotesListView::mousePressEvent(QMouseEvent* event)
@@ -207,7 +136,7 @@ void NotesListView::mousePressEvent(QMouseEvent* event)
     pressed_ = hitAt(event->position().toPoint(), &index);
     pressedIndex_ = index;
     delegate_->setPressed(index, pressed_);
-    QListView::mousePressEvent(event);   // the card becomes the current one
+    CardColumnView::mousePressEvent(event);   // the card becomes the current one
     if (index.isValid())
         update(index);
 }
@@ -223,7 +152,7 @@ void NotesListView::mouseReleaseEvent(QMouseEvent* event)
     pressedIndex_ = QModelIndex();
     pressed_ = {};
     delegate_->setPressed({}, {});
-    QListView::mouseReleaseEvent(event);
+    CardColumnView::mouseReleaseEvent(event);
     if (pressedIndex.isValid())
         update(pressedIndex);
     QModelIndex index;
@@ -265,7 +194,7 @@ void NotesListView::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QListView::mouseDoubleClickEvent(event);
+    CardColumnView::mouseDoubleClickEvent(event);
 }
 
 bool NotesListView::editCard(const QModelIndex& index)
@@ -365,7 +294,7 @@ void NotesListView::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    QListView::keyPressEvent(event);
+    CardColumnView::keyPressEvent(event);
 }
 
 void NotesListView::contextMenuEvent(QContextMenuEvent* event)
@@ -415,24 +344,15 @@ bool NotesListView::viewportEvent(QEvent* event)
     default:
         break;
     }
-    return QListView::viewportEvent(event);
+    return CardColumnView::viewportEvent(event);
 }
 
 void NotesListView::updateGeometries()
 {
-    QListView::updateGeometries();
+    CardColumnView::updateGeometries();
     // A wheel notch (three steps) moves about six lines, whatever the cards'
     // heights.
     verticalScrollBar()->setSingleStep(2 * fontMetrics().lineSpacing());
-}
-
-void NotesListView::changeEvent(QEvent* event)
-{
-    QListView::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        delegate_->clearLayouts();
-        scheduleDelayedItemsLayout();
-    }
 }
 
 } // namespace kestrova

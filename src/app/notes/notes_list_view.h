@@ -1,5 +1,5 @@
 #pragma once
-// The scrolling list of note cards: a QListView with the card delegate,
+// The scrolling list of note cards (card_column_view.h): the card delegate,
 // scrolled per pixel, its text in the theme's body size. Clicks on a card's links and buttons and the keys of
 // the current card are reported as signals with the row's model index.
 //
@@ -13,15 +13,13 @@
 // Accessibility: the list, each card and each of its three buttons are
 // accessible objects (notes_list_accessible.h); a button's press action
 // does what clicking it does.
-#include "app/notes/note_card_delegate.h"
-
-#include <QListView>
+#include "app/notes/card_column_view.h"
 
 namespace kestrova {
 
 class NoteCard;
 
-class NotesListView : public QListView {
+class NotesListView : public CardColumnView {
     Q_OBJECT
 public:
     using Button = NoteCardDelegate::Button;
@@ -29,7 +27,6 @@ public:
     explicit NotesListView(QWidget* parent = nullptr);
     ~NotesListView() override;
 
-    NoteCardDelegate* cardDelegate() const { return delegate_; }
     int cardCount() const;
     static QString buttonText(Button button) { return NoteCardDelegate::buttonText(button); }
 
@@ -43,8 +40,6 @@ public:
     QPoint linkPoint(int row, int link);
     // The card for a row, laid out; valid until the list changes.
     const NoteCard* card(int row);
-    // The first row on screen, -1 when there is none.
-    int firstVisibleRow() const;
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -74,7 +69,6 @@ Q_SIGNALS:
     void takeQuoteRequested(const QModelIndex& index);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -82,27 +76,18 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void updateGeometries() override;
 
 private:
     using Hit = NoteCardDelegate::Hit;
-    // Lays out the rows on screen that are not yet; when that changes
-    // heights, lays the list out again, keeping the first row's bottom edge
-    // where it was. Repeats until the rows on screen are settled.
-    void settleVisibleRows();
-    // Lays the rows out again (after the delegate measured rows), keeping
-    // the first row on screen where it is.
-    void relayoutKeepingPlace();
     Hit hitAt(const QPoint& pos, QModelIndex* index = nullptr) const;
     void setHover(const QModelIndex& index, const Hit& hit);
 
-    NoteCardDelegate* delegate_;
+    NoteCardDelegate* delegate_;   // the view's card delegate
     QPersistentModelIndex hoverIndex_;
     Hit hover_;
     QPersistentModelIndex pressedIndex_;
     Hit pressed_;
-    bool settling_ = false;
 };
 
 } // namespace kestrova
