@@ -1173,6 +1173,14 @@ Comment: %2</translation>
             <numerusform>%n notes on this page</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Nächste Markierung</source>
+        <translation>Next mark</translation>
+    </message>
+    <message>
+        <source>Vorige Markierung</source>
+        <translation>Previous mark</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::PageNotesPanel</name>
@@ -1205,6 +1213,18 @@ Comment: %2</translation>
 Auf der Seite: „%2“</source>
         <translation>In the note: “%1”
 On the page: “%2”</translation>
+    </message>
+    <message>
+        <source>Markierte Stellen</source>
+        <translation>Marked passages</translation>
+    </message>
+    <message>
+        <source>F8: nächste Markierung, Umschalt+F8: vorige</source>
+        <translation>F8: next mark, Shift+F8: previous</translation>
+    </message>
+    <message>
+        <source>Markierung %1 von %2: %3</source>
+        <translation>Mark %1 of %2: %3</translation>
     </message>
 </context>
 <context>
