@@ -691,6 +691,45 @@
     </message>
 </context>
 <context>
+    <name>kestrova::FindBar</name>
+    <message>
+        <source>In der Seite suchen</source>
+        <translation>Find in page</translation>
+    </message>
+    <message>
+        <source>Kein Treffer</source>
+        <translation>No match</translation>
+    </message>
+    <message>
+        <source>Voriger Treffer</source>
+        <translation>Previous match</translation>
+    </message>
+    <message>
+        <source>Voriger Treffer (Umschalt+F3)</source>
+        <translation>Previous match (Shift+F3)</translation>
+    </message>
+    <message>
+        <source>Nächster Treffer</source>
+        <translation>Next match</translation>
+    </message>
+    <message>
+        <source>Nächster Treffer (F3)</source>
+        <translation>Next match (F3)</translation>
+    </message>
+    <message>
+        <source>Suche schließen</source>
+        <translation>Close search</translation>
+    </message>
+    <message>
+        <source>Suche schließen (Esc)</source>
+        <translation>Close search (Esc)</translation>
+    </message>
+    <message>
+        <source>%1 von %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+</context>
+<context>
     <name>kestrova::MainWindow</name>
     <message>
         <source>Die Notizen werden vor dem Beenden synchronisiert (höchstens %1 Sekunden) …</source>
@@ -1843,6 +1882,29 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     <message>
         <source>Die Liste zeigt die ersten %1 Beiträge; %2 weitere der Seite sind ausgelassen.</source>
         <translation>The list shows the first %1 posts; %2 more from the site are left out.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::ZoomButton</name>
+    <message>
+        <source>Zoom auf 100 % zurücksetzen (Strg+0)</source>
+        <translation>Reset zoom to 100 % (Ctrl+0)</translation>
+    </message>
+    <message>
+        <source>Vergrößern</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Verkleinern</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Originalgröße</source>
+        <translation>Actual size</translation>
+    </message>
+    <message>
+        <source>Zoom %1 %</source>
+        <translation>Zoom %1 %</translation>
     </message>
 </context>
 </TS>
