@@ -46,7 +46,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -341,7 +340,7 @@ QString documentWithKept(int count)
     const NoteEntryList removed =
         splitNotesDocument(bench::makeEntries(10000, count, QStringLiteral("im Papierkorb")));
     KeptNotes kept;
-    const QDateTime when(QDate(2025, 3, 1), QTime(12, 0), QTimeZone::UTC);
+    const QDateTime when(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
     for (std::size_t i = 0; i < removed.size(); ++i)
         kept.trash.push_back({removed[i].html().toString(), removed[i].id, QString(), when.addSecs(qint64(i)),
                               int(i % std::size_t(count)), {}});
