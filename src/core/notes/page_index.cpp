@@ -1,6 +1,9 @@
 #include "core/notes/page_index.h"
 
 #include "core/notes/page_address.h"
+#include "core/store/storage_pool.h"
+
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -13,19 +16,50 @@ PageIndex::PageIndex(NoteEntrySource* source, QObject* parent)
     connect(source_, &NoteEntrySource::entriesInserted, this, &PageIndex::inserted);
     connect(source_, &NoteEntrySource::entriesRemoved, this, &PageIndex::removed);
     connect(source_, &NoteEntrySource::entriesReset, this, &PageIndex::rebuild);
+    connect(&watcher_, &QFutureWatcher<Built>::finished, this, [this]() {
+        if (built_ || !building_.isFinished())
+            return;   // taken in by a question meanwhile, or an older build
+        settle();
+        Q_EMIT changed();
+    });
     rebuild();
+}
+
+// A build still under way holds its own copy of the entries.
+PageIndex::~PageIndex() = default;
+
+void PageIndex::settle() const
+{
+    if (built_)
+        return;
+    built_ = true;
+    index_ = building_.takeResult();
+}
+
+PageIndex::Built PageIndex::build(NoteEntryList entries)
+{
+    Built b;
+    b.pages.reserve(qsizetype(entries.size()));
+    for (NoteEntry& entry : entries) {
+        QString key = pageKey(entry.address);
+        b.pages[key].push_back(std::move(entry));
+        b.keys.push_back(std::move(key));
+    }
+    return b;
 }
 
 int PageIndex::count(const QString& key) const
 {
-    const auto it = pages_.constFind(key);
-    return it == pages_.constEnd() ? 0 : int(it->size());
+    settle();
+    const auto it = index_.pages.constFind(key);
+    return it == index_.pages.constEnd() ? 0 : int(it->size());
 }
 
 NoteEntryList PageIndex::entries(const QString& key) const
 {
-    const auto it = pages_.constFind(key);
-    if (it == pages_.constEnd())
+    settle();
+    const auto it = index_.pages.constFind(key);
+    if (it == index_.pages.constEnd())
         return {};
     NoteEntryList list(it->begin(), it->end());
     std::stable_sort(list.begin(), list.end(), newerEntry);
@@ -34,34 +68,43 @@ NoteEntryList PageIndex::entries(const QString& key) const
 
 QString PageIndex::keyAt(int position) const
 {
-    if (position < 0 || std::size_t(position) >= keys_.size())
+    settle();
+    if (position < 0 || std::size_t(position) >= index_.keys.size())
         return QString();
-    return keys_[std::size_t(position)];
+    return index_.keys[std::size_t(position)];
 }
 
 void PageIndex::rebuild()
 {
-    keys_.clear();
-    pages_.clear();
+    // A build under way is of a list that is gone: its answer is dropped.
+    built_ = true;
     const NoteEntryList& entries = source_->entries();
-    pages_.reserve(qsizetype(entries.size()));
-    for (const NoteEntry& entry : entries) {
-        QString key = pageKey(entry.address);
-        pages_[key].push_back(entry);
-        keys_.push_back(std::move(key));
+    if (entries.size() < kWorkerLimit) {
+        index_ = build(entries);
+        Q_EMIT changed();
+        return;
     }
-    Q_EMIT changed();
+    // The index of the list before goes on the worker too.
+    auto old = std::make_shared<Built>(std::exchange(index_, Built()));
+    built_ = false;
+    auto copy = std::make_shared<NoteEntryList>(entries);
+    building_ = QtConcurrent::run(storagePool(), [old, copy]() mutable {
+        old.reset();
+        return build(std::move(*copy));
+    });
+    watcher_.setFuture(building_);
 }
 
 int PageIndex::countBefore(const QString& key, int position) const
 {
-    return int(std::count(keys_.begin(), keys_.begin() + position, key));
+    return int(std::count(index_.keys.begin(), index_.keys.begin() + position, key));
 }
 
 void PageIndex::inserted(int first, int count)
 {
+    settle();
     const NoteEntryList& entries = source_->entries();
-    if (first < 0 || count <= 0 || std::size_t(first) > keys_.size()
+    if (first < 0 || count <= 0 || std::size_t(first) > index_.keys.size()
         || std::size_t(first + count) > entries.size()) {
         rebuild();
         return;
@@ -69,32 +112,33 @@ void PageIndex::inserted(int first, int count)
     for (int i = 0; i < count; ++i) {
         const NoteEntry& entry = entries[std::size_t(first + i)];
         const QString key = pageKey(entry.address);
-        std::vector<NoteEntry>& page = pages_[key];
+        std::vector<NoteEntry>& page = index_.pages[key];
         // New entries usually come in front: no need to count then.
         const int at = first == 0 && i == 0 ? 0 : countBefore(key, first + i);
         page.insert(page.begin() + std::min<std::size_t>(std::size_t(at), page.size()), entry);
-        keys_.insert(keys_.begin() + first + i, key);
+        index_.keys.insert(index_.keys.begin() + first + i, key);
     }
     Q_EMIT changed();
 }
 
 void PageIndex::removed(int first, int count)
 {
-    if (first < 0 || count <= 0 || std::size_t(first + count) > keys_.size()) {
+    settle();
+    if (first < 0 || count <= 0 || std::size_t(first + count) > index_.keys.size()) {
         rebuild();
         return;
     }
     for (int i = count - 1; i >= 0; --i) {
         const int position = first + i;
-        const QString key = keys_[std::size_t(position)];
+        const QString key = index_.keys[std::size_t(position)];
         const int at = countBefore(key, position);
-        auto page = pages_.find(key);
-        if (page != pages_.end() && std::size_t(at) < page->size()) {
+        auto page = index_.pages.find(key);
+        if (page != index_.pages.end() && std::size_t(at) < page->size()) {
             page->erase(page->begin() + at);
             if (page->empty())
-                pages_.erase(page);
+                index_.pages.erase(page);
         }
-        keys_.erase(keys_.begin() + position);
+        index_.keys.erase(index_.keys.begin() + position);
     }
     Q_EMIT changed();
 }
