@@ -691,6 +691,45 @@
     </message>
 </context>
 <context>
+    <name>kestrova::FindBar</name>
+    <message>
+        <source>In der Seite suchen</source>
+        <translation>Find in page</translation>
+    </message>
+    <message>
+        <source>Kein Treffer</source>
+        <translation>No match</translation>
+    </message>
+    <message>
+        <source>Voriger Treffer</source>
+        <translation>Previous match</translation>
+    </message>
+    <message>
+        <source>Voriger Treffer (Umschalt+F3)</source>
+        <translation>Previous match (Shift+F3)</translation>
+    </message>
+    <message>
+        <source>Nächster Treffer</source>
+        <translation>Next match</translation>
+    </message>
+    <message>
+        <source>Nächster Treffer (F3)</source>
+        <translation>Next match (F3)</translation>
+    </message>
+    <message>
+        <source>Suche schließen</source>
+        <translation>Close search</translation>
+    </message>
+    <message>
+        <source>Suche schließen (Esc)</source>
+        <translation>Close search (Esc)</translation>
+    </message>
+    <message>
+        <source>%1 von %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+</context>
+<context>
     <name>kestrova::MainWindow</name>
     <message>
         <source>Die Notizen werden vor dem Beenden synchronisiert (höchstens %1 Sekunden) …</source>
@@ -1173,6 +1212,14 @@ Comment: %2</translation>
             <numerusform>%n notes on this page</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Nächste Markierung</source>
+        <translation>Next mark</translation>
+    </message>
+    <message>
+        <source>Vorige Markierung</source>
+        <translation>Previous mark</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::PageNotesPanel</name>
@@ -1205,6 +1252,18 @@ Comment: %2</translation>
 Auf der Seite: „%2“</source>
         <translation>In the note: “%1”
 On the page: “%2”</translation>
+    </message>
+    <message>
+        <source>Markierte Stellen</source>
+        <translation>Marked passages</translation>
+    </message>
+    <message>
+        <source>F8: nächste Markierung, Umschalt+F8: vorige</source>
+        <translation>F8: next mark, Shift+F8: previous</translation>
+    </message>
+    <message>
+        <source>Markierung %1 von %2: %3</source>
+        <translation>Mark %1 of %2: %3</translation>
     </message>
 </context>
 <context>
@@ -1823,6 +1882,29 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     <message>
         <source>Die Liste zeigt die ersten %1 Beiträge; %2 weitere der Seite sind ausgelassen.</source>
         <translation>The list shows the first %1 posts; %2 more from the site are left out.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::ZoomButton</name>
+    <message>
+        <source>Zoom auf 100 % zurücksetzen (Strg+0)</source>
+        <translation>Reset zoom to 100 % (Ctrl+0)</translation>
+    </message>
+    <message>
+        <source>Vergrößern</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Verkleinern</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Originalgröße</source>
+        <translation>Actual size</translation>
+    </message>
+    <message>
+        <source>Zoom %1 %</source>
+        <translation>Zoom %1 %</translation>
     </message>
 </context>
 </TS>

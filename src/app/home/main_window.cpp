@@ -53,6 +53,8 @@ MainWindow::MainWindow(const Settings& settings, QtPlatform& platform, QWidget* 
     services.network = network_;
     recentFiles_ = std::make_unique<RecentFiles>(defaultRecentFilesList());
     services.recentFiles = recentFiles_.get();
+    siteZoom_ = std::make_unique<SiteZoom>(defaultSiteZoomFile());
+    services.siteZoom = siteZoom_.get();
 
     // The message bar lives in the window and needs its central widget as parent;
     // the state is told about it before anything can show a message.

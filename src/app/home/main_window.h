@@ -12,6 +12,7 @@
 // the first sync of the next start.
 #include "app/home/my_home_page_state.h"
 #include "core/config/keyring.h"
+#include "core/config/site_zoom.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<SystemClock> clock_;
     std::unique_ptr<Keyring> keyring_;   // before the prompt that uses it
     std::unique_ptr<RecentFiles> recentFiles_;
+    std::unique_ptr<SiteZoom> siteZoom_;
     std::unique_ptr<QtPassphrasePrompt> passphrasePrompt_;
     std::unique_ptr<QtUnsavedChangesPrompt> unsavedChangesPrompt_;
     QNetworkAccessManager* network_ = nullptr;

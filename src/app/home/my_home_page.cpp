@@ -17,6 +17,8 @@
 #include "app/browser/web_view_tab.h"
 #include "app/posts/wp_posts_tab.h"
 #include "app/browser/start_page.h"
+#include "app/browser/find_bar.h"
+#include "app/browser/zoom_button.h"
 #include "app/home/demo_site_launcher.h"
 #include "app/undo/note_changes.h"
 #include "app/undo/undo_actions.h"
@@ -374,6 +376,8 @@ QWidget* MyHomePage::buildBrowserTab()
     addressField_->setAccessibleName(tr("Web-Adresse"));
     connect(addressField_, &QLineEdit::returnPressed, loadAction_, &QAction::trigger);
     addressRow->addWidget(addressField_, 1);
+    zoomButton_ = new ZoomButton(state_->pageZoom());
+    addressRow->addWidget(zoomButton_);
     const LookColors& colors = AppTheme::colors();
     sendButton_ = iconButton(QStringLiteral("sendButton"), icons::send(colors.sendIcon), colors.sendHover,
                              tr("Laden"));
@@ -396,6 +400,9 @@ QWidget* MyHomePage::buildBrowserTab()
     forwardButton_->setAccessibleName(tr("Vor"));
     addressRow->addWidget(forwardButton_);
     column->addLayout(addressRow);
+    findBar_ = new FindBar(state_->browser());
+    findBar_->hide();
+    column->addWidget(findBar_);
 
     progress_ = new QProgressBar();
     progress_->setObjectName(QStringLiteral("loadProgress"));
@@ -477,6 +484,10 @@ QWidget* MyHomePage::buildBrowserTab()
     noteLayout->addWidget(saveButton_, 0, Qt::AlignVCenter);
     column->addWidget(noteRow, 2);
     page->addAction(reloadAction_);
+    // The browser's own keys: zoom and find in the page (the notes tab has
+    // its own Ctrl+F).
+    page->addActions(zoomButton_->keyActions());
+    page->addActions(findBar_->keyActions());
     return page;
 }
 

@@ -17,6 +17,8 @@ class QToolButton;
 namespace kestrova {
 
 class DemoSiteLauncher;
+class FindBar;
+class ZoomButton;
 class MyHomePageState;
 class NotesTab;
 class NotesExchange;
@@ -68,6 +70,10 @@ public:
     QToolButton* sendButton() const { return sendButton_; }
     QToolButton* backButton() const { return backButton_; }
     QToolButton* forwardButton() const { return forwardButton_; }
+    // "Zoom 120 %" beside the address (hidden at 100 %) with the zoom keys.
+    ZoomButton* zoomButton() const { return zoomButton_; }
+    // Find in the page (Ctrl+F in the browser tab).
+    FindBar* findBar() const { return findBar_; }
     QToolButton* saveButton() const { return saveButton_; }
     QToolButton* menuButton() const { return menuButton_; }
     QMenu* homeMenu() const { return homeMenu_; }
@@ -109,6 +115,8 @@ private:
     QToolButton* sendButton_ = nullptr;
     QToolButton* backButton_ = nullptr;
     QToolButton* forwardButton_ = nullptr;
+    ZoomButton* zoomButton_ = nullptr;
+    FindBar* findBar_ = nullptr;
     QToolButton* saveButton_ = nullptr;
     QToolButton* menuButton_ = nullptr;
     QMenu* homeMenu_ = nullptr;

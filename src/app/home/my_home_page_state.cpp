@@ -10,6 +10,7 @@ MyHomePageState::MyHomePageState(const Settings& settings, const HomeServices& s
     , services_(services)
 {
     browser_ = new BrowserState(settings_, services_.webViewFactory, &addressController, &noteTextController, this);
+    pageZoom_ = new PageZoom(browser_, services_.siteZoom, this);
 
     NotesSessionDeps deps;
     deps.noteTextController = &noteTextController;

@@ -13,6 +13,7 @@
 // The read-only views below name the shared state as the home screen knows
 // it. No widget code; the desktop is reached only through the services.
 #include "app/browser/browser_state.h"
+#include "app/browser/page_zoom.h"
 #include "app/notes/notes_session.h"
 #include "app/pagenotes/page_notes.h"
 #include "app/notes/notes_sync_session.h"
@@ -45,6 +46,7 @@ struct HomeServices {
     PassphrasePrompt* passphrasePrompt = nullptr;
     UnsavedChangesPrompt* unsavedChangesPrompt = nullptr;
     RecentFiles* recentFiles = nullptr;   // the notes files opened or saved last; null: none kept
+    SiteZoom* siteZoom = nullptr;         // the page zoom per site; null: kept for the run only
 };
 
 class MyHomePageState : public QObject {
@@ -67,6 +69,8 @@ public:
     NotesSession* notes() const { return notes_; }
     Publisher* publisher() const { return publisher_; }
     PageNotes* pageNotes() const { return pageNotes_; }
+    // The browser tab's zoom, kept per site.
+    PageZoom* pageZoom() const { return pageZoom_; }
     // The sync of the notes file with its WebDAV folder, when it is linked.
     NotesSyncSession* notesSync() const { return notesSync_; }
 
@@ -116,6 +120,7 @@ private:
     HomeServices services_;
     bool initialised_ = false;
     BrowserState* browser_ = nullptr;
+    PageZoom* pageZoom_ = nullptr;
     NotesSession* notes_ = nullptr;
     Publisher* publisher_ = nullptr;
     PageNotes* pageNotes_ = nullptr;

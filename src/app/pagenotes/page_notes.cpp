@@ -125,13 +125,16 @@ void PageNotes::connectView()
     // Scrolling moves the boxes on the screen, not in the document: the
     // scroll position is read for a moment after each sign of it (the
     // engine scrolls smoothly, and does not always report where to).
-    connect(view, &WebViewController::viewportMoved, this, [this]() {
-        scrollReads_ = 12;
-        if (!scrollPoll_->isActive()) {
-            readScroll();
-            scrollPoll_->start();
-        }
-    });
+    connect(view, &WebViewController::viewportMoved, this, &PageNotes::followScroll);
+}
+
+void PageNotes::followScroll()
+{
+    scrollReads_ = 12;
+    if (!scrollPoll_->isActive()) {
+        readScroll();
+        scrollPoll_->start();
+    }
 }
 
 void PageNotes::onPageStarted(const QString& url)
@@ -144,6 +147,7 @@ void PageNotes::onPageStarted(const QString& url)
     finished_ = false;
     marksCurrent_ = false;
     hovered_ = -1;
+    lastMarkStart_ = -1;
     ++generation_;
     quotes_.clear();
     changes_->setChanges({});
@@ -358,6 +362,60 @@ int PageNotes::markAt(const QPointF& pos) const
         }
     }
     return -1;
+}
+
+std::vector<int> PageNotes::marksInOrder() const
+{
+    std::vector<int> marks;
+    for (std::size_t q = 0; q < quotes_.size(); ++q) {
+        if (quotes_[q].placed() && !quotes_[q].boxes.empty())
+            marks.push_back(int(q));
+    }
+    std::stable_sort(marks.begin(), marks.end(),
+                     [this](int a, int b) { return quotes_[std::size_t(a)].start < quotes_[std::size_t(b)].start; });
+    return marks;
+}
+
+int PageNotes::goToNextMark(int step)
+{
+    const std::vector<int> marks = marksInOrder();
+    if (marks.empty())
+        return -1;
+    // By where the last one stood in the text: a new pass keeps the order.
+    const auto startOf = [this](int quote) { return quotes_[std::size_t(quote)].start; };
+    int quote = step > 0 ? marks.front() : marks.back();
+    if (lastMarkStart_ >= 0) {
+        if (step > 0) {
+            const auto after = std::find_if(marks.begin(), marks.end(), [&](int q) { return startOf(q) > lastMarkStart_; });
+            quote = after != marks.end() ? *after : marks.front();
+        } else {
+            const auto before =
+                std::find_if(marks.rbegin(), marks.rend(), [&](int q) { return startOf(q) < lastMarkStart_; });
+            quote = before != marks.rend() ? *before : marks.back();
+        }
+    }
+    return goToMark(quote) ? quote : -1;
+}
+
+bool PageNotes::goToMark(int quote)
+{
+    if (!view_ || quote < 0 || quote >= int(quotes_.size()) || quotes_[std::size_t(quote)].boxes.empty())
+        return false;
+    lastMarkStart_ = quotes_[std::size_t(quote)].start;
+    // The mark's first line a third down the view, where the eye looks.
+    const QRectF first = quotes_[std::size_t(quote)].boxes.front();
+    // untranslated: script code
+    view_->runAppScript(QStringLiteral("window.scrollTo(%1 < window.scrollX || %1 > window.scrollX + innerWidth - 40"
+                                       " ? Math.max(0, %1 - 20) : window.scrollX, Math.max(0, %2 - innerHeight / 3));")
+                            .arg(first.left())
+                            .arg(first.top()));
+    followScroll();
+    if (hovered_ != quote) {
+        hovered_ = quote;
+        Q_EMIT boxesChanged();
+    }
+    Q_EMIT markShown(quote);
+    return true;
 }
 
 void PageNotes::pointerAt(const QPointF& pos, bool clicked)

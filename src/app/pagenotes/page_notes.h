@@ -21,6 +21,8 @@
 //   - The pointer over a box is told as noteShown(entry, false), a click on
 //     one as noteShown(entry, true); hovered() is that quote. A click on a
 //     box never reaches the page (no link under it is followed).
+//   - goToNextMark() and goToMark() move the page from mark to mark (the
+//     keys F8 and Shift+F8 and the panel's list of marks).
 //   - takeQuote() puts the page's selection (as the browser held it when
 //     the key combination or the context menu began) into the note field as
 //     a quote line, and keeps its context for the note saved next
@@ -98,6 +100,16 @@ public:
     int hovered() const { return hovered_; }
     // The quote marked at `pos` (CSS pixels in the viewport), -1 for none.
     int markAt(const QPointF& pos) const;
+    // The marks in the page's order: the quotes (indexes into quotes())
+    // placed and shown, by where they stand in the page's text.
+    std::vector<int> marksInOrder() const;
+    // Goes to the mark after (step 1) or before (step -1) the one gone to
+    // last, round the page's end; the first (or last) when none was. Then
+    // as goToMark. -1 when the page has no mark.
+    int goToNextMark(int step);
+    // Scrolls the page to the mark of quote `quote`, outlines it and tells
+    // markShown(quote). False when it has no mark.
+    bool goToMark(int quote);
     // Whether the last pass ran for the page shown now.
     bool marksCurrent() const { return marksCurrent_; }
     // How long the last pass took, in ms (-1: none yet).
@@ -124,6 +136,8 @@ Q_SIGNALS:
     void boxesChanged();
     // A mark was hovered (activated false) or clicked (true).
     void noteShown(const kestrova::NoteEntry& entry, bool activated);
+    // The page was scrolled to the mark of quote `quote` (goToMark).
+    void markShown(int quote);
 
 private:
     void onPageStarted(const QString& url);
@@ -137,6 +151,7 @@ private:
     void connectView();
     void pointerAt(const QPointF& pos, bool clicked);
     void readScroll();
+    void followScroll();
     void contextTaken(const QVariant& result, const QString& quote, quint64 generation);
     void finish(std::vector<Quote> quotes, double startMs);
 
@@ -162,6 +177,7 @@ private:
     std::vector<Quote> quotes_;
     double lastMs_ = -1;
     int hovered_ = -1;
+    qsizetype lastMarkStart_ = -1; // where the mark gone to last starts in the page's text
     // The contexts of the quotes taken on this page, for the next save.
     std::vector<QuoteSelector> taken_;
     std::function<bool(const QString&)> isSavedNote_;

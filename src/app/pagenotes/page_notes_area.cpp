@@ -83,7 +83,32 @@ PageNotesArea::PageNotesArea(const PageNotesParts& parts, QWidget* view, QWidget
     if (WebViewController* controller = parts_.webView)
         controller->setSelectionActions({quoteAction_});
 
+    // From mark to mark without the mouse: the page scrolls to the mark,
+    // and the panel's list of marks reads it out.
+    nextMarkAction_ = new QAction(tr("Nächste Markierung"), this);
+    nextMarkAction_->setObjectName(QStringLiteral("next_mark"));
+    nextMarkAction_->setShortcut(QKeySequence(Qt::Key_F8));
+    previousMarkAction_ = new QAction(tr("Vorige Markierung"), this);
+    previousMarkAction_->setObjectName(QStringLiteral("previous_mark"));
+    previousMarkAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    // In the browser tab only.
+    connect(nextMarkAction_, &QAction::triggered, this, [this]() {
+        if (isVisible())
+            parts_.pageNotes->goToNextMark(1);
+    });
+    connect(previousMarkAction_, &QAction::triggered, this, [this]() {
+        if (isVisible())
+            parts_.pageNotes->goToNextMark(-1);
+    });
+    if (shortcutHost)
+        shortcutHost->addActions({nextMarkAction_, previousMarkAction_});
+
     PageNotes* page = parts_.pageNotes;
+    connect(page, &PageNotes::markShown, this, [this](int quote) {
+        if (!isPanelOpen())
+            setPanelOpen(true);
+        panel_->showMark(quote);
+    });
     connect(page, &PageNotes::countChanged, this, &PageNotesArea::updateCount);
     connect(page, &PageNotes::noteShown, this, &PageNotesArea::showNote);
     updateCount(page->count());

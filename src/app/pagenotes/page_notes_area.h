@@ -3,8 +3,9 @@
 // (resizable by the splitter handle, closable, its width and whether it is
 // open remembered between runs), the control beside the note field that
 // tells how many notes the page has and opens the panel, and the action
-// "Als Zitat übernehmen" (the view's context menu and Ctrl+Shift+Q), and
-// the layer of the marks above the view.
+// "Als Zitat übernehmen" (the view's context menu and Ctrl+Shift+Q), the
+// keys from mark to mark (F8, Shift+F8), and the layer of the marks above
+// the view.
 #include "app/pagenotes/page_notes_parts.h"
 #include "core/notes/note_entry.h"
 
@@ -32,6 +33,9 @@ public:
     // the page has none. Clicking it opens or closes the panel.
     QToolButton* countButton() const { return countButton_; }
     QAction* quoteAction() const { return quoteAction_; }
+    // F8 and Shift+F8: the page to its next or previous mark.
+    QAction* nextMarkAction() const { return nextMarkAction_; }
+    QAction* previousMarkAction() const { return previousMarkAction_; }
     // The layer the marks are drawn in (null without a view).
     PageMarksOverlay* marks() const { return marks_; }
     // The field that gets the focus after a quote is taken.
@@ -60,6 +64,8 @@ private:
     PageNotesPanel* panel_ = nullptr;
     QToolButton* countButton_ = nullptr;
     QAction* quoteAction_ = nullptr;
+    QAction* nextMarkAction_ = nullptr;
+    QAction* previousMarkAction_ = nullptr;
     bool restoring_ = false;
     bool panelWanted_ = false;
 };

@@ -21,6 +21,19 @@ namespace {
 
 // Where a missing quote's note is: the outer HTML of its entry.
 constexpr int kEntryHtmlRole = Qt::UserRole + 1;
+// The quote a mark's entry stands for: its index into PageNotes::quotes().
+constexpr int kQuoteRole = Qt::UserRole + 2;
+
+// The remark of a note: its lines that are no quotes.
+QString remarkOf(const NoteEntry& entry)
+{
+    QStringList remark;
+    for (const QString& line : commentLinesOf(entry)) {
+        if (!isQuoteLine(line) && !line.isEmpty())
+            remark << line;
+    }
+    return remark.join(u' ').left(200);
+}
 
 } // namespace
 
@@ -70,6 +83,27 @@ PageNotesPanel::PageNotesPanel(const PageNotesParts& parts, QWidget* parent)
     column->addWidget(list_, 3);
     actions_ = new NoteCardActions(parts_.notes, parts_.publisher, list_, shown_, model_, this);
 
+    marksLabel_ = new QLabel(tr("Markierte Stellen"));
+    marksLabel_->setObjectName(QStringLiteral("pageNotesMarksTitle"));
+    marksLabel_->setFont(bold);
+    marksLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::colors().cardText)));
+    column->addWidget(marksLabel_);
+    marks_ = new QListWidget();
+    marks_->setObjectName(QStringLiteral("pageNotesMarks"));
+    marks_->setWordWrap(true);
+    marks_->setTextElideMode(Qt::ElideNone);
+    marks_->setAccessibleName(tr("Markierte Stellen"));
+    marks_->setAccessibleDescription(tr("F8: nächste Markierung, Umschalt+F8: vorige"));
+    marksLabel_->setBuddy(marks_);
+    column->addWidget(marks_, 1);
+    // A click or Return goes to the mark.
+    connect(marks_, &QListWidget::itemActivated, this, [this](const QListWidgetItem* item) {
+        parts_.pageNotes->goToMark(item->data(kQuoteRole).toInt());
+    });
+    connect(marks_, &QListWidget::itemClicked, this, [this](const QListWidgetItem* item) {
+        parts_.pageNotes->goToMark(item->data(kQuoteRole).toInt());
+    });
+
     changedLabel_ = new QLabel(tr("Zitat geändert"));
     changedLabel_->setObjectName(QStringLiteral("pageNotesChangedTitle"));
     changedLabel_->setFont(bold);
@@ -118,15 +152,7 @@ void PageNotesPanel::showEvent(QShowEvent* event)
 void PageNotesPanel::updateMissing()
 {
     // Texts from the page and the notes, shown as text, never as markup.
-    // The remark of a note: its lines that are no quotes.
-    auto remarkOf = [](const NoteEntry& entry) {
-        QStringList remark;
-        for (const QString& line : commentLinesOf(entry)) {
-            if (!isQuoteLine(line) && !line.isEmpty())
-                remark << line;
-        }
-        return remark.join(u' ').left(200);
-    };
+    updateMarks();
     missing_->clear();
     const std::vector<PageNotes::Quote> quotes = parts_.pageNotes->missingQuotes();
     for (const PageNotes::Quote& q : quotes) {
@@ -154,6 +180,45 @@ void PageNotesPanel::updateMissing()
     }
     changedLabel_->setVisible(changed_->count() > 0);
     changed_->setVisible(changed_->count() > 0);
+}
+
+void PageNotesPanel::updateMarks()
+{
+    marks_->clear();
+    const std::vector<PageNotes::Quote>& quotes = parts_.pageNotes->quotes();
+    const std::vector<int> marks = parts_.pageNotes->marksInOrder();
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const PageNotes::Quote& q = quotes[std::size_t(marks[i])];
+        // The page's words where they differ from the note's.
+        QString text = tr("„%1“").arg(q.status == AnchorStatus::changed ? q.found : q.text);
+        if (q.status == AnchorStatus::changed)
+            text += QStringLiteral(" (%1)").arg(tr("Zitat geändert")); // untranslated: punctuation
+        const QString remark = remarkOf(q.entry);
+        if (!remark.isEmpty())
+            text += u'\n' + tr("Notiz: %1").arg(remark);
+        auto* item = new QListWidgetItem(text);
+        item->setData(kQuoteRole, marks[i]);
+        item->setData(kEntryHtmlRole, q.entry.html().toString());
+        // What a screen reader says: where the mark stands among the page's.
+        item->setData(Qt::AccessibleTextRole, tr("Markierung %1 von %2: %3").arg(i + 1).arg(marks.size()).arg(text));
+        marks_->addItem(item);
+    }
+    marksLabel_->setVisible(!marks.empty());
+    marks_->setVisible(!marks.empty());
+}
+
+void PageNotesPanel::showMark(int quote)
+{
+    for (int row = 0; row < marks_->count(); ++row) {
+        QListWidgetItem* item = marks_->item(row);
+        if (item->data(kQuoteRole).toInt() != quote)
+            continue;
+        marks_->setCurrentItem(item);
+        marks_->scrollToItem(item);
+        marks_->setFocus(Qt::ShortcutFocusReason);
+        showEntryOf(item);
+        return;
+    }
 }
 
 void PageNotesPanel::showEntryOf(const QListWidgetItem* item)

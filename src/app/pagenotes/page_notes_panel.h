@@ -1,6 +1,8 @@
 #pragma once
 // The side panel beside the web view: the notes of the page shown, as the
-// notes tab's cards with the same actions, and below them the quotes that
+// notes tab's cards with the same actions, then the marked passages in the
+// page's order ("Markierte Stellen", each with its quote and note, as text a
+// screen reader reads; choosing one scrolls the page to it), and the quotes that
 // the page holds in other words ("Zitat geändert": the note's wording and the
 // page's) and those it no longer holds ("Nicht mehr auf der Seite
 // gefunden", each with its note and the context it was taken in). A click on
@@ -32,6 +34,11 @@ public:
     QListWidget* missingList() const { return missing_; }
     QLabel* missingLabel() const { return missingLabel_; }
     QListWidget* changedList() const { return changed_; }
+    QListWidget* marksList() const { return marks_; }
+    // Makes the mark of quote `quote` (of PageNotes::quotes()) the current
+    // entry of the marks list, gives that list the focus (a screen reader
+    // reads the entry) and shows the card of its note.
+    void showMark(int quote);
     QLabel* changedLabel() const { return changedLabel_; }
     QToolButton* closeButton() const { return close_; }
     // Makes the card of `entry` the current one and scrolls it into view.
@@ -47,6 +54,7 @@ private:
     void pageChanged();
     void updateMissing();
     void showEntryOf(const QListWidgetItem* item);
+    void updateMarks();
 
     PageNotesParts parts_;
     NotesListModel* model_ = nullptr;
@@ -57,6 +65,8 @@ private:
     QToolButton* close_ = nullptr;
     QLabel* missingLabel_ = nullptr;
     QListWidget* missing_ = nullptr;
+    QLabel* marksLabel_ = nullptr;
+    QListWidget* marks_ = nullptr;
     QLabel* changedLabel_ = nullptr;
     QListWidget* changed_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/publish/publish_dialog.h"
 #include "app/language/local_dates.h"
+#include "app/publish/schedule_date_field.h"
 
 #include "core/notes/note_tags.h"
 
@@ -161,7 +162,7 @@ PublishDialog::PublishDialog(PostComposer* composer, QWidget* parent)
     status_ = new QComboBox();
     status_->setObjectName(QStringLiteral("publishStatus"));
     status_->addItems({tr("Entwurf"), tr("Zur Prüfung"), tr("Veröffentlichen"), tr("Planen")});
-    date_ = new QDateTimeEdit();
+    date_ = new ScheduleDateField();
     date_->setObjectName(QStringLiteral("publishDate"));
     date_->setDisplayFormat(dateTimeFormat());
     date_->setCalendarPopup(true);
@@ -379,7 +380,10 @@ void PublishDialog::refresh()
         }
     }
     date_->setEnabled(c.status() == PostComposer::Status::Future);
-    date_->setDateTime(c.scheduled());
+    // Set only when it differs: setting it puts the cursor back while the
+    // reader types in it.
+    if (date_->dateTime() != c.scheduled())
+        date_->setDateTime(c.scheduled());
 
     sendButton_->setEnabled(c.canSend());
     if (showsPreview())

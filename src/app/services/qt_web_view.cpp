@@ -6,6 +6,7 @@
 #include <QMetaEnum>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <QWebEngineLoadingInfo>
@@ -259,6 +260,24 @@ QPointF QtWebViewController::scrollPosition() const
 qreal QtWebViewController::zoomFactor() const
 {
     return page_->zoomFactor() > 0 ? page_->zoomFactor() : 1.0;
+}
+
+void QtWebViewController::setZoomFactor(qreal factor)
+{
+    page_->setZoomFactor(factor);
+    Q_EMIT viewportMoved();
+    Q_EMIT layoutChanged();
+}
+
+void QtWebViewController::findText(const QString& text, bool backward,
+                                   std::function<void(const FindTextResult&)> done)
+{
+    QPointer<QtWebViewController> self(this);
+    page_->findText(text, backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(),
+                    [self, done](const QWebEngineFindTextResult& result) {
+                        if (self && done)
+                            done(FindTextResult{result.activeMatch(), result.numberOfMatches()});
+                    });
 }
 
 void QtWebViewController::setSelectionActions(const QList<QAction*>& actions)

@@ -37,6 +37,8 @@ public:
     QString selectedText() const override;
     QPointF scrollPosition() const override;
     qreal zoomFactor() const override;
+    void setZoomFactor(qreal factor) override;
+    void findText(const QString& text, bool backward, std::function<void(const FindTextResult&)> done) override;
     void setSelectionActions(const QList<QAction*>& actions) override;
     void setClickCatcher(std::function<bool(const QPointF& pos)> catches) override;
 

@@ -36,6 +36,13 @@ struct NavigationDelegate {
     std::function<void(int statusCode)> onHttpError;
 };
 
+// What a search in the page found: the match shown (1-based, 0 for none)
+// and how many there are.
+struct FindTextResult {
+    int activeMatch = 0;
+    int matches = 0;
+};
+
 struct WebViewCreationParams {
     bool allowsInlineMediaPlayback = false;
     bool mediaPlaybackRequiresUserGesture = true;
@@ -88,6 +95,20 @@ public:
     // Where the page is scrolled to, in CSS pixels, and its zoom factor.
     virtual QPointF scrollPosition() const { return QPointF(); }
     virtual qreal zoomFactor() const { return 1.0; }
+    // Zooms the page (1.0: as the page is made); later pages keep the factor
+    // until it is set again.
+    virtual void setZoomFactor(qreal factor) { Q_UNUSED(factor); }
+    // Marks the matches of `text` in the page (case does not count) and moves
+    // to the next one, or the previous one with `backward`; the same text
+    // again moves on. An empty text clears the marks. `done` gets what was
+    // found (nothing found, without a page).
+    virtual void findText(const QString& text, bool backward, std::function<void(const FindTextResult&)> done)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(backward);
+        if (done)
+            done(FindTextResult{});
+    }
     // Actions put at the top of the view's context menu while text is selected.
     virtual void setSelectionActions(const QList<QAction*>& actions) { Q_UNUSED(actions); }
     // Left clicks at points where `catches` answers true (CSS pixels in the

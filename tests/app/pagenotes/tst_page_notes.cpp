@@ -21,6 +21,7 @@
 #include "core/notes/page_address.h"
 #include "core/store/notes_store.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -144,6 +145,14 @@ const char* kLinkPage = R"HTML(<!doctype html><html><head><meta charset="utf-8">
 <p id="frei">Ein freier Absatz mit markierten Worten darin.</p>
 </body></html>)HTML";
 
+// Three marked passages far apart on a tall page.
+const char* kTallPage = R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>Hoch</title>
+<style>body { margin: 20px; } .far { height: 3000px; }</style></head><body>
+<p>Oben steht der erste markierte Satz.</p><div class="far"></div>
+<p>In der Mitte steht der zweite markierte Satz.</p><div class="far"></div>
+<p>Ganz unten steht der dritte markierte Satz.</p>
+</body></html>)HTML";
+
 // About 5000 characters of numbered words, some with a soft hyphen inside,
 // parted by spaces, line feeds and no-break spaces, in paragraphs and bold
 // runs, with a script amid them; and quotes of seven words every nine words,
@@ -223,6 +232,7 @@ struct PageFixture {
         server.pages.insert(QStringLiteral("/zitate"), kQuotesPage);
         server.pages.insert(QStringLiteral("/verlinkt"), kLinkPage);
         server.pages.insert(QStringLiteral("/anders"), "<p>Anderswo</p>");
+        server.pages.insert(QStringLiteral("/hoch"), kTallPage);
         server.pages.insert(QStringLiteral("/neugierig"), kHostilePage);
         server.pages.insert(QStringLiteral("/spion"), kSpyPage);
         server.pages.insert(QStringLiteral("/lang"), longPage().html);
@@ -317,6 +327,7 @@ private Q_SLOTS:
     void aWatchingPageLearnsNothingAndCannotSwapTheQuote();
     void aSelectionBecomesAQuoteLine();
     void aClickOnAMarkShowsItsNoteAndNeverFollowsTheLink();
+    void theMarksAreListedAsTextAndReachedByKey();
     void panelCountFollowsANoteAddedByTheCli();
 };
 
@@ -654,6 +665,70 @@ void TestPageNotes::aClickOnAMarkShowsItsNoteAndNeverFollowsTheLink()
     // The link's own words, unmarked, still lead on.
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centreOf("rest"));
     QTRY_VERIFY_WITH_TIMEOUT(p.notes()->pageKey() == pageKey(p.server.url(QStringLiteral("/anders"))), kWait);
+}
+
+void TestPageNotes::theMarksAreListedAsTextAndReachedByKey()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    p.addNote(QStringLiteral("/hoch"), q("> dritte markierte Satz\n> erste markierte Satz\nZwei auf einmal"));
+    p.addNote(QStringLiteral("/hoch"), q("> zweite markierte Satz"), 1);
+    MyHomePage home(p.state.get());
+    home.resize(1100, 700);
+    home.show();
+    home.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&home));
+    QVERIFY(p.open(QStringLiteral("/hoch")));
+    PageNotesArea* area = home.pageNotes();
+    area->setPanelOpen(false);
+    QCOMPARE(area->nextMarkAction()->shortcut(), QKeySequence(Qt::Key_F8));
+    QCOMPARE(area->previousMarkAction()->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+
+    // The panel lists the marks in the page's order, each as text with its
+    // quote and its note, for a screen reader as for the eye.
+    QListWidget* marks = area->panel()->marksList();
+    QTRY_COMPARE_WITH_TIMEOUT(marks->count(), 3, kWait);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(marks);
+    QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), q("Markierte Stellen"));
+    QStringList read;
+    for (int row = 0; row < marks->count(); ++row)
+        read << marks->item(row)->data(Qt::AccessibleTextRole).toString();
+    QCOMPARE(read, (QStringList{q("Markierung 1 von 3: „erste markierte Satz“\nNotiz: Zwei auf einmal"),
+                                q("Markierung 2 von 3: „zweite markierte Satz“"),
+                                q("Markierung 3 von 3: „dritte markierte Satz“\nNotiz: Zwei auf einmal")}));
+    bool named = false;
+    for (int i = 0; i < list->childCount() && !named; ++i)
+        named = list->child(i) && list->child(i)->text(QAccessible::Name) == read[1];
+    QVERIFY2(named, "the accessible list does not tell the marks' texts");
+
+    // F8 goes from mark to mark, round the end, and Shift+F8 back: the page
+    // scrolls so that the mark is in view, and the list entry gets the focus.
+    const int viewHeight = p.state->webViewController()->view()->height();
+    const auto inView = [&](int row) {
+        const PageNotes::Quote& quote = p.notes()->quotes().at(std::size_t(marks->item(row)->data(Qt::UserRole + 2).toInt()));
+        const double top = quote.boxes.front().top() - p.page()->scrollPosition().y();
+        return top >= 0 && top + quote.boxes.front().height() <= viewHeight / p.page()->zoomFactor();
+    };
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &home;
+        QTest::keyClick(focus, Qt::Key_F8, modifiers);
+    };
+    const int expected[] = {0, 1, 2, 0};
+    for (int row : expected) {
+        press(Qt::NoModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(marks->currentRow(), row, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(inView(row), kWait);
+        QVERIFY(area->isPanelOpen());
+        QCOMPARE(QApplication::focusWidget(), marks);
+        QCOMPARE(p.notes()->hovered(), marks->item(row)->data(Qt::UserRole + 2).toInt());
+    }
+    press(Qt::ShiftModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(marks->currentRow(), 2, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(inView(2), kWait);
+    QVERIFY(p.page()->scrollPosition().y() > 5000);
+    // Its note's card is the current one in the panel.
+    QVERIFY(area->panel()->listView()->currentIndex().data(NotesListModel::CommentRole).toString().endsWith(q("Zwei auf einmal")));
 }
 
 void TestPageNotes::aSelectionBecomesAQuoteLine()

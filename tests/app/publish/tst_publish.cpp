@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void composePublishesWithALinkAndExplainsRefusals();
     void dialogShowsThePreviewAndWhatTheUserMay();
     void dialogOffersTheNotesTags();
+    void scheduleDateTakesTypedDigits_data();
+    void scheduleDateTakesTypedDigits();
 
 private:
     QTemporaryDir dataHome_;   // XDG_DATA_HOME: the post ids of the REST method
@@ -548,6 +551,65 @@ void TestPublish::dialogOffersTheNotesTags()
     QVERIFY(QTest::qWaitFor([&dialog]() { return dialog.composer()->tags().size() == 2; }, 15000));
     QCOMPARE(dialog.tagList()->count(), 2);
     QVERIFY(!offer->isVisibleTo(&dialog)); // nothing left to take
+}
+
+void TestPublish::scheduleDateTakesTypedDigits_data()
+{
+    // Where the cursor is put (a character position in "17.05.2026 08:00",
+    // -1: everything selected), what is typed, what is scheduled.
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDateTime>("expected");
+    const QDateTime twoJan(QDate(2027, 1, 2), QTime(14, 30));
+    QTest::newRow("whole, at the start") << 0 << QStringLiteral("02.01.2027 14:30") << twoJan;
+    QTest::newRow("whole, inside the day") << 1 << QStringLiteral("02.01.2027 14:30") << twoJan;
+    QTest::newRow("whole, behind the day") << 2 << QStringLiteral("02.01.2027 14:30") << twoJan;
+    QTest::newRow("whole, all selected") << -1 << QStringLiteral("02.01.2027 14:30") << twoJan;
+    QTest::newRow("single digits") << 0 << QStringLiteral("2.1.2027 9:05") << QDateTime(QDate(2027, 1, 2), QTime(9, 5));
+    QTest::newRow("two-digit year") << 0 << QStringLiteral("2.1.27 9:05") << QDateTime(QDate(2027, 1, 2), QTime(9, 5));
+    QTest::newRow("two-digit year last") << 0 << QStringLiteral("02.01.28") << QDateTime(QDate(2028, 1, 2), QTime(8, 0));
+    QTest::newRow("digits only") << 2 << QStringLiteral("020120271430") << twoJan;
+    QTest::newRow("the year") << 10 << QStringLiteral("2028") << QDateTime(QDate(2028, 5, 17), QTime(8, 0));
+    QTest::newRow("the time") << 13 << QStringLiteral("14:30") << QDateTime(QDate(2026, 5, 17), QTime(14, 30));
+    QTest::newRow("the minutes") << 16 << QStringLiteral("45") << QDateTime(QDate(2026, 5, 17), QTime(8, 45));
+}
+
+// Digits typed where a click or the arrow keys put the cursor, as the
+// reader types them.
+void TestPublish::scheduleDateTakesTypedDigits()
+{
+    QFETCH(int, cursor);
+    QFETCH(QString, typed);
+    QFETCH(QDateTime, expected);
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    DemoSite site;
+    auto f = stateFor(site.restSettings());
+    loadDocument(*f, buildNoteEntry(kNow, kHref, QStringLiteral("Seite"), QStringLiteral("Text")));
+    PublishDialog dialog(f->state->publisher()->compose(f->state->noteElements().front()));
+    dialog.show();
+    QVERIFY(QTest::qWaitFor([&dialog]() { return dialog.composer()->phase() == PostComposer::Phase::Ready; }, 15000));
+    QTest::keyClick(dialog.statusBox(), Qt::Key_End);   // "Planen"
+    QCOMPARE(dialog.composer()->status(), PostComposer::Status::Future);
+    QDateTimeEdit* date = dialog.dateField();
+    QVERIFY(date->isEnabled());
+    date->setDateTime(QDateTime(QDate(2026, 5, 17), QTime(8, 0)));
+    QCOMPARE(date->text(), QStringLiteral("17.05.2026 08:00"));
+    date->setFocus();
+    QLineEdit* edit = date->findChild<QLineEdit*>();
+    QVERIFY(edit);
+    if (cursor < 0) {
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(date, Qt::Key_Home);
+        for (int i = 0; i < cursor; ++i)
+            QTest::keyClick(edit, Qt::Key_Right);   // the cursor, as a click would put it
+        QCOMPARE(edit->cursorPosition(), cursor);
+        QVERIFY(!edit->hasSelectedText());
+    }
+    QTest::keyClicks(date, typed);
+    date->clearFocus();   // the reader moves on: a year typed last is completed
+    QCOMPARE(dialog.composer()->scheduled(), expected);
+    QCOMPARE(date->dateTime(), expected);
 }
 
 QTEST_MAIN(TestPublish)
