@@ -2,6 +2,7 @@
 
 #include "app/notes/note_card.h"
 #include "app/notes/note_card_editing.h"
+#include "app/notes/note_card_quote_strip.h"
 #include "core/notes/note_wording.h"
 #include "app/undo/note_changes.h"
 #include "app/notes/notes_list_model.h"
@@ -45,16 +46,7 @@ NoteCardActions::NoteCardActions(NotesSession* notes, Publisher* publisher, Note
         if (const NoteEntry* e = entryAt(index))
             PublishDialog::openFor(publisher_, *e, list_->window());
     });
-    connect(list_, &NotesListView::takeQuoteRequested, this, [this](const QModelIndex& index) {
-        const NoteEntry* e = entryAt(index);
-        const std::vector<QuoteChanges::Change>* changes = list_->cardDelegate()->quoteChangesOf(index);
-        if (!e || !changes)
-            return;
-        // A copy: the edit changes the list and, after it, the changes.
-        const QuoteChanges::Change change = changes->front();
-        if (QuoteChanges::take(notes_->changes(), e->html(), change))
-            Q_EMIT notes_->message(tr("Zitat übernommen."), 2);
-    });
+    connect(list_, &NotesListView::takeQuoteRequested, this, &NoteCardActions::takeQuote);
     connect(list_->cardDelegate()->editing(), &NoteCardEditing::committed, this,
             [this](const QModelIndex& index, const QString& title, const QString& note) {
                 // Through the window's changes: one step to undo.
@@ -86,6 +78,18 @@ int NoteCardActions::sourceRow(const QModelIndex& index) const
 const NoteEntry* NoteCardActions::entryAt(const QModelIndex& index) const
 {
     return entries_->entryAt(sourceRow(index));
+}
+
+void NoteCardActions::takeQuote(const QModelIndex& index)
+{
+    const NoteEntry* e = entryAt(index);
+    const std::vector<QuoteChanges::Change>* changes = list_->cardDelegate()->quoteChangesOf(index);
+    if (!e || !changes)
+        return;
+    // A copy: the edit changes the list and, after it, the changes.
+    const QuoteChanges::Change change = changes->front();
+    if (QuoteChanges::take(notes_->changes(), e->html(), change))
+        Q_EMIT notes_->message(tr("Zitat übernommen."), 2);
 }
 
 void NoteCardActions::tapLink(const QModelIndex& index, int link)
@@ -134,6 +138,16 @@ void NoteCardActions::showDeleteContextMenu(const QModelIndex& index, const QPoi
     copy->setData(QStringLiteral("copy"));
     connect(copy, &QAction::triggered, this,
             [entry]() { QGuiApplication::clipboard()->setText(wordingOf(entry).note); });
+    if (list_->cardDelegate()->quoteChangesOf(index)) {
+        QAction* take = menu->addAction(NoteCardQuoteStrip::buttonText());
+        take->setData(QStringLiteral("takeQuote"));
+        connect(take, &QAction::triggered, this, [this, card]() {
+            QTimer::singleShot(0, this, [this, card]() {
+                if (card.isValid())
+                    takeQuote(card);
+            });
+        });
+    }
     if (publisher_->composeAvailable()) {
         QAction* compose = menu->addAction(NotesListView::buttonText(NotesListView::Button::Compose));
         compose->setData(QStringLiteral("compose"));

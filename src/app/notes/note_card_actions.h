@@ -37,6 +37,8 @@ private:
     const NoteEntry* entryAt(const QModelIndex& index) const;
     int sourceRow(const QModelIndex& index) const;
     void tapLink(const QModelIndex& index, int link);
+    // "Zitat übernehmen": the page's wording of the card's first changed quote.
+    void takeQuote(const QModelIndex& index);
     // Opens the menu with "Löschen" at `globalPos`; choosing it removes the
     // card's entry once the menu has closed.
     void showDeleteContextMenu(const QModelIndex& index, const QPoint& globalPos);

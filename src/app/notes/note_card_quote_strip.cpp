@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
@@ -19,6 +21,20 @@ QFont boldOf(QFont font)
     return font;
 }
 
+// The page's wording from a little before the first word that differs
+// from the note's: a long quote's change is seldom at its start.
+QString fromTheChange(const QString& note, const QString& page)
+{
+    const QStringList a = note.simplified().split(u' ');
+    const QStringList b = page.simplified().split(u' ');
+    qsizetype same = 0;
+    while (same < a.size() && same < b.size() && a[same] == b[same])
+        ++same;
+    const qsizetype from = std::max<qsizetype>(0, same - 2);
+    const QString rest = b.mid(from).join(u' ');
+    return from > 0 ? QStringLiteral("… ") + rest : rest; // untranslated: an ellipsis
+}
+
 } // namespace
 
 QString NoteCardQuoteStrip::pageWordingText(const QString& wording)
@@ -28,14 +44,16 @@ QString NoteCardQuoteStrip::pageWordingText(const QString& wording)
 
 int NoteCardQuoteStrip::height(const QFont& font)
 {
-    return 2 * QFontMetrics(font).height() + 2 * kPad;
+    return 2 * QFontMetrics(font).height() + 2 * kPad + kPad / 2;
 }
 
+// On the first line, at its end; the page's wording has the second line
+// to itself.
 QRect NoteCardQuoteStrip::buttonRect(const QRect& strip, const QFont& font)
 {
     const int width = QFontMetrics(boldOf(font)).horizontalAdvance(buttonText()) + 2 * kButtonPadH;
     const int height = QFontMetrics(font).height() + kPad;
-    return QRect(strip.right() + 1 - kPad - width, strip.center().y() - height / 2, width, height);
+    return QRect(strip.right() + 1 - kPad - width, strip.top() + kPad / 2, width, height);
 }
 
 void NoteCardQuoteStrip::paint(QPainter& painter, const QRect& strip, const QFont& font,
@@ -55,6 +73,7 @@ void NoteCardQuoteStrip::paint(QPainter& painter, const QRect& strip, const QFon
     const QRect button = buttonRect(strip, font);
     const QFontMetrics fm(font);
     const int textWidth = std::max(0, button.left() - kGap - strip.left() - kPad);
+    const int fullWidth = std::max(0, strip.width() - 2 * kPad);
     QRect line(strip.left() + kPad, strip.top() + kPad, textWidth, fm.height());
     painter.setFont(boldOf(font));
     painter.setPen(look.cardText);
@@ -63,9 +82,12 @@ void NoteCardQuoteStrip::paint(QPainter& painter, const QRect& strip, const QFon
         title += QStringLiteral(" (%1)").arg(changes.size()); // untranslated: a count
     painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(boldOf(font)).elidedText(title, Qt::ElideRight, textWidth));
     painter.setFont(font);
-    line.translate(0, fm.height());
+    line.translate(0, fm.height() + kPad / 2);
+    line.setWidth(fullWidth);
+    const QuoteChanges::Change& change = changes.front();
     painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                     fm.elidedText(pageWordingText(changes.front().page.exact.simplified()), Qt::ElideRight, textWidth));
+                     fm.elidedText(pageWordingText(fromTheChange(change.noteWording, change.page.exact)), Qt::ElideRight,
+                                   fullWidth));
 
     QColor frame = look.link;
     if (hovered || pressed) {

@@ -1,7 +1,8 @@
 #pragma once
 // The part of a card that tells a quote changed on the page shown: below
 // the card's text, "Zitat geändert", the page's wording (the note's is in
-// the card's text above) and the button "Zitat übernehmen" that takes the
+// the card's text above), shown from just before the first word that
+// differs, and the button "Zitat übernehmen" that takes the
 // page's wording into the note. A card without a changed quote has none.
 #include "app/notes/quote_changes.h"
 

@@ -1,5 +1,6 @@
 #include "app/notes/notes_list_accessible.h"
 
+#include "app/notes/note_card_quote_strip.h"
 #include "app/notes/notes_list_view.h"
 
 #include <QAccessible>
@@ -170,8 +171,16 @@ public:
         switch (t) {
         case QAccessible::Name:
             return index_.data(Qt::AccessibleTextRole).toString();
-        case QAccessible::Description:
-            return index_.data(Qt::AccessibleDescriptionRole).toString();
+        case QAccessible::Description: {
+            QString description = index_.data(Qt::AccessibleDescriptionRole).toString();
+            // A quote the page shown holds in other words (the card's strip).
+            if (const auto* changes = view_->cardDelegate()->quoteChangesOf(index_)) {
+                const QString change = NoteCardQuoteStrip::title() + QStringLiteral(": ") // untranslated: punctuation
+                    + NoteCardQuoteStrip::pageWordingText(changes->front().page.exact.simplified());
+                description = description.isEmpty() ? change : description + QStringLiteral(". ") + change; // untranslated: punctuation
+            }
+            return description;
+        }
         default:
             return {};
         }

@@ -24,6 +24,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -475,6 +476,24 @@ void TestPageNotes::aChangedQuoteIsShownOnItsCardsAndTakenFromThePage()
     QVERIFY(panelList->cardRectAt(card).contains(take));
     // The card's text stays clear of the strip.
     QVERIFY(panelList->cardRectAt(card).top() + panelList->cardDelegate()->card(card)->textHeight() < take.top());
+
+    // Without seeing it: the card tells the change to a screen reader, and
+    // its menu (the Menu key's) offers the same.
+    QAccessibleInterface* cardItem = QAccessible::queryAccessibleInterface(panelList)->child(0);
+    QVERIFY(cardItem);
+    QVERIFY2(cardItem->text(QAccessible::Description)
+                 .endsWith(q("Zitat geändert: Auf der Seite: „schnelle braune Fuchs springt über den Zaun“")),
+             qPrintable(cardItem->text(QAccessible::Description)));
+    panelList->setFocus();
+    panelList->setCurrentIndex(card);
+    QTest::keyClick(panelList, Qt::Key_Menu);
+    QTRY_VERIFY_WITH_TIMEOUT(panelList->findChild<QMenu*>(QStringLiteral("notesDeleteMenu")), kWait);
+    QMenu* menu = panelList->findChild<QMenu*>(QStringLiteral("notesDeleteMenu"));
+    QStringList offered;
+    for (QAction* a : menu->actions())
+        offered << a->data().toString();
+    QVERIFY2(offered.contains(QStringLiteral("takeQuote")), qPrintable(offered.join(u',')));
+    menu->close();
 
     QTest::mouseClick(panelList->viewport(), Qt::LeftButton, Qt::NoModifier, take.center());
     const NoteEntry& taken = p.state->notesStore()->entries().front();
