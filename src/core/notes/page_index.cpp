@@ -36,13 +36,13 @@ void PageIndex::settle() const
     index_ = building_.takeResult();
 }
 
-PageIndex::Built PageIndex::build(NoteEntryList entries)
+PageIndex::Built PageIndex::build(const std::vector<QString>& addresses)
 {
     Built b;
-    b.pages.reserve(qsizetype(entries.size()));
-    for (NoteEntry& entry : entries) {
-        QString key = pageKey(entry.address);
-        b.pages[key].push_back(std::move(entry));
+    b.counts.reserve(qsizetype(addresses.size()));
+    for (const QString& address : addresses) {
+        QString key = pageKey(address);
+        ++b.counts[key];
         b.keys.push_back(std::move(key));
     }
     return b;
@@ -51,17 +51,20 @@ PageIndex::Built PageIndex::build(NoteEntryList entries)
 int PageIndex::count(const QString& key) const
 {
     settle();
-    const auto it = index_.pages.constFind(key);
-    return it == index_.pages.constEnd() ? 0 : int(it->size());
+    return index_.counts.value(key);
 }
 
 NoteEntryList PageIndex::entries(const QString& key) const
 {
     settle();
-    const auto it = index_.pages.constFind(key);
-    if (it == index_.pages.constEnd())
-        return {};
-    NoteEntryList list(it->begin(), it->end());
+    NoteEntryList list;
+    if (!index_.counts.contains(key))
+        return list;
+    const NoteEntryList& all = source_->entries();
+    for (std::size_t at = 0; at < index_.keys.size() && at < all.size(); ++at) {
+        if (index_.keys[at] == key)
+            list.push_back(all[at]);
+    }
     std::stable_sort(list.begin(), list.end(), newerEntry);
     return list;
 }
@@ -79,25 +82,23 @@ void PageIndex::rebuild()
     // A build under way is of a list that is gone: its answer is dropped.
     built_ = true;
     const NoteEntryList& entries = source_->entries();
+    std::vector<QString> addresses;
+    addresses.reserve(entries.size());
+    for (const NoteEntry& entry : entries)
+        addresses.push_back(entry.address);
     if (entries.size() < kWorkerLimit) {
-        index_ = build(entries);
+        index_ = build(addresses);
         Q_EMIT changed();
         return;
     }
     // The index of the list before goes on the worker too.
     auto old = std::make_shared<Built>(std::exchange(index_, Built()));
     built_ = false;
-    auto copy = std::make_shared<NoteEntryList>(entries);
-    building_ = QtConcurrent::run(storagePool(), [old, copy]() mutable {
+    building_ = QtConcurrent::run(storagePool(), [old, addresses = std::move(addresses)]() mutable {
         old.reset();
-        return build(std::move(*copy));
+        return build(addresses);
     });
     watcher_.setFuture(building_);
-}
-
-int PageIndex::countBefore(const QString& key, int position) const
-{
-    return int(std::count(index_.keys.begin(), index_.keys.begin() + position, key));
 }
 
 void PageIndex::inserted(int first, int count)
@@ -110,13 +111,9 @@ void PageIndex::inserted(int first, int count)
         return;
     }
     for (int i = 0; i < count; ++i) {
-        const NoteEntry& entry = entries[std::size_t(first + i)];
-        const QString key = pageKey(entry.address);
-        std::vector<NoteEntry>& page = index_.pages[key];
-        // New entries usually come in front: no need to count then.
-        const int at = first == 0 && i == 0 ? 0 : countBefore(key, first + i);
-        page.insert(page.begin() + std::min<std::size_t>(std::size_t(at), page.size()), entry);
-        index_.keys.insert(index_.keys.begin() + first + i, key);
+        QString key = pageKey(entries[std::size_t(first + i)].address);
+        ++index_.counts[key];
+        index_.keys.insert(index_.keys.begin() + first + i, std::move(key));
     }
     Q_EMIT changed();
 }
@@ -128,18 +125,13 @@ void PageIndex::removed(int first, int count)
         rebuild();
         return;
     }
-    for (int i = count - 1; i >= 0; --i) {
-        const int position = first + i;
-        const QString key = index_.keys[std::size_t(position)];
-        const int at = countBefore(key, position);
-        auto page = index_.pages.find(key);
-        if (page != index_.pages.end() && std::size_t(at) < page->size()) {
-            page->erase(page->begin() + at);
-            if (page->empty())
-                index_.pages.erase(page);
-        }
-        index_.keys.erase(index_.keys.begin() + position);
+    const auto from = index_.keys.begin() + first;
+    for (auto it = from; it != from + count; ++it) {
+        const auto page = index_.counts.find(*it);
+        if (page != index_.counts.end() && --*page <= 0)
+            index_.counts.erase(page);
     }
+    index_.keys.erase(from, from + count);
     Q_EMIT changed();
 }
 

@@ -12,8 +12,9 @@
 // source do (connect it first), so that keyAt() answers for the list as it is
 // when the models tell their views.
 //
-// A long list (a load, reload or merge) is indexed on the worker pool, from
-// a copy of its entries: the thread that owns the index only copies them.
+// The index keeps each entry's page key and each page's count; a page's
+// entries are read from the list by their keys. A long list (a load, reload
+// or merge) is indexed on the worker pool, from a copy of its addresses.
 // Meanwhile every question, and every further change, first waits for that
 // build to end; changed() follows once the build is in.
 #include "core/notes/note_entry.h"
@@ -56,17 +57,15 @@ Q_SIGNALS:
 
 private:
     struct Built {
-        std::deque<QString> keys;                       // per position of the source's list
-        QHash<QString, std::vector<NoteEntry>> pages;   // per page, in list order
+        std::deque<QString> keys;     // per position of the source's list
+        QHash<QString, int> counts;   // entries per page
     };
-    static Built build(NoteEntryList entries);
+    static Built build(const std::vector<QString>& addresses);
     void rebuild();
     void inserted(int first, int count);
     void removed(int first, int count);
     // Takes the build of the worker pool in (waiting for it if need be).
     void settle() const;
-    // How many entries before `position` belong to `key`.
-    int countBefore(const QString& key, int position) const;
 
     NoteEntrySource* source_;
     mutable Built index_;
