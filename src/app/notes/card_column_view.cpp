@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -42,6 +43,8 @@ void CardColumnView::setModel(QAbstractItemModel* model)
     if (model) {
         removed_ = connect(model, &QAbstractItemModel::rowsRemoved, this,
                            [this](const QModelIndex& parent, int first, int last) {
+                               if (stale_)
+                                   return;
                                if (parent.isValid() || first > last || last >= offsets_.count())
                                    return relayout();
                                offsets_.remove(first, last - first + 1);
@@ -64,6 +67,23 @@ int CardColumnView::rowCount() const
 
 void CardColumnView::relayout()
 {
+    // A hidden list is laid out when it shows, at the width it has then.
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    layOut();
+}
+
+void CardColumnView::layOutIfStale() const
+{
+    if (stale_)
+        const_cast<CardColumnView*>(this)->layOut();
+}
+
+void CardColumnView::layOut()
+{
+    stale_ = false;
     laidOutWidth_ = viewport()->width();
     delegate_->rowHeights(0, rowCount(), heights_);
     offsets_.assign(heights_);
@@ -73,7 +93,7 @@ void CardColumnView::relayout()
 
 void CardColumnView::refreshHeights(int first, int count)
 {
-    if (count <= 0)
+    if (count <= 0 || stale_)
         return;
     delegate_->rowHeights(first, count, heights_);
     offsets_.setHeights(first, heights_);
@@ -87,6 +107,7 @@ void CardColumnView::doItemsLayout()
     // layout; both were followed as they came.
     if (!std::exchange(synced_, false) || offsets_.count() != rowCount())
         relayout();
+    layOutIfStale();
     QAbstractItemView::doItemsLayout();
 }
 
@@ -99,7 +120,9 @@ void CardColumnView::reset()
 
 void CardColumnView::rowsInserted(const QModelIndex& parent, int first, int last)
 {
-    if (parent.isValid() || first > last || first > offsets_.count()) {
+    if (stale_) {
+        // Laid out when it shows.
+    } else if (parent.isValid() || first > last || first > offsets_.count()) {
         relayout();
     } else {
         delegate_->rowHeights(first, last - first + 1, heights_);
@@ -140,6 +163,7 @@ int CardColumnView::rowAtY(int y) const
 
 QRect CardColumnView::visualRect(const QModelIndex& index) const
 {
+    layOutIfStale();
     if (!index.isValid() || index.model() != model() || index.row() >= offsets_.count())
         return {};
     return itemRect(index.row()).translated(0, -verticalOffset());
@@ -147,6 +171,7 @@ QRect CardColumnView::visualRect(const QModelIndex& index) const
 
 QModelIndex CardColumnView::indexAt(const QPoint& point) const
 {
+    layOutIfStale();
     if (point.x() < 0 || point.x() >= viewport()->width())
         return {};
     const int row = rowAtY(point.y() + verticalOffset());
@@ -155,6 +180,7 @@ QModelIndex CardColumnView::indexAt(const QPoint& point) const
 
 int CardColumnView::firstVisibleRow() const
 {
+    layOutIfStale();
     if (offsets_.count() == 0)
         return -1;
     return std::max(0, rowAtY(std::clamp(verticalOffset(), 0, contentHeight() - 1)));
@@ -189,6 +215,7 @@ void CardColumnView::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 QModelIndex CardColumnView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
+    layOutIfStale();
     const int count = offsets_.count();
     if (count == 0)
         return {};
@@ -328,8 +355,8 @@ void CardColumnView::relayoutKeepingPlace()
 
 void CardColumnView::paintEvent(QPaintEvent* event)
 {
-    if (offsets_.count() != rowCount())
-        relayout();
+    if (stale_ || offsets_.count() != rowCount())
+        layOut();
     settleVisibleRows();
     const int first = firstVisibleRow();
     if (first < 0)
@@ -355,6 +382,15 @@ void CardColumnView::paintEvent(QPaintEvent* event)
             item.state |= QStyle::State_HasFocus;
         delegate_->paint(&painter, item, index);
     }
+}
+
+void CardColumnView::showEvent(QShowEvent* event)
+{
+    QAbstractItemView::showEvent(event);
+    layOutIfStale();
+    // The scroll bar shows or hides for the range found now, not in a later
+    // turn of the event loop.
+    setVerticalScrollBarPolicy(verticalScrollBarPolicy());
 }
 
 void CardColumnView::resizeEvent(QResizeEvent* event)

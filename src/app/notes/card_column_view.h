@@ -51,6 +51,7 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void updateGeometries() override;
     void rowsInserted(const QModelIndex& parent, int first, int last) override;
@@ -59,8 +60,11 @@ protected:
 
 private:
     int rowCount() const;
-    // Every row's height from the delegate.
+    // Every row's height from the delegate; for a hidden list once it is
+    // shown (or asked for a row's place).
     void relayout();
+    void layOut();
+    void layOutIfStale() const;
     void refreshHeights(int first, int count);
     // A row's rectangle in the list's own coordinates (0: the top of the
     // list): the card and the gap below, the outer margin with the first and
@@ -75,6 +79,7 @@ private:
     std::vector<int> heights_;   // scratch for the delegate's answers
     QMetaObject::Connection removed_, layoutChanged_;
     bool synced_ = false;        // the layout that the base class owes is done
+    bool stale_ = false;         // laid out while hidden: to be laid out again
     int laidOutWidth_ = -1;      // the viewport's width when the heights were asked
     bool settling_ = false;
 };

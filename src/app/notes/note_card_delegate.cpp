@@ -245,22 +245,20 @@ bool NoteCardDelegate::measure(const QModelIndex& index) const
 
 int NoteCardDelegate::estimateTextHeight(const QModelIndex& index) const
 {
+    if (const NoteEntry* e = entryOf(index))
+        return estimateTextHeight(lineBreaksIn(e->html()), e->comment.size(), e->address.size(), e->title.size());
+    return estimateTextHeight(index.data(NotesListModel::LineBreaksRole).toInt(),
+                              index.data(NotesListModel::CommentRole).toString().size(),
+                              index.data(NotesListModel::AddressRole).toString().size(),
+                              index.data(NotesListModel::TitleRole).toString().size());
+}
+
+int NoteCardDelegate::estimateTextHeight(qint64 breaks, qint64 comment, qint64 address, qint64 title) const
+{
     // Lines of the average character width, wrapped at the card's width:
     // address and date, title, and the comment's lines (one per <br>).
     const qint64 perLine = std::max(1, width_ / averageCharWidth_);
     auto lines = [perLine](qint64 chars) { return std::max<qint64>(1, (chars + perLine - 1) / perLine); };
-    qint64 breaks, comment, address, title;
-    if (const NoteEntry* e = entryOf(index)) {
-        breaks = lineBreaksIn(e->html());
-        comment = e->comment.size();
-        address = e->address.size();
-        title = e->title.size();
-    } else {
-        breaks = index.data(NotesListModel::LineBreaksRole).toInt();
-        comment = index.data(NotesListModel::CommentRole).toString().size();
-        address = index.data(NotesListModel::AddressRole).toString().size();
-        title = index.data(NotesListModel::TitleRole).toString().size();
-    }
     qint64 count = lines(address + 13) + lines(title);
     count += breaks > 0 ? (breaks + 1) * lines(comment / (breaks + 1)) : lines(comment);
     return int(count) * lineHeight_;
@@ -366,13 +364,31 @@ void NoteCardDelegate::rowHeights(int first, int count, std::vector<int>& out) c
     const bool plain = rows_ && model == rowsModel_;
     const QPersistentModelIndex& edited = editing_->index();
     const int editedRow = edited.isValid() && edited.model() == model ? edited.row() : -1;
+    const bool quotesChanged = quoteChanges_ && !quoteChanges_->isEmpty();
+    bool unmeasured = false;
     for (int i = 0; i < count; ++i) {
-        // A height kept with the row: read as it is (the card being edited
-        // is as tall as its editor wants).
-        const NoteRowHeight* slot = plain && first + i != editedRow ? rows_->heightAt(first + i) : nullptr;
-        out[std::size_t(i)] = slot && slot->stamp == stamp_ ? cardHeightFor(slot->value) + kCardGap
-                                                            : rowHeight(model->index(first + i, 0));
+        const int row = first + i;
+        int& height = out[std::size_t(i)];
+        // The card being edited is as tall as its editor wants; a card
+        // with the strip of a changed quote is taller by it.
+        const NoteEntry* e = plain && row != editedRow ? rows_->entryAt(row) : nullptr;
+        if (!e || (quotesChanged && quoteChanges_->holds(e->id))) {
+            height = rowHeight(model->index(row, 0));
+            continue;
+        }
+        // A height kept with the row is read as it is; a row never laid out
+        // gets an estimate until it is measured.
+        NoteRowHeight* slot = rows_->heightAt(row);
+        if (slot->stamp != stamp_) {
+            *slot = {stamp_, estimateTextHeight(lineBreaksIn(e->html()), e->comment.size(), e->address.size(),
+                                                e->title.size()),
+                     false};
+            unmeasured = true;
+        }
+        height = cardHeightFor(slot->value) + kCardGap;
     }
+    if (unmeasured)
+        scheduleMeasuring();
 }
 
 QSize NoteCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const

@@ -144,6 +144,7 @@ private:
     const NoteEntry* entryOf(const QModelIndex& index) const;
     int textWidth() const;
     int estimateTextHeight(const QModelIndex& index) const;
+    int estimateTextHeight(qint64 lineBreaks, qint64 comment, qint64 address, qint64 title) const;
     int textHeightFor(const QModelIndex& index) const;
     void checkWidth() const;
     void updateButtonMetrics();

@@ -1,6 +1,9 @@
 #include "core/notes/page_index.h"
 
 #include "core/notes/page_address.h"
+#include "core/store/storage_pool.h"
+
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -13,89 +16,122 @@ PageIndex::PageIndex(NoteEntrySource* source, QObject* parent)
     connect(source_, &NoteEntrySource::entriesInserted, this, &PageIndex::inserted);
     connect(source_, &NoteEntrySource::entriesRemoved, this, &PageIndex::removed);
     connect(source_, &NoteEntrySource::entriesReset, this, &PageIndex::rebuild);
+    connect(&watcher_, &QFutureWatcher<Built>::finished, this, [this]() {
+        if (built_ || !building_.isFinished())
+            return;   // taken in by a question meanwhile, or an older build
+        settle();
+        Q_EMIT changed();
+    });
     rebuild();
+}
+
+// A build still under way holds its own copy of the entries.
+PageIndex::~PageIndex() = default;
+
+void PageIndex::settle() const
+{
+    if (built_)
+        return;
+    built_ = true;
+    index_ = building_.takeResult();
+}
+
+PageIndex::Built PageIndex::build(const std::vector<QString>& addresses)
+{
+    Built b;
+    b.counts.reserve(qsizetype(addresses.size()));
+    for (const QString& address : addresses) {
+        QString key = pageKey(address);
+        ++b.counts[key];
+        b.keys.push_back(std::move(key));
+    }
+    return b;
 }
 
 int PageIndex::count(const QString& key) const
 {
-    const auto it = pages_.constFind(key);
-    return it == pages_.constEnd() ? 0 : int(it->size());
+    settle();
+    return index_.counts.value(key);
 }
 
 NoteEntryList PageIndex::entries(const QString& key) const
 {
-    const auto it = pages_.constFind(key);
-    if (it == pages_.constEnd())
-        return {};
-    NoteEntryList list(it->begin(), it->end());
+    settle();
+    NoteEntryList list;
+    if (!index_.counts.contains(key))
+        return list;
+    const NoteEntryList& all = source_->entries();
+    for (std::size_t at = 0; at < index_.keys.size() && at < all.size(); ++at) {
+        if (index_.keys[at] == key)
+            list.push_back(all[at]);
+    }
     std::stable_sort(list.begin(), list.end(), newerEntry);
     return list;
 }
 
 QString PageIndex::keyAt(int position) const
 {
-    if (position < 0 || std::size_t(position) >= keys_.size())
+    settle();
+    if (position < 0 || std::size_t(position) >= index_.keys.size())
         return QString();
-    return keys_[std::size_t(position)];
+    return index_.keys[std::size_t(position)];
 }
 
 void PageIndex::rebuild()
 {
-    keys_.clear();
-    pages_.clear();
+    // A build under way is of a list that is gone: its answer is dropped.
+    built_ = true;
     const NoteEntryList& entries = source_->entries();
-    pages_.reserve(qsizetype(entries.size()));
-    for (const NoteEntry& entry : entries) {
-        QString key = pageKey(entry.address);
-        pages_[key].push_back(entry);
-        keys_.push_back(std::move(key));
+    std::vector<QString> addresses;
+    addresses.reserve(entries.size());
+    for (const NoteEntry& entry : entries)
+        addresses.push_back(entry.address);
+    if (entries.size() < kWorkerLimit) {
+        index_ = build(addresses);
+        Q_EMIT changed();
+        return;
     }
-    Q_EMIT changed();
-}
-
-int PageIndex::countBefore(const QString& key, int position) const
-{
-    return int(std::count(keys_.begin(), keys_.begin() + position, key));
+    // The index of the list before goes on the worker too.
+    auto old = std::make_shared<Built>(std::exchange(index_, Built()));
+    built_ = false;
+    building_ = QtConcurrent::run(storagePool(), [old, addresses = std::move(addresses)]() mutable {
+        old.reset();
+        return build(addresses);
+    });
+    watcher_.setFuture(building_);
 }
 
 void PageIndex::inserted(int first, int count)
 {
+    settle();
     const NoteEntryList& entries = source_->entries();
-    if (first < 0 || count <= 0 || std::size_t(first) > keys_.size()
+    if (first < 0 || count <= 0 || std::size_t(first) > index_.keys.size()
         || std::size_t(first + count) > entries.size()) {
         rebuild();
         return;
     }
     for (int i = 0; i < count; ++i) {
-        const NoteEntry& entry = entries[std::size_t(first + i)];
-        const QString key = pageKey(entry.address);
-        std::vector<NoteEntry>& page = pages_[key];
-        // New entries usually come in front: no need to count then.
-        const int at = first == 0 && i == 0 ? 0 : countBefore(key, first + i);
-        page.insert(page.begin() + std::min<std::size_t>(std::size_t(at), page.size()), entry);
-        keys_.insert(keys_.begin() + first + i, key);
+        QString key = pageKey(entries[std::size_t(first + i)].address);
+        ++index_.counts[key];
+        index_.keys.insert(index_.keys.begin() + first + i, std::move(key));
     }
     Q_EMIT changed();
 }
 
 void PageIndex::removed(int first, int count)
 {
-    if (first < 0 || count <= 0 || std::size_t(first + count) > keys_.size()) {
+    settle();
+    if (first < 0 || count <= 0 || std::size_t(first + count) > index_.keys.size()) {
         rebuild();
         return;
     }
-    for (int i = count - 1; i >= 0; --i) {
-        const int position = first + i;
-        const QString key = keys_[std::size_t(position)];
-        const int at = countBefore(key, position);
-        auto page = pages_.find(key);
-        if (page != pages_.end() && std::size_t(at) < page->size()) {
-            page->erase(page->begin() + at);
-            if (page->empty())
-                pages_.erase(page);
-        }
-        keys_.erase(keys_.begin() + position);
+    const auto from = index_.keys.begin() + first;
+    for (auto it = from; it != from + count; ++it) {
+        const auto page = index_.counts.find(*it);
+        if (page != index_.counts.end() && --*page <= 0)
+            index_.counts.erase(page);
     }
+    index_.keys.erase(from, from + count);
     Q_EMIT changed();
 }
 

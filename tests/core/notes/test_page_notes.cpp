@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -150,6 +151,12 @@ public:
         list.erase(list.begin() + at, list.begin() + at + count);
         Q_EMIT entriesRemoved(at, count);
     }
+    void reset(NoteEntryList entries)
+    {
+        Q_EMIT entriesAboutToBeReset();
+        list = std::move(entries);
+        Q_EMIT entriesReset();
+    }
 };
 
 // What the index must answer, worked out from the whole list.
@@ -196,6 +203,48 @@ TEST(PageIndex, FollowsInsertsAndRemovalsAnywhereInTheList)
             ASSERT_EQ(comments(index.entries(pageKey(page))), comments(expected)) << "step " << step;
         }
     }
+}
+
+// A long list is indexed on the worker pool: what is asked, and what
+// changes, before that build is in must answer as for the whole list; a
+// reset meanwhile drops the build of the list before.
+TEST(PageIndex, ALongListBuiltOnTheWorkerAnswersAndFollowsChangesMeanwhile)
+{
+    const int count = int(PageIndex::kWorkerLimit) + 50;
+    auto longList = [count](const QString& busy) {
+        NoteEntryList list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(entryFor(i % 10 == 0 ? busy : QStringLiteral("https://n%1.example/").arg(i), QString::number(i)));
+        return list;
+    };
+    const QString busy = QStringLiteral("https://busy.example/");
+    const QString other = QStringLiteral("https://other.example/");
+    ListSource source;
+    PageIndex index(&source);
+    QSignalSpy changed(&index, &PageIndex::changed);
+
+    source.reset(longList(other));   // dropped by the next reset
+    source.reset(longList(busy));
+    ASSERT_TRUE(index.isBuilding());
+    EXPECT_EQ(index.count(pageKey(busy)), count / 10);   // waits for the build
+    EXPECT_EQ(index.count(pageKey(other)), 0);
+
+    source.reset(longList(busy));
+    ASSERT_TRUE(index.isBuilding());
+    source.insert(0, {entryFor(busy, QStringLiteral("neu"), at(5))});
+    source.remove(1, 1);   // the first entry of the list, on the busy page
+    EXPECT_EQ(index.keyAt(0), pageKey(busy));
+    EXPECT_EQ(index.keyAt(1), pageKey(QStringLiteral("https://n1.example/")));
+    const NoteEntryList expected = bruteForce(source.list, pageKey(busy));
+    EXPECT_EQ(comments(index.entries(pageKey(busy))), comments(expected));
+
+    // Once the worker is done, the index tells of it (once per build in).
+    source.reset(longList(other));
+    ASSERT_TRUE(index.isBuilding());
+    const qsizetype before = changed.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() > before; }, 10000));
+    EXPECT_FALSE(index.isBuilding());
+    EXPECT_EQ(index.count(pageKey(other)), count / 10);
 }
 
 TEST(PageIndex, FollowsTheStoreThroughAddsRemovalsAndAnotherWritersSave)
