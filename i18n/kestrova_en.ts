@@ -878,6 +878,10 @@
         <source>Zuletzt geöffnet</source>
         <translation>Recently opened</translation>
     </message>
+    <message>
+        <source>Papierkorb …</source>
+        <translation>Trash …</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::NoteCard</name>
@@ -907,6 +911,14 @@
     <message>
         <source>Text kopieren</source>
         <translation>Copy text</translation>
+    </message>
+    <message>
+        <source>Verlauf …</source>
+        <translation>History …</translation>
+    </message>
+    <message>
+        <source>Zwei Fassungen …</source>
+        <translation>Two versions …</translation>
     </message>
 </context>
 <context>
@@ -988,6 +1000,37 @@
     <message>
         <source>Zitat übernehmen</source>
         <translation>Use the page&apos;s wording</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::NoteHistoryDialog</name>
+    <message>
+        <source>Diese Notiz hat keine früheren Fassungen.</source>
+        <translation>This note has no earlier versions.</translation>
+    </message>
+    <message>
+        <source>Wiederherstellen</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Verlauf</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Frühere Fassungen</source>
+        <translation>Earlier versions</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Jetzt</source>
+        <translation>Now</translation>
+    </message>
+    <message>
+        <source>Diese Notiz ist nicht mehr in der Liste.</source>
+        <translation>This note is no longer in the list.</translation>
     </message>
 </context>
 <context>
@@ -1844,6 +1887,91 @@ No site is set yet. Enter your site’s address in the settings, or try everythi
     <message>
         <source>Server</source>
         <translation>Server</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::TrashDialog</name>
+    <message>
+        <source>Der Papierkorb ist leer.</source>
+        <translation>The trash is empty.</translation>
+    </message>
+    <message>
+        <source>Wiederherstellen</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Endgültig löschen</source>
+        <translation>Delete for good</translation>
+    </message>
+    <message>
+        <source>Papierkorb leeren</source>
+        <translation>Empty trash</translation>
+    </message>
+    <message>
+        <source>Papierkorb</source>
+        <translation>Trash</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Entfernte Notizen bleiben %1 Tage im Papierkorb.</source>
+        <translation>Removed notes stay in the trash for %1 days.</translation>
+    </message>
+    <message>
+        <source>Diese Notiz endgültig löschen?</source>
+        <translation>Delete this note for good?</translation>
+    </message>
+    <message>
+        <source>Die Notiz im Papierkorb endgültig löschen?</source>
+        <translation>Delete the note in the trash for good?</translation>
+    </message>
+    <message>
+        <source>Alle %1 Notizen im Papierkorb endgültig löschen?</source>
+        <translation>Delete all %1 notes in the trash for good?</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::TrashModel</name>
+    <message>
+        <source>Notiz</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Entfernt am</source>
+        <translation>Removed on</translation>
+    </message>
+</context>
+<context>
+    <name>kestrova::TwoWordingsDialog</name>
+    <message>
+        <source>Diese Fassung behalten</source>
+        <translation>Keep this version</translation>
+    </message>
+    <message>
+        <source>Die andere behalten</source>
+        <translation>Keep the other</translation>
+    </message>
+    <message>
+        <source>Zwei Fassungen</source>
+        <translation>Two versions</translation>
+    </message>
+    <message>
+        <source>Diese Fassung (%1)</source>
+        <translation>This version (%1)</translation>
+    </message>
+    <message>
+        <source>Die andere Fassung (%1)</source>
+        <translation>The other version (%1)</translation>
+    </message>
+    <message>
+        <source>Die nicht behaltene Fassung kommt in den Verlauf der Notiz.</source>
+        <translation>The version not kept goes to the note&apos;s history.</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

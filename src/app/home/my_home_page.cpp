@@ -20,6 +20,7 @@
 #include "app/browser/find_bar.h"
 #include "app/browser/zoom_button.h"
 #include "app/home/demo_site_launcher.h"
+#include "app/trash/trash_dialog.h"
 #include "app/undo/note_changes.h"
 #include "app/undo/undo_actions.h"
 
@@ -84,7 +85,8 @@ QStringList MyHomePage::tabCaptions()
 QList<QAction*> MyHomePage::homeMenuActions() const
 {
     return {undoAction_,   redoAction_,   openAction_,          saveAction_,   saveAsAction_, updateAction_,
-            syncAction_, setPassphraseAction_, removePassphraseAction_, exportAction_, importAction_, settingsAction_};
+            syncAction_, setPassphraseAction_, removePassphraseAction_, exportAction_, importAction_, trashAction_,
+            settingsAction_};
 }
 
 void MyHomePage::openSettings()
@@ -159,6 +161,8 @@ void MyHomePage::createActions()
     connect(exportAction_, &QAction::triggered, this, [this]() { exchange_->exportNotes(); });
     importAction_ = make(QStringLiteral("import_notes"), tr("Importieren …"), QKeySequence());
     connect(importAction_, &QAction::triggered, this, [this]() { exchange_->importNotes(); });
+    trashAction_ = make(QStringLiteral("trash"), tr("Papierkorb …"), QKeySequence());
+    connect(trashAction_, &QAction::triggered, this, [this, notes]() { TrashDialog::openFor(notes->changes(), this); });
     undoAction_ = makeUndoAction(notes->changes()->stack(), this);
     redoAction_ = makeRedoAction(notes->changes()->stack(), this);
     for (QAction* a : {undoAction_, redoAction_}) {

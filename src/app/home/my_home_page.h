@@ -56,6 +56,7 @@ public:
     QAction* saveNoteAction() const { return saveNoteAction_; }       // Ctrl+Return in the note field
     QAction* exportAction() const { return exportAction_; }           // Exportieren …
     QAction* importAction() const { return importAction_; }           // Importieren …
+    QAction* trashAction() const { return trashAction_; }             // Papierkorb …
     QAction* undoAction() const { return undoAction_; }               // Ctrl+Z: "Rückgängig: <step>"
     QAction* redoAction() const { return redoAction_; }               // Ctrl+Shift+Z: "Wiederholen: <step>"
     QList<QAction*> homeMenuActions() const;
@@ -139,6 +140,7 @@ private:
     QAction* saveNoteAction_ = nullptr;
     QAction* exportAction_ = nullptr;
     QAction* importAction_ = nullptr;
+    QAction* trashAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     std::unique_ptr<QtExportQuestion> exportQuestion_;

@@ -5,6 +5,8 @@
 #include "app/notes/note_card_quote_strip.h"
 #include "core/notes/note_wording.h"
 #include "app/undo/note_changes.h"
+#include "app/history/note_history_dialog.h"
+#include "app/history/two_wordings_dialog.h"
 #include "app/notes/notes_list_model.h"
 #include "app/notes/notes_list_view.h"
 #include "app/notes/notes_session.h"
@@ -134,6 +136,19 @@ void NoteCardActions::showDeleteContextMenu(const QModelIndex& index, const QPoi
                 list_->editCard(card);
         });
     });
+    QAction* history = menu->addAction(tr("Verlauf …"));
+    history->setData(QStringLiteral("history"));
+    connect(history, &QAction::triggered, this, [this, id = entry.id]() {
+        QTimer::singleShot(0, this, [this, id]() { openDialog(new NoteHistoryDialog(notes_->changes(), id, list_->window())); });
+    });
+    if (entry.hasOtherWording()) {
+        QAction* two = menu->addAction(tr("Zwei Fassungen …"));
+        two->setData(QStringLiteral("two_wordings"));
+        connect(two, &QAction::triggered, this, [this, id = entry.id]() {
+            QTimer::singleShot(0, this,
+                               [this, id]() { openDialog(new TwoWordingsDialog(notes_->changes(), id, list_->window())); });
+        });
+    }
     QAction* copy = menu->addAction(tr("Text kopieren"));
     copy->setData(QStringLiteral("copy"));
     connect(copy, &QAction::triggered, this,
@@ -158,6 +173,13 @@ void NoteCardActions::showDeleteContextMenu(const QModelIndex& index, const QPoi
     }
     menu_ = menu;
     menu->popup(globalPos);
+}
+
+void NoteCardActions::openDialog(QDialog* dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    lastDialog_ = dialog;
 }
 
 void NoteCardActions::removeEntry(const NoteEntry& entry, int row)

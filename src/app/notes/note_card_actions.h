@@ -4,12 +4,16 @@
 // a link opens its page and puts the entry's comment into the note field,
 // "Entfernen" and the menu's "Löschen" remove the card's own entry, "Publish"
 // and "un-Publish" send it, "Zitat übernehmen" takes the page's wording of a
-// changed quote into it.
+// changed quote into it. The card's menu also offers "Bearbeiten" (the
+// card's editor), "Verlauf …", "Zwei Fassungen …" (for a note with two
+// wordings) and "Text kopieren"; a finished edit is applied as a step the
+// window can undo.
 #include "core/notes/note_entry.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <QDialog>
 class QMenu;
 class QModelIndex;
 class QPoint;
@@ -30,8 +34,11 @@ public:
     NoteCardActions(NotesSession* notes, Publisher* publisher, NotesListView* list, QAbstractProxyModel* shown,
                     NotesListModel* entries, QObject* parent = nullptr);
 
-    // The delete menu of a link while it is open.
+    // The card's menu while it is open.
     QMenu* contextMenu() const;
+    // The dialog the menu opened last ("Verlauf …", "Zwei Fassungen …")
+    // while it is open.
+    QDialog* lastDialog() const { return lastDialog_; }
 
 private:
     const NoteEntry* entryAt(const QModelIndex& index) const;
@@ -45,6 +52,7 @@ private:
     // Removes exactly this entry (by identity: of two entries that share an
     // id only this one); `row` is where it stood in the source when asked.
     void removeEntry(const NoteEntry& entry, int row);
+    void openDialog(QDialog* dialog);
 
     NotesSession* notes_;
     Publisher* publisher_;
@@ -52,6 +60,7 @@ private:
     QAbstractProxyModel* shown_;
     NotesListModel* entries_;
     QPointer<QMenu> menu_;
+    QPointer<QDialog> lastDialog_;
 };
 
 } // namespace kestrova

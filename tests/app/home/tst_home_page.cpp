@@ -62,10 +62,10 @@ void TestHomePage::captionsAndMenu()
     const QList<QAction*> actions = page.homeMenu()->actions();
     const QStringList texts{"Rückgängig", "Wiederholen", "Öffnen", "Text speichern / aktualisieren", "Speichern unter", "Anzeige aktualisieren",
                             "Jetzt synchronisieren", "Passphrase festlegen …", "Passphrase entfernen",
-                            "Exportieren …", "Importieren …", "Einstellungen …"};
+                            "Exportieren …", "Importieren …", "Papierkorb …", "Einstellungen …"};
     const QStringList values{"undo",           "redo",           "open_file",      "save",           "save_as",           "update_display",
                              "sync_now",       "set_passphrase", "remove_passphrase", "export_notes",
-                             "import_notes",   "settings"};
+                             "import_notes",   "trash",          "settings"};
     const QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_Z),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                    QKeySequence(Qt::CTRL | Qt::Key_O),
@@ -73,6 +73,7 @@ void TestHomePage::captionsAndMenu()
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                                    QKeySequence(Qt::CTRL | Qt::Key_R),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y),
+                                   QKeySequence(),
                                    QKeySequence(),
                                    QKeySequence(),
                                    QKeySequence(),

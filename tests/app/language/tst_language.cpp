@@ -109,7 +109,7 @@ void TestLanguage::interfaceSpeaksTheLanguage_data()
     QTest::newRow("de") << "de"
                         << QStringList{"Rückgängig", "Wiederholen", "Öffnen", "Text speichern / aktualisieren", "Speichern unter",
                                        "Anzeige aktualisieren", "Jetzt synchronisieren", "Passphrase festlegen …",
-                                       "Passphrase entfernen", "Exportieren …", "Importieren …", "Einstellungen …"}
+                                       "Passphrase entfernen", "Exportieren …", "Importieren …", "Papierkorb …", "Einstellungen …"}
                         << ".. my Notes (local file)" << "Liste der Notizen ist leer."
                         << "Diese Notizdatei hat keine Passphrase."
                         << QStringList{"Einstellungen", "Sprache", "Gilt nach einem Neustart."}
@@ -117,7 +117,7 @@ void TestLanguage::interfaceSpeaksTheLanguage_data()
                         << QStringList{"Zurück", "Neu laden"};
     QTest::newRow("en") << "en"
                         << QStringList{"Undo", "Redo", "Open", "Save / Update Text", "Save As", "Refresh View", "Sync now",
-                                       "Set Passphrase …", "Remove Passphrase", "Export …", "Import …", "Settings …"}
+                                       "Set Passphrase …", "Remove Passphrase", "Export …", "Import …", "Trash …", "Settings …"}
                         << ".. my Notes (local file)" << "The list of notes is empty."
                         << "This notes file has no passphrase."
                         << QStringList{"Settings", "Language", "Applies after a restart."}

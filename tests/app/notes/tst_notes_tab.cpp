@@ -422,7 +422,7 @@ void TestNotesTab::rightClickMenuRemovesTheEntry()
     QStringList items;
     for (QAction* a : menu->actions())
         items << a->text();
-    QCOMPARE(items, (QStringList{"Löschen", "Bearbeiten", "Text kopieren"}));
+    QCOMPARE(items, (QStringList{"Löschen", "Bearbeiten", "Verlauf …", "Text kopieren"}));
     menu->close();
     QTRY_VERIFY(!menu);
     QCOMPARE(t.list()->cardCount(), 2);
