@@ -106,15 +106,17 @@ void FindBar::open()
 
 void FindBar::close()
 {
-    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    WebViewController* view = browser_->webViewController();
+    // The focus goes to the page before the bar hides: hiding it with the
+    // focus inside would hand the focus on as Tab does, and the page would
+    // move to its first link.
+    if (isAncestorOf(QApplication::focusWidget()) && view && view->view())
+        view->view()->setFocus(Qt::OtherFocusReason);
     hide();
     ++request_;
     count_->clear();
-    if (WebViewController* view = browser_->webViewController()) {
+    if (view)
         view->findText(QString(), false, {});
-        if (hadFocus && view->view())
-            view->view()->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void FindBar::findNext()

@@ -47,9 +47,11 @@ void PageZoom::reset()
 
 void PageZoom::choose(int percent)
 {
-    show(percent);
+    // Before the first page (the start page shows) and on a page of no
+    // site there is nothing to zoom for.
     if (site_.isEmpty())
         return;
+    show(percent);
     if (!kept_) {
         runZooms_.insert(site_, percent);
     } else if (!kept_->setPercent(site_, percent)) {

@@ -3,7 +3,8 @@
 // sets the view's zoom and keeps the percent for the site of the page shown
 // (SiteZoom: the host, across runs); a page that starts loading gets the
 // zoom kept for its site. Without a SiteZoom the zooms are kept for the run
-// only. Pages of no site (about:blank) get 100 % and keep nothing.
+// only. Pages of no site (about:blank) get 100 % and do not zoom, nor does
+// the tab before its first page.
 #include "app/browser/browser_state.h"
 
 #include <QHash>

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void openInBrowser();
     void welcomeAnswered404_data();
     void welcomeAnswered404();
+    void zoomPerSiteForTheRun();
 };
 
 void TestBrowserState::initialRecord()
@@ -357,6 +358,33 @@ void TestBrowserState::openInBrowser()
         QCOMPARE(f.log.lines().size(), 1);
         QVERIFY(f.log.lines().first().startsWith(QLatin1String("Uncaught error in onOpenInBrowser: ")));
     }
+}
+
+// Without a kept file the zoom of each site lasts for the run; nothing
+// zooms before the first page or on a page of no site.
+void TestBrowserState::zoomPerSiteForTheRun()
+{
+    StateFixture f;
+    f.state->initState();
+    PageZoom* zoom = f.state->pageZoom();
+    QSignalSpy changed(zoom, &PageZoom::percentChanged);
+    zoom->zoomIn();
+    QCOMPARE(zoom->percent(), 100);
+    f.web().pageStarted(QStringLiteral("http://a.example/x"));
+    zoom->zoomIn();
+    zoom->zoomIn();
+    QCOMPARE(zoom->percent(), 125);
+    f.web().pageStarted(QStringLiteral("http://b.example/"));
+    QCOMPARE(zoom->percent(), 100);
+    zoom->zoomOut();
+    QCOMPARE(zoom->percent(), 90);
+    f.web().pageStarted(QStringLiteral("http://A.example:8080/y"));   // the same site
+    QCOMPARE(zoom->percent(), 125);
+    f.web().pageStarted(QStringLiteral("about:blank"));
+    QCOMPARE(zoom->percent(), 100);
+    zoom->zoomIn();
+    QCOMPARE(zoom->percent(), 100);
+    QCOMPARE(changed.count(), 6);   // 110, 125, 100, 90, 125, 100
 }
 
 QTEST_MAIN(TestBrowserState)

@@ -142,7 +142,8 @@ void TestPageTools::findInThePageCountsAndMovesBetweenMatches()
     const QString path = t.data.filePath(QStringLiteral("fruit.html"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<html><body><p>Apfel und Birne.</p><p>Ein APFEL.</p><p>Noch ein apfel.</p></body></html>");
+    file.write("<html><body><p><a href=\"#unten\">Apfel und Birne.</a></p><p>Ein APFEL.</p>"
+               "<div style=\"height: 4000px\"></div><p id=\"unten\">Noch ein apfel.</p></body></html>");
     file.close();
     QVERIFY(t.load(QUrl::fromLocalFile(path).toString()));
     FindBar* bar = t.page->findBar();
@@ -185,10 +186,14 @@ void TestPageTools::findInThePageCountsAndMovesBetweenMatches()
     QTRY_COMPARE_WITH_TIMEOUT(count(), QStringLiteral("Kein Treffer"), 10000);
     QCOMPARE(bar->countLabel()->text(), QStringLiteral("Kein Treffer"));
 
-    // Escape closes it; the focus goes back to the page.
+    // Escape closes it; the focus goes back to the page, which stays at the
+    // match (far down), not at its first link.
+    QTRY_VERIFY_WITH_TIMEOUT(t.view()->page()->scrollPosition().y() > 2000, 10000);
     QTest::keyClick(bar->field(), Qt::Key_Escape);
     QVERIFY(!bar->isVisible());
     QVERIFY(t.view()->isAncestorOf(QApplication::focusWidget()) || t.view()->hasFocus());
+    QTest::qWait(300);   // what the page does with the focus it got
+    QVERIFY2(t.view()->page()->scrollPosition().y() > 2000, qPrintable(QString::number(t.view()->page()->scrollPosition().y())));
     // Opened again: the text is kept and searched again.
     searched.clear();
     t.keys(QKeySequence::Find);
