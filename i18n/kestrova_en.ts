@@ -419,6 +419,14 @@
         <source>nicht sicher: %1.</source>
         <translation>not safe: %1.</translation>
     </message>
+    <message>
+        <source>sicher (Sperren). Die Sperren dieses Servers laufen nicht von selbst ab: bricht ein Abgleich ab, gibt der nächste Abgleich desselben Rechners die Datei wieder frei, ein anderer Rechner, wenn die Zeit der Sperre abgelaufen ist.</source>
+        <translation>safe (locks). This server’s locks never run out by themselves: when a sync breaks off, the next sync of the same machine frees the file again, another machine once the lock’s time is over.</translation>
+    </message>
+    <message>
+        <source>Dieser Server hebt Sperren nicht von selbst auf: Der Rechner, der sie hält, gibt sie bei seinem nächsten Abgleich frei, ein anderer Rechner, wenn ihre Zeit abgelaufen ist.</source>
+        <translation>This server never lifts locks by itself: the machine that holds one frees it at its next sync, another machine once its time is over.</translation>
+    </message>
 </context>
 <context>
     <name>UnsavedChanges</name>

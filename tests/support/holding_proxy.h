@@ -3,7 +3,8 @@
 // loopback port: it passes each request on (one request per connection)
 // and can hold the first request that a rule picks, until released, so a
 // test can act (another machine syncs, the client is killed) while a sync
-// stands between two of its requests. Header only, POSIX sockets.
+// stands between two of its requests, or drop the requests a rule picks.
+// Header only, POSIX sockets.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -81,6 +82,14 @@ public:
         drop_ = drop;
         changed_.notify_all();
     }
+    // Requests the rule picks (until it is cleared with an empty one) are
+    // dropped: their connection closes without an answer, as if the request
+    // had been lost on the way.
+    void dropWhen(Rule rule)
+    {
+        std::lock_guard lock(mutex_);
+        dropRule_ = std::move(rule);
+    }
     QList<QByteArray> methods() const
     {
         std::lock_guard lock(mutex_);
@@ -155,7 +164,10 @@ private:
         {
             std::unique_lock lock(mutex_);
             const bool hold = rule_ && !held_ && rule_(method, seen_);
+            const bool dropped = dropRule_ && dropRule_(method, seen_);
             seen_ << method;
+            if (dropped)
+                return;
             if (hold) {
                 held_ = true;
                 changed_.notify_all();
@@ -191,6 +203,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     Rule rule_;
+    Rule dropRule_;
     bool held_ = false;
     bool released_ = false;
     bool drop_ = false;

@@ -73,10 +73,9 @@ LocalFile readLocal(const QString& path)
     return f;
 }
 
-// A lock on the remote copy runs out this soon unless refreshed; a sync
-// refreshes it before it writes when this much of it has passed.
-constexpr int kLockSeconds = 30;
-constexpr int kRefreshAfterMs = 10000;
+// How long past its stated end a lock of another is still waited for, or
+// taken for alive (clocks and answers take their time).
+constexpr int kLockMarginMs = 2000;
 
 class Sync {
 public:
@@ -120,6 +119,8 @@ private:
     bool unchangedOnBothSides();
     bool attempt();
     bool takeLock();
+    DavAnswer requestLock();
+    bool waitForForeignLock();
     void releaseLock();
     void keepLockFresh();
     void putLinkMeta();
@@ -147,6 +148,9 @@ private:
     QByteArray token_;    // the remote lock held now
     QElapsedTimer lockedFor_;
     bool lockedElsewhere_ = false;
+    std::optional<QDeadlineTimer> foreignWait_; // from the first 423: how long it is waited for
+    QByteArray foreignToken_;                   // the other's lock as seen first
+    QElapsedTimer foreignSeen_;                 // since then
     struct Read {
         QString document;
         QString error;
@@ -203,7 +207,7 @@ SyncReport Sync::run()
             QThread::msleep(QRandomGenerator::global()->bounded(100u << i));
         }
         if (lockedElsewhere_)
-            failWith(lockedMessage(link_.server.locksExpire));
+            failWith(lockedMessage(link_.server.locksExpire, link_.server.givenBackTokenRefused));
         failWith(QCoreApplication::translate("Sync", "Die Datei wurde auf dem Server währenddessen immer wieder geändert; "
                                 "bitte später erneut synchronisieren."));
     } catch (const SyncFailure& f) {
@@ -313,14 +317,12 @@ void Sync::readLocalAndBase()
 // the link before anything else happens. False: another holds it.
 bool Sync::takeLock()
 {
-    const DavAnswer l = send("LOCK", url_,
-                             {{"Timeout", "Second-" + QByteArray::number(kLockSeconds)},
-                              {"Depth", "0"},
-                              {"Content-Type", "application/xml; charset=utf-8"}},
-                             lockRequestBody());
-    if (l.status == 423) {
+    DavAnswer l = requestLock();
+    while (l.status == 423) {
         lockedElsewhere_ = true;
-        return false;
+        if (!waitForForeignLock())
+            return false;
+        l = requestLock();
     }
     if ((l.status != 200 && l.status != 201) || l.lockToken.isEmpty())
         failHttp(l);
@@ -328,6 +330,49 @@ bool Sync::takeLock()
     lockedFor_.start();
     link_.staleLock = token_;
     putLinkMeta();
+    return true;
+}
+
+DavAnswer Sync::requestLock()
+{
+    return send("LOCK", url_,
+                {{"Timeout", "Second-" + QByteArray::number(req_.lockSeconds)},
+                 {"Depth", "0"},
+                 {"Content-Type", "application/xml; charset=utf-8"}},
+                lockRequestBody());
+}
+
+// Another holds the lock. True when it is worth asking again: after a
+// pause, or at once when the lock was abandoned and has been given back.
+// False once the wait for it is over.
+bool Sync::waitForForeignLock()
+{
+    const DavAnswer found = send("PROPFIND", url_, {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
+                                 lockDiscoveryRequestBody());
+    const LockSeen seen = found.status == 207 ? lockSeenIn(found.body) : LockSeen{};
+    // What the lock has left as the server says it, at most twice our lease
+    // (a server that grants more than asked, or a client of another kind,
+    // is not waited for that long); the lease when it says nothing.
+    const int leaseMs = req_.lockSeconds * 1000;
+    const int statedMs = seen.seconds ? std::min(*seen.seconds * 1000, 2 * leaseMs) : leaseMs;
+    if (!foreignWait_)
+        foreignWait_ = QDeadlineTimer(std::min(statedMs + 2 * kLockMarginMs, req_.lockWaitMs));
+    if (seen.token != foreignToken_ || seen.token.isEmpty()) {
+        foreignToken_ = seen.token;
+        foreignSeen_.start();
+    } else if (link_.server.locksExpire == false && link_.server.givenBackTokenRefused
+               && foreignSeen_.elapsed() > statedMs + kLockMarginMs) {
+        // Past its own timeout on a server that does not end it: abandoned.
+        const DavAnswer freed = send("UNLOCK", url_, {{"Lock-Token", seen.token}});
+        foreignToken_.clear();
+        if (freed.status >= 200 && freed.status < 300) {
+            ++report_.locksFreed;
+            return true;
+        }
+    }
+    if (foreignWait_->hasExpired())
+        return false;
+    QThread::msleep(std::min<qint64>(200 + QRandomGenerator::global()->bounded(300), foreignWait_->remainingTime()));
     return true;
 }
 
@@ -346,10 +391,11 @@ void Sync::releaseLock()
 
 void Sync::keepLockFresh()
 {
-    if (lockedFor_.elapsed() < kRefreshAfterMs)
+    // Refreshed when a third of the lease has passed.
+    if (lockedFor_.elapsed() < req_.lockSeconds * 1000 / 3)
         return;
     const DavAnswer r = send("LOCK", url_,
-                             {{"Timeout", "Second-" + QByteArray::number(kLockSeconds)}, {"If", "(" + token_ + ")"}});
+                             {{"Timeout", "Second-" + QByteArray::number(req_.lockSeconds)}, {"If", "(" + token_ + ")"}});
     if (r.status != 200 && r.status != 201)
         failWith(QCoreApplication::translate("Sync", "Die Sperre auf dem Server ist abgelaufen (%1); es wurde nichts "
                                                      "geschrieben.").arg(r.status));

@@ -14,8 +14,13 @@
 // saves take) from the first read to the last write, and in each round:
 //   1. on a server with locks, takes an exclusive LOCK on the remote copy
 //      (a short one, refreshed before the write) and keeps its token with
-//      the link at once; a copy locked by another (423) is tried again a few
-//      times, then reported as locked;
+//      the link at once. A copy locked by another (423) is waited for, as
+//      long as the server says the lock has left (at most twice the lease
+//      and lockWaitMs), then reported as locked. On a server whose locks
+//      never run out, a lock seen unchanged past its own timeout was left
+//      by a sync that died or lost its UNLOCK: where the server refuses
+//      writes naming a lock given back, it is given back for it (a sync
+//      that still held it then fails its write and starts again);
 //   2. reads the remote copy and both copies under the key text; a remote
 //      copy that cannot be read (other key text or passphrase, damaged, not
 //      a notes file) is neither merged nor overwritten: the sync fails;
@@ -60,6 +65,8 @@ struct SyncRequest {
     QString password;                   // secret
     QString linkDir = SyncLinkStore::defaultDir();
     int maxAttempts = 5;                // read-merge-write rounds when other writers keep winning
+    int lockSeconds = 30;               // the lease asked for on the remote copy (refreshed as it runs)
+    int lockWaitMs = 65000;             // the longest wait for another's lock, in one sync
     RequestLimits limits = syncRequestLimits(); // of each request
     std::function<void(SyncStep)> onStep;
 };
@@ -78,6 +85,7 @@ struct SyncReport {
     int requests = 0;
     int attempts = 0;
     int refused = 0;          // uploads the server refused (412): another machine wrote first
+    int locksFreed = 0;       // abandoned locks of others given back
     bool ok() const { return status == Done; }
 };
 

@@ -27,6 +27,11 @@ QString serverSafetyText(const ServerTraits& t, Detail detail)
     case ServerSafety::unknown:
         return QCoreApplication::translate("Sync", "noch nicht geprüft");
     case ServerSafety::locks:
+        if (t.locksExpire == false && t.givenBackTokenRefused && detail == Detail::full)
+            return QCoreApplication::translate("Sync", "sicher (Sperren). Die Sperren dieses Servers laufen nicht von "
+                                                       "selbst ab: bricht ein Abgleich ab, gibt der nächste Abgleich "
+                                                       "desselben Rechners die Datei wieder frei, ein anderer Rechner, "
+                                                       "wenn die Zeit der Sperre abgelaufen ist.");
         if (t.locksExpire == false && detail == Detail::full)
             return QCoreApplication::translate("Sync", "sicher (Sperren). Die Sperren dieses Servers laufen nicht von "
                                                        "selbst ab: bricht ein Abgleich ab, gibt erst der nächste "
@@ -70,6 +75,26 @@ std::optional<int> grantedLockSeconds(const QByteArray& body)
     bool ok = false;
     const int s = m.captured(1).toInt(&ok);
     return ok ? std::optional<int>(s) : std::nullopt;
+}
+
+QByteArray lockDiscoveryRequestBody()
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+           "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:lockdiscovery/></D:prop></D:propfind>";
+}
+
+LockSeen lockSeenIn(const QByteArray& body)
+{
+    static const QRegularExpression token(
+        QStringLiteral("<(?:\\w+:)?locktoken>\\s*<(?:\\w+:)?href>\\s*([^<\\s]+)\\s*<"),
+        QRegularExpression::CaseInsensitiveOption);
+    LockSeen seen;
+    const QRegularExpressionMatch m = token.match(QString::fromUtf8(body));
+    // A token is a URI: anything else is not sent back.
+    if (m.hasMatch() && m.captured(1).size() < 200 && !m.captured(1).contains(QLatin1Char('>')))
+        seen.token = "<" + m.captured(1).toUtf8() + ">";
+    seen.seconds = grantedLockSeconds(body);
+    return seen;
 }
 
 namespace {
@@ -184,6 +209,8 @@ void Probe::probeLocks(ServerTraits& t)
     token_.clear();
     if (!t.locking)
         return;
+    // Whether a write naming a lock that is no longer there is refused.
+    t.givenBackTokenRefused = !success(send("PUT", {{"If", ifToken}}, content()));
     // Whether a short lock runs out by itself.
     const DavAnswer l = lock(1);
     if (!success(l) || l.lockToken.isEmpty())

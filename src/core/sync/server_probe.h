@@ -7,7 +7,8 @@
 //     (tags made of the modification second and the size do);
 //   - whether a PUT with a wrong If-Match is refused;
 //   - whether LOCK excludes a second LOCK and a write without the token,
-//     and whether a short lock runs out by itself.
+//     whether a write naming a lock given back is refused, and whether a
+//     short lock runs out by itself.
 // The answer is kept with the link (sync_link.h) and decides how a sync
 // writes, or that it does not write at all.
 #include <QString>
@@ -34,6 +35,7 @@ struct ServerTraits {
     bool ifMatchHonoured = false;
     bool locking = false;
     std::optional<bool> locksExpire; // nullopt: the server grants only long locks, not waited for
+    bool givenBackTokenRefused = false; // a write naming a lock that was given back is refused
 
     ServerSafety safety() const;
     // A 304 to If-None-Match may be taken for "unchanged".
@@ -58,5 +60,13 @@ ProbeResult probeServer(WebDavClient& client, const QUrl& folderUrl);
 // The lock request's body, and the seconds a LOCK answer grants (nullopt: none said or infinite).
 QByteArray lockRequestBody();
 std::optional<int> grantedLockSeconds(const QByteArray& lockAnswerBody);
+
+// A lock on a file as the server tells it (PROPFIND of lockdiscovery).
+struct LockSeen {
+    QByteArray token;            // with <> around it, as a Lock-Token header takes it; empty: not told
+    std::optional<int> seconds;  // its timeout as the server states it; nullopt: none said or infinite
+};
+QByteArray lockDiscoveryRequestBody();
+LockSeen lockSeenIn(const QByteArray& propfindAnswerBody);
 
 } // namespace kestrova

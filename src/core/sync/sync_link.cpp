@@ -73,6 +73,7 @@ std::optional<SyncLink> SyncLinkStore::find(const QString& notesFile) const
     link.server.etagsCollide = jsonIsTrue(jsonMember(server, "etagsCollide"));
     link.server.ifMatchHonoured = jsonIsTrue(jsonMember(server, "ifMatchHonoured"));
     link.server.locking = jsonIsTrue(jsonMember(server, "locking"));
+    link.server.givenBackTokenRefused = jsonIsTrue(jsonMember(server, "givenBackTokenRefused"));
     if (const nlohmann::json& e = jsonMember(server, "locksExpire"); e.is_boolean())
         link.server.locksExpire = e.get<bool>();
     if (link.folderUrl.isEmpty())
@@ -141,6 +142,7 @@ void SyncLinkStore::put(const QString& notesFile, const SyncLink& link, Base bas
         server["etagsCollide"] = link.server.etagsCollide;
         server["ifMatchHonoured"] = link.server.ifMatchHonoured;
         server["locking"] = link.server.locking;
+        server["givenBackTokenRefused"] = link.server.givenBackTokenRefused;
         if (link.server.locksExpire)
             server["locksExpire"] = *link.server.locksExpire;
         o["server"] = server;

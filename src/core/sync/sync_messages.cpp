@@ -50,13 +50,18 @@ QString unreachableMessage(const DavAnswer& a)
     return QCoreApplication::translate("Sync", "Der Server ist nicht erreichbar (%1).").arg(a.transportError);
 }
 
-QString lockedMessage(std::optional<bool> locksExpire)
+QString lockedMessage(std::optional<bool> locksExpire, bool freedByOthers)
 {
     QString text = QCoreApplication::translate("Sync", "Die Datei ist auf dem Server gesperrt (423), von einem anderen "
                                                        "Rechner, der gerade abgleicht, oder von einem abgebrochenen "
                                                        "Abgleich; hier wurde nichts verändert. Bitte später erneut "
                                                        "synchronisieren.");
-    if (locksExpire == false)
+    if (locksExpire == false && freedByOthers)
+        text += QLatin1Char(' ')
+            + QCoreApplication::translate("Sync", "Dieser Server hebt Sperren nicht von selbst auf: Der Rechner, "
+                                                  "der sie hält, gibt sie bei seinem nächsten Abgleich frei, ein "
+                                                  "anderer Rechner, wenn ihre Zeit abgelaufen ist.");
+    else if (locksExpire == false)
         text += QLatin1Char(' ')
             + QCoreApplication::translate("Sync", "Dieser Server hebt Sperren nicht von selbst auf: Der Rechner, "
                                                   "der sie hält, gibt sie bei seinem nächsten Abgleich frei.");

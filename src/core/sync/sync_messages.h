@@ -18,8 +18,9 @@ QString davFailureMessage(const DavAnswer& a, const QUrl& url);
 QString unreachableMessage(const DavAnswer& a);
 
 // Another lock holds the remote copy (423). `locksExpire` false: the
-// server never lifts a lock by itself.
-QString lockedMessage(std::optional<bool> locksExpire);
+// server never lifts a lock by itself; `freedByOthers`: other machines give
+// such a lock back once its time is over.
+QString lockedMessage(std::optional<bool> locksExpire, bool freedByOthers = false);
 
 // Why a notes file's bytes could not be read or written, from the error
 // the file format or the store threw, as a German clause for a sentence

@@ -10,6 +10,7 @@
 #include "support/holding_proxy.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -24,18 +25,22 @@ struct ServerCase {
     ServerSafety safety;
     bool etagsCollide;
     std::optional<bool> locksExpire; // as the probe finds it (nullopt: not waited for)
+    int rounds;                      // of the three machines syncing at once
+    bool givenBackTokenRefused;      // a write naming a lock given back is refused
 };
 
 // The servers the sync writes to, and the one it refuses.
 const ServerCase kAccepted[] = {
-    {"apache", ServerSafety::locks, false, true},
-    {"apache-nolocks", ServerSafety::conditional, false, std::nullopt},
-    {"lighttpd", ServerSafety::locks, false, false},
-    {"rclone", ServerSafety::locks, false, true},
-    {"nginx-locks", ServerSafety::locks, true, std::nullopt},
+    {"apache", ServerSafety::locks, false, true, 30, true},
+    // Without locks each write waits for Apache's weak tag to turn strong
+    // (up to a second), which 90 syncs would make a long test.
+    {"apache-nolocks", ServerSafety::conditional, false, std::nullopt, 8, false},
+    {"lighttpd", ServerSafety::locks, false, false, 30, true},
+    {"rclone", ServerSafety::locks, false, true, 30, true},
+    {"nginx-locks", ServerSafety::locks, true, std::nullopt, 30, false},
 };
 const ServerCase kRefused[] = {
-    {"nginx", ServerSafety::unsafe, true, std::nullopt},
+    {"nginx", ServerSafety::unsafe, true, std::nullopt, 0, false},
 };
 
 std::string caseName(const ::testing::TestParamInfo<ServerCase>& info)
@@ -58,19 +63,6 @@ protected:
     {
         return r.message.startsWith(QStringLiteral("Die Datei ist auf dem Server gesperrt (423)"));
     }
-    // Syncs until one completes (another machine's lock may stand in the way for a while).
-    static SyncReport settle(const Home& home)
-    {
-        SyncReport r;
-        for (int i = 0; i < 40; ++i) {
-            r = home.sync();
-            if (r.ok() || !locked(r))
-                break;
-            QThread::msleep(1000);
-        }
-        return r;
-    }
-
     std::unique_ptr<DavServer> server;
 };
 
@@ -86,8 +78,10 @@ void expectProbeFinds(const DavServer& server, const ServerCase& expected)
     ASSERT_TRUE(c.traits);
     EXPECT_EQ(c.traits->safety(), expected.safety) << c.message.toStdString();
     EXPECT_EQ(c.traits->etagsCollide, expected.etagsCollide);
-    if (expected.safety == ServerSafety::locks)
+    if (expected.safety == ServerSafety::locks) {
         EXPECT_EQ(c.traits->locksExpire, expected.locksExpire);
+        EXPECT_EQ(c.traits->givenBackTokenRefused, expected.givenBackTokenRefused);
+    }
     const char* words = expected.safety == ServerSafety::locks           ? "sicher (Sperren)"
                         : expected.safety == ServerSafety::conditional ? "sicher (bedingtes Schreiben)"
                                                                         : "nicht sicher: dieser Server";
@@ -134,7 +128,7 @@ TEST_P(RefusedServerTest, ASyncIsRefusedAndNothingIsLost)
 TEST_P(SyncServerTest, ThreeHomesAddingRemovingAndSyncingAtOnceLoseAndResurrectNothing)
 {
     Home homes[3] = {Home(*server), Home(*server), Home(*server)};
-    constexpr int kRounds = 8;
+    const int kRounds = GetParam().rounds;
     QStringList errors[3];
     std::vector<std::unique_ptr<QThread>> threads;
     for (int h = 0; h < 3; ++h) {
@@ -160,7 +154,7 @@ TEST_P(SyncServerTest, ThreeHomesAddingRemovingAndSyncingAtOnceLoseAndResurrectN
 
     for (int round = 0; round < 2; ++round)
         for (const Home& h : homes)
-            ASSERT_TRUE(settle(h).ok());
+            ASSERT_TRUE(h.sync().ok()); // a lock still held by another is waited for
     // Each home removed its own notes but the last two: none comes back, none is lost.
     QSet<QString> all;
     for (int h = 0; h < 3; ++h)
@@ -196,7 +190,9 @@ TEST_P(SyncServerTest, AnotherMachineSyncingBetweenReadAndWriteLosesNothing)
     t->start();
     ASSERT_TRUE(proxy.waitUntilHeld(30000));
     const QByteArray bBefore = b.bytes();
-    const SyncReport rb = b.sync();
+    SyncRequest briefWait = b.request();
+    briefWait.lockWaitMs = 1000; // a stands still with its lock until released
+    const SyncReport rb = syncNotesFile(briefWait);
     if (GetParam().safety == ServerSafety::locks) {
         EXPECT_TRUE(locked(rb)) << rb.message.toStdString(); // a holds the lock
         EXPECT_EQ(b.bytes(), bBefore);
@@ -206,11 +202,12 @@ TEST_P(SyncServerTest, AnotherMachineSyncingBetweenReadAndWriteLosesNothing)
     proxy.release();
     ASSERT_TRUE(t->wait(60000));
     ASSERT_TRUE(ra.ok()) << ra.message.toStdString();
-    if (GetParam().safety == ServerSafety::conditional)
+    if (GetParam().safety == ServerSafety::conditional) {
         EXPECT_GE(ra.refused, 1); // its write was refused, and the copy read and merged again
+    }
 
-    ASSERT_TRUE(settle(b).ok());
-    ASSERT_TRUE(settle(a).ok());
+    ASSERT_TRUE(b.sync().ok());
+    ASSERT_TRUE(a.sync().ok());
     const QSet<QString> all{QStringLiteral("base"), QStringLiteral("from-a"), QStringLiteral("from-b")};
     EXPECT_EQ(a.notes(), all);
     EXPECT_EQ(b.notes(), all);
@@ -262,6 +259,8 @@ TEST_P(SyncServerTest, ASyncKilledHoldingTheLockLosesNothingAndItsNextSyncFreesT
     cli.closeWriteChannel();
     ASSERT_TRUE(proxy.waitUntilHeld(90000)) << proxy.methods().join(' ').toStdString() << " "
                                             << cli.readAllStandardError().toStdString();
+    QElapsedTimer sinceLocked;
+    sinceLocked.start();
     ::kill(pid_t(cli.processId()), SIGKILL);
     ASSERT_TRUE(cli.waitForFinished(10000));
     proxy.release(true);
@@ -275,10 +274,15 @@ TEST_P(SyncServerTest, ASyncKilledHoldingTheLockLosesNothingAndItsNextSyncFreesT
     // The other machine meanwhile: told that the file is locked, nothing lost.
     b.add(QStringLiteral("from-b"));
     const QByteArray bBefore = b.bytes();
-    const SyncReport rb = b.sync();
-    if (locks) {
+    SyncRequest briefWait = b.request();
+    briefWait.lockWaitMs = 1000; // the killed sync's lock has half a minute left
+    const SyncReport rb = syncNotesFile(briefWait);
+    if (locks && (sinceLocked.elapsed() < 25000 || GetParam().locksExpire == false)) {
         EXPECT_TRUE(locked(rb)) << rb.message.toStdString();
         EXPECT_EQ(b.bytes(), bBefore);
+    } else if (locks) {
+        // A machine so slow that the lock of 30 s may have run out meanwhile.
+        EXPECT_TRUE(rb.ok() || locked(rb)) << rb.message.toStdString();
     } else {
         EXPECT_TRUE(rb.ok()) << rb.message.toStdString();
     }
@@ -292,6 +296,70 @@ TEST_P(SyncServerTest, ASyncKilledHoldingTheLockLosesNothingAndItsNextSyncFreesT
     EXPECT_EQ(a.notes(), all);
     EXPECT_EQ(b.notes(), all);
     EXPECT_EQ(remoteNotes(), all);
+}
+
+} // namespace
+} // namespace kestrova::test
+
+namespace kestrova::test {
+namespace {
+
+// A sync's UNLOCK never reaches the server (the proxy drops it). The sync
+// still ends well and keeps the token; then the next sync of either machine
+// completes: the other one waits for the lock to run out or, on a server
+// whose locks never run out, finds it abandoned and gives it back; the
+// machine that lost its UNLOCK gives its own lock back first.
+TEST_P(SyncServerTest, ALostUnlockBlocksNeitherMachine)
+{
+    if (GetParam().safety != ServerSafety::locks)
+        GTEST_SKIP() << "no locks on this server";
+    HoldingProxy proxy(server->port());
+    Home a(*server), b(*server);
+    a.setFolderUrl(proxy.through(server->folderUrl()));
+    // Short leases, so that a lock left behind runs out within the test.
+    auto shortLease = [](const Home& home) {
+        SyncRequest r = home.request();
+        r.lockSeconds = 2;
+        r.lockWaitMs = 20000;
+        return r;
+    };
+    a.add(QStringLiteral("base"));
+    ASSERT_TRUE(syncNotesFile(shortLease(a)).ok());
+    ASSERT_TRUE(syncNotesFile(shortLease(b)).ok());
+    QSet<QString> all{QStringLiteral("base")};
+
+    for (const bool otherFirst : {true, false}) {
+        const QString fromA = QStringLiteral("from-a-%1").arg(otherFirst);
+        const QString fromB = QStringLiteral("from-b-%1").arg(otherFirst);
+        a.add(fromA);
+        proxy.dropWhen([](const QByteArray& method, const QList<QByteArray>&) { return method == "UNLOCK"; });
+        SyncReport r = syncNotesFile(shortLease(a));
+        proxy.dropWhen({});
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        ASSERT_TRUE(proxy.methods().contains("UNLOCK"));
+        EXPECT_FALSE(SyncLinkStore(a.linkDir()).find(a.file())->staleLock.isEmpty());
+
+        b.add(fromB);
+        if (otherFirst) {
+            r = syncNotesFile(shortLease(b));
+            if (GetParam().kind == std::string("nginx-locks")) {
+                // Its locks last a minute whatever is asked: longer than a sync waits.
+                EXPECT_TRUE(locked(r)) << r.message.toStdString();
+            } else {
+                EXPECT_TRUE(r.ok()) << r.message.toStdString();
+                EXPECT_EQ(r.locksFreed, GetParam().locksExpire == false ? 1 : 0);
+            }
+        }
+        r = syncNotesFile(shortLease(a));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_TRUE(SyncLinkStore(a.linkDir()).find(a.file())->staleLock.isEmpty());
+        ASSERT_TRUE(syncNotesFile(shortLease(b)).ok());
+        ASSERT_TRUE(syncNotesFile(shortLease(a)).ok());
+        all << fromA << fromB;
+        EXPECT_EQ(a.notes(), all);
+        EXPECT_EQ(b.notes(), all);
+        EXPECT_EQ(remoteNotes(), all);
+    }
 }
 
 } // namespace
