@@ -15,6 +15,7 @@ PACKAGES=(
   xdg-utils xvfb xauth fontconfig fonts-dejavu-core coreutils procps
   librsvg2-bin desktop-file-utils appstream lintian man-db bash-completion dpkg-dev
   dbus-daemon gnome-keyring
+  at-spi2-core python3-pyatspi   # the screen-reader check reads the app's AT-SPI tree
   xdotool x11-apps netpbm   # driving and photographing a real window under Xvfb
   apache2 apache2-utils     # the WebDAV server (mod_dav) that the sync tests start
   lighttpd lighttpd-mod-webdav nginx libnginx-mod-http-dav-ext rclone   # the other WebDAV servers the sync tests start

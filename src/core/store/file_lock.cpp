@@ -2,8 +2,10 @@
 
 #include "core/notesfile/notes_file_errors.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -50,11 +52,30 @@ void NotesFileLock::acquire()
         default:
             fail(QStringLiteral("cannot write the file: cannot create the lock file %1").arg(lockPath_));
         }
+        if (leftUnnamed()) {
+            // Takes the holder's native lock before it removes the file, so
+            // a writer that has just made a new one keeps it.
+            lock_.removeStaleLockFile();
+        }
         if (deadline.hasExpired())
             fail(QStringLiteral("the file is locked by another program (%1)").arg(lockPath_));
         QThread::msleep(pause + QRandomGenerator::global()->bounded(pause + 1));
         pause = std::min(pause * 2, 40);
     }
+}
+
+bool NotesFileLock::leftUnnamed() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock_.getLockInfo(&pid, &host, &application))
+        return false;
+    const QFileInfo info(lockPath_);
+    if (!info.exists())
+        return false;
+    const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
+    return qAbs(age) > kUnnamedLockMs;
 }
 
 void NotesFileLock::release()

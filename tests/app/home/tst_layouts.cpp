@@ -146,7 +146,7 @@ void TestLayouts::settingsDialogGrowsWithItsReports()
     QVERIFY2(layoutFaults(dialog).isEmpty(), qPrintable(layoutFaults(dialog).join(QLatin1Char('\n'))));
     const int before = dialog->height();
     windows.fillSettingsReports();
-    QTRY_VERIFY_WITH_TIMEOUT(layoutFaults(dialog).isEmpty(), 2000);
+    QTRY_VERIFY2_WITH_TIMEOUT(layoutFaults(dialog).isEmpty(), qPrintable(layoutFaults(dialog).join(QLatin1Char('\n'))), 2000);
     const QRect available = dialog->screen()->availableGeometry();
     QVERIFY2(dialog->height() <= available.height(), qPrintable(QString::number(dialog->height())));
     // It grew for the reports, or (a small screen) lets them scroll.
