@@ -1,5 +1,6 @@
 #include "app/posts/wp_posts_tab.h"
 
+#include "app/language/local_dates.h"
 #include "app/widgets/app_theme.h"
 #include "app/widgets/busy_indicator.h"
 #include "app/widgets/plain_text_block.h"
@@ -38,9 +39,8 @@ QString PostCard::statusText(const WpPostDetails& details)
     if (status == QLatin1String("pending"))
         return tr("Zur Prüfung");
     if (status == QLatin1String("future")) {
-        // untranslated: the date form of the German messages
-        const QString when = details.date ? details.date->toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
-                                          : QString();
+        // In the interface's locale: "18.12.2026 09:05", "12/18/2026 9:05 AM".
+        const QString when = details.date ? dateTimeText(details.date->toLocalTime()) : QString();
         return when.isEmpty() ? tr("Geplant") : tr("Geplant für %1").arg(when);
     }
     if (status == QLatin1String("publish"))

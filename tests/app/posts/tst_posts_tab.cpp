@@ -148,6 +148,8 @@ private Q_SLOTS:
     void cardsShowDecodedPlainText();
     void longExcerptEndsInEllipsisOnItsTenthLine();
     void aFeedPastTheCapIsCutAndSaysSo();
+    void scheduledPostsShowTheirDateInTheLocalesForm_data();
+    void scheduledPostsShowTheirDateInTheLocalesForm();
     void tapOnAddressOpensThePostInTheBrowserTab();
     void refusedAddressKeepsThePostsTab_data();
     void refusedAddressKeepsThePostsTab();
@@ -263,6 +265,29 @@ void TestPostsTab::aFeedPastTheCapIsCutAndSaysSo()
     QVERIFY(f.settled());
     QCOMPARE(showing(*f.tab), QStringLiteral("list of 1"));
     QVERIFY(!note->isVisibleTo(f.tab.get()));
+}
+
+void TestPostsTab::scheduledPostsShowTheirDateInTheLocalesForm_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("German") << "de_DE" << "Geplant für 18.12.2026 09:05";
+    QTest::newRow("English (US)") << "en_US" << "Geplant für 12/18/2026 9:05 AM";
+}
+
+void TestPostsTab::scheduledPostsShowTheirDateInTheLocalesForm()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, shown);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    WpPostDetails details;
+    details.status = QStringLiteral("future");
+    details.date = QDateTime(QDate(2026, 12, 18), QTime(9, 5), Qt::LocalTime).toUTC();
+    // Qt's locale data may put a narrow space before AM.
+    const QString text = PostCard::statusText(details).replace(QChar(0x202f), QLatin1Char(' '));
+    QLocale::setDefault(before);
+    QCOMPARE(text, shown);
 }
 
 void TestPostsTab::longExcerptEndsInEllipsisOnItsTenthLine()
