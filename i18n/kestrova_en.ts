@@ -1639,6 +1639,14 @@ On the page: “%2”</translation>
         <source>Listenseite</source>
         <translation>List page</translation>
     </message>
+    <message>
+        <source>Tage im Papierkorb</source>
+        <translation>Days in the trash</translation>
+    </message>
+    <message>
+        <source>So lange bleibt eine entfernte Notiz im Papierkorb, bevor ein Speichern sie löscht.</source>
+        <translation>How long a removed note stays in the trash before a save deletes it.</translation>
+    </message>
 </context>
 <context>
     <name>kestrova::SettingsDialogState</name>
@@ -1781,6 +1789,10 @@ On the page: “%2”</translation>
     <message>
         <source>Start- und Listenseite müssen leer sein, ein Pfad wie „/liste/“ oder eine vollständige http- oder https-Adresse.</source>
         <translation>The start and list pages must be empty, a path such as “/list/” or a full http or https address.</translation>
+    </message>
+    <message>
+        <source>die Tage im Papierkorb</source>
+        <translation>the days in the trash</translation>
     </message>
 </context>
 <context>

@@ -61,6 +61,7 @@ void MyHomePageState::applySettings(const Settings& settings)
     browser_->setSettings(settings);
     publisher_->setSettings(settings);
     notesSync_->setSettings(settings);
+    notes_->store()->setTrashDays(settings.trashDays);
 }
 
 void MyHomePageState::showMessage(const QString& text, int seconds)

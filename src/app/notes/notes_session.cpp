@@ -47,6 +47,9 @@ NotesSession::NotesSession(const Settings& settings, const NotesSessionDeps& dep
     for (auto changed : {&NoteEntrySource::entriesInserted, &NoteEntrySource::entriesRemoved})
         connect(store_, changed, this, &NotesSession::checkUnsavedChanges);
     connect(store_, &NoteEntrySource::entriesReset, this, &NotesSession::checkUnsavedChanges);
+    // An edit, and a change of the trash or of a history alone.
+    connect(store_, &NotesStore::entryChanged, this, &NotesSession::checkUnsavedChanges);
+    connect(store_, &NotesStore::keptChanged, this, &NotesSession::checkUnsavedChanges);
     connect(store_, &NotesStore::saved, this, &NotesSession::checkUnsavedChanges);
     connect(store_, &NotesStore::loaded, this, &NotesSession::checkUnsavedChanges);
     connect(store_, &NotesStore::loadFailed, this, &NotesSession::checkUnsavedChanges);

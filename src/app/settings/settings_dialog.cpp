@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScreen>
@@ -68,6 +69,13 @@ SettingsDialog::SettingsDialog(SettingsDialogState* state, std::function<void(co
     listPage_->setPlaceholderText(QStringLiteral("/list/"));
     listPage_->setToolTip(tr("Leer: /list/ der Seite, sonst ihre Beitragsübersicht. Ein Pfad oder eine Adresse."));
     form->addRow(tr("Listenseite"), listPage_);
+    trashDays_ = new QSpinBox();
+    trashDays_->setObjectName(QStringLiteral("trashDaysField"));
+    trashDays_->setRange(1, 3650);
+    trashDays_->setValue(state_->trashDays);
+    trashDays_->setAccessibleName(tr("Tage im Papierkorb"));
+    trashDays_->setToolTip(tr("So lange bleibt eine entfernte Notiz im Papierkorb, bevor ein Speichern sie löscht."));
+    form->addRow(tr("Tage im Papierkorb"), trashDays_);
 
     method_ = new QComboBox();
     method_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -252,6 +260,7 @@ void SettingsDialog::takeFields()
     state_->siteBaseUrl = site_->text();
     state_->startPage = startPage_->text();
     state_->listPage = listPage_->text();
+    state_->trashDays = trashDays_->value();
     state_->wpUser = user_->text();
     if (state_->publishMethod == PublishMethod::rest)
         state_->appPassword = secret_->text();

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 class QToolButton;
 class QVBoxLayout;
 
@@ -65,6 +66,7 @@ private:
     QLineEdit* site_ = nullptr;
     QLineEdit* startPage_ = nullptr;
     QLineEdit* listPage_ = nullptr;
+    QSpinBox* trashDays_ = nullptr;
     QComboBox* method_ = nullptr;
     QLabel* userLabel_ = nullptr;
     QLineEdit* user_ = nullptr;

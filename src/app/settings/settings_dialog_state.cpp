@@ -39,6 +39,7 @@ SettingsDialogState::SettingsDialogState(const Settings& current, Keyring* keyri
     , appearance(current.appearance)
     , startPage(current.startPage)
     , listPage(current.listPage)
+    , trashDays(current.trashDays)
     , current_(current)
     , keyring_(keyring)
     , network_(network)
@@ -74,7 +75,8 @@ QStringList SettingsDialogState::overrideNotes() const
                 {kAppPasswordName, QT_TR_NOOP("das Anwendungspasswort")},
                 {kSubmissionKeyName, QT_TR_NOOP("den Übermittlungsschlüssel")},
                 {"ui/language", QT_TR_NOOP("die Sprache")},
-                {"ui/appearance", QT_TR_NOOP("das Erscheinungsbild")}};
+                {"ui/appearance", QT_TR_NOOP("das Erscheinungsbild")},
+                {"notes/trashDays", QT_TR_NOOP("die Tage im Papierkorb")}};
     // untranslated: how Settings::sources names them
     const QString environment = QStringLiteral("environment ");
     // untranslated: how Settings::sources names them
@@ -210,6 +212,7 @@ SettingsDialogState::SaveResult SettingsDialogState::save()
     values.submissionKey = submissionKey;
     values.uiLanguage = uiLanguage;
     values.appearance = appearance;
+    values.trashDays = trashDays;
     const StoreOutcome stored = storeSettings(current_.configFile, values, keyring_);
     if (!stored.ok) {
         result.message = stored.error;

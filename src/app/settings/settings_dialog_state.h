@@ -37,6 +37,7 @@ public:
     QString appearance;      // "kestrova", "dark" or "high-contrast"; applies at the next start
     QString startPage;       // empty: /welcome; a path below the site or an address
     QString listPage;        // empty: /list/
+    int trashDays = 30;      // how long a removed note stays in the trash
 
     // Notes on values that the command line or the environment sets,
     // so that a saved value does not apply while they do.

@@ -1,5 +1,7 @@
 #include "core/config/settings.h"
 
+#include <algorithm>
+
 #include "core/config/appearance.h"
 #include "core/config/keyring.h"
 #include "core/config/ui_language.h"
@@ -315,6 +317,7 @@ StoreOutcome storeSettings(const QString& configFile, const StoredSettings& valu
             file.setValue(QStringLiteral("publish/user"), values.wpUser);
         file.setValue(QStringLiteral("ui/language"), values.uiLanguage);
         file.setValue(QStringLiteral("ui/appearance"), values.appearance);
+        file.setValue(QStringLiteral("notes/trashDays"), std::clamp(values.trashDays, 1, 3650));
         for (const Secret& secret : secrets) {
             if (secret.toFile)
                 file.setValue(secret.name, secret.value);

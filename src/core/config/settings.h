@@ -131,6 +131,7 @@ struct StoredSettings {
     QString appearance = QStringLiteral("kestrova"); // "kestrova", "dark" or "high-contrast"
     QString startPage;       // empty: the built-in /welcome
     QString listPage;        // empty: the built-in /list/
+    int trashDays = 30;      // notes/trashDays, 1 to 3650
 };
 
 struct StoreOutcome {
@@ -140,7 +141,8 @@ struct StoreOutcome {
 };
 
 // Writes site/baseUrl, site/startPage, site/listPage (an empty one is
-// removed), publish/method, publish/user, ui/language and ui/appearance to the config file
+// removed), publish/method, publish/user, ui/language, ui/appearance and
+// notes/trashDays to the config file
 // (other keys stay), creating it and its folder when missing. Secrets go to
 // the keyring, and a copy left in the config file is removed; when the
 // keyring is nullptr or does not answer, they go to the config file instead,

@@ -208,6 +208,8 @@ public:
     void setHistoryOf(const QString& id, std::vector<NoteWording> wordings);
     // How many days a trash item is kept (from the settings).
     int trashDays() const { return settings_.trashDays; }
+    // From the next save on (the settings changed).
+    void setTrashDays(int days) { settings_.trashDays = days; }
 
     // Writes the working document to the current path, merged with the file
     // on disk as described above. Signals: saved or saveFailed.

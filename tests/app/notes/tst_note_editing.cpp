@@ -86,9 +86,14 @@ void TestNoteEditing::editKeepsTheNoteAndShowsTheEditDate()
 {
     StateFixture f;
     f.clock.time = QDateTime(QDate(2027, 1, 2), QTime(10, 0));
+    QVERIFY(f.startUp());
     twoNotes(f);
     Tab t(f);
     const NoteEntry before = f.state->noteElements()[1];
+    // As read from a file: no unsaved changes yet.
+    QVERIFY(f.saveNote());
+    QVERIFY(!f.notes().hasUnsavedChanges());
+    QSignalSpy unsaved(f.state->notes(), &NotesSession::unsavedChangesChanged);
 
     NoteCardEditor* editor = t.pressF2(1);
     QVERIFY(editor);
@@ -117,6 +122,7 @@ void TestNoteEditing::editKeepsTheNoteAndShowsTheEditDate()
     QCOMPARE(after.edited, QStringLiteral("02.01.2027"));
     QCOMPARE(entries[0].comment, QStringLiteral("zwei"));   // the other note untouched
     QVERIFY(f.notes().hasUnsavedChanges());
+    QCOMPARE(unsaved.count(), 1);   // the window's title shows it
     // The card shows the new wording and the date of the edit.
     const QStringList lines = t.cardLines(1);
     QVERIFY2(lines.contains(QStringLiteral("eins, verbessert")), qPrintable(lines.join(u'|')));

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <filesystem>
@@ -218,7 +219,15 @@ void TestSettingsDialog::dialogMasksAndApplies()
     QCOMPARE(dialog.appearanceBox()->count(), 3);
     dialog.languageBox()->setCurrentIndex(dialog.languageBox()->findData(QStringLiteral("en")));
     dialog.appearanceBox()->setCurrentIndex(dialog.appearanceBox()->findText(QStringLiteral("Hoher Kontrast")));
+    // The trash's days, kept and used by the running store at once.
+    auto* days = dialog.findChild<QSpinBox*>(QStringLiteral("trashDaysField"));
+    QVERIFY(days);
+    QCOMPARE(days->value(), 30);
+    days->setValue(7);
     dialog.saveButton()->click();
+    QCOMPARE(QSettings(f.settings.configFile, QSettings::IniFormat).value(QStringLiteral("notes/trashDays")).toInt(), 7);
+    QCOMPARE(f.state->settings().trashDays, 7);
+    QCOMPARE(f.state->notesStore()->trashDays(), 7);
     const QSettings written(f.settings.configFile, QSettings::IniFormat);
     QCOMPARE(written.value(QStringLiteral("ui/language")).toString(), QStringLiteral("en"));
     QCOMPARE(written.value(QStringLiteral("ui/appearance")).toString(), QStringLiteral("high-contrast"));
