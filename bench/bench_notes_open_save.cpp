@@ -10,6 +10,12 @@
 //                               QSaveFile on tmpfs (key and salt at hand)
 //   BM_StoreOpen/n              open() until the loaded signal: read, key
 //                               derivation, decryption, split, entries ready
+//   BM_StoreOpenWithKept/n      open() of the same n entries with a large
+//                               trash and history beside them: 10,000 notes
+//                               in the trash and 10 earlier wordings on each
+//                               of 1,000 notes; added = its time over
+//                               BM_StoreOpen/n's minus one (both with and
+//                               without the key derivation)
 //   BM_StoreSave/n/shm          save() of a list with one new entry until the
 //                               saved signal, on tmpfs (the final fsync costs
 //                               nothing there)
@@ -19,12 +25,16 @@
 //                               mark after the open minus its resident memory
 //                               before it), against the document's size as
 //                               UTF-8 (the decrypted bytes) and as UTF-16 text
-// Counters: beyond_kdf_ms = mean time minus the key derivation measured in
-// the same benchmark's setup (a save derives one key); per_floor =
-// beyond_kdf_ms over the floor of the same size measured earlier in the run.
+// Counters: beyond_kdf_ms = the median time of an iteration minus the key
+// derivation (the median of a few, measured in the same benchmark's setup;
+// an open and a save each derive one key); per_floor = beyond_kdf_ms over
+// the floor of the same size measured earlier in the run. Medians, since
+// the machine may be busy with other work now and then.
 #include "bench_documents.h"
 
 #include "core/crypto/crypto_service.h"
+#include "core/notes/kept_notes.h"
+#include "core/notes/notes_document_data.h"
 #include "core/notesfile/notes_file.h"
 #include "core/store/notes_store.h"
 
@@ -94,7 +104,7 @@ double keyDerivationMs()
     const CryptoService crypto;
     const QByteArray salt = crypto.generateSalt();
     std::vector<double> ms;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 9; ++i) {
         QElapsedTimer t;
         t.start();
         benchmark::DoNotOptimize(crypto.deriveKey(QStringLiteral("k7notes.ksvn#Q"), salt));
@@ -107,14 +117,14 @@ double keyDerivationMs()
 // The median time of the floors by name and size, in milliseconds.
 std::map<std::pair<std::string, int>, double> floorMs;
 
-void setBeyondKdf(benchmark::State& state, double totalSeconds, double kdfMs, const char* floor)
+// The counters of a store benchmark whose iterations took `medianMs`.
+void setBeyondKdf(benchmark::State& state, double medianMs, double kdfMs, const char* floor)
 {
-    const double meanMs = totalSeconds * 1000 / double(state.iterations());
     state.counters["kdf_ms"] = benchmark::Counter(kdfMs);
-    state.counters["beyond_kdf_ms"] = benchmark::Counter(meanMs - kdfMs);
+    state.counters["beyond_kdf_ms"] = benchmark::Counter(medianMs - kdfMs);
     const auto it = floorMs.find({floor, int(state.range(0))});
     if (it != floorMs.end())
-        state.counters["per_floor"] = benchmark::Counter((meanMs - kdfMs) / it->second);
+        state.counters["per_floor"] = benchmark::Counter((medianMs - kdfMs) / it->second);
 }
 
 // The median of the times of one floor's iterations, kept for the store's
@@ -265,17 +275,15 @@ void BM_KeyDerivation(benchmark::State& state)
 }
 BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_StoreOpen(benchmark::State& state)
+// The median time of BM_StoreOpen by size, in milliseconds, with and
+// without the key derivation, for BM_StoreOpenWithKept.
+std::map<int, std::pair<double, double>> storeOpenMs;
+
+// Opens the file at path once per iteration; the median time of one open in
+// milliseconds, or a negative number when an open failed.
+double medianOpenMs(benchmark::State& state, const QString& path, int count)
 {
-    const int count = int(state.range(0));
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kestrova-bench-XXXXXX"));
-    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
-    if (!writeNotesFileFor(path, document(count))) {
-        state.SkipWithError("writing the file failed");
-        return;
-    }
-    const double kdfMs = keyDerivationMs();
-    double seconds = 0;
+    std::vector<double> ms;
     for (auto _ : state) {
         NotesStore store(benchSettings());
         QElapsedTimer t;
@@ -286,12 +294,34 @@ void BM_StoreOpen(benchmark::State& state)
         store.open(path);
         loop.exec();
         const double s = double(t.nsecsElapsed()) / 1e9;
-        seconds += s;
+        ms.push_back(s * 1000);
         state.SetIterationTime(s); // the store's teardown is not part of the open
-        if (int(store.entries().size()) != count)
+        if (int(store.entries().size()) != count) {
             state.SkipWithError("wrong number of entries");
+            return -1;
+        }
     }
-    setBeyondKdf(state, seconds, kdfMs, "open");
+    if (ms.empty())
+        return -1;
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+void BM_StoreOpen(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kestrova-bench-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    if (!writeNotesFileFor(path, document(count))) {
+        state.SkipWithError("writing the file failed");
+        return;
+    }
+    const double kdfMs = keyDerivationMs();
+    const double median = medianOpenMs(state, path, count);
+    if (median < 0)
+        return;
+    setBeyondKdf(state, median, kdfMs, "open");
+    storeOpenMs[count] = {median, median - kdfMs};
     state.SetBytesProcessed(int64_t(state.iterations()) * document(count).toUtf8().size());
 }
 BENCHMARK(BM_StoreOpen)
@@ -300,6 +330,53 @@ BENCHMARK(BM_StoreOpen)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+
+// The document of `count` entries with 10,000 notes in the trash and 10
+// earlier wordings on each of the first 1,000 notes (which show an edit
+// date).
+QString documentWithKept(int count)
+{
+    NoteEntryList entries = splitNotesDocument(document(count));
+    const NoteEntryList removed =
+        splitNotesDocument(bench::makeEntries(10000, count, QStringLiteral("im Papierkorb")));
+    KeptNotes kept;
+    const QDateTime when(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+    for (std::size_t i = 0; i < removed.size(); ++i)
+        kept.trash.push_back({removed[i].html().toString(), removed[i].id, QString(), when.addSecs(qint64(i)),
+                              int(i % std::size_t(count)), {}});
+    for (std::size_t i = 0; i < 1000 && i < entries.size(); ++i) {
+        entries[i].edited = QStringLiteral("01.03.2025");
+        std::vector<NoteWording>& wordings = kept.history[entries[i].id];
+        for (int w = 0; w < kHistoryLimit; ++w)
+            wordings.push_back({QStringLiteral("01.02.2025"), QStringLiteral("Artikel %1").arg(i),
+                                QStringLiteral("Fassung %1 der Notiz %2, mit einem Satz mehr.").arg(w).arg(i)});
+    }
+    return document(count) + notesDataTrailer(entries, encodeKeptNotes(kept));
+}
+
+void BM_StoreOpenWithKept(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kestrova-bench-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    const QString doc = documentWithKept(count);
+    if (!writeNotesFileFor(path, doc)) {
+        state.SkipWithError("writing the file failed");
+        return;
+    }
+    const double kdfMs = keyDerivationMs();
+    const double median = medianOpenMs(state, path, count);
+    if (median < 0)
+        return;
+    setBeyondKdf(state, median, kdfMs, "open");
+    state.counters["doc_mb"] = benchmark::Counter(double(doc.toUtf8().size()) / (1024.0 * 1024.0));
+    const auto plain = storeOpenMs.find(count);
+    if (plain != storeOpenMs.end()) {
+        state.counters["added"] = benchmark::Counter(median / plain->second.first - 1);
+        state.counters["added_beyond_kdf"] = benchmark::Counter((median - kdfMs) / plain->second.second - 1);
+    }
+}
+BENCHMARK(BM_StoreOpenWithKept)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Arg 1: 0 = tmpfs (/dev/shm), 1 = the disk (temporary folder).
 void BM_StoreSave(benchmark::State& state)
@@ -324,7 +401,7 @@ void BM_StoreSave(benchmark::State& state)
         return;
     }
     const double kdfMs = keyDerivationMs();
-    double seconds = 0;
+    std::vector<double> ms;
     int round = 0;
     for (auto _ : state) {
         const QDateTime when(QDate(2025, 1, 1), QTime(0, 0).addSecs(round));
@@ -335,10 +412,13 @@ void BM_StoreSave(benchmark::State& state)
         if (!run([&](auto done) { store.save(done); }).ok)
             state.SkipWithError("save failed");
         const double s = double(t.nsecsElapsed()) / 1e9;
-        seconds += s;
+        ms.push_back(s * 1000);
         state.SetIterationTime(s); // the add before it is not part of the save
     }
-    setBeyondKdf(state, seconds, kdfMs, onDisk ? "" : "save");
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    setBeyondKdf(state, ms[ms.size() / 2], kdfMs, onDisk ? "" : "save");
 }
 BENCHMARK(BM_StoreSave)
     ->Args({1000, 0})

@@ -16,6 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <deque>
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -188,33 +192,160 @@ void BM_StoreAddEntry(benchmark::State& state)
 }
 BENCHMARK(BM_StoreAddEntry)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// Editing one entry in the middle of a list of n entries, and moving it to
-// the trash and back (what an edit, a removal and its undo do in the core).
-void BM_StoreEditEntry(benchmark::State& state)
+// One change of one note in the middle of a list of n entries, as an edit,
+// a removal, a restore and their undo steps do it in the core (the budget:
+// below 1 ms at 100k). The floor is BM_CopyOneEntry: one entry copied and
+// put back in place, which any change of one note costs at least;
+// per_floor is the time over it. BM_DequeEraseInsert is the same list as a
+// std::deque of entries, one taken out of its middle and put back: what a
+// list that moves its entries pays (per_deque: the time over that).
+double copyOneEntryUs = 0;
+double dequeEraseInsertUs = 0;
+
+void setPerFloor(benchmark::State& state, double totalSeconds)
+{
+    if (state.iterations() == 0)
+        return;
+    const double us = totalSeconds * 1e6 / double(state.iterations());
+    if (copyOneEntryUs > 0)
+        state.counters["per_floor"] = benchmark::Counter(us / copyOneEntryUs);
+    if (dequeEraseInsertUs > 0 && state.range(0) == 100000)
+        state.counters["per_deque"] = benchmark::Counter(us / dequeEraseInsertUs);
+}
+
+// Runs `step` on a store holding n entries, timing each call.
+void timeSteps(benchmark::State& state, const std::function<bool(NotesStore&, int middle, int round)>& step)
 {
     NotesStore store(benchSettings());
     store.adoptDocument(document(int(state.range(0))));
     const int middle = int(state.range(0)) / 2;
     int round = 0;
+    double seconds = 0;
     for (auto _ : state) {
-        if (!store.editEntryAt(middle, QDateTime(QDate(2025, 1, 2), QTime(0, 0)), std::nullopt,
-                               QStringLiteral("bearbeitet %1").arg(round++)))
-            state.SkipWithError("not edited");
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = step(store, middle, round++);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ok)
+            state.SkipWithError("the step failed");
     }
+    setPerFloor(state, seconds);
+}
+
+void BM_CopyOneEntry(benchmark::State& state)
+{
+    NoteEntryList entries = splitNotesDocument(document(1000));
+    const std::size_t middle = entries.size() / 2;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        NoteEntry copy = entries[middle];
+        copy.edited = QStringLiteral("02.01.2025");
+        entries[middle] = std::move(copy);
+        benchmark::DoNotOptimize(entries[middle].html().data());
+    }
+    copyOneEntryUs =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+}
+BENCHMARK(BM_CopyOneEntry)->Unit(benchmark::kMicrosecond);
+
+void BM_DequeEraseInsert(benchmark::State& state)
+{
+    const NoteEntryList read = splitNotesDocument(document(int(state.range(0))));
+    std::deque<NoteEntry> entries(read.begin(), read.end());
+    const auto middle = std::ptrdiff_t(entries.size() / 2);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        NoteEntry e = std::move(entries[std::size_t(middle)]);
+        entries.erase(entries.begin() + middle);
+        entries.insert(entries.begin() + middle, std::move(e));
+    }
+    dequeEraseInsertUs =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+}
+BENCHMARK(BM_DequeEraseInsert)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+void BM_StoreEditEntry(benchmark::State& state)
+{
+    timeSteps(state, [](NotesStore& store, int middle, int round) {
+        return store.editEntryAt(middle, QDateTime(QDate(2025, 1, 2), QTime(0, 0)), std::nullopt,
+                                 QStringLiteral("bearbeitet %1").arg(round));
+    });
 }
 BENCHMARK(BM_StoreEditEntry)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// The undo steps: an entry put back as it was, taken out, put in again.
+void BM_StoreReplaceEntry(benchmark::State& state)
+{
+    timeSteps(state, [](NotesStore& store, int middle, int) {
+        NoteEntry e = store.entries()[std::size_t(middle)];
+        e.edited = e.edited.isEmpty() ? QStringLiteral("02.01.2025") : QString();
+        return store.replaceEntryAt(middle, e);
+    });
+}
+BENCHMARK(BM_StoreReplaceEntry)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_StoreTakeAndInsertEntry(benchmark::State& state)
+{
+    timeSteps(state, [](NotesStore& store, int middle, int) {
+        const std::optional<NoteEntry> e = store.takeEntryAt(middle);
+        if (!e)
+            return false;
+        store.insertEntryAt(middle, *e);
+        return true;
+    });
+}
+BENCHMARK(BM_StoreTakeAndInsertEntry)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// A removal to the trash and the restore of it; Arg 1 is the size of the
+// trash beside it.
 void BM_StoreRemoveAndRestore(benchmark::State& state)
 {
     NotesStore store(benchSettings());
     store.adoptDocument(document(int(state.range(0))));
     const int middle = int(state.range(0)) / 2;
+    for (int i = 0; i < int(state.range(1)); ++i)
+        store.removeEntryAt(0);
+    double seconds = 0;
     for (auto _ : state) {
-        if (!store.removeEntryAt(middle) || store.restoreTrashedAt(0) != middle)
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = store.removeEntryAt(middle) && store.restoreTrashedAt(0) == middle;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ok)
             state.SkipWithError("not removed and restored");
     }
+    setPerFloor(state, seconds);
 }
-BENCHMARK(BM_StoreRemoveAndRestore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_StoreRemoveAndRestore)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 10000})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+
+// A removal and its undo as the window's undo steps make them: the entry
+// taken out and its item put in the trash, then the item deleted from the
+// trash and the entry put back at its place.
+void BM_StoreRemovalAndUndo(benchmark::State& state)
+{
+    NotesStore store(benchSettings());
+    store.adoptDocument(document(int(state.range(0))));
+    const int middle = int(state.range(0)) / 2;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<NoteEntry> entry = store.takeEntryAt(middle);
+        if (entry)
+            store.insertTrashed(0, {entry->html().toString(), entry->id, entry->edited, QDateTime::currentDateTimeUtc(),
+                                    middle, entry->tags});
+        const bool ok = entry && store.deleteTrashedAt(0);
+        if (entry)
+            store.insertEntryAt(middle, *entry);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ok)
+            state.SkipWithError("the steps failed");
+    }
+    setPerFloor(state, seconds);
+}
+BENCHMARK(BM_StoreRemovalAndUndo)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "cli/entry_choice.h"
+#include "cli/note_text_input.h"
 #include "cli/notes_io.h"
 #include "core/notes/note_wording.h"
 
@@ -11,7 +12,8 @@ namespace kestrova::cli {
 
 namespace {
 const char* kEditUsage =
-    "Usage: kestrova-cli edit FILE (ID | --index N) [--note TEXT] [--title TEXT]\n"
+    "Usage: kestrova-cli edit FILE (ID | --index N) [--note-file NOTE_FILE|-] [--title TEXT]\n"
+    "       kestrova-cli edit FILE (ID | --index N) [--note TEXT] [--title TEXT]\n"
     "       kestrova-cli edit FILE (ID | --index N) --keep own|other\n"
     "\n"
     "Gives the entry whose id is ID (or the entry at position N, as `show`\n"
@@ -20,7 +22,11 @@ const char* kEditUsage =
     "shows today as its edit date (\"bearbeitet am\"); its wording before joins\n"
     "its history (see history --help; the last 10 are kept). Line feeds in TEXT\n"
     "become line breaks. An entry whose id another entry shares gets an id of\n"
-    "its own. Nothing to change (the same wording) leaves FILE as it is. FILE is\n"
+    "its own. Nothing to change (the same wording) leaves FILE as it is.\n"
+    "--note-file reads the new note from NOTE_FILE, or from standard input for\n"
+    "\"-\" (UTF-8, at most 1 MiB; one line feed at the end is dropped), as add\n"
+    "does: use it for private notes, since a --note TEXT stands in the command\n"
+    "line, which every local user can read while the command runs. FILE is\n"
     "saved atomically; what another program wrote to it meanwhile is kept, and\n"
     "a note that the other program edited differently keeps both wordings\n"
     "(show prints the other one as \"other:\"). --keep own|other keeps one of\n"
@@ -39,8 +45,9 @@ int keepWording(CliContext& ctx, const ParsedArgs& parsed, const QString& keep)
 {
     if (keep != QLatin1String("own") && keep != QLatin1String("other"))
         throw CliError(QStringLiteral("--keep takes own or other (see edit --help)"), 2);
-    if (parsed.value(QStringLiteral("--note")) || parsed.value(QStringLiteral("--title")))
-        throw CliError(QStringLiteral("--keep goes without --note and --title (see edit --help)"), 2);
+    if (parsed.value(QStringLiteral("--note")) || parsed.value(QStringLiteral("--note-file"))
+        || parsed.value(QStringLiteral("--title")))
+        throw CliError(QStringLiteral("--keep goes without --note, --note-file and --title (see edit --help)"), 2);
     if (parsed.positional.isEmpty())
         throw CliError(QStringLiteral("edit takes FILE and either ID or --index N (see edit --help)"), 2);
     const QString path = parsed.positional.first();
@@ -58,17 +65,20 @@ int keepWording(CliContext& ctx, const ParsedArgs& parsed, const QString& keep)
 int cmdEdit(CliContext& ctx, const QStringList& args)
 {
     const QString command = QStringLiteral("edit");
-    const ParsedArgs parsed = parseArgs(command, args, {"--index", "--note", "--title", "--keep"});
+    const ParsedArgs parsed = parseArgs(command, args, {"--index", "--note", "--note-file", "--title", "--keep"});
     if (parsed.help) {
         ctx.out << kEditUsage;
         return 0;
     }
     if (const std::optional<QString> keep = parsed.value(QStringLiteral("--keep")))
         return keepWording(ctx, parsed, *keep);
-    const std::optional<QString> note = parsed.value(QStringLiteral("--note"));
+    const std::optional<QString> note = noteTextInput(command, parsed);
     const std::optional<QString> title = parsed.value(QStringLiteral("--title"));
     if (!note && !title)
-        throw CliError(QStringLiteral("edit needs --note TEXT and/or --title TEXT (see edit --help)"), 2);
+        throw CliError(
+            QStringLiteral("edit needs --note-file FILE (- for standard input), --note TEXT and/or --title TEXT "
+                           "(see edit --help)"),
+            2);
     if (note && note->isEmpty())
         throw CliError(QStringLiteral("the note is empty; to remove an entry use remove"), 2);
     if (parsed.positional.isEmpty())

@@ -41,7 +41,7 @@ const char* kUsage =
     "  remove FILE ID [--all] | remove FILE --index N\n"
     "                     move the entry with that id (--all: every one) or position\n"
     "                     to the trash\n"
-    "  edit FILE (ID | --index N) [--note TEXT] [--title TEXT]\n"
+    "  edit FILE (ID | --index N) [--note-file NOTE_FILE|- | --note TEXT] [--title TEXT]\n"
     "                     give an entry a new wording; it keeps its id, date and place\n"
     "  history FILE (ID | --index N) [--format text|json]\n"
     "                     the earlier wordings of an entry\n"

@@ -8,7 +8,6 @@
 #include <QEventLoop>
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <csignal>
 #include <cstdlib>
@@ -224,13 +223,6 @@ void saveNotesAs(NotesStore& store, const QString& path)
 EntryView viewOf(const NoteEntry& entry)
 {
     return {entry.id, entry.date, entry.address, entry.title, entry.comment};
-}
-
-QString oneLine(const QString& text)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QString s = text;
-    return s.replace(lineBreak, QStringLiteral(" "));
 }
 
 std::vector<std::size_t> positionsOfPage(const NotesStore& store, const std::optional<QString>& url)

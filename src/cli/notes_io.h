@@ -6,6 +6,7 @@
 // one line on stderr and a non-zero exit code.
 #include "cli/cli.h"
 #include "core/notes/notes_document.h"
+#include "core/notes/one_line.h"
 #include "core/store/notes_store.h"
 
 #include <QEventLoop>
@@ -129,10 +130,6 @@ std::vector<std::size_t> positionsOfPage(const NotesStore& store, const std::opt
 void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::vector<std::size_t>& positions = {});
 // Prints entries as `export` does in `format` (html, json or markdown).
 void printEntriesAs(CliContext& ctx, const QString& format, const NoteEntryList& entries);
-
-// The text with every line break (CR LF, CR or LF) made one blank, as the
-// entry's markup shows it.
-QString oneLine(const QString& text);
 
 // ---- Waiting ---------------------------------------------------------------
 

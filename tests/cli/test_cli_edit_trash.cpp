@@ -96,6 +96,42 @@ TEST_F(CliEditTrashTest, AnEditedNoteKeepsItsPlaceAndItsEarlierWording)
     EXPECT_EQ(read(file), before);
 }
 
+TEST_F(CliEditTrashTest, EditTakesTheNoteFromAFileOrStandardInput)
+{
+    const QString noteFile = path(QStringLiteral("note.txt"));
+    write(noteFile, "aus der Datei\nzweite Zeile\n");
+    CliRun r = cli({"edit", "notes.ksvn", idA, "--note-file", noteFile});
+    ASSERT_EQ(r.code, 0) << r.text();
+    EXPECT_EQ(comments(), (QStringList{"aus der Datei zweite Zeile", "zwei"}));
+    r = cli(args({"edit", "notes.ksvn", "--index", "2", "--note-file", "-", "--title", "Von stdin"}),
+            "von der Eingabe äöü\r\n");
+    ASSERT_EQ(r.code, 0) << r.text();
+    EXPECT_EQ(comments(), (QStringList{"aus der Datei zweite Zeile", "von der Eingabe äöü"}));
+    r = cli(args({"show", "notes.ksvn"}));
+    EXPECT_TRUE(r.out.contains("title:   \"Von stdin\"\ncomment: von der Eingabe äöü\n")) << r.text();
+
+    const QByteArray before = read(file);
+    write(path(QStringLiteral("latin1.txt")), "gr\xfc\xdf");
+    const struct {
+        QStringList args;
+        QByteArray input;
+        int code;
+        const char* fragment;
+    } refusals[] = {
+        {{"edit", "notes.ksvn", idA, "--note-file", noteFile, "--note", "x"}, {}, 2, "either --note or --note-file"},
+        {{"edit", "notes.ksvn", idA, "--note-file", "-"}, "\n", 2, "the note is empty"},
+        {{"edit", "notes.ksvn", idA, "--note-file", path(QStringLiteral("fehlt.txt"))}, {}, 1, "cannot read the note"},
+        {{"edit", "notes.ksvn", idA, "--note-file", path(QStringLiteral("latin1.txt"))}, {}, 1, "not UTF-8"},
+        {{"edit", "notes.ksvn", idA, "--note-file", noteFile, "--keep", "own"}, {}, 2, "--keep goes without"},
+    };
+    for (const auto& c : refusals) {
+        const CliRun run = cli(c.args, c.input);
+        EXPECT_EQ(run.code, c.code) << c.args.join(u' ').toStdString() << run.text();
+        EXPECT_TRUE(run.err.contains(c.fragment)) << c.fragment << "\n" << run.text();
+    }
+    EXPECT_EQ(read(file), before);
+}
+
 TEST_F(CliEditTrashTest, RemoveGoesToTheTrashAndRestoreBringsItBack)
 {
     ASSERT_EQ(cli({"remove", "notes.ksvn", idA}).code, 0);

@@ -84,6 +84,19 @@ TEST_F(CliRestTest, PublishDraftAndPublishAgainKeepOnePost)
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/.local/share/kestrova/post-ids.json")));
 }
 
+TEST_F(CliRestTest, AnEditedNoteUpdatesItsPost)
+{
+    ASSERT_EQ(publish(QStringLiteral("publish"), false).out, "201\n");
+    const CliRun edited = cli({QStringLiteral("edit"), notes, QString::fromLatin1(kId), QStringLiteral("--note"),
+                               QStringLiteral("Gute Quelle, ergänzt")});
+    ASSERT_EQ(edited.code, 0) << edited.text();
+    const CliRun again = publish(QStringLiteral("publish"), false);
+    EXPECT_EQ(again.out, "200\n") << again.text();
+    const QList<QVariantMap> posts = postsOfEntry();
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_TRUE(posts[0].value(QStringLiteral("content")).toString().contains(QStringLiteral("ergänzt")));
+}
+
 TEST_F(CliRestTest, RefusedSignInAndMissingRightsAreExplained)
 {
     extraEnv.insert(QStringLiteral("KESTROVA_WP_APP_PASSWORD"), QStringLiteral("aaaa bbbb cccc dddd eeee ffff"));

@@ -4,11 +4,11 @@
 #include "core/interchange/w3c_annotations.h"
 #include "core/notes/note_quotes.h"
 #include "core/notes/note_tags.h"
+#include "core/notes/one_line.h"
 #include "core/notes/notes_document.h"
 #include "core/notesfile/file_bytes.h"
 #include "core/notesfile/notes_file_errors.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -16,14 +16,6 @@
 namespace kestrova {
 
 namespace {
-// The text with every line break (CR LF, CR or LF) made one blank.
-QString oneLine(const QString& text)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QString s = text;
-    return s.replace(lineBreak, QStringLiteral(" "));
-}
-
 // Backslash-escapes what Markdown would read as markup. At the start of a
 // line also what would open a block (heading, list, quote, rule).
 QString escapeMarkdown(const QString& text, bool atLineStart)

@@ -16,12 +16,13 @@
 // the entries' sight (notes_document_data.h): the date of its last edit,
 // after two machines edited it differently the other wording, and the tags
 // given to it apart from the remark's hashtags.
+#include "core/notes/note_entry_list.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
-#include <deque>
 #include <utility>
 
 namespace kestrova {
@@ -86,9 +87,9 @@ private:
     qsizetype size_ = 0;
 };
 
-// A deque: the newest entry goes in front, and putting one there must not
-// move every entry behind it.
-using NoteEntryList = std::deque<NoteEntry>;
+// Newest first. Putting an entry in or taking one out anywhere moves no
+// other entry (note_entry_list.h).
+using NoteEntryList = NoteEntrySequence<NoteEntry>;
 
 // Read-only view of an ordered list of entries that changes over time: the
 // list a notes store owns, seen by item models and search indexes. Every

@@ -112,38 +112,83 @@ QString postKeyOf(const QString& entryId, const QString& address, const QString&
 PostMapKey postMapKeyOf(const NoteEntryList& entries, std::size_t index)
 {
     const NoteEntry& entry = entries.at(index);
-    const bool first = std::none_of(entries.begin(), entries.begin() + qsizetype(index),
-                                    [&](const NoteEntry& e) { return e.id == entry.id; });
-    return {postKeyOf(entry.id, entry.address, entry.title, entry.comment), first ? entry.id : QString()};
+    const QString hashed = postKeyOf(entry.id, entry.address, entry.title, entry.comment);
+    const auto sameId = [&](const NoteEntry& e) { return e.id == entry.id; };
+    const bool first = std::none_of(entries.begin(), entries.begin() + qsizetype(index), sameId);
+    const bool twin = !first || std::any_of(entries.begin() + qsizetype(index) + 1, entries.end(), sameId);
+    if (twin)
+        return {hashed, first ? entry.id : QString(), QString()};
+    return {entry.id, hashed, entry.id + u'#'};
 }
+
+namespace {
+
+// The post `key` finds in the object of one site.
+std::optional<qint64> findIn(const Json& ofSite, const PostMapKey& key)
+{
+    for (const QString* k : {&key.key, &key.legacy}) {
+        if (k->isEmpty())
+            continue;
+        const auto it = ofSite.find(kestrova::key(*k));
+        if (it == ofSite.end())
+            continue;
+        if (const std::optional<qint64> id = postIdFromJson(*it))
+            return id;
+    }
+    if (key.earlierWordings.isEmpty())
+        return std::nullopt;
+    const std::string prefix = kestrova::key(key.earlierWordings);
+    std::optional<qint64> newest;
+    for (auto it = ofSite.begin(); it != ofSite.end(); ++it) {
+        if (it.key().compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::optional<qint64> id = postIdFromJson(*it);
+        if (id && (!newest || *id > *newest))
+            newest = id;
+    }
+    return newest;
+}
+
+// Takes the older keys of `key` that hold `postId` out of `ofSite`; returns
+// how many went.
+std::size_t dropOlderKeys(Json& ofSite, const PostMapKey& key, std::optional<qint64> postId)
+{
+    std::size_t dropped = 0;
+    if (!key.legacy.isEmpty())
+        dropped += ofSite.erase(kestrova::key(key.legacy));
+    if (key.earlierWordings.isEmpty() || !postId)
+        return dropped;
+    const std::string prefix = kestrova::key(key.earlierWordings);
+    for (auto it = ofSite.begin(); it != ofSite.end();) {
+        if (it.key().compare(0, prefix.size(), prefix) == 0 && postIdFromJson(*it) == postId) {
+            it = ofSite.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
+} // namespace
 
 std::optional<qint64> PostIdMap::find(const QString& site, const PostMapKey& key) const
 {
-    if (const std::optional<qint64> id = find(site, key.key))
-        return id;
-    if (key.legacy.isEmpty())
-        return std::nullopt;
-    return find(site, key.legacy);
+    return findIn(siteOf(readMap(path_), site), key);
 }
 
 bool PostIdMap::remember(const QString& site, const PostMapKey& key, qint64 postId)
 {
-    Json map = readMap(path_);
-    Json ofSite = siteOf(map, site);
-    if (!key.legacy.isEmpty())
-        ofSite.erase(kestrova::key(key.legacy));
-    ofSite[kestrova::key(key.key)] = postId;
-    map[kestrova::key(site)] = std::move(ofSite);
-    return writeMap(path_, map);
+    return remember(site, key, postId, std::nullopt);
 }
 
 bool PostIdMap::forget(const QString& site, const PostMapKey& key)
 {
     Json map = readMap(path_);
     Json ofSite = siteOf(map, site);
+    const std::optional<qint64> found = findIn(ofSite, key);
     std::size_t removed = ofSite.erase(kestrova::key(key.key));
-    if (!key.legacy.isEmpty())
-        removed += ofSite.erase(kestrova::key(key.legacy));
+    removed += dropOlderKeys(ofSite, key, found);
     if (removed == 0)
         return true;
     map[kestrova::key(site)] = std::move(ofSite);
@@ -162,16 +207,18 @@ std::optional<QString> PostIdMap::sourceOf(const QString& site, qint64 postId) c
     return QString::fromStdString(it->get<std::string>());
 }
 
-bool PostIdMap::remember(const QString& site, const PostMapKey& key, qint64 postId, const QString& sourcePage)
+bool PostIdMap::remember(const QString& site, const PostMapKey& key, qint64 postId,
+                         const std::optional<QString>& sourcePage)
 {
     Json map = readMap(path_);
     Json ofSite = siteOf(map, site);
-    if (!key.legacy.isEmpty())
-        ofSite.erase(kestrova::key(key.legacy));
+    dropOlderKeys(ofSite, key, postId);
     ofSite[kestrova::key(key.key)] = postId;
-    if (!ofSite.contains("sources") || !ofSite["sources"].is_object())
-        ofSite["sources"] = Json::object();
-    ofSite["sources"][std::to_string(postId)] = kestrova::key(sourcePage);
+    if (sourcePage) {
+        if (!ofSite.contains("sources") || !ofSite["sources"].is_object())
+            ofSite["sources"] = Json::object();
+        ofSite["sources"][std::to_string(postId)] = kestrova::key(*sourcePage);
+    }
     map[kestrova::key(site)] = std::move(ofSite);
     return writeMap(path_, map);
 }

@@ -11,25 +11,33 @@
 
 namespace kestrova {
 
-// Where the map keeps the post of one entry. `key` is the entry's own key
-// (postKeyOf); `legacy`, when not empty, is the plain entry id under which an
-// older map may hold it (only the first entry with an id was ever published
-// under it, so only that entry has a legacy key). A post found under the
-// legacy key moves to `key` with the next change.
+// Where the map keeps the post of one note. A note is known by its id (see
+// note_identity.h), so its post follows it through its edits: `key` is the
+// plain entry id. Only twins (entries of an old file that share an id) are
+// told apart by their texts: their key is postKeyOf.
+//
+// Older maps kept posts under other keys, which are looked up in turn:
+// `legacy` (for a note its postKeyOf of the wording it has now; for the
+// first twin the plain id, under which only the first entry with an id was
+// ever published), then, when `earlierWordings` is set ("<id>#"), any key
+// that starts with it: the postKeyOf of a wording the note had before (the
+// newest post, the highest id, when there are several). A post found there
+// moves to `key` with the next change.
 struct PostMapKey {
     QString key;
     QString legacy;
+    QString earlierWordings;
 };
 
-// The key of an entry's post: "<entry id>#" and the first 16 hexadecimal
+// The key of a twin's post: "<entry id>#" and the first 16 hexadecimal
 // digits of the SHA-256 of the UTF-8 of address, title and comment, each
 // followed by a line feed. Two entries that share an id (saved in the same
 // second for addresses of equal length, or merged from another copy) differ
 // in their texts, so they never share a post.
 QString postKeyOf(const QString& entryId, const QString& address, const QString& title, const QString& comment);
 
-// The map key of the entry at `index` of `entries`: its postKeyOf, and its
-// id as legacy key when it is the first entry with that id.
+// The map key of the entry at `index` of `entries` (see PostMapKey): its id
+// when no other entry has it, else its postKeyOf.
 PostMapKey postMapKeyOf(const NoteEntryList& entries, std::size_t index);
 
 // A JSON file {"<site base address>": {"<key>": <post id>, ...,
@@ -59,8 +67,9 @@ public:
 
     // The page a post was sent about; nullopt when none is kept.
     std::optional<QString> sourceOf(const QString& site, qint64 postId) const;
-    // Remembers the post of an entry together with its source page.
-    bool remember(const QString& site, const PostMapKey& key, qint64 postId, const QString& sourcePage);
+    // Remembers the post of an entry together with its source page (none:
+    // the sources stay as they are).
+    bool remember(const QString& site, const PostMapKey& key, qint64 postId, const std::optional<QString>& sourcePage);
 
 private:
     QString path_;
