@@ -10,6 +10,7 @@
 #include "app/notes/notes_tab.h"
 #include "app/services/qt_web_view.h"
 #include "core/config/site_zoom.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,7 +67,7 @@ struct ToolsFixture {
     {
         state->addressController.setText(url);
         state->browser()->loadUrl();
-        return QTest::qWaitFor([&]() { return f.log.contains(QStringLiteral("Page finished loading: ") + url); }, 30000);
+        return kestrova::test::waitUntil([&]() { return f.log.contains(QStringLiteral("Page finished loading: ") + url); }, 30000);
     }
     // The zoom the page itself sees.
     double pageZoom()
@@ -74,7 +75,7 @@ struct ToolsFixture {
         std::optional<double> ratio;
         view()->page()->runJavaScript(QStringLiteral("window.devicePixelRatio"),
                                       [&](const QVariant& v) { ratio = v.toDouble(); });
-        if (!QTest::qWaitFor([&]() { return ratio.has_value(); }, 10000))
+        if (!kestrova::test::waitUntil([&]() { return ratio.has_value(); }, 10000))
             return -1;
         return *ratio;
     }

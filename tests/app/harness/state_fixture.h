@@ -5,6 +5,7 @@
 
 #include "app/home/my_home_page_state.h"
 #include "core/config/settings.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -67,7 +68,7 @@ struct StateFixture {
         QDir().mkpath(documents.path);
         QSignalSpy loads(state->notes(), &NotesSession::loadFinished);
         state->initState();
-        return QTest::qWaitFor([&]() { return loads.count() > 0; }, timeoutMs);
+        return kestrova::test::waitUntil([&]() { return loads.count() > 0; }, timeoutMs);
     }
 
     // Runs one "Save to my Notes" (saveAs: "Speichern unter") to its end:
@@ -81,7 +82,7 @@ struct StateFixture {
         QSignalSpy cancelled(state->notes(), &NotesSession::saveCancelled);
         QSignalSpy failed(state->notes(), &NotesSession::saveFailed);
         state->notes()->saveTextToFile(saveAs);
-        return QTest::qWaitFor([&]() { return saved.count() + cancelled.count() + failed.count() == 1; },
+        return kestrova::test::waitUntil([&]() { return saved.count() + cancelled.count() + failed.count() == 1; },
                                timeoutMs);
     }
 
@@ -92,7 +93,7 @@ struct StateFixture {
         dialogs.openAnswer = answer;
         QSignalSpy loads(state->notes(), &NotesSession::loadFinished);
         state->notes()->loadInitialFileContent(true);
-        return QTest::qWaitFor([&]() { return loads.count() > 0; }, timeoutMs);
+        return kestrova::test::waitUntil([&]() { return loads.count() > 0; }, timeoutMs);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "app/services/qt_web_view.h"
 #include "app/settings/settings_dialog.h"
 #include "app/widgets/message_bar_widget.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -66,7 +67,7 @@ QStringList buttonsOfModalDialog(const std::function<void()>& open)
     });
     poll.start();
     open();
-    if (!QTest::qWaitFor([&]() { return seen && !QApplication::activeModalWidget(); }, 10000))
+    if (!kestrova::test::waitUntil([&]() { return seen && !QApplication::activeModalWidget(); }, 10000))
         texts.clear();
     return texts;
 }

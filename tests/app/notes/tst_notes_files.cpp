@@ -7,6 +7,7 @@
 #include "app/services/qt_services.h"
 #include "core/notesfile/notes_file.h"
 #include "support/notes_file_fixture.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,7 @@ struct LoadOutcome {
 bool loadNotes(StateFixture& f, const QString& path, LoadOutcome& out)
 {
     QFuture<NotesSession::LoadOutcome> future = f.notes().loadNotes(path);
-    const bool ok = QTest::qWaitFor([&future]() { return future.isFinished(); }, kWait);
+    const bool ok = kestrova::test::waitUntil([&future]() { return future.isFinished(); }, kWait);
     out = {};
     if (ok && future.resultCount() == 1) {
         out.finished = true;
@@ -88,7 +89,7 @@ QByteArray keyOfAnEarlierSave(StateFixture& f)
 {
     QFuture<NotesSession::StorageOutcome> written =
         f.notes().saveNotes(f.home.path() + QStringLiteral("/vorher.ksvn"), true);
-    if (!QTest::qWaitFor([&written]() { return written.isFinished(); }, kWait) || !written.result().ok)
+    if (!kestrova::test::waitUntil([&written]() { return written.isFinished(); }, kWait) || !written.result().ok)
         return QByteArray();
     f.log.clear();
     return f.state->encryptionKey().value_or(QByteArray());

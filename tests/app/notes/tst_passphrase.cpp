@@ -9,6 +9,7 @@
 #include "core/notesfile/notes_file.h"
 #include "support/notes_file_fixture.h"
 #include "support/fake_keyring.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,7 +59,7 @@ bool menu(StateFixture& f, const char* value)
 {
     const qsizetype before = f.messages.shown.size();
     f.state->onHomeMenuSelected(QString::fromLatin1(value));
-    return QTest::qWaitFor([&]() { return f.messages.shown.size() > before; }, kWait);
+    return kestrova::test::waitUntil([&]() { return f.messages.shown.size() > before; }, kWait);
 }
 
 LoadResult loadFile(const StateFixture& f, const QString& path, const std::optional<QString>& passphrase)
@@ -133,7 +134,7 @@ void TestPassphrase::setAskedTwiceThenSavesKeepItAndReopenAsks()
     QVERIFY(r.document.contains(QStringLiteral("zweite")));
     QSignalSpy refreshed(&f.notes(), &NotesSession::loadFinished);
     f.notes().updateFileContentDisplay();
-    QVERIFY(QTest::qWaitFor([&refreshed]() { return refreshed.count() == 1; }, kWait));
+    QVERIFY(kestrova::test::waitUntil([&refreshed]() { return refreshed.count() == 1; }, kWait));
     QCOMPARE(refreshed.first().at(1).value<NotesSession::LoadStatus>(), NotesSession::LoadStatus::loaded);
     QVERIFY(f.passphrases.asked.isEmpty());
     QCOMPARE(f.state->noteElements().size(), size_t(2));
@@ -231,7 +232,7 @@ void TestPassphrase::retryWithTheRightPassphraseShowsTheNotes()
     f.passphrases.passphraseAnswers = {kPassphrase};
     QSignalSpy loads(&f.notes(), &NotesSession::loadFinished);
     tab.retryPassphraseButton()->click();
-    QVERIFY(QTest::qWaitFor([&loads]() { return loads.count() == 1; }, kWait));
+    QVERIFY(kestrova::test::waitUntil([&loads]() { return loads.count() == 1; }, kWait));
     QCOMPARE(loads.first().at(1).value<NotesSession::LoadStatus>(), NotesSession::LoadStatus::loaded);
     QCOMPARE(f.notes().fileLoadError(), QString());
     QVERIFY(tab.listView()->isVisibleTo(&tab));
@@ -243,7 +244,7 @@ void TestPassphrase::retryWithTheRightPassphraseShowsTheNotes()
     f.passphrases.passphraseAnswers = {QStringLiteral("wieder falsch")};
     f.state->notesStore()->setPassphrase(QStringLiteral("auch falsch"));
     f.notes().reloadFile();
-    QVERIFY(QTest::qWaitFor([&loads]() { return loads.count() == 2; }, kWait));
+    QVERIFY(kestrova::test::waitUntil([&loads]() { return loads.count() == 2; }, kWait));
     QVERIFY(f.notes().fileLoadError().startsWith(QStringLiteral("Datei konnte nicht gelesen werden: ")));
     QCOMPARE(tab.emptyLabel()->text(), f.notes().fileLoadError());
     expectSecretKept(f);
@@ -296,7 +297,7 @@ void TestPassphrase::dialogsHideTheInput()
             return;
         QTimer::singleShot(0, [&, texts]() mutable {
             QInputDialog* dialog = nullptr;
-            const bool open = QTest::qWaitFor([&]() {
+            const bool open = kestrova::test::waitUntil([&]() {
                 dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
                 return dialog != nullptr && dialog->isVisible();
             });
@@ -318,14 +319,14 @@ void TestPassphrase::dialogsHideTheInput()
     std::optional<std::optional<QString>> asked;
     prompt.askPassphrase(QStringLiteral("/tmp/notes.txt"), [&](std::optional<QString> a) { asked = a; });
     answerNextDialog(kPassphrase);
-    QVERIFY(QTest::qWaitFor([&]() { return asked.has_value(); }, kWait));
+    QVERIFY(kestrova::test::waitUntil([&]() { return asked.has_value(); }, kWait));
     QCOMPARE(*asked, std::optional<QString>(kPassphrase));
 
     std::optional<std::optional<PassphrasePrompt::NewPassphrase>> fresh;
     prompt.askNewPassphrase(QStringLiteral("/tmp/notes.txt"),
                             [&](std::optional<PassphrasePrompt::NewPassphrase> a) { fresh = a; });
     answerDialogs({QStringLiteral("eins"), QStringLiteral("zwei")});
-    QVERIFY(QTest::qWaitFor([&]() { return fresh.has_value(); }, kWait));
+    QVERIFY(kestrova::test::waitUntil([&]() { return fresh.has_value(); }, kWait));
     QVERIFY(fresh->has_value());
     QCOMPARE((*fresh)->first, QStringLiteral("eins"));
     QCOMPARE((*fresh)->repeated, QStringLiteral("zwei"));
@@ -333,7 +334,7 @@ void TestPassphrase::dialogsHideTheInput()
     asked.reset();
     prompt.askPassphrase(QStringLiteral("/tmp/notes.txt"), [&](std::optional<QString> a) { asked = a; });
     answerNextDialog(std::nullopt);
-    QVERIFY(QTest::qWaitFor([&]() { return asked.has_value(); }, kWait));
+    QVERIFY(kestrova::test::waitUntil([&]() { return asked.has_value(); }, kWait));
     QVERIFY(!asked->has_value());
     QCOMPARE(hidden, (QList<bool>{true, true, true, true}));
 }
@@ -350,7 +351,7 @@ void TestPassphrase::keyringRemembersUntilForgotten()
     auto answerDialog = [&](const QString& text, bool remember, bool* hidden) {
         QTimer::singleShot(0, [&, text, remember, hidden]() {
             QDialog* dialog = nullptr;
-            QVERIFY(QTest::qWaitFor([&]() {
+            QVERIFY(kestrova::test::waitUntil([&]() {
                 dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 return dialog != nullptr && dialog->isVisible();
             }));
@@ -370,7 +371,7 @@ void TestPassphrase::keyringRemembersUntilForgotten()
         prompt.askPassphrase(path, [&](std::optional<QString> a) { asked = a; });
         if (answer)
             answer();
-        [&]() { QVERIFY(QTest::qWaitFor([&]() { return asked.has_value(); }, kWait)); }();
+        [&]() { QVERIFY(kestrova::test::waitUntil([&]() { return asked.has_value(); }, kWait)); }();
         return asked.value_or(std::nullopt);
     };
 

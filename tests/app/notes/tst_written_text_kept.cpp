@@ -9,6 +9,7 @@
 #include "core/notes/notes_document.h"
 #include "core/notesfile/backup_copy.h"
 #include "support/notes_file_fixture.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,7 @@ void TestWrittenTextKept::noteInTheFieldIsAskedAboutBeforeItIsDropped()
     auto settle = [&](int ms = kWait) {
         const int before = proceeded;
         f.notes().settleUnsavedChanges([&]() { ++proceeded; });
-        return QTest::qWaitFor([&]() { return proceeded > before; }, ms);
+        return kestrova::test::waitUntil([&]() { return proceeded > before; }, ms);
     };
 
     f.state->noteTextController.setText(QStringLiteral("getippt"));

@@ -20,6 +20,7 @@
 #include "app/services/qt_web_view.h"
 #include "core/notes/page_address.h"
 #include "core/store/notes_store.h"
+#include "support/wait_until.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -256,13 +257,13 @@ struct PageFixture {
         QSignalSpy loads(state->notes(), &NotesSession::loadFinished);
         QSignalSpy marks(notes(), &PageNotes::marksApplied);
         state->initState();
-        return QTest::qWaitFor([&]() { return loads.count() > 0 && notes()->marksCurrent(); }, kWait);
+        return kestrova::test::waitUntil([&]() { return loads.count() > 0 && notes()->marksCurrent(); }, kWait);
     }
     // Loads a page and waits until its marks are applied.
     bool open(const QString& path)
     {
         state->browser()->onOpenInBrowser(server.url(path));
-        return QTest::qWaitFor([&]() { return notes()->pageKey() == pageKey(server.url(path)) && notes()->marksCurrent(); },
+        return kestrova::test::waitUntil([&]() { return notes()->pageKey() == pageKey(server.url(path)) && notes()->marksCurrent(); },
                                kWait);
     }
     void addNote(const QString& path, const QString& note, int second = 0)
@@ -272,14 +273,14 @@ struct PageFixture {
     }
     bool marksSettle()
     {
-        return QTest::qWaitFor([&]() { return notes()->marksCurrent(); }, kWait);
+        return kestrova::test::waitUntil([&]() { return notes()->marksCurrent(); }, kWait);
     }
     // Runs a script in the app's own world (the tests are the app).
     QVariant appScript(const QString& script)
     {
         std::optional<QVariant> result;
         state->webViewController()->runAppScript(script, [&](const QVariant& r) { result = r; });
-        if (!QTest::qWaitFor([&]() { return result.has_value(); }, kWait))
+        if (!kestrova::test::waitUntil([&]() { return result.has_value(); }, kWait))
             qWarning("a script did not answer");
         return result.value_or(QVariant());
     }
@@ -287,7 +288,7 @@ struct PageFixture {
     {
         std::optional<QVariant> result;
         page()->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant& r) { result = r; });
-        if (!QTest::qWaitFor([&]() { return result.has_value(); }, kWait))
+        if (!kestrova::test::waitUntil([&]() { return result.has_value(); }, kWait))
             qWarning("a script did not answer");
         return result.value_or(QVariant());
     }
@@ -596,7 +597,7 @@ void TestPageNotes::aWatchingPageLearnsNothingAndCannotSwapTheQuote()
     QSignalSpy measured(p.notes(), &PageNotes::boxesChanged);
     p.pageScript(QStringLiteral("dispatchEvent(new Event('resize'));"));
     home.resize(1000, 700);
-    QVERIFY(QTest::qWaitFor([&]() { return measured.count() > 0; }, kWait));
+    QVERIFY(kestrova::test::waitUntil([&]() { return measured.count() > 0; }, kWait));
     QTest::qWait(300);
     home.resize(1100, 800);
     QTest::qWait(300);

@@ -11,6 +11,7 @@
 #include "app/widgets/plain_text_block.h"
 #include "app/posts/pull_to_refresh.h"
 #include "app/posts/wp_posts_tab.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -81,7 +82,7 @@ struct TabFixture {
 
     bool settled(int timeoutMs = 15000)
     {
-        return QTest::qWaitFor([this]() { return tab->state()->phase() != Phase::waiting; }, timeoutMs);
+        return kestrova::test::waitUntil([this]() { return tab->state()->phase() != Phase::waiting; }, timeoutMs);
     }
 };
 
@@ -332,7 +333,7 @@ void TestPostsTab::tapOnAddressOpensThePostInTheBrowserTab()
     page.tabBar()->setCurrentIndex(2);
     QPointer<WpPostsTab> tab = qobject_cast<WpPostsTab*>(page.transientPage());
     QVERIFY(tab);
-    QVERIFY(QTest::qWaitFor([&]() { return tab->state()->phase() == Phase::list; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&]() { return tab->state()->phase() == Phase::list; }, 15000));
     PostCard* card = tab->cards()[2];   // the post whose excerpt has line breaks
     const QString address = site.baseUrl() + QStringLiteral("/welcome");
     QCOMPARE(card->addressLine()->text(), address);
@@ -387,7 +388,7 @@ void TestPostsTab::refusedAddressKeepsThePostsTab()
 
     page.tabBar()->setCurrentIndex(2);
     auto* tab = qobject_cast<WpPostsTab*>(page.transientPage());
-    QVERIFY(QTest::qWaitFor([&]() { return tab->state()->phase() == Phase::list; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&]() { return tab->state()->phase() == Phase::list; }, 15000));
     f.log.clear();
     if (tap)
         clickText(tab->cards()[0]->addressLine());
@@ -515,7 +516,7 @@ void TestPostsTab::eachVisitFetchesAgain()
 
     site.setFeedAnswer(HookAnswer(500, "nein"));
     QPointer<WpPostsTab> tab = visit(0);
-    QVERIFY(QTest::qWaitFor([&]() { return tab->state()->phase() != Phase::waiting; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&]() { return tab->state()->phase() != Phase::waiting; }, 15000));
     QCOMPARE(showing(*tab), QStringLiteral("message: Fehler beim Abruf der Daten"));
     // The error offers a retry, by button and by F5; both fetch anew.
     QVERIFY(tab->retryButton()->isVisibleTo(tab));
@@ -526,7 +527,7 @@ void TestPostsTab::eachVisitFetchesAgain()
         else
             tab->retryButton()->click();
         QCOMPARE(tab->state()->phase(), Phase::waiting);
-        QVERIFY(QTest::qWaitFor([&]() { return tab->state()->phase() != Phase::waiting; }, 15000));
+        QVERIFY(kestrova::test::waitUntil([&]() { return tab->state()->phase() != Phase::waiting; }, 15000));
         QCOMPARE(showing(*tab), QStringLiteral("message: Fehler beim Abruf der Daten"));
     }
 
@@ -534,7 +535,7 @@ void TestPostsTab::eachVisitFetchesAgain()
     QPointer<WpPostsTab> second = visit(1);
     QVERIFY(second && second != tab);
     QCOMPARE(showing(*second), QStringLiteral("progress"));
-    QVERIFY(QTest::qWaitFor([&]() { return second->state()->phase() != Phase::waiting; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&]() { return second->state()->phase() != Phase::waiting; }, 15000));
     QCOMPARE(showing(*second), QStringLiteral("list of 5"));
     QTRY_VERIFY(!tab);
 
@@ -548,7 +549,7 @@ void TestPostsTab::eachVisitFetchesAgain()
     QTest::qWait(50);
 
     QPointer<WpPostsTab> fourth = visit(0);
-    QVERIFY(QTest::qWaitFor([&]() { return fourth->state()->phase() != Phase::waiting; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&]() { return fourth->state()->phase() != Phase::waiting; }, 15000));
     QCOMPARE(showing(*fourth), QStringLiteral("message: Keine Beiträge gefunden."));
 }
 

@@ -8,6 +8,7 @@
 #include "app/publish/post_composer.h"
 #include "app/publish/publish_dialog.h"
 #include "core/notes/notes_document.h"
+#include "support/wait_until.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,7 +54,7 @@ bool send(StateFixture& f, const QString& id, const QString& status)
     QSignalSpy sent(f.state->publisher(), &Publisher::postSent);
     QSignalSpy failed(f.state->publisher(), &Publisher::postFailed);
     f.state->publisher()->sendePost(id, status);
-    return QTest::qWaitFor([&]() { return sent.count() + failed.count() == 1; }, 15000);
+    return kestrova::test::waitUntil([&]() { return sent.count() + failed.count() == 1; }, 15000);
 }
 
 bool mentionsKey(const StateFixture& f, const QString& key)
@@ -258,7 +259,7 @@ void TestPublish::twoQuickPressesSendTwoRequests()
     QSignalSpy sent(f->state->publisher(), &Publisher::postSent);
     f->state->publisher()->sendePost(id, QStringLiteral("publish"));
     f->state->publisher()->sendePost(id, QStringLiteral("publish"));
-    QVERIFY(QTest::qWaitFor([&sent]() { return sent.count() == 2; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&sent]() { return sent.count() == 2; }, 15000));
     QCOMPARE(sent.at(1), (QList<QVariant>{id, 200}));
 
     const auto req = site.lastSubmission();
@@ -338,7 +339,7 @@ std::unique_ptr<PostComposer> composerFor(StateFixture& f)
 {
     std::unique_ptr<PostComposer> c(f.state->publisher()->compose(f.state->noteElements().front()));
     c->start();
-    if (!QTest::qWaitFor([&c]() { return c->phase() == PostComposer::Phase::Ready; }, 15000))
+    if (!kestrova::test::waitUntil([&c]() { return c->phase() == PostComposer::Phase::Ready; }, 15000))
         qWarning("the composer did not finish loading");
     return c;
 }
@@ -392,7 +393,7 @@ void TestPublish::composeSchedulesAndStartsAgainFromTheSite()
     c->setCategoryChecked(3, true);
     c->addTag(QStringLiteral("Neu 2099"));
     c->addTag(QStringLiteral("DEMO"));
-    QVERIFY(QTest::qWaitFor([&c]() { return c->tags().size() == 2; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&c]() { return c->tags().size() == 2; }, 15000));
     // The site's own "demo" is taken; the new tag was made.
     QCOMPARE((QSet<QString>{c->tags().at(0).name, c->tags().at(1).name}),
              (QSet<QString>{QStringLiteral("Neu 2099"), QStringLiteral("demo")}));
@@ -461,7 +462,7 @@ void TestPublish::composePublishesWithALinkAndExplainsRefusals()
     // A refusal keeps the dialog open and says why, in German.
     site.setSubmitAnswer(HookAnswer(403, R"({"code":"rest_cannot_publish","message":"Sorry.","data":{"status":403}})"));
     c->send();
-    QVERIFY(QTest::qWaitFor([&c]() { return c->phase() == PostComposer::Phase::Ready; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&c]() { return c->phase() == PostComposer::Phase::Ready; }, 15000));
     const QString refusal =
         QStringLiteral("Fehler 403: Dieser Benutzer darf keine Beiträge veröffentlichen. (rest_cannot_publish)");
     QCOMPARE(c->sendError(), refusal);
@@ -505,7 +506,7 @@ void TestPublish::dialogShowsThePreviewAndWhatTheUserMay()
         PublishDialog dialog(f->state->publisher()->compose(f->state->noteElements().front()));
         dialog.show();
         QVERIFY(!dialog.sendButton()->isEnabled());   // while loading
-        QVERIFY(QTest::qWaitFor([&dialog]() { return dialog.composer()->phase() == PostComposer::Phase::Ready; }, 15000));
+        QVERIFY(kestrova::test::waitUntil([&dialog]() { return dialog.composer()->phase() == PostComposer::Phase::Ready; }, 15000));
         QVERIFY(dialog.sendButton()->isEnabled());
         QCOMPARE(dialog.titleField()->text(), QStringLiteral("Vorschau-Titel"));
         QCOMPARE(dialog.textField()->toPlainText(), QStringLiteral("> Zitat"));
@@ -543,12 +544,12 @@ void TestPublish::dialogOffersTheNotesTags()
     loadDocument(*f, buildNoteEntry(kNow, kHref, QStringLiteral("Seite"), QStringLiteral("Text #reise und #Neu")));
     PublishDialog dialog(f->state->publisher()->compose(f->state->noteElements().front()));
     dialog.show();
-    QVERIFY(QTest::qWaitFor([&dialog]() { return dialog.composer()->phase() == PostComposer::Phase::Ready; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&dialog]() { return dialog.composer()->phase() == PostComposer::Phase::Ready; }, 15000));
     QPushButton* offer = dialog.noteTagsButton();
     QVERIFY(offer->isVisibleTo(&dialog));
     QCOMPARE(offer->text(), QStringLiteral("Schlagwörter der Notiz übernehmen: #reise, #Neu"));
     QTest::mouseClick(offer, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&dialog]() { return dialog.composer()->tags().size() == 2; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&dialog]() { return dialog.composer()->tags().size() == 2; }, 15000));
     QCOMPARE(dialog.tagList()->count(), 2);
     QVERIFY(!offer->isVisibleTo(&dialog)); // nothing left to take
 }
@@ -587,7 +588,7 @@ void TestPublish::scheduleDateTakesTypedDigits()
     loadDocument(*f, buildNoteEntry(kNow, kHref, QStringLiteral("Seite"), QStringLiteral("Text")));
     PublishDialog dialog(f->state->publisher()->compose(f->state->noteElements().front()));
     dialog.show();
-    QVERIFY(QTest::qWaitFor([&dialog]() { return dialog.composer()->phase() == PostComposer::Phase::Ready; }, 15000));
+    QVERIFY(kestrova::test::waitUntil([&dialog]() { return dialog.composer()->phase() == PostComposer::Phase::Ready; }, 15000));
     QTest::keyClick(dialog.statusBox(), Qt::Key_End);   // "Planen"
     QCOMPARE(dialog.composer()->status(), PostComposer::Status::Future);
     QDateTimeEdit* date = dialog.dateField();
