@@ -40,6 +40,7 @@
 // Blocking: runs on the calling thread (which needs no running event loop;
 // one is run locally while a request waits). Nothing here logs; the report's
 // message never holds the password.
+#include "core/store/file_lock.h"
 #include "core/sync/sync_link.h"
 #include "core/sync/webdav_client.h"
 
@@ -66,7 +67,9 @@ struct SyncRequest {
     QString linkDir = SyncLinkStore::defaultDir();
     int maxAttempts = 5;                // read-merge-write rounds when other writers keep winning
     int lockSeconds = 30;               // the lease asked for on the remote copy (refreshed as it runs)
-    int lockWaitMs = 65000;             // the longest wait for another's lock, in one sync
+    // The longest wait for another's lock in one sync (40 s): well below a
+    // save's wait for the notes file's lock, which the sync holds meanwhile.
+    int lockWaitMs = NotesFileLock::kLockWaitMs * 2 / 3;
     RequestLimits limits = syncRequestLimits(); // of each request
     std::function<void(SyncStep)> onStep;
 };

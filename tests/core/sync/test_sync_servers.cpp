@@ -9,6 +9,7 @@
 #include "core/sync/sync_link.h"
 #include "support/holding_proxy.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -257,8 +258,17 @@ TEST_P(SyncServerTest, ASyncKilledHoldingTheLockLosesNothingAndItsNextSyncFreesT
     cli.setProcessEnvironment(a.cliEnvironment());
     cli.start(QStringLiteral(KESTROVA_CLI_BIN), {QStringLiteral("sync"), a.file()});
     cli.closeWriteChannel();
-    ASSERT_TRUE(proxy.waitUntilHeld(90000)) << proxy.methods().join(' ').toStdString() << " "
-                                            << cli.readAllStandardError().toStdString();
+    // Until the request is held, or the child has ended without reaching it.
+    QDeadlineTimer patience(90000);
+    bool held = false;
+    while (!held && !patience.hasExpired()) {
+        held = proxy.waitUntilHeld(100);
+        if (!held && cli.waitForFinished(0))
+            break;
+    }
+    ASSERT_TRUE(held) << "requests seen: " << proxy.methods().join(' ').toStdString()
+                      << "; the child: " << (cli.state() == QProcess::NotRunning ? "ended" : "running") << " "
+                      << cli.readAllStandardError().toStdString();
     QElapsedTimer sinceLocked;
     sinceLocked.start();
     ::kill(pid_t(cli.processId()), SIGKILL);
