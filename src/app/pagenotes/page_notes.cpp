@@ -148,6 +148,7 @@ void PageNotes::onPageStarted(const QString& url)
     marksCurrent_ = false;
     hovered_ = -1;
     lastMarkStart_ = -1;
+    lastMarkKey_ = {};
     ++generation_;
     quotes_.clear();
     changes_->setChanges({});
@@ -381,10 +382,19 @@ int PageNotes::goToNextMark(int step)
     const std::vector<int> marks = marksInOrder();
     if (marks.empty())
         return -1;
-    // By where the last one stood in the text: a new pass keeps the order.
     const auto startOf = [this](int quote) { return quotes_[std::size_t(quote)].start; };
+    const auto keyOf = [this](int quote) {
+        const Quote& q = quotes_[std::size_t(quote)];
+        return std::make_pair(q.entry.id, q.number);
+    };
     int quote = step > 0 ? marks.front() : marks.back();
-    if (lastMarkStart_ >= 0) {
+    // From the mark gone to last, found again by its note and number (a new
+    // pass may have put it elsewhere in the list), else by where it stood.
+    const auto last = std::find_if(marks.begin(), marks.end(), [&](int q) { return keyOf(q) == lastMarkKey_; });
+    if (last != marks.end()) {
+        const qsizetype at = last - marks.begin(), n = qsizetype(marks.size());
+        quote = marks[std::size_t((at + (step > 0 ? 1 : n - 1)) % n)];
+    } else if (lastMarkStart_ >= 0) {
         if (step > 0) {
             const auto after = std::find_if(marks.begin(), marks.end(), [&](int q) { return startOf(q) > lastMarkStart_; });
             quote = after != marks.end() ? *after : marks.front();
@@ -402,6 +412,7 @@ bool PageNotes::goToMark(int quote)
     if (!view_ || quote < 0 || quote >= int(quotes_.size()) || quotes_[std::size_t(quote)].boxes.empty())
         return false;
     lastMarkStart_ = quotes_[std::size_t(quote)].start;
+    lastMarkKey_ = {quotes_[std::size_t(quote)].entry.id, quotes_[std::size_t(quote)].number};
     // The mark's first line a third down the view, where the eye looks.
     const QRectF first = quotes_[std::size_t(quote)].boxes.front();
     // untranslated: script code

@@ -177,7 +177,10 @@ private:
     std::vector<Quote> quotes_;
     double lastMs_ = -1;
     int hovered_ = -1;
-    qsizetype lastMarkStart_ = -1; // where the mark gone to last starts in the page's text
+    // The mark gone to last: where it starts in the page's text, its note's
+    // id and its number among the note's quotes.
+    qsizetype lastMarkStart_ = -1;
+    std::pair<QString, int> lastMarkKey_;
     // The contexts of the quotes taken on this page, for the next save.
     std::vector<QuoteSelector> taken_;
     std::function<bool(const QString&)> isSavedNote_;

@@ -693,6 +693,7 @@ void TestPageNotes::theMarksAreListedAsTextAndReachedByKey()
     QVERIFY(p.startUp());
     p.addNote(QStringLiteral("/hoch"), q("> dritte markierte Satz\n> erste markierte Satz\nZwei auf einmal"));
     p.addNote(QStringLiteral("/hoch"), q("> zweite markierte Satz"), 1);
+    p.addNote(QStringLiteral("/hoch"), q("Derselbe noch einmal\n> zweite markierte Satz"), 2);
     MyHomePage home(p.state.get());
     home.resize(1100, 700);
     home.show();
@@ -707,19 +708,21 @@ void TestPageNotes::theMarksAreListedAsTextAndReachedByKey()
     // The panel lists the marks in the page's order, each as text with its
     // quote and its note, for a screen reader as for the eye.
     QListWidget* marks = area->panel()->marksList();
-    QTRY_COMPARE_WITH_TIMEOUT(marks->count(), 3, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(marks->count(), 4, kWait);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(marks);
     QVERIFY(list);
     QCOMPARE(list->text(QAccessible::Name), q("Markierte Stellen"));
     QStringList read;
     for (int row = 0; row < marks->count(); ++row)
         read << marks->item(row)->data(Qt::AccessibleTextRole).toString();
-    QCOMPARE(read, (QStringList{q("Markierung 1 von 3: „erste markierte Satz“\nNotiz: Zwei auf einmal"),
-                                q("Markierung 2 von 3: „zweite markierte Satz“"),
-                                q("Markierung 3 von 3: „dritte markierte Satz“\nNotiz: Zwei auf einmal")}));
+    // Two notes quote the same passage: newest first.
+    QCOMPARE(read, (QStringList{q("Markierung 1 von 4: „erste markierte Satz“\nNotiz: Zwei auf einmal"),
+                                q("Markierung 2 von 4: „zweite markierte Satz“\nNotiz: Derselbe noch einmal"),
+                                q("Markierung 3 von 4: „zweite markierte Satz“"),
+                                q("Markierung 4 von 4: „dritte markierte Satz“\nNotiz: Zwei auf einmal")}));
     bool named = false;
     for (int i = 0; i < list->childCount() && !named; ++i)
-        named = list->child(i) && list->child(i)->text(QAccessible::Name) == read[1];
+        named = list->child(i) && list->child(i)->text(QAccessible::Name) == read[2];
     QVERIFY2(named, "the accessible list does not tell the marks' texts");
 
     // F8 goes from mark to mark, round the end, and Shift+F8 back: the page
@@ -734,7 +737,7 @@ void TestPageNotes::theMarksAreListedAsTextAndReachedByKey()
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &home;
         QTest::keyClick(focus, Qt::Key_F8, modifiers);
     };
-    const int expected[] = {0, 1, 2, 0};
+    const int expected[] = {0, 1, 2, 3, 0};
     for (int row : expected) {
         press(Qt::NoModifier);
         QTRY_COMPARE_WITH_TIMEOUT(marks->currentRow(), row, kWait);
@@ -744,8 +747,8 @@ void TestPageNotes::theMarksAreListedAsTextAndReachedByKey()
         QCOMPARE(p.notes()->hovered(), marks->item(row)->data(Qt::UserRole + 2).toInt());
     }
     press(Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(marks->currentRow(), 2, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(inView(2), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(marks->currentRow(), 3, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(inView(3), kWait);
     QVERIFY(p.page()->scrollPosition().y() > 5000);
     // Its note's card is the current one in the panel.
     QVERIFY(area->panel()->listView()->currentIndex().data(NotesListModel::CommentRole).toString().endsWith(q("Zwei auf einmal")));
