@@ -4,19 +4,12 @@
 
 #include "app/async/answer_future.h"
 #include "app/async/uncaught_error.h"
+#include "app/notes/session_failures.h"
 
-#include <exception>
 
 namespace kestrova {
 
-namespace {
-
-QString describe(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
+using session::describe;
 
 void NotesSession::setPassphrase()
 {
