@@ -1,5 +1,6 @@
 // Two homes editing, removing and restoring one note, synced through a real
 // Apache mod_dav server: every wording stays.
+#include "home_store_step.h"
 #include "sync_test_util.h"
 
 #include "core/notes/note_wording.h"
@@ -14,36 +15,6 @@
 
 namespace kestrova::test {
 namespace {
-
-Settings syncSettings()
-{
-    Settings s;
-    s.keyTextPrefix = QStringLiteral("k7");
-    s.keyTextSuffix = QStringLiteral("#Q");
-    return s;
-}
-
-// One step of a store on a home's file: open, change, save.
-void change(const Home& home, const std::function<void(NotesStore&)>& step)
-{
-    NotesStore s(syncSettings());
-    auto run = [&](const std::function<void(NotesStore::Done)>& start) {
-        bool ended = false, ok = false;
-        QObject context;
-        QSignalSpy done(&context, &QObject::objectNameChanged);
-        start([&](const NotesStore::Outcome& o) {
-            ended = true;
-            ok = o.ok;
-            context.setObjectName(QStringLiteral("done"));
-        });
-        if (!ended)
-            done.wait(20000);
-        EXPECT_TRUE(ok);
-    };
-    run([&](auto done) { s.open(home.file(), done); });
-    step(s);
-    run([&](auto done) { s.save(done); });
-}
 
 int indexOf(const NotesStore& s, const QString& note)
 {

@@ -1,5 +1,6 @@
 // Two homes giving and taking tags of the same notes, synced through a real
 // Apache mod_dav server: every change of tags on either side holds.
+#include "home_store_step.h"
 #include "sync_test_util.h"
 
 #include "core/notes/note_tags.h"
@@ -16,31 +17,6 @@ namespace kestrova::test {
 namespace {
 
 const QDateTime kWhen(QDate(2027, 1, 2), QTime(12, 0));
-
-// Opens the home's file in a store, runs `step` on it and saves.
-void change(const Home& home, const std::function<void(NotesStore&)>& step)
-{
-    Settings settings;
-    settings.keyTextPrefix = QStringLiteral("k7");
-    settings.keyTextSuffix = QStringLiteral("#Q");
-    NotesStore s(settings);
-    auto run = [&](const std::function<void(NotesStore::Done)>& start) {
-        bool ended = false, ok = false;
-        QObject context;
-        QSignalSpy done(&context, &QObject::objectNameChanged);
-        start([&](const NotesStore::Outcome& o) {
-            ended = true;
-            ok = o.ok;
-            context.setObjectName(QStringLiteral("done"));
-        });
-        if (!ended)
-            done.wait(20000);
-        EXPECT_TRUE(ok);
-    };
-    run([&](auto done) { s.open(home.file(), done); });
-    step(s);
-    run([&](auto done) { s.save(done); });
-}
 
 int indexOf(const NotesStore& s, const QString& start)
 {
