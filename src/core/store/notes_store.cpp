@@ -136,7 +136,8 @@ void NotesStore::resetList(NoteEntryList entries, CommentIndex index, EntryIdCou
 
 int NotesStore::takeMerge(NotesDocumentMerge m)
 {
-    const int fresh = listChanges(entries_, m.entries).gained;
+    const ListChanges taken = listChanges(entries_, m.entries);
+    const int fresh = taken.gained + taken.changed;
     CommentIndex index = commentIndexOf(m.entries);
     EntryIdCounts ids = entryIdCountsOf(m.entries);
     resetList(std::move(m.entries), std::move(index), std::move(ids), std::move(m.body), m.inFront,
@@ -668,7 +669,8 @@ void NotesStore::applyCheck(const QString& path, LoadedNotes& r)
     base_ = {r.document, r.identity, true};
     version_ = r.version;
     if (!hasUnsavedChanges()) {
-        const int fresh = listChanges(entries_, r.entries).gained;
+        const ListChanges taken = listChanges(entries_, r.entries);
+        const int fresh = taken.gained + taken.changed;
         resetList(std::move(r.entries), std::move(r.comments), std::move(r.ids), std::move(r.body), 0,
                   std::move(r.kept));
         savedRevision_ = revision_;
