@@ -1,5 +1,6 @@
 #include "core/notes/notes_document_data.h"
 
+#include "core/notes/kept_notes.h"
 #include "core/notes/note_tags.h"
 #include "core/notes/notes_document.h"
 #include "core/notes/own_form_reader.h"
@@ -15,6 +16,9 @@ namespace {
 
 const QString kDataStart = QStringLiteral("\n<div hidden data-kestrova=\"");
 const QString kDataEnd = QStringLiteral("</div>");
+const QString kNotesName = QStringLiteral("notes");
+const QString kKeptName = QStringLiteral("keptz");     // kept_notes.h, compressed
+const QString kKeptPlainName = QStringLiteral("kept"); // the same in its plain form
 
 bool isBase64(QStringView text)
 {
@@ -101,22 +105,41 @@ void applyNoteData(NoteEntryList& entries, QStringView text)
     }
 }
 
+// The kept notes of both forms as one text. Both are there when a writer
+// that knows only the plain form kept this file's compressed div in front
+// and wrote its own kept notes after it: the two are joined as two writers'
+// (read only then).
+QString joinedKept(const NoteEntryList& entries, const QString& packed, const QString& fromPlain)
+{
+    if (packed.isEmpty() || fromPlain.isEmpty() || packed == fromPlain)
+        return packed.isEmpty() ? fromPlain : packed;
+    QHash<QString, int> live;
+    for (const NoteEntry& e : entries)
+        ++live[e.id];
+    const KeptNotes none;
+    const KeptNotes joined = mergeKeptNotes(none, decodeKeptNotes(packed).value_or(none),
+                                            decodeKeptNotes(fromPlain).value_or(none), live);
+    return joined.empty() ? QString() : encodeKeptNotes(joined);
+}
+
 } // namespace
 
 NotesDocumentData readNotesDocumentData(QString document)
 {
     NotesDocumentData r;
-    QStringView notesText;
-    QString notesHeld; // keeps notesText's characters once the document is cut
+    QString notesHeld; // the notes div's text, kept once the document is cut
+    QString keptPlain; // the kept notes in the plain form of older files
     qsizetype cut = document.size();
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const std::optional<DataDiv> d = lastDataDiv(QStringView(document).first(cut));
         if (!d)
             break;
-        if (d->name == QLatin1String("notes") && notesHeld.isNull())
+        if (d->name == kNotesName && notesHeld.isNull())
             notesHeld = d->text.toString();
-        else if (d->name == QLatin1String("kept") && r.kept.isNull())
+        else if (d->name == kKeptName && r.kept.isNull())
             r.kept = d->text.toString();
+        else if (d->name == kKeptPlainName && keptPlain.isNull())
+            keptPlain = d->text.toString();
         else
             break;
         cut = d->at;
@@ -131,6 +154,8 @@ NotesDocumentData readNotesDocumentData(QString document)
     }
     if (!notesHeld.isEmpty())
         applyNoteData(r.entries, notesHeld);
+    if (!keptPlain.isEmpty())
+        r.kept = joinedKept(r.entries, r.kept, keptTextFromPlainForm(keptPlain));
     r.body = std::move(document);
     return r;
 }
@@ -150,12 +175,13 @@ QString notesDataTrailer(const NoteEntryList& entries, QStringView kept)
             o.insert(QStringLiteral("tags"), QJsonArray::fromStringList(e.tags));
         byId.insert(e.id, o);
     }
+    // The kept notes first: a reader that knows only the plain form stops at
+    // their div and still finds the notes div after it.
     QString out;
-    if (!byId.isEmpty())
-        out += dataDiv(QStringLiteral("notes"),
-                       QString::fromLatin1(QJsonDocument(byId).toJson(QJsonDocument::Compact).toBase64()));
     if (!kept.isEmpty())
-        out += dataDiv(QStringLiteral("kept"), kept);
+        out += dataDiv(kKeptName, kept);
+    if (!byId.isEmpty())
+        out += dataDiv(kNotesName, QString::fromLatin1(QJsonDocument(byId).toJson(QJsonDocument::Compact).toBase64()));
     return out;
 }
 
