@@ -65,9 +65,12 @@ bool plausibleLength(const QByteArray& packed)
     return length > 0 && quint64(length) <= quint64(packed.size()) * 1100;
 }
 
+// zlib's fastest level: a save writes the kept notes again after each
+// change on the UI thread, and the higher levels take three times as long
+// there for a text a tenth smaller.
 QString compressedText(const QByteArray& json)
 {
-    return QString::fromLatin1(qCompress(json).toBase64());
+    return QString::fromLatin1(qCompress(json, 1).toBase64());
 }
 
 } // namespace

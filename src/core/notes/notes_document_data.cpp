@@ -20,20 +20,25 @@ const QString kNotesName = QStringLiteral("notes");
 const QString kKeptName = QStringLiteral("keptz");     // kept_notes.h, compressed
 const QString kKeptPlainName = QStringLiteral("kept"); // the same in its plain form
 
-bool isBase64(QStringView text)
+bool isBase64Char(QChar c)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
-            || u == '/' || u == '=';
-        if (!ok)
-            return false;
-    }
-    return true;
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' || u == '/'
+        || u == '=';
 }
 
-// The last data div of `document` before `end`: its name and text, and
-// where it starts; nullopt when the text there is no data div.
+// Where the run of Base64 characters that ends at `end` starts.
+qsizetype base64RunStart(QStringView text, qsizetype end)
+{
+    qsizetype i = end;
+    while (i > 0 && isBase64Char(text[i - 1]))
+        --i;
+    return i;
+}
+
+// The last data div of `document`: its name and text, and where it starts;
+// nullopt when the document does not end with one. Read backwards from its
+// end, so that each character of a long data text is looked at once.
 struct DataDiv {
     QString name;
     QStringView text;
@@ -43,23 +48,20 @@ std::optional<DataDiv> lastDataDiv(QStringView document)
 {
     if (!document.endsWith(kDataEnd))
         return std::nullopt;
-    const qsizetype at = document.lastIndexOf(kDataStart);
-    if (at < 0)
+    const qsizetype textEnd = document.size() - kDataEnd.size();
+    const qsizetype textFrom = base64RunStart(document, textEnd);
+    const QLatin1String close("\">");
+    if (textFrom < close.size() || document.sliced(textFrom - close.size(), close.size()) != close)
         return std::nullopt;
-    const qsizetype nameFrom = at + kDataStart.size();
-    const qsizetype nameEnd = document.indexOf(QLatin1String("\">"), nameFrom);
-    if (nameEnd < 0)
+    const qsizetype nameEnd = textFrom - close.size();
+    const qsizetype nameFrom = base64RunStart(document, nameEnd);
+    if (nameFrom == nameEnd || nameFrom < kDataStart.size()
+        || document.sliced(nameFrom - kDataStart.size(), kDataStart.size()) != kDataStart)
         return std::nullopt;
     DataDiv d;
     d.name = document.sliced(nameFrom, nameEnd - nameFrom).toString();
-    const qsizetype textFrom = nameEnd + 2;
-    const qsizetype textEnd = document.size() - kDataEnd.size();
-    if (textEnd < textFrom || !isBase64(d.name) || d.name.isEmpty())
-        return std::nullopt;
     d.text = document.sliced(textFrom, textEnd - textFrom);
-    if (!isBase64(d.text))
-        return std::nullopt;
-    d.at = at;
+    d.at = nameFrom - kDataStart.size();
     return d;
 }
 
