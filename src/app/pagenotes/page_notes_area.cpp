@@ -65,7 +65,7 @@ PageNotesArea::PageNotesArea(const PageNotesParts& parts, QWidget* view, QWidget
             connect(colors, &TagColors::changed, marks_, qOverload<>(&QWidget::update));
         }
     }
-    panel_ = new PageNotesPanel(parts_);
+    panel_ = new PageNotesPanel(parts_, this);
     addWidget(panel_);
     setStretchFactor(indexOf(panel_), 0);
     panel_->hide();
