@@ -12,6 +12,7 @@
 #include "app/notes/notes_session.h"
 #include "app/publish/publish_dialog.h"
 #include "app/publish/publisher.h"
+#include "core/store/notes_store.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -53,17 +54,25 @@ NoteCardActions::NoteCardActions(NotesSession* notes, Publisher* publisher, Note
             [this](const QModelIndex& index, const QString& title, const QString& note, const QStringList& tags) {
                 // Through the window's changes: one step to undo.
                 const int row = sourceRow(index);
-                const bool current = list_->currentIndex() == index;
-                if (row < 0 || !notes_->changes()->editEntryAt(row, title, note, tags) || !current)
-                    return;
-                // The edited entry came back at its place: it stays the current card.
-                const QModelIndex again = shown_->mapFromSource(shown_->sourceModel()->index(row, 0));
-                if (again.isValid())
-                    list_->setCurrentIndex(again);
+                if (row >= 0)
+                    notes_->changes()->editEntryAt(row, title, note, tags);
             });
+    keepCurrentCardThroughChanges();
     list_->cardDelegate()->setComposeVisible(publisher_->composeAvailable());
     connect(publisher_, &Publisher::composeAvailableChanged, list_->cardDelegate(),
             &NoteCardDelegate::setComposeVisible);
+}
+
+void NoteCardActions::keepCurrentCardThroughChanges()
+{
+    // The store tells a changed entry (an edit, a kept wording, an undo) as
+    // the entry leaving and coming back at its place; the view alone would
+    // move the current card on to the next one.
+    connect(notes_->store(), &NotesStore::entryChanged, this, [this](int index) {
+        const QModelIndex again = shown_->mapFromSource(entries_->index(index, 0));
+        if (again.isValid() && again.row() == list_->leavingCurrentRow())
+            list_->setCurrentIndex(again);
+    });
 }
 
 QMenu* NoteCardActions::contextMenu() const

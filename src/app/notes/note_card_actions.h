@@ -53,6 +53,8 @@ private:
     // id only this one); `row` is where it stood in the source when asked.
     void removeEntry(const NoteEntry& entry, int row);
     void openDialog(QDialog* dialog);
+    // A card whose entry changes stays the current card.
+    void keepCurrentCardThroughChanges();
 
     NotesSession* notes_;
     Publisher* publisher_;

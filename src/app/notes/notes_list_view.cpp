@@ -200,6 +200,14 @@ void NotesListView::mouseDoubleClickEvent(QMouseEvent* event)
     CardColumnView::mouseDoubleClickEvent(event);
 }
 
+void NotesListView::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    // Before the base class moves the current card to the next one.
+    const QModelIndex current = currentIndex();
+    leavingCurrentRow_ = !parent.isValid() && first == last && current.isValid() && current.row() == first ? first : -1;
+    CardColumnView::rowsAboutToBeRemoved(parent, first, last);
+}
+
 bool NotesListView::editCard(const QModelIndex& index)
 {
     if (!index.isValid() || index.model() != model())

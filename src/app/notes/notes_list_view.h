@@ -55,6 +55,10 @@ public:
     void setQuoteChanges(QuoteChanges* changes);
     // Opens the editor of a card with an entry id; false for any other.
     bool editCard(const QModelIndex& index);
+    // The row of the current card while it alone is leaving the model (a
+    // changed entry leaves and comes back at its place), else -1. Read it
+    // when the row has come back: the view has moved the current card on.
+    int leavingCurrentRow() const { return leavingCurrentRow_; }
 
 Q_SIGNALS:
     void linkTapped(const QModelIndex& index, int link);
@@ -79,6 +83,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
 
 private:
     using Hit = NoteCardDelegate::Hit;
@@ -90,6 +95,7 @@ private:
     Hit hover_;
     QPersistentModelIndex pressedIndex_;
     Hit pressed_;
+    int leavingCurrentRow_ = -1;
 };
 
 } // namespace kestrova

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void keepingOneOfTwoWordings_data();
     void keepingOneOfTwoWordings();
     void cardMenuOpensBoth();
+    void changedCardStaysCurrent();
 };
 
 namespace {
@@ -177,6 +178,44 @@ void TestNoteHistory::cardMenuOpensBoth()
         QTRY_VERIFY(dialog->isVisible());
         dialog->close();
     }
+}
+
+void TestNoteHistory::changedCardStaysCurrent()
+{
+    StateFixture f;
+    editedNote(f);
+    // A second note below the edited one: the card that would become current.
+    NotesStore* store = f.state->notesStore();
+    store->adoptDocument(store->entries().front().html().toString()
+                         + buildNoteEntry(day(1), QStringLiteral("http://b.example/"), QStringLiteral("B"),
+                                          QStringLiteral("darunter")));
+    secondWording(f);
+    NotesTab tab(f.state->notes(), f.state->publisher());
+    tab.resize(640, 600);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    NotesListView* list = tab.listView();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    const QString id = store->entries().front().id;
+    QUndoStack* steps = f.notes().changes()->stack();
+
+    TwoWordingsDialog keep(f.notes().changes(), id);
+    QTest::mouseClick(keep.keepOtherButton(), Qt::LeftButton);
+    QVERIFY(!store->entries().front().hasOtherWording());
+    QCOMPARE(list->currentIndex().row(), 0);
+    NoteHistoryDialog history(f.notes().changes(), id);
+    history.list()->setCurrentIndex(history.model()->index(0, 0));
+    QTest::mouseClick(history.restoreButton(), Qt::LeftButton);
+    QCOMPARE(list->currentIndex().row(), 0);
+    for (bool undo : {true, true, false}) {
+        undo ? steps->undo() : steps->redo();
+        QCOMPARE(list->currentIndex().row(), 0);
+    }
+    // Another card's change leaves the current card where it is.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QVERIFY(f.notes().changes()->editEntryAt(0, std::nullopt, QStringLiteral("oben")));
+    QCOMPARE(list->currentIndex().row(), 1);
+    QCOMPARE(store->entries()[1].comment, QStringLiteral("darunter"));
 }
 
 QTEST_MAIN(TestNoteHistory)
