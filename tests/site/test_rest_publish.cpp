@@ -191,7 +191,7 @@ TEST(RestPublish, EntriesSharingAnIdKeepPostsOfTheirOwn)
     {
         QNetworkAccessManager nam;
         const QFuture<PublishResult> f = publishEntry(nam, s, fx.map, id, twins[0].address, twins[0].title,
-                                                      twins[0].comment, QStringLiteral("publish"), PostMapKey{id, {}});
+                                                      twins[0].comment, QStringLiteral("publish"), PostMapKey{id, {}, {}});
         ASSERT_TRUE(waitForFuture(f));
         old = fx.map.find(s.siteBaseUrl, id);
         ASSERT_TRUE(old);

@@ -44,7 +44,7 @@ PostComposer* Publisher::compose(const NoteEntry& entry)
     const auto at = std::find_if(entries.begin(), entries.end(), [&](const NoteEntry& e) { return e.html() == entry.html(); });
     const PostMapKey key = at != entries.end()
                                ? postMapKeyOf(entries, std::size_t(at - entries.begin()))
-                               : PostMapKey{postKeyOf(entry.id, entry.address, entry.title, entry.comment), QString()};
+                               : PostMapKey{postKeyOf(entry.id, entry.address, entry.title, entry.comment), QString(), QString()};
     auto* composer = new PostComposer(settings_, network_, defaultPostIdMapFile(), entry, key);
     connect(composer, &PostComposer::message, this, &Publisher::messageWithAction);
     return composer;

@@ -29,7 +29,7 @@ inline std::size_t filterSlot(std::uint64_t h)
 
 int SeedScan::add(QStringView piece, int maxHits)
 {
-    pieces_.push_back(Piece{piece.toString(), maxHits, false, {}});
+    pieces_.push_back(Piece{piece.toString(), maxHits, false, 0, {}});
     return int(pieces_.size()) - 1;
 }
 

@@ -229,7 +229,7 @@ QFuture<PublishResult> publishEntry(QNetworkAccessManager& nam, const Settings& 
     // A post that exists keeps what the send dialog or the site made of it:
     // its status changes, and its title and text only on "publish" of a note
     // that changed since its last send from here.
-    const PostMapKey mapKey = key.key.isEmpty() ? PostMapKey{id, QString()} : key;
+    const PostMapKey mapKey = key.key.isEmpty() ? PostMapKey{id, QString(), QString()} : key;
     RestBodies bodies;
     bodies.draft.entryId = id;
     bodies.draft.pageAddress = pageAddress;
@@ -261,7 +261,7 @@ QFuture<PublishResult> publishDraft(QNetworkAccessManager& nam, const Settings& 
     RestBodies bodies;
     bodies.draft = draft;
     bodies.noteFingerprint = draft.noteFingerprint;
-    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString()} : key, bodies);
+    return sendRest(nam, settings, postIds, key.key.isEmpty() ? PostMapKey{draft.entryId, QString(), QString()} : key, bodies);
 }
 
 QByteArray submissionBody(const QString& id, const QString& pageAddress, const QString& title,

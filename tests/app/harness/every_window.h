@@ -158,7 +158,8 @@ public:
         if (size.isValid())
             w->resize(size);
         w->show();
-        QTest::qWaitForWindowExposed(w);
+        if (!QTest::qWaitForWindowExposed(w))
+            QTest::qFail(qPrintable(name + QStringLiteral(" was not shown")), __FILE__, __LINE__);
         QApplication::setActiveWindow(w);
         // Layouts settle, on-demand pages are made, fits are done.
         for (int i = 0; i < 5; ++i) {

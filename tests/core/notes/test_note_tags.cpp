@@ -85,8 +85,9 @@ TEST(NoteTags, StoredTagsJoinTheRemarksAndTagLinesNameThem)
     for (const Case& c : words) {
         const std::optional<QString> t = tagFromText(QString::fromUtf8(c.text));
         EXPECT_EQ(t.has_value(), c.tag != nullptr) << c.text;
-        if (t && c.tag)
+        if (t && c.tag) {
             EXPECT_EQ(*t, QString::fromUtf8(c.tag));
+        }
     }
     EXPECT_FALSE(tagFromText(QString(kMaxTagLength + 1, u'a')));
 

@@ -161,7 +161,7 @@ TEST(NoteEntry, BuiltEntryIsTheEntryItsTextReadsAs)
         {"", std::nullopt, "  eins<br>zwei<BR />drei\n\n"},
         {"https://a.org", "", "<br"},
         {"https://a.org", "Tab\tund\fSeite", "\t\xf0\x9f\x98\x80 Emoji"},
-        {"https://a.org/\r\n", "Wagen\rR\xc2\x85cklauf", "Zeile\r\nZeile\x01\x7f"},
+        {"https://a.org/\r\n", "Wagen\rR\xc2\x85" "cklauf", "Zeile\r\nZeile\x01\x7f"},
         {"https://a.org", "T", "Nicht\xef\xb7\x90zeichen"},
     };
     for (const Case& c : cases) {

@@ -84,8 +84,9 @@ TEST(TagIndex, TheSearchAnswersTagWordsFromItAsFromItsTexts)
             plain.setQuery(QString::fromLatin1(query));
             indexed.waitForResults();
             plain.waitForResults();
-            if (QByteArray(query).startsWith("tag:") && !QByteArray(query).contains("notiz"))
+            if (QByteArray(query).startsWith("tag:") && !QByteArray(query).contains("notiz")) {
                 EXPECT_FALSE(indexed.isPending());
+            }
             ASSERT_EQ(indexed.matchCount(), plain.matchCount());
             for (int row = 0; row < count; row += 7)
                 EXPECT_EQ(indexed.matches(row), plain.matches(row)) << row;
