@@ -139,7 +139,8 @@ void NotesStore::resetList(NoteEntryList entries, CommentIndex index, QString bo
 
 int NotesStore::takeMerge(NotesDocumentMerge m)
 {
-    const int fresh = listChanges(entries_, m.entries).gained;
+    const ListChanges taken = listChanges(entries_, m.entries);
+    const int fresh = taken.gained + taken.changed;
     CommentIndex index = commentIndexOf(m.entries);
     resetList(std::move(m.entries), std::move(index), std::move(m.body), m.inFront, std::move(m.kept));
     return fresh;
@@ -666,7 +667,8 @@ void NotesStore::applyCheck(const QString& path, LoadedNotes& r)
     base_ = {r.document, r.identity, true};
     version_ = r.version;
     if (!hasUnsavedChanges()) {
-        const int fresh = listChanges(entries_, r.entries).gained;
+        const ListChanges taken = listChanges(entries_, r.entries);
+        const int fresh = taken.gained + taken.changed;
         resetList(std::move(r.entries), std::move(r.comments), std::move(r.body), 0, std::move(r.kept));
         savedRevision_ = revision_;
         Q_EMIT merged(fresh);

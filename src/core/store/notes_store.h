@@ -243,7 +243,8 @@ Q_SIGNALS:
     void saved(const QString& path);
     void saveFailed(const QString& path, const QString& error);
     // Entries written by someone else were taken from the file; newEntries
-    // is how many entries the list did not show before.
+    // is how many notes the list did not show before or showed otherwise
+    // (edited, with a second wording, other tags).
     void merged(int newEntries);
     // The entry at `index` changed in place (edit); the trash or the
     // histories changed.

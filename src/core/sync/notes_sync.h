@@ -82,6 +82,8 @@ struct SyncReport {
     int notesOut = 0;         // entries the remote copy gained
     int removedIn = 0;        // entries the local file lost (removed elsewhere)
     int removedOut = 0;       // entries the remote copy lost (removed here)
+    int changedIn = 0;        // notes the local file holds changed (edited elsewhere)
+    int changedOut = 0;       // notes the remote copy holds changed (edited here)
     bool uploaded = false;
     bool localWritten = false;
     bool localCreated = false;
