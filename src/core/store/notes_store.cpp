@@ -85,15 +85,18 @@ const KeptNotes& NotesStore::kept() const
 KeptNotes& NotesStore::keptForChange()
 {
     kept();
-    keptText_.clear(); // written from kept_ from now on
+    keptText_.clear();
+    keptTextStale_ = true; // written from kept_ when next asked for
     return *kept_;
 }
 
 QString NotesStore::keptText() const
 {
-    if (!kept_)
-        return keptText_;
-    return kept_->empty() ? QString() : encodeKeptNotes(*kept_);
+    if (keptTextStale_) {
+        keptText_ = kept_->empty() ? QString() : encodeKeptNotes(*kept_);
+        keptTextStale_ = false;
+    }
+    return keptText_;
 }
 
 // ---- Changing the list ------------------------------------------------------------
@@ -129,6 +132,7 @@ void NotesStore::resetList(NoteEntryList entries, CommentIndex index, QString bo
     bodyWrittenBack_ = false;
     keptText_ = std::move(kept);
     kept_.reset();
+    keptTextStale_ = false;
     ids_.clear();
     ids_.reserve(qsizetype(entries_.size()));
     for (const NoteEntry& e : entries_)
