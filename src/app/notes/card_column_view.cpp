@@ -51,9 +51,12 @@ void CardColumnView::setModel(QAbstractItemModel* model)
                                updateGeometries();
                                viewport()->update();
                            });
+        // A new answer of the search is a list of other heights: the old
+        // offset means nothing in it.
         layoutChanged_ = connect(model, &QAbstractItemModel::layoutChanged, this, [this]() {
             relayout();
             synced_ = true;
+            showCurrentOrTop();
         });
     }
     relayout();
@@ -73,6 +76,20 @@ void CardColumnView::relayout()
         return;
     }
     layOut();
+}
+
+void CardColumnView::showCurrentOrTop()
+{
+    if (!isVisible()) {
+        showCurrentOnShow_ = true;
+        return;
+    }
+    showCurrentOnShow_ = false;
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        scrollTo(current);
+    else
+        verticalScrollBar()->setValue(0);
 }
 
 void CardColumnView::layOutIfStale() const
@@ -391,6 +408,8 @@ void CardColumnView::showEvent(QShowEvent* event)
     // The scroll bar shows or hides for the range found now, not in a later
     // turn of the event loop.
     setVerticalScrollBarPolicy(verticalScrollBarPolicy());
+    if (showCurrentOnShow_)
+        showCurrentOrTop();
 }
 
 void CardColumnView::resizeEvent(QResizeEvent* event)

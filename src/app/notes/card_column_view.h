@@ -65,6 +65,9 @@ private:
     void relayout();
     void layOut();
     void layOutIfStale() const;
+    // Scrolls the current row into view, or to the top when there is none;
+    // for a hidden list once it is shown.
+    void showCurrentOrTop();
     void refreshHeights(int first, int count);
     // A row's rectangle in the list's own coordinates (0: the top of the
     // list): the card and the gap below, the outer margin with the first and
@@ -82,6 +85,7 @@ private:
     bool stale_ = false;         // laid out while hidden: to be laid out again
     int laidOutWidth_ = -1;      // the viewport's width when the heights were asked
     bool settling_ = false;
+    bool showCurrentOnShow_ = false; // the layout changed while hidden
 };
 
 } // namespace kestrova

@@ -23,7 +23,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
 
 namespace kestrova {
 
@@ -74,19 +73,28 @@ void NoteCardActions::keepCurrentCardThroughChanges()
         if (again.isValid() && again.row() == list_->leavingCurrentRow())
             list_->setCurrentIndex(again);
     });
-    // A list taken from the file (another writer, a sync) is a new list: the
-    // current card is found again by its note's id.
-    connect(entries_, &QAbstractItemModel::modelAboutToBeReset, this, [this]() {
-        const NoteEntry* current = entryAt(list_->currentIndex());
-        currentIdBeforeReset_ = current ? current->id : QString();
-    });
-    connect(entries_, &QAbstractItemModel::modelReset, this, [this]() {
-        const QString id = std::exchange(currentIdBeforeReset_, QString());
-        const int row = id.isEmpty() ? -1 : notes_->store()->indexOfId(id);
+    // A list taken from the file (another writer, a sync) is a new list, and
+    // a new answer of the search may hide the current card: the card the
+    // user was on is found again by its note's id as soon as it is shown.
+    const auto rememberCurrent = [this]() {
+        const QModelIndex current = list_->currentIndex();
+        if (current.isValid()) {
+            const NoteEntry* entry = entryAt(current);
+            currentId_ = entry ? entry->id : QString();
+        }
+    };
+    const auto findCurrentAgain = [this]() {
+        if (list_->currentIndex().isValid() || currentId_.isEmpty())
+            return;
+        const int row = notes_->store()->indexOfId(currentId_);
         const QModelIndex again = row < 0 ? QModelIndex() : shown_->mapFromSource(entries_->index(row, 0));
         if (again.isValid())
             list_->setCurrentIndex(again);
-    });
+    };
+    connect(entries_, &QAbstractItemModel::modelAboutToBeReset, this, rememberCurrent);
+    connect(entries_, &QAbstractItemModel::modelReset, this, findCurrentAgain);
+    connect(shown_, &QAbstractItemModel::layoutAboutToBeChanged, this, rememberCurrent);
+    connect(shown_, &QAbstractItemModel::layoutChanged, this, findCurrentAgain);
 }
 
 QMenu* NoteCardActions::contextMenu() const

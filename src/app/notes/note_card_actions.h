@@ -54,7 +54,8 @@ private:
     void removeEntry(const NoteEntry& entry, int row);
     void openDialog(QDialog* dialog);
     // A card whose entry changes, or whose list is taken from the file
-    // again, stays the current card.
+    // again, stays the current card; a card a search hides is current again
+    // once the search shows it (or is cleared).
     void keepCurrentCardThroughChanges();
 
     NotesSession* notes_;
@@ -64,7 +65,9 @@ private:
     NotesListModel* entries_;
     QPointer<QMenu> menu_;
     QPointer<QDialog> lastDialog_;
-    QString currentIdBeforeReset_; // the current card's note while the list is replaced
+    // The note of the card the user was on, while the list is replaced or a
+    // search hides it.
+    QString currentId_;
 };
 
 } // namespace kestrova

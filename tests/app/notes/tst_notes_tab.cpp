@@ -180,6 +180,7 @@ private Q_SLOTS:
     void longListCanBeReadToItsEnd();
     void searchNarrowsTheListAsTheUserTypes();
     void searchStaysAppliedAcrossChanges();
+    void searchShowsTheCurrentCardOrTheTop();
     void scrollBarStaysPutWhileScrolling();
 };
 
@@ -860,6 +861,65 @@ void TestNotesTab::searchStaysAppliedAcrossChanges()
     QCOMPARE(t.list()->cardCount(), 0);
     QCOMPARE(t.tab.countLabel()->text(), QStringLiteral("0 von 2 Notizen"));
     QCOMPARE(t.tab.searchField()->text(), QStringLiteral("köln"));
+}
+
+void TestNotesTab::searchShowsTheCurrentCardOrTheTop()
+{
+    // "kirsche" in the notes of the second half, "pflaume" in the first.
+    QString doc;
+    for (int i = 0; i < 200; ++i) {
+        const QString note = QStringLiteral("note %1 %2").arg(i).arg(i >= 100 ? u"kirsche" : u"pflaume");
+        doc += buildNoteEntry(at(i / 60, i % 60), QStringLiteral("http://n%1.example/").arg(i), QStringLiteral("T%1").arg(i),
+                              note);
+    }
+    StateFixture f;
+    Tab t(f);
+    show(f, doc);
+    NotesListView* list = t.list();
+    QScrollBar* bar = list->verticalScrollBar();
+    auto currentNote = [&]() { return t.entryText(list->currentIndex().row()); };
+    auto currentShown = [&]() {
+        const QRect rect = list->visualRect(list->currentIndex());
+        return rect.isValid() && rect.top() >= 0 && rect.bottom() < t.viewport()->height();
+    };
+
+    // A card far down is current, the list scrolled to it.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    for (int i = 0; i < 49; ++i)
+        QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(currentNote(), QStringLiteral("note 150 kirsche"));
+    QVERIFY(currentShown());
+
+    // A search that keeps it: it stays current and in view, halfway down
+    // the results.
+    QLineEdit* field = t.tab.searchField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("kirsche"));
+    QCOMPARE(list->cardCount(), 100);
+    QCOMPARE(list->currentIndex().row(), 50);
+    QCOMPARE(currentNote(), QStringLiteral("note 150 kirsche"));
+    QVERIFY(currentShown());
+    QVERIFY(bar->value() > 0);
+
+    // A search that hides it: the first result at the top.
+    field->setText(QStringLiteral("pflaume"));
+    QCOMPARE(list->cardCount(), 100);
+    QVERIFY(!list->currentIndex().isValid());
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(list->firstVisibleRow(), 0);
+
+    // The search cleared: the card the user was on is current and in view
+    // again, and the keys go on from it.
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(list->cardCount(), 200);
+    QCOMPARE(currentNote(), QStringLiteral("note 150 kirsche"));
+    QVERIFY(currentShown());
+    QVERIFY(list->firstVisibleRow() > 100);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(currentNote(), QStringLiteral("note 151 kirsche"));
+    QVERIFY(currentShown());
 }
 
 void TestNotesTab::scrollBarStaysPutWhileScrolling()
