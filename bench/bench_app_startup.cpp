@@ -4,6 +4,7 @@
 // included) at that moment. Both run against the local demo site.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -220,17 +221,37 @@ void BM_BareWebViewStartup(benchmark::State& state)
     runStartup(state, bareArgs(), "bare view finished");
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The ratio of the medians, and the smallest and largest ratio of one run
+// of the app to the bare view's run beside it: the spread a loaded machine
+// gives the figure.
+void setRatioCounters(benchmark::State& state, const std::string& name, const std::vector<double>& app,
+                      const std::vector<double>& bare)
+{
+    std::vector<double> pairs;
+    for (size_t i = 0; i < app.size(); ++i)
+        pairs.push_back(app[i] / bare[i]);
+    state.counters[name] = median(app) / median(bare);
+    state.counters[name + "_min"] = *std::min_element(pairs.begin(), pairs.end());
+    state.counters[name + "_max"] = *std::max_element(pairs.begin(), pairs.end());
+}
+
 // The app and the bare view started in turn, each iteration one of each
-// (which goes first alternates): the app's mean time and memory over the
+// (which goes first alternates): the app's median time and memory over the
 // bare view's.
 void BM_StartupAgainstBareView(benchmark::State& state)
 {
     AppHome home;
-    double appSeconds = 0, bareSeconds = 0, appPss = 0, barePss = 0;
-    int runs = 0;
+    std::vector<double> appMs, bareMs, appPssMb, barePssMb;
     for (auto _ : state) {
         Start app, bare;
-        if (runs % 2 == 0) {
+        if (appMs.size() % 2 == 0) {
             bare = startOnce(bareArgs(), "bare view finished");
             app = startOnce(appArgs(), appMarker());
         } else {
@@ -241,19 +262,18 @@ void BM_StartupAgainstBareView(benchmark::State& state)
             state.SkipWithError("a page did not finish loading");
             return;
         }
-        appSeconds += app.seconds;
-        bareSeconds += bare.seconds;
-        appPss += double(app.pssKb);
-        barePss += double(bare.pssKb);
-        ++runs;
+        appMs.push_back(app.seconds * 1000);
+        bareMs.push_back(bare.seconds * 1000);
+        appPssMb.push_back(double(app.pssKb) / 1024);
+        barePssMb.push_back(double(bare.pssKb) / 1024);
         state.SetIterationTime(app.seconds);
     }
-    state.counters["app_ms"] = appSeconds * 1000 / runs;
-    state.counters["bare_ms"] = bareSeconds * 1000 / runs;
-    state.counters["time_ratio"] = appSeconds / bareSeconds;
-    state.counters["app_pss_mb"] = appPss / 1024 / runs;
-    state.counters["bare_pss_mb"] = barePss / 1024 / runs;
-    state.counters["pss_ratio"] = appPss / barePss;
+    state.counters["app_ms"] = median(appMs);
+    state.counters["bare_ms"] = median(bareMs);
+    setRatioCounters(state, "time_ratio", appMs, bareMs);
+    state.counters["app_pss_mb"] = median(appPssMb);
+    state.counters["bare_pss_mb"] = median(barePssMb);
+    setRatioCounters(state, "pss_ratio", appPssMb, barePssMb);
 }
 
 } // namespace

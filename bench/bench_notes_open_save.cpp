@@ -15,11 +15,16 @@
 //                               in the trash and 10 earlier wordings on each
 //                               of 1,000 notes; added = its time over
 //                               BM_StoreOpen/n's minus one (both with and
-//                               without the key derivation)
+//                               without the key derivation); "fixture" with
+//                               the fixture's sentences, "varied" with text
+//                               that repeats itself far less
+//                               (doc_mb = the decrypted document's size)
 //   BM_StoreSave/n/shm          save() of a list with one new entry until the
 //                               saved signal, on tmpfs (the final fsync costs
 //                               nothing there)
 //   BM_StoreSave/n/disk         the same on the disk, with the final fsync
+//   BM_StoreSaveWithKept/n      save() on tmpfs after one removal, of the
+//                               file of BM_StoreOpenWithKept
 //   BM_OpenPeakMemory/n         the peak resident memory that an open() adds,
 //                               measured in a child process (its high-water
 //                               mark after the open minus its resident memory
@@ -44,6 +49,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -331,14 +337,47 @@ BENCHMARK(BM_StoreOpen)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
+// A text of `words` words drawn from a few thousand made-up ones, the same
+// for the same seed: notes that do not repeat one another as the fixture's do.
+QString variedText(QRandomGenerator& random, int words)
+{
+    static const QStringList syllables = {"ge", "le", "sen", "am", "mor", "gen", "quel", "le", "zi", "tat", "über",
+                                          "dinge", "text", "sei", "te", "kap", "pel", "stra", "ße", "wind", "haus",
+                                          "bau", "feld", "ber", "lin", "ha", "fen", "kunst", "zeit", "ung", "ver",
+                                          "lag", "buch", "wort", "satz", "ä", "ö", "ü", "sch", "ei"};
+    QString out;
+    for (int w = 0; w < words; ++w) {
+        if (w > 0)
+            out += QLatin1Char(' ');
+        const int parts = 1 + int(random.bounded(4));
+        for (int p = 0; p < parts; ++p)
+            out += syllables[int(random.bounded(qsizetype(syllables.size())))];
+    }
+    return out;
+}
+
 // The document of `count` entries with 10,000 notes in the trash and 10
 // earlier wordings on each of the first 1,000 notes (which show an edit
-// date).
-QString documentWithKept(int count)
+// date). `varied`: the trashed notes and the wordings are varied text of
+// 15 to 40 words (varied addresses too), which compresses far less than
+// the fixture's sentences.
+QString documentWithKept(int count, bool varied)
 {
     NoteEntryList entries = splitNotesDocument(document(count));
-    const NoteEntryList removed =
-        splitNotesDocument(bench::makeEntries(10000, count, QStringLiteral("im Papierkorb")));
+    QRandomGenerator random(36);
+    NoteEntryList removed;
+    if (varied) {
+        const QDateTime start(QDate(2024, 5, 1), QTime(8, 0));
+        QString parts;
+        for (int i = 0; i < 10000; ++i)
+            parts += buildNoteEntry(start.addSecs(qint64(i) * 41),
+                                    QStringLiteral("https://%1.example/%2").arg(variedText(random, 1).remove(' '),
+                                                                             variedText(random, 2).replace(' ', '-')),
+                                    variedText(random, 4), variedText(random, 15 + int(random.bounded(26))));
+        removed = splitNotesDocument(parts);
+    } else {
+        removed = splitNotesDocument(bench::makeEntries(10000, count, QStringLiteral("im Papierkorb")));
+    }
     KeptNotes kept;
     const QDateTime when(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
     for (std::size_t i = 0; i < removed.size(); ++i)
@@ -347,19 +386,23 @@ QString documentWithKept(int count)
     for (std::size_t i = 0; i < 1000 && i < entries.size(); ++i) {
         entries[i].edited = QStringLiteral("01.03.2025");
         std::vector<NoteWording>& wordings = kept.history[entries[i].id];
-        for (int w = 0; w < kHistoryLimit; ++w)
-            wordings.push_back({QStringLiteral("01.02.2025"), QStringLiteral("Artikel %1").arg(i),
-                                QStringLiteral("Fassung %1 der Notiz %2, mit einem Satz mehr.").arg(w).arg(i)});
+        for (int w = 0; w < kHistoryLimit; ++w) {
+            const QString note = varied ? variedText(random, 15 + int(random.bounded(26)))
+                                        : QStringLiteral("Fassung %1 der Notiz %2, mit einem Satz mehr.").arg(w).arg(i);
+            wordings.push_back({QStringLiteral("01.02.2025"), QStringLiteral("Artikel %1").arg(i), note});
+        }
     }
     return document(count) + notesDataTrailer(entries, encodeKeptNotes(kept));
 }
 
+// Arg 1: 0 = the fixture's notes in the trash and history, 1 = varied text.
 void BM_StoreOpenWithKept(benchmark::State& state)
 {
     const int count = int(state.range(0));
+    state.SetLabel(state.range(1) != 0 ? "varied" : "fixture");
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kestrova-bench-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
-    const QString doc = documentWithKept(count);
+    const QString doc = documentWithKept(count, state.range(1) != 0);
     if (!writeNotesFileFor(path, doc)) {
         state.SkipWithError("writing the file failed");
         return;
@@ -376,7 +419,7 @@ void BM_StoreOpenWithKept(benchmark::State& state)
         state.counters["added_beyond_kdf"] = benchmark::Counter((median - kdfMs) / plain->second.second - 1);
     }
 }
-BENCHMARK(BM_StoreOpenWithKept)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StoreOpenWithKept)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Arg 1: 0 = tmpfs (/dev/shm), 1 = the disk (temporary folder).
 void BM_StoreSave(benchmark::State& state)
@@ -429,6 +472,40 @@ BENCHMARK(BM_StoreSave)
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+
+// save() on tmpfs of the file with the large trash and history beside n
+// entries, after one more removal each time: the kept notes are written
+// again (compressed) with every save. Arg 1 as BM_StoreOpenWithKept.
+void BM_StoreSaveWithKept(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    state.SetLabel(state.range(1) != 0 ? "varied" : "fixture");
+    QTemporaryDir dir(QStringLiteral("/dev/shm/kestrova-bench-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("notes.ksvn"));
+    NotesStore store(benchSettings());
+    if (!dir.isValid() || !writeNotesFileFor(path, documentWithKept(count, state.range(1) != 0))
+        || !run([&](auto done) { store.open(path, done); }).ok) {
+        state.SkipWithError("no file to save");
+        return;
+    }
+    const double kdfMs = keyDerivationMs();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        store.removeEntryAt(0);
+        QElapsedTimer t;
+        t.start();
+        if (!run([&](auto done) { store.save(done); }).ok)
+            state.SkipWithError("save failed");
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        ms.push_back(s * 1000);
+        state.SetIterationTime(s);
+    }
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["beyond_kdf_ms"] = benchmark::Counter(ms[ms.size() / 2] - kdfMs);
+}
+BENCHMARK(BM_StoreSaveWithKept)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 QString selfPath;
 

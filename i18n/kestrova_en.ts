@@ -427,6 +427,10 @@
         <source>Dieser Server hebt Sperren nicht von selbst auf: Der Rechner, der sie hält, gibt sie bei seinem nächsten Abgleich frei, ein anderer Rechner, wenn ihre Zeit abgelaufen ist.</source>
         <translation>This server never lifts locks by itself: the machine that holds one frees it at its next sync, another machine once its time is over.</translation>
     </message>
+    <message>
+        <source>dieser Server nimmt zwei gleichzeitige Schreibvorgänge auf dieselbe Fassung beide an und bietet keine Sperren an</source>
+        <translation>this server accepts two simultaneous writes onto the same version and offers no locks</translation>
+    </message>
 </context>
 <context>
     <name>TagColors</name>

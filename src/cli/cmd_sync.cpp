@@ -124,6 +124,10 @@ int syncCommand(CliContext& ctx, const QStringList& args)
         moved << plural(r.removedIn, "note removed here", "notes removed here");
     if (r.removedOut)
         moved << plural(r.removedOut, "note removed on the server", "notes removed on the server");
+    if (r.changedIn)
+        moved << plural(r.changedIn, "note changed here", "notes changed here");
+    if (r.changedOut)
+        moved << plural(r.changedOut, "note changed on the server", "notes changed on the server");
     if (r.localCreated)
         ctx.out << path << " made from the copy on the server.\n";
     ctx.out << path << ": " << (moved.isEmpty() ? QStringLiteral("nothing moved") : moved.join(QStringLiteral(", ")))

@@ -70,6 +70,28 @@ TEST_F(CliSyncTest, LinksOnFirstUseMakesAMissingFileAndTellsWhatMoved)
     EXPECT_TRUE(r.out.contains("first")) << r.text();
 }
 
+TEST_F(CliSyncTest, AnEditTravelsAsAChangedNote)
+{
+    const QString a = path(QStringLiteral("a/notes.txt"));
+    const QString b = path(QStringLiteral("b/notes.txt"));
+    // A note with an id of its own (not a twin, whose edit is a new note).
+    const QDateTime t(QDate(2024, 3, 1), QTime(9, 0));
+    writeNotes(a, buildNoteEntry(t, QStringLiteral("https://a.example/"), QStringLiteral("eins"), QStringLiteral("first")));
+    ASSERT_EQ(sync(a, linkArgs()).code, 0);
+    ASSERT_EQ(sync(b, linkArgs()).code, 0);
+    CliRun r = cli({QStringLiteral("edit"), a, QStringLiteral("--index"), QStringLiteral("1"), QStringLiteral("--note"),
+                    QStringLiteral("anders")});
+    ASSERT_EQ(r.code, 0) << r.text();
+
+    r = sync(a);
+    ASSERT_EQ(r.code, 0) << r.text();
+    EXPECT_TRUE(r.out.endsWith(": 1 note changed on the server.\n")) << r.text();
+    r = sync(b);
+    ASSERT_EQ(r.code, 0) << r.text();
+    EXPECT_TRUE(r.out.endsWith(": 1 note changed here.\n")) << r.text();
+    EXPECT_TRUE(readNotes(b).contains(QStringLiteral("anders"))) << readNotes(b).toStdString();
+}
+
 TEST_F(CliSyncTest, UnreachableServerExitsThreeAndLeavesTheFile)
 {
     const QString a = path(QStringLiteral("a/notes.txt"));

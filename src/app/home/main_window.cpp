@@ -19,6 +19,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace kestrova {
 
@@ -60,9 +61,12 @@ MainWindow::MainWindow(const Settings& settings, QtPlatform& platform, QWidget* 
     // the state is told about it before anything can show a message.
     state_ = new MyHomePageState(settings, services, this);
     state_->initState();
-    home_ = new MyHomePage(state_);
-    QWidget* central = AppTheme::buildScaffoldWithBackground(home_);
+    // The home screen is built in its place in the window: moving a finished
+    // tree of widgets into a parent costs a pass over every one of them.
+    QWidget* central = AppTheme::buildScaffoldWithBackground(nullptr);
     setCentralWidget(central);
+    home_ = new MyHomePage(state_, central);
+    central->layout()->addWidget(home_);
     messageBar_ = new MessageBarWidget(central);
     state_->setMessageBar(messageBar_);
 

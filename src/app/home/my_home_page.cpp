@@ -270,12 +270,14 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     createActions();
+    // Each part is made with its parent, so that no finished tree of
+    // widgets moves into a parent later (that costs a pass over all of it).
     layout->addWidget(buildAppBar());
 
-    pages_ = new QStackedWidget();
+    pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("tabView"));
     pages_->addWidget(buildBrowserTab());
-    notesTab_ = new NotesTab(state_->notes(), state_->publisher(), state_->notesSync());
+    notesTab_ = new NotesTab(state_->notes(), state_->publisher(), state_->notesSync(), pages_);
     pages_->addWidget(notesTab_);
     notesTab_->listView()->setQuoteChanges(state_->pageNotes()->quoteChanges());
     exportQuestion_ = std::make_unique<QtExportQuestion>(this);
@@ -283,11 +285,11 @@ MyHomePage::MyHomePage(MyHomePageState* state, QWidget* parent)
                                    [tab = notesTab_]() { return tab->shownRows(); }},
                                   this);
     connect(exchange_, &NotesExchange::message, state_, &MyHomePageState::showMessage);
-    postsHolder_ = new QWidget();
+    postsHolder_ = new QWidget(pages_);
     postsHolder_->setLayout(new QVBoxLayout());
     postsHolder_->layout()->setContentsMargins(0, 0, 0, 0);
     pages_->addWidget(postsHolder_);
-    listHolder_ = new QWidget();
+    listHolder_ = new QWidget(pages_);
     listHolder_->setLayout(new QVBoxLayout());
     listHolder_->layout()->setContentsMargins(0, 0, 0, 0);
     pages_->addWidget(listHolder_);
@@ -311,14 +313,14 @@ MyHomePage::~MyHomePage() = default;
 
 QWidget* MyHomePage::buildAppBar()
 {
-    auto* bar = new QWidget();
+    auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("appBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* toolbar = new QWidget();
+    auto* toolbar = new QWidget(bar);
     toolbar->setFixedHeight(90);
     auto* row = new QHBoxLayout(toolbar);
     // Room for the menu button with its focus frame.
@@ -348,7 +350,7 @@ QWidget* MyHomePage::buildAppBar()
     row->addWidget(menuButton_, 0, Qt::AlignVCenter);
     column->addWidget(toolbar);
 
-    tabBar_ = new QTabBar();
+    tabBar_ = new QTabBar(bar);
     tabBar_->setObjectName(QStringLiteral("homeTabs"));
     tabBar_->setExpanding(true);
     tabBar_->setUsesScrollButtons(false);
@@ -362,7 +364,7 @@ QWidget* MyHomePage::buildAppBar()
 
 QWidget* MyHomePage::buildBrowserTab()
 {
-    auto* page = new QWidget();
+    auto* page = new QWidget(pages_);
     page->setObjectName(QStringLiteral("browserTab"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -420,11 +422,11 @@ QWidget* MyHomePage::buildBrowserTab()
     column->addWidget(progress_);
 
     // Web view and note row share the rest 8:2.
-    auto* viewHolder = new QWidget();
+    auto* viewHolder = new QWidget(page);
     viewHolder->setObjectName(QStringLiteral("webViewArea"));
     auto* viewLayout = new QVBoxLayout(viewHolder);
     viewLayout->setContentsMargins(0, 0, 0, 0);
-    viewStack_ = new QStackedWidget();
+    viewStack_ = new QStackedWidget(viewHolder);
     viewLayout->addWidget(viewStack_);
     if (WebViewController* c = state_->webViewController())
         viewWidget_ = c->view();
@@ -432,7 +434,7 @@ QWidget* MyHomePage::buildBrowserTab()
     // empty without a view).
     pageNotes_ = new PageNotesArea(PageNotesParts{state_->pageNotes(), state_->notesStore(), state_->notes(),
                                                   state_->publisher(), state_->webViewController()},
-                                   viewWidget_, this);
+                                   viewWidget_, this, viewStack_);
     viewStack_->addWidget(pageNotes_);
     buildStartPage();
     connect(state_->browser(), &BrowserState::loadProgress, this, [this](int percent) {
@@ -445,7 +447,7 @@ QWidget* MyHomePage::buildBrowserTab()
     viewHolder->setMinimumHeight(160);
     column->addWidget(viewHolder, 8);
 
-    auto* noteRow = new QWidget();
+    auto* noteRow = new QWidget(page);
     auto* noteLayout = new QHBoxLayout(noteRow);
     noteLayout->setContentsMargins(4, 4, 4, 4);
     noteLayout->setSpacing(4);

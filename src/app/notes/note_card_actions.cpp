@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrova {
 
@@ -71,6 +72,19 @@ void NoteCardActions::keepCurrentCardThroughChanges()
     connect(notes_->store(), &NotesStore::entryChanged, this, [this](int index) {
         const QModelIndex again = shown_->mapFromSource(entries_->index(index, 0));
         if (again.isValid() && again.row() == list_->leavingCurrentRow())
+            list_->setCurrentIndex(again);
+    });
+    // A list taken from the file (another writer, a sync) is a new list: the
+    // current card is found again by its note's id.
+    connect(entries_, &QAbstractItemModel::modelAboutToBeReset, this, [this]() {
+        const NoteEntry* current = entryAt(list_->currentIndex());
+        currentIdBeforeReset_ = current ? current->id : QString();
+    });
+    connect(entries_, &QAbstractItemModel::modelReset, this, [this]() {
+        const QString id = std::exchange(currentIdBeforeReset_, QString());
+        const int row = id.isEmpty() ? -1 : notes_->store()->indexOfId(id);
+        const QModelIndex again = row < 0 ? QModelIndex() : shown_->mapFromSource(entries_->index(row, 0));
+        if (again.isValid())
             list_->setCurrentIndex(again);
     });
 }

@@ -53,7 +53,8 @@ private:
     // id only this one); `row` is where it stood in the source when asked.
     void removeEntry(const NoteEntry& entry, int row);
     void openDialog(QDialog* dialog);
-    // A card whose entry changes stays the current card.
+    // A card whose entry changes, or whose list is taken from the file
+    // again, stays the current card.
     void keepCurrentCardThroughChanges();
 
     NotesSession* notes_;
@@ -63,6 +64,7 @@ private:
     NotesListModel* entries_;
     QPointer<QMenu> menu_;
     QPointer<QDialog> lastDialog_;
+    QString currentIdBeforeReset_; // the current card's note while the list is replaced
 };
 
 } // namespace kestrova

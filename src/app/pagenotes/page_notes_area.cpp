@@ -65,11 +65,6 @@ PageNotesArea::PageNotesArea(const PageNotesParts& parts, QWidget* view, QWidget
             connect(colors, &TagColors::changed, marks_, qOverload<>(&QWidget::update));
         }
     }
-    panel_ = new PageNotesPanel(parts_);
-    addWidget(panel_);
-    setStretchFactor(indexOf(panel_), 0);
-    panel_->hide();
-
     countButton_ = new QToolButton();
     countButton_->setObjectName(QStringLiteral("pageNotesButton"));
     countButton_->setAutoRaise(true);
@@ -81,7 +76,6 @@ PageNotesArea::PageNotesArea(const PageNotesParts& parts, QWidget* view, QWidget
                                     .arg(AppTheme::css(AppTheme::colors().saveButton)));
     countButton_->hide();
     connect(countButton_, &QToolButton::clicked, this, [this](bool open) { setPanelOpen(open); });
-    connect(panel_, &PageNotesPanel::closeRequested, this, [this]() { setPanelOpen(false); });
 
     quoteAction_ = new QAction(tr("Als Zitat übernehmen"), this);
     quoteAction_->setObjectName(QStringLiteral("take_quote"));
@@ -117,26 +111,38 @@ PageNotesArea::PageNotesArea(const PageNotesParts& parts, QWidget* view, QWidget
     connect(page, &PageNotes::markShown, this, [this](int quote) {
         if (!isPanelOpen())
             setPanelOpen(true);
-        panel_->showMark(quote);
+        panel()->showMark(quote);
     });
     connect(page, &PageNotes::countChanged, this, &PageNotesArea::updateCount);
     connect(page, &PageNotes::noteShown, this, &PageNotesArea::showNote);
     updateCount(page->count());
     applyTheme();
 
-    // Width and state as the reader left them.
+    // Open or closed as the reader left it; the panel itself is made once
+    // it first shows.
     restoring_ = true;
-    QSettings saved(viewStateFile(), QSettings::IniFormat);
-    if (const QByteArray split = saved.value(kSplitKey).toByteArray(); !split.isEmpty())
-        restoreState(split);
-    else
-        setSizes({720, 380});
-    setPanelOpen(saved.value(kPanelOpenKey, false).toBool());
+    setPanelOpen(QSettings(viewStateFile(), QSettings::IniFormat).value(kPanelOpenKey, false).toBool());
     restoring_ = false;
     connect(this, &QSplitter::splitterMoved, this, &PageNotesArea::remember);
 }
 
 PageNotesArea::~PageNotesArea() = default;
+
+PageNotesPanel* PageNotesArea::panel()
+{
+    if (panel_)
+        return panel_;
+    panel_ = new PageNotesPanel(parts_, this);
+    panel_->hide();
+    addWidget(panel_);
+    setStretchFactor(indexOf(panel_), 0);
+    connect(panel_, &PageNotesPanel::closeRequested, this, [this]() { setPanelOpen(false); });
+    // The width as the reader left it.
+    const QByteArray split = QSettings(viewStateFile(), QSettings::IniFormat).value(kSplitKey).toByteArray();
+    if (split.isEmpty() || !restoreState(split))
+        setSizes({720, 380});
+    return panel_;
+}
 
 QString PageNotesArea::countText(int count)
 {
@@ -163,14 +169,16 @@ void PageNotesArea::setPanelOpen(bool open)
 // without any leaves the whole width to the page.
 void PageNotesArea::showPanel()
 {
-    panel_->setVisible(panelWanted_ && parts_.pageNotes->count() > 0);
+    const bool shown = panelWanted_ && parts_.pageNotes->count() > 0;
+    if (shown || panel_)
+        panel()->setVisible(shown);
 }
 
 void PageNotesArea::remember()
 {
     QSettings saved(viewStateFile(), QSettings::IniFormat);
     saved.setValue(kPanelOpenKey, panelWanted_);
-    if (!panel_->isHidden())
+    if (panel_ && !panel_->isHidden())
         saved.setValue(kSplitKey, saveState());
 }
 
@@ -191,7 +199,7 @@ void PageNotesArea::showNote(const NoteEntry& entry, bool activated)
     if (activated && !isPanelOpen())
         setPanelOpen(true);
     if (isPanelOpen()) {
-        panel_->showEntry(entry);
+        panel()->showEntry(entry);
         return;
     }
     // Closed: the note beside the pointer, as text.

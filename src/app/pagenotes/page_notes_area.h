@@ -28,7 +28,8 @@ public:
     PageNotesArea(const PageNotesParts& parts, QWidget* view, QWidget* shortcutHost, QWidget* parent = nullptr);
     ~PageNotesArea() override;
 
-    PageNotesPanel* panel() const { return panel_; }
+    // The panel of the page's notes, made when it first shows (or is asked for).
+    PageNotesPanel* panel();
     // "1 Notiz zu dieser Seite", "%n Notizen zu dieser Seite"; hidden when
     // the page has none. Clicking it opens or closes the panel.
     QToolButton* countButton() const { return countButton_; }

@@ -183,7 +183,8 @@ QWidget* AppTheme::buildScaffoldWithBackground(QWidget* content)
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(content);
+    if (content)
+        layout->addWidget(content);
     return frame;
 }
 

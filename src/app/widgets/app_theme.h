@@ -136,7 +136,7 @@ public:
     static const LookColors& colors();
 
     // Puts `content` into a frame that fills the window with the opaque white
-    // background.
+    // background (without content: the frame, to build the content in).
     static QWidget* buildScaffoldWithBackground(QWidget* content);
 
     // Registers the bundled "Hind" font; false when it could not be loaded

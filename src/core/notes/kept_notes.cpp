@@ -4,6 +4,7 @@
 #include "core/notes/note_wording.h"
 #include "core/notes/notes_document.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,6 +55,24 @@ void joinHistory(std::vector<NoteWording>& into, const std::vector<NoteWording>&
         into.resize(kHistoryLimit);
 }
 
+// Whether the length qCompress wrote in front of `packed` is one zlib can
+// reach from that many bytes (at most about 1:1032), so that a damaged
+// length cannot make qUncompress reserve gigabytes.
+bool plausibleLength(const QByteArray& packed)
+{
+    const quint32 length = (quint32(uchar(packed[0])) << 24) | (quint32(uchar(packed[1])) << 16)
+        | (quint32(uchar(packed[2])) << 8) | quint32(uchar(packed[3]));
+    return length > 0 && quint64(length) <= quint64(packed.size()) * 1100;
+}
+
+// zlib's fastest level: a save writes the kept notes again after each
+// change on the UI thread, and the higher levels take three times as long
+// there for a text a tenth smaller.
+QString compressedText(const QByteArray& json)
+{
+    return QString::fromLatin1(qCompress(json, 1).toBase64());
+}
+
 } // namespace
 
 QString encodeKeptNotes(const KeptNotes& kept)
@@ -78,16 +97,27 @@ QString encodeKeptNotes(const KeptNotes& kept)
         history.insert(it.key(), list);
     }
     const QJsonObject root{{QStringLiteral("trash"), trash}, {QStringLiteral("history"), history}};
-    return QString::fromLatin1(QJsonDocument(root).toJson(QJsonDocument::Compact).toBase64());
+    return compressedText(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+QString keptTextFromPlainForm(QStringView plain)
+{
+    const auto json = QByteArray::fromBase64Encoding(plain.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!json || json.decoded.isEmpty())
+        return {};
+    return compressedText(json.decoded);
 }
 
 std::optional<KeptNotes> decodeKeptNotes(QStringView text)
 {
-    const auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes)
+    const auto packed = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!packed || packed.decoded.size() < 4 || !plausibleLength(packed.decoded))
+        return std::nullopt;
+    const QByteArray json = qUncompress(packed.decoded);
+    if (json.isEmpty())
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     KeptNotes kept;

@@ -34,10 +34,18 @@ struct KeptNotes {
     bool operator==(const KeptNotes&) const = default;
 };
 
-// The kept notes as one text (Base64 of compact JSON), and back; nullopt for
-// a text that is not such a text.
+// The kept notes as one text, and back; nullopt for a text that is not such
+// a text. The text is Base64 of their compact JSON compressed with zlib
+// (qCompress: its length in four bytes, then the zlib stream): a trash of
+// thousands of notes is mostly markup, which shrinks to a fraction, so a
+// file with a large trash costs little more to decrypt and read.
 QString encodeKeptNotes(const KeptNotes& kept);
 std::optional<KeptNotes> decodeKeptNotes(QStringView text);
+
+// The text above for kept notes held in the earlier, plain form (Base64 of
+// the JSON itself); the empty text when `plain` is no Base64. The JSON is
+// not read, only compressed.
+QString keptTextFromPlainForm(QStringView plain);
 
 // Puts `wording` first in the history of note `id`, keeping kHistoryLimit.
 // A wording the history holds already is not added twice.

@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace kestrova {
@@ -120,10 +121,42 @@ std::vector<std::pair<int, int>> matchRanges(QStringView text, const QStringList
 
 // ---------------------------------------------------------------------------
 // NoteSearch
+//
+// The search texts are held in UTF-8: the search form of most texts is
+// ASCII (diacritics are gone), so this halves them, and a word in UTF-8
+// found in a text in UTF-8 is found at whole characters, as in the text.
 
 namespace {
 
-using Texts = std::deque<QString>;
+using Texts = std::deque<QByteArray>;
+using Words = std::vector<QByteArray>;
+
+QByteArray heldSearchTextOf(const NoteEntry& entry)
+{
+    // toUtf8() reserves room for three bytes a character.
+    QByteArray text = searchTextOf(entry).toUtf8();
+    text.squeeze();
+    return text;
+}
+
+Words heldWords(const QStringList& words)
+{
+    Words held;
+    held.reserve(std::size_t(words.size()));
+    for (const QString& w : words)
+        held.push_back(w.toUtf8());
+    return held;
+}
+
+bool heldTextMatches(const QByteArray& text, const Words& words)
+{
+    const std::string_view in(text.constData(), std::size_t(text.size()));
+    for (const QByteArray& word : words) {
+        if (in.find(std::string_view(word.constData(), std::size_t(word.size()))) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
 
 struct Answer {
     std::uint64_t generation = 0;
@@ -136,16 +169,49 @@ std::shared_ptr<Texts> buildTexts(const NoteEntryList& entries)
 {
     auto texts = std::make_shared<Texts>();
     for (const NoteEntry& e : entries)
-        texts->push_back(searchTextOf(e));
+        texts->push_back(heldSearchTextOf(e));
     return texts;
 }
 
-void answer(const Texts& texts, const QStringList& words, std::vector<char>& flags, int& count)
+// What the search text of an entry is made of, for building the texts on a
+// worker: shares the entry's strings, and leaves out its markup and what is
+// kept beside it.
+struct SearchedParts {
+    QString title, address, comment, date;
+    QStringList tags;
+};
+
+std::vector<SearchedParts> searchedPartsOf(const NoteEntryList& entries)
 {
+    std::vector<SearchedParts> parts;
+    parts.reserve(entries.size());
+    for (const NoteEntry& e : entries)
+        parts.push_back({e.title, e.address, e.comment, e.date, e.tags});
+    return parts;
+}
+
+std::shared_ptr<Texts> buildTexts(const std::vector<SearchedParts>& parts)
+{
+    auto texts = std::make_shared<Texts>();
+    NoteEntry entry;
+    for (const SearchedParts& p : parts) {
+        entry.title = p.title;
+        entry.address = p.address;
+        entry.comment = p.comment;
+        entry.date = p.date;
+        entry.tags = p.tags;
+        texts->push_back(heldSearchTextOf(entry));
+    }
+    return texts;
+}
+
+void answer(const Texts& texts, const QStringList& query, std::vector<char>& flags, int& count)
+{
+    const Words words = heldWords(query);
     flags.assign(texts.size(), 0);
     count = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (searchTextMatches(texts[i], words)) {
+        if (heldTextMatches(texts[i], words)) {
             flags[i] = 1;
             ++count;
         }
@@ -221,14 +287,15 @@ void NoteSearch::onInserted(int first, int count)
         return;
     }
     Texts& texts = mutableTexts();
-    std::vector<QString> fresh;
+    std::vector<QByteArray> fresh;
     fresh.reserve(std::size_t(count));
     for (int i = first; i < first + count; ++i)
-        fresh.push_back(searchTextOf(entries[std::size_t(i)]));
+        fresh.push_back(heldSearchTextOf(entries[std::size_t(i)]));
     if (isActive() && !pending_) {
+        const Words words = heldWords(words_);
         std::vector<char> flags;
-        for (const QString& t : fresh) {
-            const bool hit = searchTextMatches(t, words_);
+        for (const QByteArray& t : fresh) {
+            const bool hit = heldTextMatches(t, words);
             flags.push_back(hit ? 1 : 0);
             count_ += hit ? 1 : 0;
         }
@@ -307,9 +374,9 @@ void NoteSearch::run()
     const std::uint64_t generation = generation_;
     const QStringList words = words_;
     std::shared_ptr<const Texts> texts = textsReady_ ? texts_ : nullptr;
-    std::shared_ptr<const NoteEntryList> entries;
+    std::shared_ptr<const std::vector<SearchedParts>> entries;
     if (!texts)
-        entries = std::make_shared<const NoteEntryList>(source_->entries());
+        entries = std::make_shared<const std::vector<SearchedParts>>(searchedPartsOf(source_->entries()));
     auto job = std::make_shared<Job>();
     job->future = QtConcurrent::run([generation, words, texts, entries]() {
         Answer a;

@@ -12,6 +12,7 @@
 #include "core/notes/note_entry.h"
 #include "core/notes/search_fold.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -98,8 +99,8 @@ private:
     void onRemoved(int first, int count);
     void onReset();
     void run();
-    // Search texts by row; a deque, as new entries come in front.
-    using Texts = std::deque<QString>;
+    // Search texts by row, in UTF-8; a deque, as new entries come in front.
+    using Texts = std::deque<QByteArray>;
     void take(Job& job);
     void apply(std::uint64_t generation, std::shared_ptr<const Texts> texts,
                std::vector<char> flags, int count);

@@ -1,5 +1,6 @@
 #include "core/notes/notes_document_data.h"
 
+#include "core/notes/kept_notes.h"
 #include "core/notes/note_tags.h"
 #include "core/notes/notes_document.h"
 #include "core/notes/own_form_reader.h"
@@ -15,21 +16,29 @@ namespace {
 
 const QString kDataStart = QStringLiteral("\n<div hidden data-kestrova=\"");
 const QString kDataEnd = QStringLiteral("</div>");
+const QString kNotesName = QStringLiteral("notes");
+const QString kKeptName = QStringLiteral("keptz");     // kept_notes.h, compressed
+const QString kKeptPlainName = QStringLiteral("kept"); // the same in its plain form
 
-bool isBase64(QStringView text)
+bool isBase64Char(QChar c)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
-            || u == '/' || u == '=';
-        if (!ok)
-            return false;
-    }
-    return true;
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' || u == '/'
+        || u == '=';
 }
 
-// The last data div of `document` before `end`: its name and text, and
-// where it starts; nullopt when the text there is no data div.
+// Where the run of Base64 characters that ends at `end` starts.
+qsizetype base64RunStart(QStringView text, qsizetype end)
+{
+    qsizetype i = end;
+    while (i > 0 && isBase64Char(text[i - 1]))
+        --i;
+    return i;
+}
+
+// The last data div of `document`: its name and text, and where it starts;
+// nullopt when the document does not end with one. Read backwards from its
+// end, so that each character of a long data text is looked at once.
 struct DataDiv {
     QString name;
     QStringView text;
@@ -39,23 +48,20 @@ std::optional<DataDiv> lastDataDiv(QStringView document)
 {
     if (!document.endsWith(kDataEnd))
         return std::nullopt;
-    const qsizetype at = document.lastIndexOf(kDataStart);
-    if (at < 0)
+    const qsizetype textEnd = document.size() - kDataEnd.size();
+    const qsizetype textFrom = base64RunStart(document, textEnd);
+    const QLatin1String close("\">");
+    if (textFrom < close.size() || document.sliced(textFrom - close.size(), close.size()) != close)
         return std::nullopt;
-    const qsizetype nameFrom = at + kDataStart.size();
-    const qsizetype nameEnd = document.indexOf(QLatin1String("\">"), nameFrom);
-    if (nameEnd < 0)
+    const qsizetype nameEnd = textFrom - close.size();
+    const qsizetype nameFrom = base64RunStart(document, nameEnd);
+    if (nameFrom == nameEnd || nameFrom < kDataStart.size()
+        || document.sliced(nameFrom - kDataStart.size(), kDataStart.size()) != kDataStart)
         return std::nullopt;
     DataDiv d;
     d.name = document.sliced(nameFrom, nameEnd - nameFrom).toString();
-    const qsizetype textFrom = nameEnd + 2;
-    const qsizetype textEnd = document.size() - kDataEnd.size();
-    if (textEnd < textFrom || !isBase64(d.name) || d.name.isEmpty())
-        return std::nullopt;
     d.text = document.sliced(textFrom, textEnd - textFrom);
-    if (!isBase64(d.text))
-        return std::nullopt;
-    d.at = at;
+    d.at = nameFrom - kDataStart.size();
     return d;
 }
 
@@ -101,22 +107,41 @@ void applyNoteData(NoteEntryList& entries, QStringView text)
     }
 }
 
+// The kept notes of both forms as one text. Both are there when a writer
+// that knows only the plain form kept this file's compressed div in front
+// and wrote its own kept notes after it: the two are joined as two writers'
+// (read only then).
+QString joinedKept(const NoteEntryList& entries, const QString& packed, const QString& fromPlain)
+{
+    if (packed.isEmpty() || fromPlain.isEmpty() || packed == fromPlain)
+        return packed.isEmpty() ? fromPlain : packed;
+    QHash<QString, int> live;
+    for (const NoteEntry& e : entries)
+        ++live[e.id];
+    const KeptNotes none;
+    const KeptNotes joined = mergeKeptNotes(none, decodeKeptNotes(packed).value_or(none),
+                                            decodeKeptNotes(fromPlain).value_or(none), live);
+    return joined.empty() ? QString() : encodeKeptNotes(joined);
+}
+
 } // namespace
 
 NotesDocumentData readNotesDocumentData(QString document)
 {
     NotesDocumentData r;
-    QStringView notesText;
-    QString notesHeld; // keeps notesText's characters once the document is cut
+    QString notesHeld; // the notes div's text, kept once the document is cut
+    QString keptPlain; // the kept notes in the plain form of older files
     qsizetype cut = document.size();
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const std::optional<DataDiv> d = lastDataDiv(QStringView(document).first(cut));
         if (!d)
             break;
-        if (d->name == QLatin1String("notes") && notesHeld.isNull())
+        if (d->name == kNotesName && notesHeld.isNull())
             notesHeld = d->text.toString();
-        else if (d->name == QLatin1String("kept") && r.kept.isNull())
+        else if (d->name == kKeptName && r.kept.isNull())
             r.kept = d->text.toString();
+        else if (d->name == kKeptPlainName && keptPlain.isNull())
+            keptPlain = d->text.toString();
         else
             break;
         cut = d->at;
@@ -131,6 +156,8 @@ NotesDocumentData readNotesDocumentData(QString document)
     }
     if (!notesHeld.isEmpty())
         applyNoteData(r.entries, notesHeld);
+    if (!keptPlain.isEmpty())
+        r.kept = joinedKept(r.entries, r.kept, keptTextFromPlainForm(keptPlain));
     r.body = std::move(document);
     return r;
 }
@@ -150,12 +177,13 @@ QString notesDataTrailer(const NoteEntryList& entries, QStringView kept)
             o.insert(QStringLiteral("tags"), QJsonArray::fromStringList(e.tags));
         byId.insert(e.id, o);
     }
+    // The kept notes first: a reader that knows only the plain form stops at
+    // their div and still finds the notes div after it.
     QString out;
-    if (!byId.isEmpty())
-        out += dataDiv(QStringLiteral("notes"),
-                       QString::fromLatin1(QJsonDocument(byId).toJson(QJsonDocument::Compact).toBase64()));
     if (!kept.isEmpty())
-        out += dataDiv(QStringLiteral("kept"), kept);
+        out += dataDiv(kKeptName, kept);
+    if (!byId.isEmpty())
+        out += dataDiv(kNotesName, QString::fromLatin1(QJsonDocument(byId).toJson(QJsonDocument::Compact).toBase64()));
     return out;
 }
 

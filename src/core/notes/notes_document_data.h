@@ -5,11 +5,14 @@
 // A reader that takes the div children of body with an id sees only the
 // live notes in their current wording. What Kestrova keeps beside them
 // follows the last entry, as divs without an id whose text is Base64:
+//   <div hidden data-kestrova="keptz">…</div>  the trash and the earlier
+//       wordings, compressed (kept_notes.h);
 //   <div hidden data-kestrova="notes">…</div>  what each live note carries
 //       beside its markup (edit date, a second wording, its stored tags),
-//       by note id;
-//   <div hidden data-kestrova="kept">…</div>   the trash and the earlier
-//       wordings (kept_notes.h).
+//       by note id, as JSON.
+// Files of earlier versions hold the trash and the wordings uncompressed,
+// as Base64 of their JSON, in <div hidden data-kestrova="kept"> after the
+// notes div; they are read as well and written compressed.
 // A writer that knows nothing of them keeps them when it adds entries in
 // front and drops them when it writes the entries back.
 #include "core/notes/note_entry.h"

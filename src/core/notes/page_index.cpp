@@ -36,12 +36,29 @@ void PageIndex::settle() const
     index_ = building_.takeResult();
 }
 
+namespace {
+
+// The page key of `address`, held once: most addresses are their own key,
+// and then the key shares the entry's text; else a page seen before lends
+// its key.
+QString heldPageKey(const QString& address, const QHash<QString, int>& counts)
+{
+    QString key = pageKey(address);
+    if (key == address)
+        return address;
+    if (const auto seen = counts.constFind(key); seen != counts.constEnd())
+        return seen.key();
+    return key;
+}
+
+} // namespace
+
 PageIndex::Built PageIndex::build(const std::vector<QString>& addresses)
 {
     Built b;
     b.counts.reserve(qsizetype(addresses.size()));
     for (const QString& address : addresses) {
-        QString key = pageKey(address);
+        QString key = heldPageKey(address, b.counts);
         ++b.counts[key];
         b.keys.push_back(std::move(key));
     }
@@ -111,7 +128,7 @@ void PageIndex::inserted(int first, int count)
         return;
     }
     for (int i = 0; i < count; ++i) {
-        QString key = pageKey(entries[std::size_t(first + i)].address);
+        QString key = heldPageKey(entries[std::size_t(first + i)].address, index_.counts);
         ++index_.counts[key];
         index_.keys.insert(index_.keys.begin() + first + i, std::move(key));
     }

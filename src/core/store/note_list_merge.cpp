@@ -125,11 +125,16 @@ ListChanges listChanges(const NoteEntryList& before, const NoteEntryList& now)
     twins.unite(twinIdsOf(now));
     const std::vector<QString> a = identitiesOf(before, twins);
     const std::vector<QString> b = identitiesOf(now, twins);
-    const QSet<QString> inA(a.begin(), a.end());
+    const Positions inA = positionsOf(a);
     const QSet<QString> inB(b.begin(), b.end());
     ListChanges c;
-    for (const QString& k : b)
-        c.gained += inA.contains(k) ? 0 : 1;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const std::optional<std::size_t> was = find(inA, b[i]);
+        if (!was)
+            ++c.gained;
+        else if (!sameStanding(before[*was], now[i]))
+            ++c.changed;
+    }
     for (const QString& k : a)
         c.lost += inB.contains(k) ? 0 : 1;
     return c;
@@ -193,6 +198,7 @@ NotesDocumentMerge mergeNotesDocumentTexts(const QString& base, const QString& m
     const ListChanges againstTheirs = listChanges(t.entries, lists.entries);
     r.added = againstTheirs.gained;
     r.removed = againstTheirs.lost;
+    r.changed = againstTheirs.changed;
     r.mine = listChanges(m.entries, lists.entries);
     r.document = notesDocumentOf(lists.entries, lists.theirsIntact ? lists.inFront : 0,
                                  lists.theirsIntact ? &t.body : nullptr, r.kept);

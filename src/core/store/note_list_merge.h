@@ -34,11 +34,13 @@ struct NoteListMerge {
 
 NoteListMerge mergeNoteLists(const NoteEntryList& base, const NoteEntryList& mine, const NoteEntryList& theirs);
 
-// How many entries of `now` the list `before` lacks, and how many of
-// `before` are gone from `now`, by identity.
+// How many entries of `now` the list `before` lacks, how many of `before`
+// are gone from `now`, and how many stand in both but changed (another
+// wording, a second wording, other tags), by identity.
 struct ListChanges {
     int gained = 0;
     int lost = 0;
+    int changed = 0;
 };
 ListChanges listChanges(const NoteEntryList& before, const NoteEntryList& now);
 
@@ -52,6 +54,7 @@ struct NotesDocumentMerge {
     QString kept;
     int added = 0;   // entries the result has beyond theirs
     int removed = 0; // entries of theirs the result lacks
+    int changed = 0; // entries of theirs the result changed
     ListChanges mine; // the result against mine
 };
 NotesDocumentMerge mergeNotesDocumentTexts(const QString& base, const QString& mine, const QString& theirs);

@@ -85,15 +85,18 @@ const KeptNotes& NotesStore::kept() const
 KeptNotes& NotesStore::keptForChange()
 {
     kept();
-    keptText_.clear(); // written from kept_ from now on
+    keptText_.clear();
+    keptTextStale_ = true; // written from kept_ when next asked for
     return *kept_;
 }
 
 QString NotesStore::keptText() const
 {
-    if (!kept_)
-        return keptText_;
-    return kept_->empty() ? QString() : encodeKeptNotes(*kept_);
+    if (keptTextStale_) {
+        keptText_ = kept_->empty() ? QString() : encodeKeptNotes(*kept_);
+        keptTextStale_ = false;
+    }
+    return keptText_;
 }
 
 // ---- Changing the list ------------------------------------------------------------
@@ -129,6 +132,7 @@ void NotesStore::resetList(NoteEntryList entries, CommentIndex index, QString bo
     bodyWrittenBack_ = false;
     keptText_ = std::move(kept);
     kept_.reset();
+    keptTextStale_ = false;
     ids_.clear();
     ids_.reserve(qsizetype(entries_.size()));
     for (const NoteEntry& e : entries_)
@@ -139,7 +143,8 @@ void NotesStore::resetList(NoteEntryList entries, CommentIndex index, QString bo
 
 int NotesStore::takeMerge(NotesDocumentMerge m)
 {
-    const int fresh = listChanges(entries_, m.entries).gained;
+    const ListChanges taken = listChanges(entries_, m.entries);
+    const int fresh = taken.gained + taken.changed;
     CommentIndex index = commentIndexOf(m.entries);
     resetList(std::move(m.entries), std::move(index), std::move(m.body), m.inFront, std::move(m.kept));
     return fresh;
@@ -666,7 +671,8 @@ void NotesStore::applyCheck(const QString& path, LoadedNotes& r)
     base_ = {r.document, r.identity, true};
     version_ = r.version;
     if (!hasUnsavedChanges()) {
-        const int fresh = listChanges(entries_, r.entries).gained;
+        const ListChanges taken = listChanges(entries_, r.entries);
+        const int fresh = taken.gained + taken.changed;
         resetList(std::move(r.entries), std::move(r.comments), std::move(r.body), 0, std::move(r.kept));
         savedRevision_ = revision_;
         Q_EMIT merged(fresh);

@@ -243,7 +243,8 @@ Q_SIGNALS:
     void saved(const QString& path);
     void saveFailed(const QString& path, const QString& error);
     // Entries written by someone else were taken from the file; newEntries
-    // is how many entries the list did not show before.
+    // is how many notes the list did not show before or showed otherwise
+    // (edited, with a second wording, other tags).
     void merged(int newEntries);
     // The entry at `index` changed in place (edit); the trash or the
     // histories changed.
@@ -311,9 +312,12 @@ private:
     bool bodyWrittenBack_ = false;
     // The rest of the list from now on written back.
     void writeBackFrom(std::size_t start);
-    // The kept notes: as read (their text), parsed when first needed.
-    QString keptText_;
+    // The kept notes: as read (their text), parsed when first needed; after
+    // a change the text is written again from kept_ when next asked for
+    // (keptTextStale_), once per change.
+    mutable QString keptText_;
     mutable std::optional<KeptNotes> kept_;
+    mutable bool keptTextStale_ = false;
     quint64 revision_ = 0;
     quint64 savedRevision_ = 0;
     bool replaced_ = false; // adoptDocument: the next save writes without merging

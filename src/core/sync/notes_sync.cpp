@@ -469,7 +469,7 @@ bool Sync::attempt()
     if (!remoteExists && !local_.exists)
         failWith(QCoreApplication::translate("Sync", "Die Notizdatei gibt es weder hier noch auf dem Server."));
     QByteArray result;
-    int notesIn = 0, removedIn = 0, notesOut = 0, removedOut = 0;
+    int notesIn = 0, removedIn = 0, notesOut = 0, removedOut = 0, changedIn = 0, changedOut = 0;
     if (!remoteExists) {
         // Nothing there (first sync, or removed on the server): the local file goes up as it is.
         notesOut = entryChanges(QString(), localDoc).gained;
@@ -481,6 +481,7 @@ bool Sync::attempt()
         const EntryChanges in = entryChanges(local_.exists ? keys_.read(local_.bytes) : QString(), remoteDoc);
         notesIn = in.gained;
         removedIn = in.lost;
+        changedIn = in.changed;
         result = remote;
         lastEtag_ = remoteEtag;
     } else if (remoteUnchanged) {
@@ -488,6 +489,7 @@ bool Sync::attempt()
         const EntryChanges out = entryChanges(remoteDoc, localDoc);
         notesOut = out.gained;
         removedOut = out.lost;
+        changedOut = out.changed;
         if (!upload(result, true, remoteEtag))
             return false;
     } else {
@@ -495,6 +497,7 @@ bool Sync::attempt()
         const ThreeWayMerge merged = mergeNotesDocuments(baseDoc_.document, localDoc, remoteDoc);
         notesIn = merged.mine.gained;
         removedIn = merged.mine.lost;
+        changedIn = merged.mine.changed;
         if (merged.sameAsTheirs()) {
             result = remote;
             lastEtag_ = remoteEtag;
@@ -502,6 +505,7 @@ bool Sync::attempt()
             result = keys_.write(merged.document, remoteKey);
             notesOut = merged.added;
             removedOut = merged.removed;
+            changedOut = merged.changed;
             if (!upload(result, true, remoteEtag))
                 return false;
         }
@@ -511,6 +515,8 @@ bool Sync::attempt()
     report_.removedIn = removedIn;
     report_.notesOut = notesOut;
     report_.removedOut = removedOut;
+    report_.changedIn = changedIn;
+    report_.changedOut = changedOut;
     finish(result, lastEtag_);
     return true;
 }

@@ -3,8 +3,9 @@
 //
 // The first sync of a link probes the server (server_probe.h) and keeps
 // what it found with the link. A server that neither enforces locks nor
-// honours If-Match on tags that tell every change is refused: the sync
-// fails before it writes anything, here or there.
+// honours If-Match on tags that tell every change, also against a write
+// racing another, is refused: the sync fails before it writes anything,
+// here or there.
 //
 // While the notes file stands exactly as the last sync left it (its stamp),
 // a sync first reads the remote copy (with If-None-Match where the server's
@@ -82,6 +83,8 @@ struct SyncReport {
     int notesOut = 0;         // entries the remote copy gained
     int removedIn = 0;        // entries the local file lost (removed elsewhere)
     int removedOut = 0;       // entries the remote copy lost (removed here)
+    int changedIn = 0;        // notes the local file holds changed (edited elsewhere)
+    int changedOut = 0;       // notes the remote copy holds changed (edited here)
     bool uploaded = false;
     bool localWritten = false;
     bool localCreated = false;

@@ -16,7 +16,7 @@ ServerSafety ServerTraits::safety() const
         return ServerSafety::unknown;
     if (locking)
         return ServerSafety::locks;
-    if (ifMatchHonoured && tagsTellChanges())
+    if (ifMatchHonoured && ifMatchHoldsRacing && tagsTellChanges())
         return ServerSafety::conditional;
     return ServerSafety::unsafe;
 }
@@ -48,6 +48,9 @@ QString serverSafetyText(const ServerTraits& t, Detail detail)
     else if (!t.strongEtags)
         why = QCoreApplication::translate("Sync", "dieser Server nennt beim Lesen keine starken ETags und bietet "
                                                   "keine Sperren an");
+    else if (!t.etagsCollide && !t.ifMatchHoldsRacing)
+        why = QCoreApplication::translate("Sync", "dieser Server nimmt zwei gleichzeitige Schreibvorgänge auf "
+                                                  "dieselbe Fassung beide an und bietet keine Sperren an");
     else
         why = QCoreApplication::translate("Sync", "dieser Server gibt zwei Fassungen gleicher Größe aus derselben "
                                                   "Sekunde dasselbe ETag und bietet keine Sperren an");
@@ -149,6 +152,7 @@ private:
         return send("HEAD").etag;
     }
     void probeTags(ServerTraits& t);
+    bool ifMatchHoldsRacing();
     void probeLocks(ServerTraits& t);
 
     WebDavClient& client_;
@@ -169,6 +173,9 @@ ServerTraits Probe::run()
     const DavAnswer wrong = send("PUT", {{"If-Match", "\"kestrova-no-such-tag\""}}, content());
     t.ifMatchHonoured = wrong.status == 412;
     probeLocks(t);
+    // Only where it decides whether the sync may write.
+    if (!t.locking && t.ifMatchHonoured && t.tagsTellChanges())
+        t.ifMatchHoldsRacing = ifMatchHoldsRacing();
     t.probed = true;
     return t;
 }
@@ -191,6 +198,35 @@ void Probe::probeTags(ServerTraits& t)
         const QByteArray second = tagAfterWrite(content());
         t.etagsCollide = etagsMatchWeakly(first, second);
     }
+}
+
+// One PUT with If-Match on the scratch file's tag stands at the server, its
+// headers sent and its body held back, while a second one with the same tag
+// is sent. Taking both loses a write: false. The second refused (412), or
+// kept waiting until the first is done, or the first refused once its body
+// is in: true.
+bool Probe::ifMatchHoldsRacing()
+{
+    QByteArray tag = send("HEAD").etag;
+    if (etagIsWeak(tag)) {
+        QThread::msleep(1100); // a tag of a file written in this second
+        tag = send("HEAD").etag;
+    }
+    if (tag.isEmpty() || etagIsWeak(tag))
+        return false;
+    const WebDavClient::Headers ifMatch{{"If-Match", tag}};
+    const std::shared_ptr<WebDavClient::HeldPut> first = client_.startHeldPut(scratch_, ifMatch, content(), 3000);
+    QThread::msleep(300); // for the server to take in the first one's headers
+    RequestLimits brief = syncRequestLimits();
+    brief.deadlineMs = 3000;
+    brief.idleMs = 3000;
+    const DavAnswer second = client_.request("PUT", scratch_, ifMatch, content(), brief);
+    const DavAnswer firstAnswer = client_.finishHeldPut(first);
+    if (!firstAnswer.answered)
+        throw ProbeStopped{firstAnswer};
+    if (!second.answered || second.status == 412)
+        return success(firstAnswer);
+    return success(second) && firstAnswer.status == 412;
 }
 
 void Probe::probeLocks(ServerTraits& t)

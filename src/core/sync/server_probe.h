@@ -5,7 +5,12 @@
 //   - whether a GET answers a strong ETag;
 //   - whether two writes of equal size right after one another get one tag
 //     (tags made of the modification second and the size do);
-//   - whether a PUT with a wrong If-Match is refused;
+//   - whether a PUT with a wrong If-Match is refused, and whether If-Match
+//     still holds when two writes race: one PUT stands at the server with its
+//     headers checked and its body held back while another with the same
+//     tag is written (a server that checks the tag before it reads the body
+//     and then writes whatever comes takes both, and the second writer's
+//     notes are gone although it read its write back);
 //   - whether LOCK excludes a second LOCK and a write without the token,
 //     whether a write naming a lock given back is refused, and whether a
 //     short lock runs out by itself.
@@ -24,7 +29,7 @@ struct DavAnswer;
 enum class ServerSafety {
     unknown,      // not probed yet
     locks,        // exclusive locks that the server enforces
-    conditional,  // If-Match on strong tags that do not collide
+    conditional,  // If-Match on strong tags that do not collide, holding against a racing write
     unsafe,       // neither: writing could lose another machine's notes
 };
 
@@ -33,6 +38,7 @@ struct ServerTraits {
     bool strongEtags = false;
     bool etagsCollide = false;
     bool ifMatchHonoured = false;
+    bool ifMatchHoldsRacing = false; // a write racing another with the same If-Match is refused
     bool locking = false;
     std::optional<bool> locksExpire; // nullopt: the server grants only long locks, not waited for
     bool givenBackTokenRefused = false; // a write naming a lock that was given back is refused

@@ -72,10 +72,15 @@ std::optional<SyncLink> SyncLinkStore::find(const QString& notesFile) const
     link.server.strongEtags = jsonIsTrue(jsonMember(server, "strongEtags"));
     link.server.etagsCollide = jsonIsTrue(jsonMember(server, "etagsCollide"));
     link.server.ifMatchHonoured = jsonIsTrue(jsonMember(server, "ifMatchHonoured"));
+    link.server.ifMatchHoldsRacing = jsonIsTrue(jsonMember(server, "ifMatchHoldsRacing"));
     link.server.locking = jsonIsTrue(jsonMember(server, "locking"));
     link.server.givenBackTokenRefused = jsonIsTrue(jsonMember(server, "givenBackTokenRefused"));
     if (const nlohmann::json& e = jsonMember(server, "locksExpire"); e.is_boolean())
         link.server.locksExpire = e.get<bool>();
+    // A server without locks probed before racing writes were tried is
+    // probed again before the next write.
+    if (!link.server.locking && !jsonMember(server, "ifMatchHoldsRacing").is_boolean())
+        link.server.probed = false;
     if (link.folderUrl.isEmpty())
         return std::nullopt;
     return link;
@@ -141,6 +146,7 @@ void SyncLinkStore::put(const QString& notesFile, const SyncLink& link, Base bas
         server["strongEtags"] = link.server.strongEtags;
         server["etagsCollide"] = link.server.etagsCollide;
         server["ifMatchHonoured"] = link.server.ifMatchHonoured;
+        server["ifMatchHoldsRacing"] = link.server.ifMatchHoldsRacing;
         server["locking"] = link.server.locking;
         server["givenBackTokenRefused"] = link.server.givenBackTokenRefused;
         if (link.server.locksExpire)

@@ -2,6 +2,7 @@
 
 #include "core/notes/entry_counts.h"
 #include "core/notes/notes_document.h"
+#include "core/notes/notes_document_data.h"
 #include "core/notes/own_form_reader.h"
 #include "core/store/note_list_merge.h"
 
@@ -11,17 +12,6 @@
 
 namespace kestrova {
 namespace {
-
-EntryChanges changesAgainst(HtmlCounts from, const NoteEntryList& to)
-{
-    EntryChanges c;
-    for (const NoteEntry& e : to)
-        if (!takeOne(from, e.html()))
-            ++c.gained;
-    for (int n : std::as_const(from))
-        c.lost += n;
-    return c;
-}
 
 // The entries put in front of `tail` to make `whole`, when `whole` is
 // exactly such entries (in the plain form adding writes) followed by `tail`.
@@ -79,7 +69,8 @@ ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, cons
     m.document = std::move(merged.document);
     m.added = merged.added;
     m.removed = merged.removed;
-    m.mine = {merged.mine.gained, merged.mine.lost};
+    m.changed = merged.changed;
+    m.mine = {merged.mine.gained, merged.mine.lost, merged.mine.changed};
     m.asTheirs = m.document == theirs;
     return m;
 }
@@ -90,8 +81,11 @@ EntryChanges entryChanges(const QString& from, const QString& to)
         return {};
     if (std::optional<NoteEntryList> front = entriesInFront(to, from))
         return {int(front->size()), 0};
-    const NoteEntryList fromEntries = splitNotesDocument(from);
-    return changesAgainst(countByHtml(fromEntries), splitNotesDocument(to));
+    // By identity, with what each note keeps beside its entry: an edit is
+    // a change, not a removal and an addition.
+    const ListChanges c =
+        listChanges(readNotesDocumentData(from).entries, readNotesDocumentData(to).entries);
+    return {c.gained, c.lost, c.changed};
 }
 
 } // namespace kestrova

@@ -10,16 +10,20 @@
 
 namespace kestrova {
 
-// How many entries `to` has beyond `from`, and how many of `from` it lacks.
+// How many notes `to` has beyond `from`, how many of `from` it lacks, and
+// how many of `from` it holds changed (edited, with a second wording, other
+// tags), by the notes' identities.
 struct EntryChanges {
     int gained = 0;
     int lost = 0;
+    int changed = 0;
 };
 
 struct ThreeWayMerge {
     QString document;   // the merged list
     int added = 0;      // entries the result has beyond `theirs`
     int removed = 0;    // entries of `theirs` the result lacks
+    int changed = 0;    // entries of `theirs` the result holds changed
     EntryChanges mine;  // the result against `mine`
     // The result is `theirs` as it stands. Counting entries does not tell:
     // an edit or a change of tags keeps every entry where it was.
@@ -35,8 +39,8 @@ struct ThreeWayMerge {
 // base (what adding does), only those are read.
 ThreeWayMerge mergeNotesDocuments(const QString& base, const QString& mine, const QString& theirs);
 
-// The entries `to` gained and lost against `from`; when `to` is only
-// entries put in front of `from`, only those are read.
+// The notes `to` gained, lost and changed against `from`; when `to` is
+// only entries put in front of `from`, only those are read.
 EntryChanges entryChanges(const QString& from, const QString& to);
 
 } // namespace kestrova

@@ -7,9 +7,13 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QIODevice>
+#include <QTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <cstring>
 
 namespace kestrova {
 
@@ -30,8 +34,7 @@ WebDavClient::WebDavClient(const QString& user, const QString& password, Request
 
 WebDavClient::~WebDavClient() = default;
 
-DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const Headers& headers,
-                                const QByteArray& body)
+QNetworkRequest WebDavClient::prepared(const QUrl& url, const Headers& headers, bool hasBody) const
 {
     QNetworkRequest req(url);
     req.setRawHeader("Authorization", authorization_);
@@ -39,9 +42,15 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto& [name, value] : headers)
         req.setRawHeader(name, value);
-    if (!body.isNull() && !req.hasRawHeader("Content-Type"))
+    if (hasBody && !req.hasRawHeader("Content-Type"))
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    return req;
+}
 
+DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const Headers& headers,
+                                const QByteArray& body, std::optional<RequestLimits> limits)
+{
+    const QNetworkRequest req = prepared(url, headers, !body.isNull());
     QNetworkReply* reply = nullptr;
     if (method == "GET")
         reply = net_->get(req);
@@ -52,8 +61,11 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     else
         reply = net_->sendCustomRequest(req, method, body);
     const std::unique_ptr<QNetworkReply> owned(reply);
-    BoundedResult bounded = waitForReply(*reply, limits_);
+    return answerOf(method, *reply, waitForReply(*reply, limits.value_or(limits_)));
+}
 
+DavAnswer WebDavClient::answerOf(const QByteArray& method, QNetworkReply& reply, BoundedResult bounded) const
+{
     DavAnswer a;
     if (bounded.stopped()) {
         const bool refused = bounded.failure == BoundFailure::tooLarge || bounded.failure == BoundFailure::outOfMemory;
@@ -61,26 +73,26 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
         a.transportError = mask_.apply(bounded.error);
         return a;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int code = int(reply->error());
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = int(reply.error());
     const bool transport = (code >= 1 && code <= 99) || (code >= 101 && code <= 199);
     if (!status.isValid() || transport) {
         a.failure = DavAnswer::Failure::transport;
-        a.transportError = mask_.apply(reply->errorString());
+        a.transportError = mask_.apply(reply.errorString());
         return a;
     }
     a.status = status.toInt();
     a.body = std::move(bounded.body);
-    a.etag = reply->rawHeader("ETag").trimmed();
-    a.lockToken = reply->rawHeader("Lock-Token").trimmed();
-    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+    a.etag = reply.rawHeader("ETag").trimmed();
+    a.lockToken = reply.rawHeader("Lock-Token").trimmed();
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
         if (name.compare("DAV", Qt::CaseInsensitive) == 0)
             a.dav += (a.dav.isEmpty() ? QByteArray() : QByteArrayLiteral(",")) + value;
     }
-    a.location = QString::fromUtf8(reply->rawHeader("Location"));
-    if (reply->hasRawHeader("Content-Length")) {
+    a.location = QString::fromUtf8(reply.rawHeader("Location"));
+    if (reply.hasRawHeader("Content-Length")) {
         bool ok = false;
-        const qint64 n = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+        const qint64 n = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
         if (ok)
             a.contentLength = n;
     }
@@ -92,6 +104,77 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     }
     a.answered = true;
     return a;
+}
+
+// The body of a held PUT: its first byte at once, the rest once released.
+class HeldBody : public QIODevice {
+public:
+    explicit HeldBody(QByteArray bytes)
+        : bytes_(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    void release()
+    {
+        released_ = true;
+        Q_EMIT readyRead();
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return ready() + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return at_ >= bytes_.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, ready());
+        std::memcpy(data, bytes_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 ready() const { return (released_ ? bytes_.size() : std::min<qint64>(1, bytes_.size())) - at_; }
+
+    QByteArray bytes_;
+    qint64 at_ = 0;
+    bool released_ = false;
+};
+
+class WebDavClient::HeldPut {
+public:
+    explicit HeldPut(QByteArray bytes)
+        : body(std::move(bytes))
+    {
+    }
+    HeldBody body;
+    std::unique_ptr<QNetworkReply> reply; // goes before the body it reads
+};
+
+std::shared_ptr<WebDavClient::HeldPut> WebDavClient::startHeldPut(const QUrl& url, const Headers& headers,
+                                                                  const QByteArray& body, int sentWithinMs)
+{
+    auto held = std::make_shared<HeldPut>(body);
+    QNetworkRequest req = prepared(url, headers, true);
+    req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    held->reply.reset(net_->put(req, &held->body));
+    QEventLoop loop;
+    QObject::connect(held->reply.get(), &QNetworkReply::uploadProgress, &loop, [&loop](qint64 sent, qint64) {
+        if (sent > 0)
+            loop.quit();
+    });
+    QObject::connect(held->reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(sentWithinMs, &loop, &QEventLoop::quit);
+    if (!held->reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return held;
+}
+
+DavAnswer WebDavClient::finishHeldPut(const std::shared_ptr<HeldPut>& put)
+{
+    put->body.release();
+    return answerOf("PUT", *put->reply, waitForReply(*put->reply, limits_));
 }
 
 bool davAnnouncesLocking(const QByteArray& davHeader)

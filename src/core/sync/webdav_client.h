@@ -14,6 +14,7 @@
 // deadline or that stays silent for the idle time is given up. A failure
 // while reading (even std::bad_alloc) becomes a failure of the answer;
 // nothing is thrown out of the event loop that waits for it.
+#include "core/net/bounded_reply.h"
 #include "core/net/request_limits.h"
 #include "core/net/secret_mask.h"
 
@@ -27,6 +28,8 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 
 namespace kestrova {
 
@@ -62,10 +65,23 @@ public:
     WebDavClient(const WebDavClient&) = delete;
     WebDavClient& operator=(const WebDavClient&) = delete;
 
+    // `limits`: this request's own, instead of the client's.
     DavAnswer request(const QByteArray& method, const QUrl& url, const Headers& headers = {},
-                      const QByteArray& body = {});
+                      const QByteArray& body = {}, std::optional<RequestLimits> limits = std::nullopt);
+
+    // A PUT that stands at the server between its headers and its body: the
+    // headers and the body's first byte go out at once (waited for up to
+    // `sentWithinMs`), the rest only with finishHeldPut(), which waits for
+    // the answer. For the probe's test of a write racing another.
+    class HeldPut;
+    std::shared_ptr<HeldPut> startHeldPut(const QUrl& url, const Headers& headers, const QByteArray& body,
+                                          int sentWithinMs);
+    DavAnswer finishHeldPut(const std::shared_ptr<HeldPut>& put);
 
 private:
+    QNetworkRequest prepared(const QUrl& url, const Headers& headers, bool hasBody) const;
+    DavAnswer answerOf(const QByteArray& method, QNetworkReply& reply, BoundedResult bounded) const;
+
     std::unique_ptr<QNetworkAccessManager> net_;
     QByteArray authorization_;
     SecretMask mask_; // keeps the credentials out of the texts of failures

@@ -216,6 +216,16 @@ void TestNoteHistory::changedCardStaysCurrent()
     QVERIFY(f.notes().changes()->editEntryAt(0, std::nullopt, QStringLiteral("oben")));
     QCOMPARE(list->currentIndex().row(), 1);
     QCOMPARE(store->entries()[1].comment, QStringLiteral("darunter"));
+
+    // The list taken from the file again (another writer's note in front):
+    // the same note stays current where it now stands.
+    list->setFocus();
+    store->adoptDocument(buildNoteEntry(day(9), QStringLiteral("http://neu.example/"), QStringLiteral("N"),
+                                        QStringLiteral("neu"))
+                         + store->document());
+    QCoreApplication::processEvents();
+    QCOMPARE(list->currentIndex().row(), 2);
+    QCOMPARE(store->entries()[2].comment, QStringLiteral("darunter"));
 }
 
 QTEST_MAIN(TestNoteHistory)

@@ -331,6 +331,7 @@ private Q_SLOTS:
     void aClickOnAMarkShowsItsNoteAndNeverFollowsTheLink();
     void theMarksAreListedAsTextAndReachedByKey();
     void panelCountFollowsANoteAddedByTheCli();
+    void thePanelIsMadeWhenItFirstShowsAtTheWidthItWasLeft();
 };
 
 void TestPageNotes::quotesAreMarkedWhereTheyStandAndMissingOnesListed()
@@ -856,6 +857,43 @@ void TestPageNotes::panelCountFollowsANoteAddedByTheCli()
     QVERIFY(PageNotesArea(PageNotesParts{p.notes(), p.state->notesStore(), p.state->notes(), p.state->publisher(), nullptr},
                           nullptr, nullptr)
                 .isPanelOpen());
+}
+
+void TestPageNotes::thePanelIsMadeWhenItFirstShowsAtTheWidthItWasLeft()
+{
+    PageFixture p;
+    QVERIFY(p.startUp());
+    p.addNote(QStringLiteral("/zitate"), q("Meinung"));
+    QVERIFY(p.open(QStringLiteral("/zitate")));
+    const PageNotesParts parts{p.notes(), p.state->notesStore(), p.state->notes(), p.state->publisher(), nullptr};
+    // A widget in the web view's place: the areas here leave the real one alone.
+    auto areaOnItsOwn = [&parts]() {
+        auto area = std::make_unique<PageNotesArea>(parts, new QWidget(), nullptr);
+        area->resize(1100, 600);
+        area->show();
+        return area;
+    };
+    QList<int> left;
+    {
+        std::unique_ptr<PageNotesArea> area = areaOnItsOwn();
+        // Closed, there is no panel yet.
+        QVERIFY(!area->findChild<PageNotesPanel*>());
+        area->setPanelOpen(true);
+        QVERIFY(area->panel()->isVisible());
+        area->setSizes({600, 500});
+        left = area->sizes();
+        Q_EMIT area->splitterMoved(left.value(0), 1);
+    }
+    QCOMPARE(left.size(), 2);
+    // The next start shows it open, as wide as it was.
+    std::unique_ptr<PageNotesArea> area = areaOnItsOwn();
+    QVERIFY(area->findChild<PageNotesPanel*>());
+    QTRY_VERIFY_WITH_TIMEOUT(area->panel()->isVisible(), kWait);
+    QCOMPARE(area->sizes().value(1), left.value(1));
+    // Closed on a page without notes: nothing shows, and no panel is made.
+    area->setPanelOpen(false);
+    QVERIFY(p.open(QStringLiteral("/welcome")));
+    QVERIFY(!areaOnItsOwn()->findChild<PageNotesPanel*>());
 }
 
 QTEST_MAIN(TestPageNotes)

@@ -66,7 +66,11 @@ TEST(NoteSearch, MatchingRules)
 {
     const NoteEntry koeln = entry("\"Köln am Rhein\"", "https://example.org/dom", "Viele GRÜSSE vom Dom");
     const NoteEntry gruesse = entry("\"Brief\"", "https://example.org/brief", "Herzliche Grüße, Ihr Team");
-    const NoteEntry cafe = entry("\"Café\"", "https://example.org/kaffee", "ﬁne Auswahl", "01.02.2023");
+    const NoteEntry cafe = entry("\"Café\"", "https://example.org/kaffee", "ﬁne Auswahl – Ελλάδα, 東京", "01.02.2023");
+    // The live search holds its texts in a form of its own: the same rules.
+    ListSource source;
+    source.list = {koeln, gruesse, cafe};
+    NoteSearch search(&source);
     const struct {
         const char* query;
         std::vector<bool> expected;   // koeln, gruesse, cafe
@@ -87,11 +91,19 @@ TEST(NoteSearch, MatchingRules)
         {"example.org/brief", {false, true, false}},
         {"01.02.2023", {false, false, true}},              // the date
         {"nirgends", {false, false, false}},              // no match
+        {"ΕΛΛΆΔΑ", {false, false, true}},                 // beyond Latin: case and accents too
+        {"λαδ", {false, false, true}},
+        {"京", {false, false, true}},
+        {"– 東", {false, false, true}},
+        {"京都", {false, false, false}},
     };
     for (const auto& c : cases) {
         const QStringList words = searchWords(q(c.query));
         const std::vector<bool> got{noteMatches(koeln, words), noteMatches(gruesse, words), noteMatches(cafe, words)};
         EXPECT_EQ(got, c.expected) << "query: " << c.query;
+        search.setQuery(q(c.query));
+        const std::vector<bool> live{search.matches(0), search.matches(1), search.matches(2)};
+        EXPECT_EQ(live, c.expected) << "live query: " << c.query;
     }
 }
 

@@ -180,7 +180,9 @@ TEST_F(NotesStoreChangesTest, SaveKeepsEveryWordingWhenAnotherWriterEditedMeanwh
     ASSERT_TRUE(here.removeEntryAt(1));
     QSignalSpy merged(&here, &NotesStore::merged);
     ASSERT_TRUE(save(here));
-    EXPECT_EQ(merged.count(), 1);
+    ASSERT_EQ(merged.count(), 1);
+    // Taken over: "zwei" back, and "eins" with a second wording.
+    EXPECT_EQ(merged.first().first().toInt(), 2);
     // "zwei" edited there beats its removal here; "eins" has two wordings.
     EXPECT_EQ(notes(here.entries()), (QStringList{"eins hier", "zwei dort"}));
     ASSERT_TRUE(here.entries()[0].hasOtherWording());

@@ -14,11 +14,11 @@
 namespace kestrova::test {
 namespace {
 
-class NotesSyncTest : public ::testing::TestWithParam<bool> {
+class NotesSyncTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<WebDavServer>(WebDavServer::Options{GetParam()});
+        server = std::make_unique<WebDavServer>();
         ASSERT_TRUE(server->start()) << server->output().toStdString() << server->errorLog().toStdString();
     }
     QByteArray remoteBytes() const { return server->fileBytes(kNotesName); }
@@ -27,12 +27,8 @@ protected:
     std::unique_ptr<WebDavServer> server;
 };
 
-// With and without locks on the server (without them, writes are guarded by
-// If-Match alone, and weak ETags right after a write are waited out).
-INSTANTIATE_TEST_SUITE_P(Locking, NotesSyncTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "withLocks" : "withoutLocks"; });
 
-TEST_P(NotesSyncTest, RemovalPropagatesAndStaysRemoved)
+TEST_F(NotesSyncTest, RemovalPropagatesAndStaysRemoved)
 {
     Home a(*server), b(*server);
     for (const char* n : {"one", "two", "three"})
@@ -67,7 +63,7 @@ TEST_P(NotesSyncTest, RemovalPropagatesAndStaysRemoved)
     EXPECT_TRUE(a.notes().contains(QStringLiteral("five")));
 }
 
-TEST_P(NotesSyncTest, ServerStoppedMidSyncLosesNothingAndTheNextSyncCompletes)
+TEST_F(NotesSyncTest, ServerStoppedMidSyncLosesNothingAndTheNextSyncCompletes)
 {
     Home a(*server);
     a.add(QStringLiteral("kept"));
@@ -98,7 +94,7 @@ TEST_P(NotesSyncTest, ServerStoppedMidSyncLosesNothingAndTheNextSyncCompletes)
     EXPECT_EQ(remoteNotes(), (QSet<QString>{QStringLiteral("kept"), QStringLiteral("while-down")}));
 }
 
-TEST_P(NotesSyncTest, ACopyUnderAnotherKeyTextIsNeitherMergedNorOverwritten)
+TEST_F(NotesSyncTest, ACopyUnderAnotherKeyTextIsNeitherMergedNorOverwritten)
 {
     Home a(*server);
     a.add(QStringLiteral("mine"));
@@ -116,7 +112,7 @@ TEST_P(NotesSyncTest, ACopyUnderAnotherKeyTextIsNeitherMergedNorOverwritten)
     EXPECT_EQ(a.bytes(), local);
 }
 
-TEST_P(NotesSyncTest, ServerAnswersGetTheirOwnMessagesWithoutTheSecret)
+TEST_F(NotesSyncTest, ServerAnswersGetTheirOwnMessagesWithoutTheSecret)
 {
     Home a(*server);
     a.add(QStringLiteral("x"));
@@ -151,12 +147,11 @@ TEST_P(NotesSyncTest, ServerAnswersGetTheirOwnMessagesWithoutTheSecret)
     EXPECT_FALSE(QFile::exists(server->dataDir() + QLatin1Char('/') + kNotesName));
 }
 
-TEST_P(NotesSyncTest, FolderCheckSaysWhatWorks)
+TEST_F(NotesSyncTest, FolderCheckSaysWhatWorks)
 {
     FolderCheck c = checkSyncFolder(server->folderUrl(), WebDavServer::kUser, WebDavServer::kPassword);
     EXPECT_TRUE(c.ok) << c.message.toStdString();
-    const QString words = GetParam() ? QStringLiteral("sicher (Sperren)") : QStringLiteral("sicher (bedingtes Schreiben)");
-    EXPECT_TRUE(c.message.contains(words)) << c.message.toStdString();
+    EXPECT_TRUE(c.message.contains(QStringLiteral("sicher (Sperren)"))) << c.message.toStdString();
     c = checkSyncFolder(server->folderUrl(), WebDavServer::kUser, QStringLiteral("nope"));
     EXPECT_FALSE(c.ok);
     EXPECT_TRUE(c.message.contains(QStringLiteral("401")));
@@ -171,7 +166,7 @@ int modeOf(const QString& path)
 // The link's files, the folders made for them and the notes file's lock
 // while the sync holds it are the owner's alone, also where an earlier
 // version left them open to others.
-TEST_P(NotesSyncTest, TheFilesOfASyncAreReadableByTheOwnerOnly)
+TEST_F(NotesSyncTest, TheFilesOfASyncAreReadableByTheOwnerOnly)
 {
     Home a(*server);
     const QString data = a.dir() + QStringLiteral("/data");

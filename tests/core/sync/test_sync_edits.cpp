@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace kestrova::test {
 namespace {
 
@@ -60,7 +62,12 @@ TEST(SyncEdits, TwoHomesKeepEveryWordingThroughAWebDavServer)
     ASSERT_TRUE(a.sync().ok());
     SyncReport r = b.sync();
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    ASSERT_TRUE(a.sync().ok());
+    // Told by note: "zwei" back here, "eins" changed on both sides, "drei" gone.
+    EXPECT_EQ(std::tuple(r.notesIn, r.changedIn, r.removedIn), std::tuple(1, 1, 0));
+    EXPECT_EQ(std::tuple(r.notesOut, r.changedOut, r.removedOut), std::tuple(0, 1, 1));
+    r = a.sync();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(std::tuple(r.notesIn, r.changedIn, r.removedIn), std::tuple(0, 1, 1));
     const QStringList expected{"eins von b|eins von a", "zwei von a"};
     EXPECT_EQ(wordings(b), expected);
     EXPECT_EQ(wordings(a), expected);

@@ -104,3 +104,42 @@ TEST(SyncLinkStore, MembersOfAnotherTypeReadAsEmptyAndBrokenFilesAsNoLink)
         EXPECT_FALSE(store.find(notes)) << broken.left(20).toStdString();
     }
 }
+
+// A link to a server without locks, probed before racing writes were tried,
+// counts as not probed (the next sync probes again); one with locks, or one
+// that has the answer, keeps what it found.
+TEST(SyncLinkStore, ALinkWithoutLocksProbedBeforeRacingWritesWereTriedIsProbedAgain)
+{
+    QTemporaryDir dir;
+    const SyncLinkStore store(dir.path());
+    const QString notes = dir.filePath(QStringLiteral("notizen.knotes"));
+    SyncLink link = fullLink();
+    link.server.probed = true;
+    link.server.strongEtags = true;
+    link.server.ifMatchHonoured = true;
+    const struct {
+        bool locking;
+        bool answerKept;
+        bool probedAfter;
+    } cases[] = {{false, false, false}, {false, true, true}, {true, false, true}};
+    for (const auto& c : cases) {
+        link.server.locking = c.locking;
+        store.put(notes, link);
+        const QString file = linkFileIn(dir.path());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        ASSERT_TRUE(o.value(QStringLiteral("server")).toObject().contains(QStringLiteral("ifMatchHoldsRacing")));
+        if (!c.answerKept) {
+            QJsonObject server = o.value(QStringLiteral("server")).toObject();
+            server.remove(QStringLiteral("ifMatchHoldsRacing"));
+            o.insert(QStringLiteral("server"), server);
+            overwrite(file, QJsonDocument(o).toJson());
+        }
+        const std::optional<SyncLink> read = store.find(notes);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->server.probed, c.probedAfter) << c.locking << c.answerKept;
+        EXPECT_EQ(read->server.ifMatchHonoured, true);
+    }
+}

@@ -33,15 +33,15 @@ struct ServerCase {
 // The servers the sync writes to, and the one it refuses.
 const ServerCase kAccepted[] = {
     {"apache", ServerSafety::locks, false, true, 30, true},
-    // Without locks each write waits for Apache's weak tag to turn strong
-    // (up to a second), which 90 syncs would make a long test.
-    {"apache-nolocks", ServerSafety::conditional, false, std::nullopt, 8, false},
     {"lighttpd", ServerSafety::locks, false, false, 30, true},
     {"rclone", ServerSafety::locks, false, true, 30, true},
     {"nginx-locks", ServerSafety::locks, true, std::nullopt, 30, false},
 };
 const ServerCase kRefused[] = {
     {"nginx", ServerSafety::unsafe, true, std::nullopt, 0, false},
+    // Apache without locks checks If-Match before it reads the body, then
+    // writes whatever comes: two racing writes on one tag both land.
+    {"apache-nolocks", ServerSafety::unsafe, false, std::nullopt, 0, false},
 };
 
 std::string caseName(const ::testing::TestParamInfo<ServerCase>& info)
