@@ -44,6 +44,11 @@ constexpr int kButtonPadEnd = 16;
 
 constexpr int kCardCache = 96;    // cards kept laid out
 constexpr int kMeasureSliceMs = 6; // measuring between the events, per turn
+// Rows estimated from their texts per layout; the rows after them are laid
+// out as cards of three lines until they are measured (reading every
+// entry's markup would stall a long list; rows on screen are measured before
+// they are painted).
+constexpr int kEstimatedRows = 10000;
 
 int cardHeightFor(int textHeight)
 {
@@ -366,6 +371,7 @@ void NoteCardDelegate::rowHeights(int first, int count, std::vector<int>& out) c
     const int editedRow = edited.isValid() && edited.model() == model ? edited.row() : -1;
     const bool quotesChanged = quoteChanges_ && !quoteChanges_->isEmpty();
     bool unmeasured = false;
+    int estimated = 0;
     for (int i = 0; i < count; ++i) {
         const int row = first + i;
         int& height = out[std::size_t(i)];
@@ -380,9 +386,10 @@ void NoteCardDelegate::rowHeights(int first, int count, std::vector<int>& out) c
         // gets an estimate until it is measured.
         NoteRowHeight* slot = rows_->heightAt(row);
         if (slot->stamp != stamp_) {
-            *slot = {stamp_, estimateTextHeight(lineBreaksIn(e->html()), e->comment.size(), e->address.size(),
-                                                e->title.size()),
-                     false};
+            const int value = estimated++ < kEstimatedRows
+                ? estimateTextHeight(lineBreaksIn(e->html()), e->comment.size(), e->address.size(), e->title.size())
+                : 3 * lineHeight_;
+            *slot = {stamp_, value, false};
             unmeasured = true;
         }
         height = cardHeightFor(slot->value) + kCardGap;

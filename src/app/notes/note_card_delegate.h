@@ -3,8 +3,9 @@
 // text with its links, the search matches highlighted, and the three buttons
 // at the end. A card is as tall as its text at the view's width. A row that
 // has not been laid out yet gets a height estimated from its texts (lines of
-// the average character width, each exactly as tall as a laid-out line), so a
-// list of any length is laid out at the cost of a few arithmetic steps a row;
+// the average character width, each exactly as tall as a laid-out line), the
+// first 10,000 of a layout at least, the rest that of a card of three lines,
+// so a list of any length is laid out at the cost of a few steps a row;
 // then, in slices of a few milliseconds between the events, every estimated
 // row gets its exact height (from NoteCardMetrics, a few microseconds, for
 // entries as saves write them; by laying the card out for others), and

@@ -1,5 +1,7 @@
 #include "core/notes/tag_index.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace kestrova {
@@ -8,13 +10,19 @@ TagIndex::TagIndex(NoteEntrySource* source, QObject* parent)
     : QObject(parent)
     , source_(source)
 {
+    // The rest of a list being read is read while it is still as it was.
+    connect(source_, &NoteEntrySource::entriesAboutToBeInserted, this, [this]() { readRows(-1); });
+    connect(source_, &NoteEntrySource::entriesAboutToBeRemoved, this, [this]() { readRows(-1); });
     connect(source_, &NoteEntrySource::entriesInserted, this, &TagIndex::onInserted);
     connect(source_, &NoteEntrySource::entriesRemoved, this, &TagIndex::onRemoved);
     connect(source_, &NoteEntrySource::entriesReset, this, &TagIndex::onReset);
+    slices_.setSingleShot(true);
+    slices_.setInterval(0);
+    connect(&slices_, &QTimer::timeout, this, &TagIndex::readSlice);
     onReset();
 }
 
-std::vector<int> TagIndex::idsOf(const NoteEntry& entry)
+std::vector<int> TagIndex::idsOf(const NoteEntry& entry) const
 {
     std::vector<int> ids;
     if (entry.tags.isEmpty() && !entry.comment.contains(u'#'))
@@ -66,16 +74,43 @@ void TagIndex::onReset()
     ids_.clear();
     tags_.clear();
     rows_.clear();
-    for (const NoteEntry& e : source_->entries()) {
-        rows_.push_back(idsOf(e));
+    slices_.stop();
+    if (source_->entries().size() > kInlineRows) {
+        slices_.start();
+        return;
+    }
+    readRows(-1);
+    Q_EMIT countsChanged();
+}
+
+bool TagIndex::readRows(int ms) const
+{
+    const NoteEntryList& entries = source_->entries();
+    QElapsedTimer clock;
+    clock.start();
+    while (rows_.size() < entries.size()) {
+        rows_.push_back(idsOf(entries[rows_.size()]));
         for (int id : rows_.back())
             ++tags_[std::size_t(id)].count;
+        if (ms >= 0 && rows_.size() % 256 == 0 && clock.elapsed() >= ms)
+            break;
+    }
+    return rows_.size() == entries.size();
+}
+
+void TagIndex::readSlice()
+{
+    constexpr int kSliceMs = 4;
+    if (!readRows(kSliceMs)) {
+        slices_.start();
+        return;
     }
     Q_EMIT countsChanged();
 }
 
 std::vector<TagCount> TagIndex::counts() const
 {
+    readRows(-1);
     std::vector<const Tag*> used;
     for (const Tag& t : tags_) {
         if (t.count > 0)
@@ -93,12 +128,14 @@ std::vector<TagCount> TagIndex::counts() const
 
 int TagIndex::count(QStringView tag) const
 {
+    readRows(-1);
     const auto it = ids_.constFind(tagKey(tag));
     return it == ids_.constEnd() ? 0 : tags_[std::size_t(*it)].count;
 }
 
 void TagIndex::rowsWith(const QStringList& keys, std::vector<char>& flags, int& matched) const
 {
+    readRows(-1);
     flags.assign(rows_.size(), 0);
     matched = 0;
     std::vector<int> wanted;

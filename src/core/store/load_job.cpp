@@ -65,7 +65,7 @@ struct LoadRun {
             result->key = used.key;
     }
 
-    // The entries and the index of their comments.
+    // The entries, the index of their comments and the counts of their ids.
     void parse()
     {
         if (settled)
@@ -73,6 +73,7 @@ struct LoadRun {
         NotesDocumentData read = readNotesDocumentData(result->document);
         result->comments = read.commentKeyHashes.empty() ? commentIndexOf(read.entries)
                                                          : commentIndexOf(read.commentKeyHashes);
+        result->ids = entryIdCountsOf(read.entries);
         result->entries = std::move(read.entries);
         result->body = std::move(read.body);
         result->kept = std::move(read.kept);

@@ -3,6 +3,7 @@
 // identity, then the document decrypted, then its entries.
 #include "core/notes/note_entry.h"
 #include "core/store/comment_index.h"
+#include "core/store/entry_id_counts.h"
 #include "core/store/file_identity.h"
 
 #include <QByteArray>
@@ -35,6 +36,7 @@ struct LoadedNotes {
     QString body; // the document without the data kept beside the entries
     QString kept; // the kept notes' text (kept_notes.h)
     CommentIndex comments;
+    EntryIdCounts ids;
 };
 
 // Starts reading the file of `request`; the result comes on the pool.

@@ -121,8 +121,8 @@ void NotesStore::writeBackFrom(std::size_t start)
     body_.clear();
 }
 
-void NotesStore::resetList(NoteEntryList entries, CommentIndex index, QString body, std::size_t inFront,
-                           QString kept)
+void NotesStore::resetList(NoteEntryList entries, CommentIndex index, EntryIdCounts ids, QString body,
+                           std::size_t inFront, QString kept)
 {
     Q_EMIT entriesAboutToBeReset();
     entries_ = std::move(entries);
@@ -133,10 +133,7 @@ void NotesStore::resetList(NoteEntryList entries, CommentIndex index, QString bo
     keptText_ = std::move(kept);
     kept_.reset();
     keptTextStale_ = false;
-    ids_.clear();
-    ids_.reserve(qsizetype(entries_.size()));
-    for (const NoteEntry& e : entries_)
-        ++ids_[e.id];
+    ids_ = std::move(ids);
     Q_EMIT entriesReset();
     Q_EMIT keptChanged();
 }
@@ -146,7 +143,9 @@ int NotesStore::takeMerge(NotesDocumentMerge m)
     const ListChanges taken = listChanges(entries_, m.entries);
     const int fresh = taken.gained + taken.changed;
     CommentIndex index = commentIndexOf(m.entries);
-    resetList(std::move(m.entries), std::move(index), std::move(m.body), m.inFront, std::move(m.kept));
+    EntryIdCounts ids = entryIdCountsOf(m.entries);
+    resetList(std::move(m.entries), std::move(index), std::move(ids), std::move(m.body), m.inFront,
+              std::move(m.kept));
     return fresh;
 }
 
@@ -405,9 +404,11 @@ void NotesStore::adoptDocument(const QString& document)
     NotesDocumentData read = readNotesDocumentData(document);
     CommentIndex index = read.commentKeyHashes.empty() ? commentIndexOf(read.entries)
                                                          : commentIndexOf(read.commentKeyHashes);
+    EntryIdCounts ids = entryIdCountsOf(read.entries);
     base_.document = document;
     replaced_ = true;
-    resetList(std::move(read.entries), std::move(index), std::move(read.body), 0, std::move(read.kept));
+    resetList(std::move(read.entries), std::move(index), std::move(ids), std::move(read.body), 0,
+              std::move(read.kept));
     savedRevision_ = revision_;
 }
 
@@ -492,7 +493,8 @@ void NotesStore::applyLoad(const QString& path, LoadedNotes& r, const Done& done
     case Status::Loaded:
         base_ = {r.document, r.identity, true};
         replaced_ = false;
-        resetList(std::move(r.entries), std::move(r.comments), std::move(r.body), 0, std::move(r.kept));
+        resetList(std::move(r.entries), std::move(r.comments), std::move(r.ids), std::move(r.body), 0,
+                  std::move(r.kept));
         savedRevision_ = revision_;
         version_ = r.version;
         if (version_ != NotesFileV2::kVersion)
@@ -673,7 +675,8 @@ void NotesStore::applyCheck(const QString& path, LoadedNotes& r)
     if (!hasUnsavedChanges()) {
         const ListChanges taken = listChanges(entries_, r.entries);
         const int fresh = taken.gained + taken.changed;
-        resetList(std::move(r.entries), std::move(r.comments), std::move(r.body), 0, std::move(r.kept));
+        resetList(std::move(r.entries), std::move(r.comments), std::move(r.ids), std::move(r.body), 0,
+                  std::move(r.kept));
         savedRevision_ = revision_;
         Q_EMIT merged(fresh);
         return;

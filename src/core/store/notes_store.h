@@ -47,6 +47,7 @@
 #include "core/config/settings.h"
 #include "core/notes/note_entry.h"
 #include "core/store/comment_index.h"
+#include "core/store/entry_id_counts.h"
 #include "core/store/file_identity.h"
 #include "core/store/file_lock.h"
 #include "core/store/load_job.h"
@@ -282,9 +283,10 @@ private:
     void startCheck();
     void applyCheck(const QString& path, LoadedNotes& loaded);
 
-    // The list becomes `entries`, read from `body` behind `inFront` entries,
-    // with `kept` as its kept notes' text.
-    void resetList(NoteEntryList entries, CommentIndex index, QString body, std::size_t inFront, QString kept);
+    // The list becomes `entries` (`ids` their id counts), read from `body`
+    // behind `inFront` entries, with `kept` as its kept notes' text.
+    void resetList(NoteEntryList entries, CommentIndex index, EntryIdCounts ids, QString body, std::size_t inFront,
+                   QString kept);
     // The list becomes a merge's result; returns how many entries it did
     // not show before.
     int takeMerge(NotesDocumentMerge merge);
@@ -303,7 +305,7 @@ private:
     Base base_;
     NoteEntryList entries_;
     CommentIndex comments_;
-    QHash<QString, int> ids_; // how many entries carry each id (old files may have twins)
+    EntryIdCounts ids_;
     // The entries before bodyStart_ were added in front of the rest. The
     // rest was read from body_ and is unchanged since, unless
     // bodyWrittenBack_: then it is written back entry by entry.

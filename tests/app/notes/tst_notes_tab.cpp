@@ -172,6 +172,7 @@ private Q_SLOTS:
     void removeTakesOnlyTheCardsOwnEntry();
     void publishButtonsSendTheCardsEntry();
     void cardsAndTheirButtonsAreAccessible();
+    void cardsFarDownALongListAreHitCorrectly_data();
     void cardsFarDownALongListAreHitCorrectly();
     void modelRowsFollowTheSource();
     void shownRowsKeepTheirPlaceAcrossChanges();
@@ -545,19 +546,30 @@ void TestNotesTab::cardsAndTheirButtonsAreAccessible()
     QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("\"A\", 14.03.2024, erste"));
 }
 
+void TestNotesTab::cardsFarDownALongListAreHitCorrectly_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("estimated from their texts") << 600;
+    // Past the rows a layout estimates, rows stand as cards of three lines
+    // until they are measured.
+    QTest::newRow("beyond the estimated rows") << 10100;
+}
+
 void TestNotesTab::cardsFarDownALongListAreHitCorrectly()
 {
     // Cards of different heights: positions rest on estimates until a card
     // has been on screen, so a click must still reach the card it is on.
+    QFETCH(int, count);
     StateFixture f;
     f.state->initState();
     Tab t(f);
     QString doc;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < count; ++i) {
         QString note = QStringLiteral("note %1").arg(i);
         for (int l = 0; l < i % 5; ++l)
             note += QStringLiteral("\nline %1 with some more words to fill the card").arg(l);
-        doc += buildNoteEntry(at(i / 60, i % 60), QStringLiteral("http://n%1.example/").arg(i), QStringLiteral("T"), note);
+        doc += buildNoteEntry(at(i / 60 % 60, i % 60).addSecs(i / 3600 * 3600), QStringLiteral("http://n%1.example/").arg(i),
+                              QStringLiteral("T"), note);
     }
     show(f, doc);
     NotesListView* list = t.list();
@@ -567,7 +579,7 @@ void TestNotesTab::cardsFarDownALongListAreHitCorrectly()
         bar->setValue(int(bar->maximum() * position));
         QVERIFY(!t.viewport()->grab().isNull());   // paints, measuring what it shows
         const int row = list->firstVisibleRow();
-        QVERIFY(position < 1.0 || row > 590);
+        QVERIFY(position < 1.0 || row > count - 10);
         t.click(list->linkPoint(row + 1, 0));
         QCOMPARE(f.state->noteTextController.text().section(u' ', 0, 1), QStringLiteral("note %1").arg(row + 1));
         // Each card is as tall as its text: the buttons come below it.
@@ -583,9 +595,9 @@ void TestNotesTab::cardsFarDownALongListAreHitCorrectly()
     const QRect card = list->cardRect(last);
     QVERIFY(card.bottom() < t.viewport()->height());
     t.clickButton(last, Button::Remove);
-    QCOMPARE(list->cardCount(), 599);
-    QVERIFY(!f.state->notesContent().contains(QStringLiteral("note 599")));
-    QVERIFY(f.state->notesContent().contains(QStringLiteral("note 598")));
+    QCOMPARE(list->cardCount(), count - 1);
+    QVERIFY(!f.state->notesContent().contains(QStringLiteral("note %1").arg(count - 1)));
+    QVERIFY(f.state->notesContent().contains(QStringLiteral("note %1").arg(count - 2)));
 }
 
 void TestNotesTab::modelRowsFollowTheSource()

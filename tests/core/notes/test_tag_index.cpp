@@ -102,3 +102,49 @@ TEST(TagIndex, TheSearchAnswersTagWordsFromItAsFromItsTexts)
         EXPECT_EQ(plain.matchCount(), 1);
     }
 }
+
+TEST(TagIndex, ALongListIsReadBetweenTheEventsAndAnswersRightWhileItIsRead)
+{
+    test::DebugLogCapture log;
+    const int count = int(TagIndex::kInlineRows) * 3;
+    const QString doc = documentOf(count);
+    // What comes first after the load, before the slices have read the list.
+    enum class First { Events, Question, Insertion, Removal };
+    for (const First first : {First::Events, First::Question, First::Insertion, First::Removal}) {
+        SCOPED_TRACE(int(first));
+        NotesStore store{Settings()};
+        TagIndex index(&store);
+        QSignalSpy changed(&index, &TagIndex::countsChanged);
+        store.adoptDocument(doc);
+        switch (first) {
+        case First::Events:
+            ASSERT_TRUE(changed.wait(10000));
+            break;
+        case First::Question:
+            break;
+        case First::Insertion:
+            ASSERT_TRUE(store.addEntry(kNow.addDays(1), QStringLiteral("https://y.example/"), std::nullopt,
+                                       QStringLiteral("neu #bahn #neu")));
+            break;
+        case First::Removal:
+            ASSERT_TRUE(store.removeEntryAt(count - 3, kNow)); // "Notiz 3 #Reise", read last
+            break;
+        }
+        EXPECT_EQ(countsOf(index.counts()), countsOf(tagCountsOf(store.entries())));
+        std::vector<char> flags;
+        int matched = 0;
+        index.rowsWith({tagKey(u"bahn")}, flags, matched);
+        ASSERT_EQ(flags.size(), store.entries().size());
+        int expected = 0;
+        for (std::size_t row = 0; row < flags.size(); ++row) {
+            const QStringList tags = tagsOf(store.entries()[row]);
+            const bool tagged =
+                std::any_of(tags.begin(), tags.end(), [](const QString& t) { return tagKey(t) == tagKey(u"bahn"); });
+            expected += tagged;
+            EXPECT_EQ(flags[row] != 0, tagged) << row;
+        }
+        EXPECT_EQ(matched, expected);
+        // The counts are announced once the list has been read.
+        EXPECT_TRUE(!changed.isEmpty() || changed.wait(10000));
+    }
+}
