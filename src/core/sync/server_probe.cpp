@@ -153,6 +153,7 @@ private:
     }
     void probeTags(ServerTraits& t);
     bool ifMatchHoldsRacing();
+    bool racingWriteRefused();
     void probeLocks(ServerTraits& t);
 
     WebDavClient& client_;
@@ -204,8 +205,18 @@ void Probe::probeTags(ServerTraits& t)
 // headers sent and its body held back, while a second one with the same tag
 // is sent. Taking both loses a write: false. The second refused (412), or
 // kept waiting until the first is done, or the first refused once its body
-// is in: true.
+// is in: true. A server slow to take in the first one's headers lets the
+// second one come first and looks safe, so the race is run three times and
+// one write lost decides.
 bool Probe::ifMatchHoldsRacing()
+{
+    for (int i = 0; i < 3; ++i)
+        if (!racingWriteRefused())
+            return false;
+    return true;
+}
+
+bool Probe::racingWriteRefused()
 {
     QByteArray tag = send("HEAD").etag;
     if (etagIsWeak(tag)) {
