@@ -424,9 +424,9 @@ bool NotesStore::keepWordingAt(int index, bool keepOther, const QDateTime& now)
         return false;
     const NoteEntry& entry = entries_[size_t(index)];
     const NoteWording own = wordingOf(entry);
-    const NoteWording other = entry.otherWording;
+    const NoteWording other = entry.otherWording();
     NoteEntry kept = keepOther ? withWording(entry, other, entryDateText(now.date())) : entry;
-    kept.otherWording = {};
+    kept.setOtherWording({});
     addToHistory(keptForChange(), kept.id, keepOther ? own : other);
     replaceEntryAt(index, kept);
     Q_EMIT keptChanged();
