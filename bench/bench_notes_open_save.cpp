@@ -380,9 +380,16 @@ QString documentWithKept(int count, bool varied)
     }
     KeptNotes kept;
     const QDateTime when(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
-    for (std::size_t i = 0; i < removed.size(); ++i)
-        kept.trash.push_back({removed[i].html().toString(), removed[i].id, QString(), when.addSecs(qint64(i)),
-                              int(i % std::size_t(count)), {}});
+    for (std::size_t i = 0; i < removed.size(); ++i) {
+        TrashedNote t;
+        t.html = removed[i].html().toString();
+        t.id = removed[i].id;
+        t.removed = when.addSecs(qint64(i));
+        t.position = int(i % std::size_t(count));
+        t.before = entries[i % entries.size()].id;
+        t.after = entries[(i + 1) % entries.size()].id;
+        kept.trash.push_back(std::move(t));
+    }
     for (std::size_t i = 0; i < 1000 && i < entries.size(); ++i) {
         entries[i].edited = QStringLiteral("01.03.2025");
         std::vector<NoteWording>& wordings = kept.history[entries[i].id];

@@ -333,9 +333,16 @@ void BM_StoreRemovalAndUndo(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const std::optional<NoteEntry> entry = store.takeEntryAt(middle);
-        if (entry)
-            store.insertTrashed(0, {entry->html().toString(), entry->id, entry->edited, QDateTime::currentDateTimeUtc(),
-                                    middle, entry->tags});
+        if (entry) {
+            TrashedNote item;
+            item.html = entry->html().toString();
+            item.id = entry->id;
+            item.edited = entry->edited;
+            item.removed = QDateTime::currentDateTimeUtc();
+            item.position = middle;
+            item.tags = entry->tags;
+            store.insertTrashed(0, item);
+        }
         const bool ok = entry && store.deleteTrashedAt(0);
         if (entry)
             store.insertEntryAt(middle, *entry);

@@ -60,7 +60,7 @@ void printEntryBlocks(CliContext& ctx, const NoteEntryList& entries, const std::
             ctx.out << "edited:  " << entries[i].edited << '\n';
         if (entries[i].hasOtherWording()) {
             // Two machines edited the note differently: both wordings stand.
-            const NoteWording& other = entries[i].otherWording;
+            const NoteWording& other = entries[i].otherWording();
             ctx.out << "other:   " << other.date << " \"" << oneLine(other.title) << "\" " << oneLine(other.note)
                     << '\n';
         }

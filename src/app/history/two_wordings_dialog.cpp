@@ -32,7 +32,7 @@ TwoWordingsDialog::TwoWordingsDialog(NoteChanges* changes, const QString& noteId
     if (index >= 0) {
         const NoteEntry& entry = store->entries()[std::size_t(index)];
         mine = wordingOf(entry);
-        theirs = entry.otherWording;
+        theirs = entry.otherWording();
     }
     for (QLabel* l : {own_, other_}) {
         l->setTextFormat(Qt::PlainText);

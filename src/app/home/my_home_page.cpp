@@ -418,6 +418,12 @@ QWidget* MyHomePage::buildBrowserTab()
     progress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
                                             "QProgressBar::chunk { background: %1; }")
                                  .arg(AppTheme::css(colors.saveButton)));
+    // Its place stays while it is hidden: a page that loads never changes
+    // the web view's size (each change makes the engine lay out and draw
+    // the page anew).
+    QSizePolicy keepPlace = progress_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keepPlace);
     progress_->hide();
     column->addWidget(progress_);
 

@@ -94,6 +94,10 @@ NoteCard::NoteCard(const HtmlElement& entry, const QFont& font, const QStringLis
             cursor.mergeCharFormat(marked);
         }
     }
+    // The glyphs stay with the laid-out lines, so that painting the card
+    // again does not shape its text again.
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
 }
 
 void NoteCard::setTextWidth(int width)

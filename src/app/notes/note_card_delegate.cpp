@@ -564,10 +564,15 @@ void NoteCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    // A slight shadow below, then the card.
+    // A slight shadow below, then the card. The shadow shows along the
+    // bottom edge only (every card colour is opaque): the card's shape
+    // there, a pixel lower, so that its area is not blended in whole.
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect), kCardRadius, kCardRadius);
-    painter->fillPath(shape.translated(0, 1), QColor(0, 0, 0, 28));
+    const int band = std::min(rect.height(), 2 * kCardRadius);
+    QPainterPath shadow;
+    shadow.addRoundedRect(QRectF(rect.left(), rect.bottom() + 1 - band, rect.width(), band), kCardRadius, kCardRadius);
+    painter->fillPath(shadow.translated(0, 1), QColor(0, 0, 0, 28));
     const LookColors& look = AppTheme::colors();
     painter->fillPath(shape, look.card);
     if (look.cardBorder.isValid())

@@ -11,7 +11,7 @@ QStringList noteCardLines(const NoteEntry& entry)
         lines << QCoreApplication::translate("kestrova::NoteCard", "bearbeitet am %1").arg(entry.edited);
     if (entry.hasOtherWording()) {
         lines << QCoreApplication::translate("kestrova::NoteCard", "Zwei Fassungen – die andere (%1): %2")
-                     .arg(entry.otherWording.date, entry.otherWording.note.simplified());
+                     .arg(entry.otherWording().date, entry.otherWording().note.simplified());
     }
     return lines;
 }

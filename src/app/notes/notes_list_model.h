@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QAbstractProxyModel>
 
+#include <deque>
 #include <vector>
 
 namespace kestrova {
@@ -82,7 +83,9 @@ private:
         quint64 key = 0;
         NoteRowHeight height;
     };
-    std::vector<Row> rows_;   // per row of this model
+    // Per row of this model; a row added or removed at either end (a new
+    // note, its undo) moves no other.
+    std::deque<Row> rows_;
     quint64 nextKey_ = 1;
     void freshKeys(int at, int count);
 };

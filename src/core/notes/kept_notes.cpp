@@ -87,6 +87,10 @@ QString encodeKeptNotes(const KeptNotes& kept)
             o.insert(QStringLiteral("edited"), t.edited);
         if (!t.tags.isEmpty())
             o.insert(QStringLiteral("tags"), QJsonArray::fromStringList(t.tags));
+        if (!t.before.isEmpty())
+            o.insert(QStringLiteral("before"), t.before);
+        if (!t.after.isEmpty())
+            o.insert(QStringLiteral("after"), t.after);
         trash.append(o);
     }
     QJsonObject history;
@@ -132,6 +136,8 @@ std::optional<KeptNotes> decodeKeptNotes(QStringView text)
         t.position = o.value(QStringLiteral("position")).toInt();
         for (const QJsonValue& tag : o.value(QStringLiteral("tags")).toArray())
             t.tags = withTag(t.tags, tag.toString());
+        t.before = o.value(QStringLiteral("before")).toString();
+        t.after = o.value(QStringLiteral("after")).toString();
         if (t.html.isEmpty() || !t.removed.isValid())
             continue;
         kept.trash.push_back(std::move(t));

@@ -22,8 +22,13 @@ struct TrashedNote {
     QString id;
     QString edited;    // its edit date, as the entry kept it
     QDateTime removed; // when it went to the trash (UTC)
-    int position = 0;  // where it stood in the list, for putting it back there
+    int position = 0;  // where it stood in the list
     QStringList tags;  // its stored tags
+    // The ids of the notes in front of it and after it as it went (empty at
+    // an end of the list, and in items of earlier versions): it goes back
+    // beside them while they live, else to its position.
+    QString before;
+    QString after;
     bool operator==(const TrashedNote&) const = default;
 };
 

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <utility>
 
 namespace kestrova {
@@ -46,10 +47,19 @@ struct NoteEntry {
 
     // Kept beside the markup: the date (dd.MM.yyyy) of the last edit, empty
     // when never edited; the other wording when two edits met (empty note
-    // and date when there is none).
+    // and date when there is none). Few notes have one, so it is held apart
+    // and shared by the copies of the entry.
     QString edited;
-    NoteWording otherWording;
-    bool hasOtherWording() const { return !otherWording.date.isEmpty(); }
+    const NoteWording& otherWording() const
+    {
+        static const NoteWording none;
+        return other_ ? *other_ : none;
+    }
+    void setOtherWording(NoteWording wording)
+    {
+        other_ = wording == NoteWording() ? nullptr : std::make_shared<const NoteWording>(std::move(wording));
+    }
+    bool hasOtherWording() const { return !otherWording().date.isEmpty(); }
     // The tags given to the note (the edit, the note field's tag line, the
     // CLI's --tag), without "#", each once, in the order given. Its tags
     // are these and the remark's hashtags (note_tags.h).
@@ -78,10 +88,11 @@ struct NoteEntry {
     {
         return html() == other.html() && id == other.id && date == other.date && address == other.address
             && title == other.title && comment == other.comment && edited == other.edited
-            && otherWording == other.otherWording && tags == other.tags;
+            && otherWording() == other.otherWording() && tags == other.tags;
     }
 
 private:
+    std::shared_ptr<const NoteWording> other_; // null when there is no other wording
     QString text_; // holds the outer HTML at at_
     qsizetype at_ = 0;
     qsizetype size_ = 0;

@@ -38,7 +38,7 @@ std::vector<QString> identitiesOf(const NoteEntryList& entries)
 
 bool sameWordingStanding(const NoteEntry& a, const NoteEntry& b)
 {
-    return a.html() == b.html() && a.edited == b.edited && a.otherWording == b.otherWording;
+    return a.html() == b.html() && a.edited == b.edited && a.otherWording() == b.otherWording();
 }
 
 bool sameStanding(const NoteEntry& a, const NoteEntry& b)

@@ -100,9 +100,9 @@ void applyNoteData(NoteEntryList& entries, QStringView text)
         e.edited = o.value(QStringLiteral("edited")).toString();
         const QJsonObject other = o.value(QStringLiteral("other")).toObject();
         if (!other.isEmpty())
-            e.otherWording = {other.value(QStringLiteral("date")).toString(),
-                              other.value(QStringLiteral("title")).toString(),
-                              other.value(QStringLiteral("note")).toString()};
+            e.setOtherWording({other.value(QStringLiteral("date")).toString(),
+                               other.value(QStringLiteral("title")).toString(),
+                               other.value(QStringLiteral("note")).toString()});
         e.tags = storedTagsFrom(o.value(QStringLiteral("tags")).toArray());
     }
 }
@@ -172,7 +172,7 @@ QString notesDataTrailer(const NoteEntryList& entries, QStringView kept)
         if (!e.edited.isEmpty())
             o.insert(QStringLiteral("edited"), e.edited);
         if (e.hasOtherWording())
-            o.insert(QStringLiteral("other"), wordingObject(e.otherWording));
+            o.insert(QStringLiteral("other"), wordingObject(e.otherWording()));
         if (!e.tags.isEmpty())
             o.insert(QStringLiteral("tags"), QJsonArray::fromStringList(e.tags));
         byId.insert(e.id, o);

@@ -76,7 +76,7 @@ NoteListMerge mergeNoteLists(const NoteEntryList& base, const NoteEntryList& min
             result.push_back(t);
         } else {
             NoteEntry both = e;
-            both.otherWording = wordingOf(t);
+            both.setOtherWording(wordingOf(t));
             result.push_back(both);
             m.theirsIntact = false;
         }

@@ -291,10 +291,23 @@ int NotesStore::removeEntriesWithId(const QString& id, const QDateTime& now)
 
 bool NotesStore::removeEntryAt(int index, const QDateTime& now)
 {
+    if (index < 0 || std::size_t(index) >= entries_.size())
+        return false;
+    TrashedNote item;
+    if (index > 0)
+        item.before = entries_[std::size_t(index) - 1].id;
+    if (std::size_t(index) + 1 < entries_.size())
+        item.after = entries_[std::size_t(index) + 1].id;
     std::optional<NoteEntry> entry = takeEntryAt(index);
     if (!entry)
         return false;
-    insertTrashed(0, {entry->html().toString(), entry->id, entry->edited, now.toUTC(), index, entry->tags});
+    item.html = entry->html().toString();
+    item.id = entry->id;
+    item.edited = entry->edited;
+    item.removed = now.toUTC();
+    item.position = index;
+    item.tags = entry->tags;
+    insertTrashed(0, item);
     return true;
 }
 
@@ -327,10 +340,44 @@ int NotesStore::restoreTrashedAt(int index)
         renamed.id = uniqueEntryId(entry.id, [this](const QString& c) { return ids_.contains(c); });
         entry = withWording(renamed, wordingOf(entry), entry.edited);
     }
-    const int at = std::clamp(item.position, 0, int(entries_.size()));
+    const int at = restorePositionOf(item);
     insertEntryAt(at, entry);
     Q_EMIT keptChanged();
     return at;
+}
+
+int NotesStore::restorePositionOf(const TrashedNote& item) const
+{
+    // After the note it followed, else in front of the one that followed
+    // it, else where it stood: the list may have changed around it since.
+    const int position = std::clamp(item.position, 0, int(entries_.size()));
+    if (!item.before.isEmpty()) {
+        const int at = indexOfIdNear(item.before, position - 1);
+        if (at >= 0)
+            return at + 1;
+    }
+    if (!item.after.isEmpty()) {
+        const int at = indexOfIdNear(item.after, position);
+        if (at >= 0)
+            return at;
+    }
+    return position;
+}
+
+int NotesStore::indexOfIdNear(const QString& id, int hint) const
+{
+    // Looked for outwards from `hint`: a neighbour mostly stands where it
+    // stood, or a few places off.
+    if (!ids_.contains(id))
+        return -1;
+    const int size = int(entries_.size());
+    for (int d = 0; hint - d >= 0 || hint + d < size; ++d) {
+        if (hint + d >= 0 && hint + d < size && entries_[std::size_t(hint + d)].id == id)
+            return hint + d;
+        if (d > 0 && hint - d >= 0 && hint - d < size && entries_[std::size_t(hint - d)].id == id)
+            return hint - d;
+    }
+    return -1;
 }
 
 bool NotesStore::deleteTrashedAt(int index)
@@ -377,9 +424,9 @@ bool NotesStore::keepWordingAt(int index, bool keepOther, const QDateTime& now)
         return false;
     const NoteEntry& entry = entries_[size_t(index)];
     const NoteWording own = wordingOf(entry);
-    const NoteWording other = entry.otherWording;
+    const NoteWording other = entry.otherWording();
     NoteEntry kept = keepOther ? withWording(entry, other, entryDateText(now.date())) : entry;
-    kept.otherWording = {};
+    kept.setOtherWording({});
     addToHistory(keptForChange(), kept.id, keepOther ? own : other);
     replaceEntryAt(index, kept);
     Q_EMIT keptChanged();

@@ -187,7 +187,9 @@ public:
     // (read from the document when first asked for).
     const KeptNotes& kept() const;
     // Puts the trash item at `index` back into the list where it stood and
-    // returns its position in the list; -1 when there is none. A note whose
+    // returns its position in the list; -1 when there is none. It goes after
+    // the note it followed if that one lives, else in front of the one that
+    // followed it, else to its old position (within the list). A note whose
     // id was given again meanwhile gets an id of its own.
     int restoreTrashedAt(int index);
     // Deletes the trash item at `index` for good.
@@ -294,6 +296,10 @@ private:
     void countOut(const NoteEntry& entry);
     void changed() { ++revision_; }
     KeptNotes& keptForChange();
+    // Where restoreTrashedAt puts `item` back.
+    int restorePositionOf(const TrashedNote& item) const;
+    // The position of the entry with `id` closest to `hint`; -1 for none.
+    int indexOfIdNear(const QString& id, int hint) const;
     QString keptText() const;
     QString keyTextFor(const QString& path) const;
 

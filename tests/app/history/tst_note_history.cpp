@@ -66,7 +66,7 @@ void secondWording(StateFixture& f)
 {
     NotesStore* store = f.state->notesStore();
     NoteEntry entry = store->entries().front();
-    entry.otherWording = {QStringLiteral("05.03.2024"), QStringLiteral("Anderer Titel"), QStringLiteral("andere")};
+    entry.setOtherWording({QStringLiteral("05.03.2024"), QStringLiteral("Anderer Titel"), QStringLiteral("andere")});
     QVERIFY(store->replaceEntryAt(0, entry));
 }
 

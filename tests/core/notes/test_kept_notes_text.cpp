@@ -25,7 +25,11 @@ QString entry(const char* note, int minute)
 TrashedNote trashed(const char* note, int minute, int day)
 {
     const NoteEntry e = splitNotesDocument(entry(note, minute)).front();
-    return {e.html().toString(), e.id, QString(), QDateTime(QDate(2027, 1, day), QTime(9, 0), Qt::UTC), 0, {}};
+    TrashedNote t;
+    t.html = e.html().toString();
+    t.id = e.id;
+    t.removed = QDateTime(QDate(2027, 1, day), QTime(9, 0), Qt::UTC);
+    return t;
 }
 
 KeptNotes sample()

@@ -78,7 +78,7 @@ QStringList notesOf(const NoteEntryList& entries)
 {
     QStringList out;
     for (const NoteEntry& e : entries)
-        out << wordingOf(e).note + (e.hasOtherWording() ? QStringLiteral("|") + e.otherWording.note : QString());
+        out << wordingOf(e).note + (e.hasOtherWording() ? QStringLiteral("|") + e.otherWording().note : QString());
     return out;
 }
 

@@ -186,7 +186,7 @@ TEST_F(NotesStoreChangesTest, SaveKeepsEveryWordingWhenAnotherWriterEditedMeanwh
     // "zwei" edited there beats its removal here; "eins" has two wordings.
     EXPECT_EQ(notes(here.entries()), (QStringList{"eins hier", "zwei dort"}));
     ASSERT_TRUE(here.entries()[0].hasOtherWording());
-    EXPECT_EQ(here.entries()[0].otherWording.note, QStringLiteral("eins dort"));
+    EXPECT_EQ(here.entries()[0].otherWording().note, QStringLiteral("eins dort"));
     EXPECT_FALSE(here.hasUnsavedChanges());
 
     // Keeping the other wording puts the own one into the history.

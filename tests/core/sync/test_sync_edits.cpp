@@ -31,7 +31,7 @@ QStringList wordings(const Home& home)
 {
     QStringList out;
     for (const NoteEntry& e : readNotesDocumentData(home.document()).entries)
-        out << wordingOf(e).note + (e.hasOtherWording() ? u'|' + e.otherWording.note : QString());
+        out << wordingOf(e).note + (e.hasOtherWording() ? u'|' + e.otherWording().note : QString());
     return out;
 }
 
