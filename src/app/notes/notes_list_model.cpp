@@ -165,6 +165,7 @@ NotesFilterModel::NotesFilterModel(NotesListModel* model, NoteSearch* search, QO
 std::vector<int> NotesFilterModel::matchingRows() const
 {
     std::vector<int> rows;
+    rows.reserve(std::size_t(std::max(0, search_->matchCount())));
     const int count = model_->rowCount();
     for (int row = 0; row < count; ++row) {
         if (search_->matches(row))
