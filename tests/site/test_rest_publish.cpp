@@ -14,6 +14,7 @@
 #include "site_test_util.h"
 #include "support/debug_log_capture.h"
 #include "support/future_wait.h"
+#include "support/wait_until.h"
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -609,7 +610,7 @@ TEST(RestPostEdit, WhatTheSiteHoldsAndWhetherItChangedSinceTheLastSend)
     EXPECT_FALSE(changedOnSiteSince(read.post->modified, log.lastSent(s.siteBaseUrl, id)));
 
     // Someone edits the post on the site a second later.
-    QTest::qWait(1100);
+    ASSERT_TRUE(waitForTheNextSecond());
     HeaderList auth{{"Content-Type", "application/json"},
                     {"Authorization", basic(site.editorUser(), site.editorPassword())}};
     ASSERT_EQ(site.post(QStringLiteral("/wp-json/wp/v2/posts/%1").arg(id), R"({"title":"Auf der Seite"})", auth).status, 200);

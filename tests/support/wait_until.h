@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include <ctime>
+
 namespace kestrova::test {
 
 template <typename Predicate>
@@ -22,6 +24,16 @@ bool waitUntil(Predicate&& done, int timeoutMs = 5000)
         QTest::qWait(10);
     }
     return true;
+}
+
+// Waits until the clock of whole seconds has moved on, so that a stamp taken
+// afterwards (a post's "modified" on the demo site) is later than every one
+// taken before. It asks std::time, as the site does: that clock may run a few
+// milliseconds behind QDateTime's.
+inline bool waitForTheNextSecond()
+{
+    const std::time_t second = std::time(nullptr);
+    return waitUntil([second]() { return std::time(nullptr) > second; }, 2000);
 }
 
 } // namespace kestrova::test

@@ -830,8 +830,9 @@ void TestPageNotes::panelCountFollowsANoteAddedByTheCli()
 
     cliAdd(file, p.server.url(QStringLiteral("/zitate/")), q("Noch eine Notiz"));
     QTRY_COMPARE_WITH_TIMEOUT(count->text(), q("2 Notizen zu dieser Seite"), kWait);
+    // A note of another page: once the list has taken it in, the count stays.
     cliAdd(file, p.server.url(QStringLiteral("/anders")), q("Nicht diese Seite"));
-    QTest::qWait(1500);
+    QTRY_COMPARE_WITH_TIMEOUT(p.state->notesStore()->entries().size(), std::size_t(4), kWait);
     QCOMPARE(count->text(), q("2 Notizen zu dieser Seite"));
 
     // The panel lists them as cards.

@@ -434,7 +434,7 @@ void TestPublish::composeSchedulesAndStartsAgainFromTheSite()
     QCOMPARE(again->contentHtml(), c->contentHtml());
 
     // Someone changes title and text on the site a second later.
-    QTest::qWait(1100);
+    QVERIFY(waitForTheNextSecond());
     const HeaderList editor{{"Content-Type", "application/json"},
                             {"Authorization", "Basic " + (site.editorUser() + QLatin1Char(':') + site.editorPassword())
                                                              .toUtf8().toBase64()}};
