@@ -104,7 +104,7 @@ protected:
     }
     // The entries' part of the document of `file`, without the trash and
     // histories kept beside them.
-    static QString readEntriesText(const QString& file) { return readNotesDocumentData(readNotes(file)).body; }
+    static QString readEntriesText(const QString& file) { return readNotesDocumentData(readNotes(file)).body.view().toString(); }
 
     QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
 

@@ -146,19 +146,19 @@ NotesDocumentData readNotesDocumentData(QString document)
             break;
         cut = d->at;
     }
-    if (cut < document.size())
-        document.truncate(cut);
-    if (std::optional<OwnNotesDocument> own = readOwnNotesDocumentWithKeys(document)) {
+    // The entries are read from the document's first `cut` characters in
+    // place; only the parser, for a text not in the own form, reads a copy.
+    if (std::optional<OwnNotesDocument> own = readOwnNotesDocumentWithKeys(document, cut)) {
         r.entries = std::move(own->entries);
         r.commentKeyHashes = std::move(own->commentKeyHashes);
     } else {
-        r.entries = splitNotesDocumentWithParser(document);
+        r.entries = splitNotesDocumentWithParser(document.first(cut));
     }
     if (!notesHeld.isEmpty())
         applyNoteData(r.entries, notesHeld);
     if (!keptPlain.isEmpty())
         r.kept = joinedKept(r.entries, r.kept, keptTextFromPlainForm(keptPlain));
-    r.body = std::move(document);
+    r.body = NotesBody(std::move(document), cut);
     return r;
 }
 

@@ -24,12 +24,26 @@
 
 namespace kestrova {
 
+// The text a document's entries were read from: the first `size`
+// characters of `text`, which is the whole document (its data divs follow
+// the entries). Held whole, so that the entries, this body and whoever else
+// keeps the document share one buffer instead of a copy cut at the data.
+struct NotesBody {
+    QString text;
+    qsizetype size = 0;
+
+    NotesBody() = default;
+    explicit NotesBody(QString whole) : text(std::move(whole)), size(text.size()) {}
+    NotesBody(QString whole, qsizetype entriesSize) : text(std::move(whole)), size(entriesSize) {}
+    QStringView view() const { return QStringView(text).first(size); }
+};
+
 // A notes document read: its entries (with the data each carries), the text
-// they were read from (the document without its data), and the kept notes
-// as their text (kept_notes.h, read only when needed; empty when none).
+// they were read from, and the kept notes as their text (kept_notes.h, read
+// only when needed; empty when none).
 struct NotesDocumentData {
     NoteEntryList entries;
-    QString body;
+    NotesBody body;
     QString kept;
     // The hash of each entry's comment key, when the body was read without
     // the parser (readOwnNotesDocumentWithKeys); empty otherwise.

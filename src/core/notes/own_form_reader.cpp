@@ -378,11 +378,12 @@ bool readEntries(QStringView document, OnEntry&& onEntry)
     return true;
 }
 
-std::optional<OwnNotesDocument> readOwn(const QString& document, bool withKeys)
+std::optional<OwnNotesDocument> readOwn(const QString& document, qsizetype size, bool withKeys)
 {
     OwnNotesDocument own;
     QString lastDate;
-    const bool inForm = readEntries(document, [&](const EntryParts& parts) {
+    const QStringView read = size < 0 ? QStringView(document) : QStringView(document).first(size);
+    const bool inForm = readEntries(read, [&](const EntryParts& parts) {
         std::optional<std::size_t> key;
         own.entries.push_back(buildEntry(document, parts, withKeys, &key, lastDate));
         if (withKeys)
@@ -418,14 +419,14 @@ bool standsForItself(const char16_t*& p, const char16_t* end)
 
 } // namespace
 
-std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document)
+std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document, qsizetype size)
 {
-    return readOwn(document, true);
+    return readOwn(document, size, true);
 }
 
 std::optional<NoteEntryList> readOwnNotesDocument(const QString& document)
 {
-    std::optional<OwnNotesDocument> own = readOwn(document, false);
+    std::optional<OwnNotesDocument> own = readOwn(document, -1, false);
     if (!own)
         return std::nullopt;
     return std::move(own->entries);

@@ -39,7 +39,9 @@ struct OwnNotesDocument {
     NoteEntryList entries;
     std::vector<std::optional<std::size_t>> commentKeyHashes;
 };
-std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document);
+// Reads the first `size` characters of `document` (all of it when -1); the
+// entries share the document's buffer.
+std::optional<OwnNotesDocument> readOwnNotesDocumentWithKeys(const QString& document, qsizetype size = -1);
 
 // Whether `text` is made only of entries in the form, with text between
 // them, and ends in no open character reference. Such a text, put in front

@@ -2,6 +2,7 @@
 // Reading a notes file for a store, on the storage pool: the bytes and their
 // identity, then the document decrypted, then its entries.
 #include "core/notes/note_entry.h"
+#include "core/notes/notes_document_data.h"
 #include "core/store/comment_index.h"
 #include "core/store/entry_id_counts.h"
 #include "core/store/file_identity.h"
@@ -33,7 +34,7 @@ struct LoadedNotes {
     NotesFileIdentity identity;
     QString document;
     NoteEntryList entries;
-    QString body; // the document without the data kept beside the entries
+    NotesBody body; // the text the entries were read from
     QString kept; // the kept notes' text (kept_notes.h)
     CommentIndex comments;
     EntryIdCounts ids;

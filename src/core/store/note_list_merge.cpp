@@ -147,11 +147,11 @@ KeptNotes keptNotesOf(QStringView text)
     return decodeKeptNotes(text).value_or(KeptNotes{});
 }
 
-QString notesDocumentOf(const NoteEntryList& entries, std::size_t inFront, const QString* body, QStringView kept)
+QString notesDocumentOf(const NoteEntryList& entries, std::size_t inFront, const NotesBody* body, QStringView kept)
 {
     const QString trailer = notesDataTrailer(entries, kept);
     const std::size_t front = std::min(inFront, entries.size());
-    qsizetype size = trailer.size() + (body ? body->size() : 0);
+    qsizetype size = trailer.size() + (body ? body->size : 0);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i < front || !body)
             size += entries[i].html().size() + 1;
@@ -161,7 +161,7 @@ QString notesDocumentOf(const NoteEntryList& entries, std::size_t inFront, const
     for (std::size_t i = 0; i < front; ++i)
         out += entries[i].html();
     if (body)
-        out += *body;
+        out += body->view();
     else
         appendWriteBack(out, entries.cbegin() + qsizetype(front), entries.cend());
     out += trailer;

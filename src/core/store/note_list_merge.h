@@ -16,6 +16,7 @@
 // first) and notes kept only here after the note they followed.
 #include "core/notes/kept_notes.h"
 #include "core/notes/note_entry.h"
+#include "core/notes/notes_document_data.h"
 
 #include <QString>
 
@@ -49,7 +50,7 @@ ListChanges listChanges(const NoteEntryList& before, const NoteEntryList& now);
 struct NotesDocumentMerge {
     QString document;
     NoteEntryList entries; // of `document`
-    QString body;          // the document without its data, which the entries share
+    NotesBody body;        // the text the entries were read from, which they share
     std::size_t inFront = 0; // entries before the body's own when written in parts
     QString kept;
     int added = 0;   // entries the result has beyond theirs
@@ -63,7 +64,7 @@ NotesDocumentMerge mergeNotesDocumentTexts(const QString& base, const QString& m
 // another in front of the rest, which is `body` when the rest of the list
 // is body's entries as read, else the rest written back (outer HTML joined
 // with a line feed); then the data divs.
-QString notesDocumentOf(const NoteEntryList& entries, std::size_t inFront, const QString* body, QStringView kept);
+QString notesDocumentOf(const NoteEntryList& entries, std::size_t inFront, const NotesBody* body, QStringView kept);
 
 // The kept notes of a text, or none when it reads as nothing.
 KeptNotes keptNotesOf(QStringView text);

@@ -118,10 +118,10 @@ void NotesStore::writeBackFrom(std::size_t start)
 {
     bodyStart_ = start;
     bodyWrittenBack_ = true;
-    body_.clear();
+    body_ = {};
 }
 
-void NotesStore::resetList(NoteEntryList entries, CommentIndex index, EntryIdCounts ids, QString body,
+void NotesStore::resetList(NoteEntryList entries, CommentIndex index, EntryIdCounts ids, NotesBody body,
                            std::size_t inFront, QString kept)
 {
     Q_EMIT entriesAboutToBeReset();

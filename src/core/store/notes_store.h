@@ -287,7 +287,7 @@ private:
 
     // The list becomes `entries` (`ids` their id counts), read from `body`
     // behind `inFront` entries, with `kept` as its kept notes' text.
-    void resetList(NoteEntryList entries, CommentIndex index, EntryIdCounts ids, QString body, std::size_t inFront,
+    void resetList(NoteEntryList entries, CommentIndex index, EntryIdCounts ids, NotesBody body, std::size_t inFront,
                    QString kept);
     // The list becomes a merge's result; returns how many entries it did
     // not show before.
@@ -315,7 +315,7 @@ private:
     // The entries before bodyStart_ were added in front of the rest. The
     // rest was read from body_ and is unchanged since, unless
     // bodyWrittenBack_: then it is written back entry by entry.
-    QString body_ = kStartDocument;
+    NotesBody body_ = NotesBody(kStartDocument);
     std::size_t bodyStart_ = 0;
     bool bodyWrittenBack_ = false;
     // The rest of the list from now on written back.

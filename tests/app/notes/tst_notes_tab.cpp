@@ -34,7 +34,7 @@ namespace {
 // beside them.
 QString entriesText(const QString& document)
 {
-    return kestrova::readNotesDocumentData(document).body;
+    return kestrova::readNotesDocumentData(document).body.view().toString();
 }
 } // namespace
 

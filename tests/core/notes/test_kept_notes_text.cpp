@@ -134,11 +134,32 @@ TEST(KeptNotesText, DocumentHoldsThemCompressedOutOfTheEntriesSight)
     };
     for (const auto& f : files) {
         const NotesDocumentData read = readNotesDocumentData(f.document);
-        EXPECT_EQ(read.body, entries) << f.what;
+        EXPECT_EQ(read.body.view().toString(), entries) << f.what;
         EXPECT_EQ(decodeKeptNotes(read.kept), k) << f.what;
         EXPECT_EQ(notesOf(read.entries), (QStringList{"eins", "zwei"})) << f.what;
     }
     EXPECT_EQ(readNotesDocumentData(doc).entries[1].edited, QStringLiteral("02.01.2027"));
+}
+
+TEST(KeptNotesText, EntriesAreReadInTheDocumentsOwnBuffer)
+{
+    // A document with data divs is held once: what keeps the whole text
+    // (the store's base, a load's result) shares it with the body and the
+    // entries, so the data are not cut off into a second copy.
+    const QString entries = entry("eins", 1) + entry("zwei", 2);
+    NoteEntryList list = splitNotesDocument(entries);
+    list[0].edited = QStringLiteral("02.01.2027");
+    const QString doc = entries + notesDataTrailer(list, encodeKeptNotes(sample()));
+
+    const NotesDocumentData read = readNotesDocumentData(doc);
+    EXPECT_EQ(read.body.text.constData(), doc.constData());
+    EXPECT_EQ(read.body.view(), QStringView(entries));
+    const QChar* const begin = doc.constData();
+    for (const NoteEntry& e : read.entries) {
+        EXPECT_GE(e.html().data(), begin) << e.id.toStdString();
+        EXPECT_LE(e.html().data() + e.html().size(), begin + entries.size()) << e.id.toStdString();
+    }
+    EXPECT_EQ(read.entries[0].edited, QStringLiteral("02.01.2027"));
 }
 
 TEST(KeptNotesText, BothFormsInOneFileAreJoined)
@@ -154,7 +175,7 @@ TEST(KeptNotesText, BothFormsInOneFileAreJoined)
     const QString doc = body + dataDiv("kept", plainForm(newer));
 
     const NotesDocumentData read = readNotesDocumentData(doc);
-    EXPECT_EQ(read.body, entries);
+    EXPECT_EQ(read.body.view().toString(), entries);
     const std::optional<KeptNotes> kept = decodeKeptNotes(read.kept);
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->trash.size(), 2u);

@@ -454,13 +454,13 @@ TEST(NotesRemoving, ByIdRemovesAllTwinsByIdentityOnlyOne)
     ASSERT_TRUE(one.removeEntryAt(2));
     // The entries written back; the removed one waits in the trash, kept
     // beside them.
-    EXPECT_EQ(readNotesDocumentData(one.document()).body, all[0].html().toString() + u'\n' + all[1].html().toString());
+    EXPECT_EQ(readNotesDocumentData(one.document()).body.view().toString(), all[0].html().toString() + u'\n' + all[1].html().toString());
     EXPECT_EQ(splitNotesDocumentWithParser(one.document()), (NoteEntryList{all[0], all[1]}));
 
     EXPECT_EQ(store.removeEntriesWithId(twinId), 2);
     ASSERT_EQ(store.entries().size(), 1u);
     EXPECT_EQ(store.entries()[0], all[0]);
-    EXPECT_EQ(readNotesDocumentData(store.document()).body, all[0].html());
+    EXPECT_EQ(readNotesDocumentData(store.document()).body.view().toString(), all[0].html());
     EXPECT_EQ(store.kept().trash.size(), 2u);
 }
 
@@ -469,7 +469,7 @@ TEST(NotesRemoving, TextOutsideEntriesIsGoneAfterARemoval)
     NotesStore store{Settings()};
     store.adoptDocument(QStringLiteral("Nur Text<p>und</p>") + entryWithComment(QStringLiteral("x"), QStringLiteral("c")));
     EXPECT_EQ(store.removeEntriesWithId(QStringLiteral("x")), 1);
-    EXPECT_EQ(readNotesDocumentData(store.document()).body, QString());
+    EXPECT_EQ(readNotesDocumentData(store.document()).body.view().toString(), QString());
     EXPECT_TRUE(splitNotesDocumentWithParser(store.document()).empty());
 }
 

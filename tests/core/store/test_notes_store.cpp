@@ -370,10 +370,10 @@ TEST_F(NotesStoreTest, WorkingDocumentFollowsAddsAndRemovals)
     // kept beside the entries); later adds go in front of that.
     EXPECT_EQ(store.removeEntriesWithId(store.entries()[1].id), 1);
     EXPECT_EQ(removed.at(0), (QList<QVariant>{1, 1}));
-    EXPECT_EQ(readNotesDocumentData(store.document()).body, writeBackNoteEntries(store.entries()));
+    EXPECT_EQ(readNotesDocumentData(store.document()).body.view().toString(), writeBackNoteEntries(store.entries()));
     EXPECT_FALSE(store.document().contains(QStringLiteral("vorher")));
     ASSERT_TRUE(store.addEntry(at(4), QString(), QString(), "drei"));
-    EXPECT_EQ(readNotesDocumentData(store.document()).body,
+    EXPECT_EQ(readNotesDocumentData(store.document()).body.view().toString(),
               buildNoteEntry(at(4), QString(), QString(), "drei") + store.entries()[1].html().toString() + u'\n'
                   + store.entries()[2].html().toString());
     EXPECT_EQ(comments(store.entries()), (QStringList{"drei", "zwei", "A"}));

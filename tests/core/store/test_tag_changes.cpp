@@ -66,7 +66,7 @@ TEST(TagChanges, StoredTagsTravelInTheDocumentOutOfTheEntriesSight)
                               tagsOn(1, {QStringLiteral("#Arbeit"), QStringLiteral("köln")}));
     EXPECT_EQ(tagsAt(doc, 1), (QStringList{"Arbeit", "köln"}));
     // A reader of the entries alone sees the notes unchanged.
-    EXPECT_EQ(splitNotesDocumentWithParser(readNotesDocumentData(doc).body).at(1).comment, QStringLiteral("zweite"));
+    EXPECT_EQ(splitNotesDocumentWithParser(readNotesDocumentData(doc).body.view().toString()).at(1).comment, QStringLiteral("zweite"));
     EXPECT_FALSE(doc.section(QStringLiteral("<div hidden"), 0, 0).contains(QStringLiteral("Arbeit")));
 
     // An edit, the trash and back keep them; the stored ones come first.
