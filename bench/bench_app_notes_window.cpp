@@ -20,6 +20,8 @@
 //                           without a file, over the document's size as UTF-8
 //                           (ratio), each measured in a child process
 #include "bench_app_notes_screen.h"
+#include "core/notes/notes_document.h"
+#include "core/notes/notes_document_data.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -258,10 +260,25 @@ std::optional<long> childKb(const QString& path, int expectCards)
     return parts[0].toLong();
 }
 
-void BM_AppMemory(benchmark::State& bench)
+// The notes file of `count` entries of which the first was edited, so that
+// the document carries its data divs after the entries.
+QString editedNotesFile(int count)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edited-%1.ksvn").arg(count));
+    if (!QFile::exists(path)) {
+        NoteEntryList entries = splitNotesDocument(document(count));
+        entries.front().edited = QStringLiteral("02.01.2027");
+        const QString withData = document(count) + notesDataTrailer(entries, {});
+        if (!bench::writeNotesFileOf(path, keyText(benchSettings(), notesPasswordOf(path)), withData))
+            qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
+
+void appMemory(benchmark::State& bench, const QString& path)
 {
     const int count = int(bench.range(0));
-    const QString path = notesFile(count);
     const double utf8Mb = double(document(count).toUtf8().size()) / (1024.0 * 1024.0);
     double withMb = 0, withoutMb = 0;
     for (auto _ : bench) {
@@ -280,12 +297,25 @@ void BM_AppMemory(benchmark::State& bench)
     bench.counters["ratio"] = (withMb - withoutMb) / utf8Mb;
 }
 
+void BM_AppMemory(benchmark::State& bench)
+{
+    appMemory(bench, notesFile(int(bench.range(0))));
+}
+
+// As above, with one note edited: the file's data divs must not make the
+// document be held twice.
+void BM_AppMemoryOneEdited(benchmark::State& bench)
+{
+    appMemory(bench, editedNotesFile(int(bench.range(0))));
+}
+
 } // namespace
 
 BENCHMARK(BM_NotesTabKeystroke)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(56);
 BENCHMARK(BM_NotesTabChange)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_StartWithNotes)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AppMemoryOneEdited)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -2,6 +2,7 @@
 
 #include "core/notes/note_tags.h"
 #include "core/notes/tag_index.h"
+#include "core/store/storage_pool.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -378,7 +379,7 @@ void NoteSearch::run()
     if (!texts)
         entries = std::make_shared<const std::vector<SearchedParts>>(searchedPartsOf(source_->entries()));
     auto job = std::make_shared<Job>();
-    job->future = QtConcurrent::run([generation, words, texts, entries]() {
+    job->future = QtConcurrent::run(storagePool(), [generation, words, texts, entries]() {
         Answer a;
         a.generation = generation;
         if (!texts)
