@@ -65,9 +65,18 @@ public:
     {
         std::lock_guard lock(mutex_);
         rule_ = std::move(rule);
+        bodyOnly_ = false;
         seen_.clear();
         held_ = false;
         released_ = false;
+    }
+    // As holdWhen, but the request's headers go on to the server at once and
+    // only its body is held: the server has begun the request and waits.
+    void holdBodyWhen(Rule rule)
+    {
+        holdWhen(std::move(rule));
+        std::lock_guard lock(mutex_);
+        bodyOnly_ = true;
     }
     bool waitUntilHeld(int ms)
     {
@@ -161,6 +170,8 @@ private:
         QByteArray request = readRequest(client, &method);
         if (request.isEmpty())
             return;
+        bool holdHere = false;
+        bool holdBody = false;
         {
             std::unique_lock lock(mutex_);
             const bool hold = rule_ && !held_ && rule_(method, seen_);
@@ -168,9 +179,13 @@ private:
             seen_ << method;
             if (dropped)
                 return;
+            holdHere = hold && !bodyOnly_;
+            holdBody = hold && bodyOnly_;
             if (hold) {
                 held_ = true;
                 changed_.notify_all();
+            }
+            if (holdHere) {
                 changed_.wait(lock, [this]() { return released_; });
                 if (drop_)
                     return;
@@ -184,7 +199,26 @@ private:
         request = lines.join('\n') + request.mid(headEnd);
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a = loopback(upstream_);
-        if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && sendAll(server, request)) {
+        const qsizetype bodyAt = request.indexOf("\r\n\r\n") + 4;
+        auto sendRequest = [&]() {
+            if (!holdBody)
+                return sendAll(server, request);
+            if (!sendAll(server, request.left(bodyAt)))
+                return false;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this]() { return released_; });
+                if (drop_)
+                    return false;
+            }
+            // A client that gave up meanwhile never sends the rest: the
+            // server gets the body cut short.
+            char probe;
+            if (::recv(client, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+                return false;
+            return sendAll(server, request.mid(bodyAt));
+        };
+        if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && sendRequest()) {
             char buf[65536];
             ssize_t n;
             while ((n = ::recv(server, buf, sizeof buf, 0)) > 0)
@@ -205,6 +239,7 @@ private:
     Rule rule_;
     Rule dropRule_;
     bool held_ = false;
+    bool bodyOnly_ = false;
     bool released_ = false;
     bool drop_ = false;
     QList<QByteArray> seen_;

@@ -123,6 +123,8 @@ private:
     bool waitForForeignLock();
     void releaseLock();
     void keepLockFresh();
+    int refreshLock();
+    DavAnswer putKeepingTheLock(const WebDavClient::Headers& headers, const QByteArray& bytes);
     void putLinkMeta();
     // Uploads `bytes`; false when another writer came first (start again).
     bool upload(const QByteArray& bytes, bool exists, const QByteArray& etag);
@@ -402,6 +404,48 @@ void Sync::keepLockFresh()
     lockedFor_.start();
 }
 
+// Refreshes the lock while a request waits (nothing thrown from there); the
+// answer's status (0: none).
+int Sync::refreshLock()
+{
+    ++report_.requests;
+    const DavAnswer r = client_.request(
+        "LOCK", url_, {{"Timeout", "Second-" + QByteArray::number(req_.lockSeconds)}, {"If", "(" + token_ + ")"}});
+    if (r.status == 200 || r.status == 201)
+        lockedFor_.start();
+    return r.status;
+}
+
+// The server checks the lock when the upload begins, not when its last
+// byte is in: an upload that outlasts the lease would land over a write of
+// the machine that locked the copy meanwhile. So the lock is refreshed
+// while the upload runs, and the upload is given up (the server keeps its
+// copy as it was) when a refresh fails (some servers refuse refreshing a
+// lock while a write under it runs).
+DavAnswer Sync::putKeepingTheLock(const WebDavClient::Headers& headers, const QByteArray& bytes)
+{
+    std::optional<int> lockLost; // the refresh's status
+    client_.setTick(
+        [this, &lockLost]() {
+            if (lockedFor_.elapsed() < req_.lockSeconds * 1000 / 2)
+                return true; // refreshed when half the lease has passed
+            const int status = refreshLock();
+            if (status != 200 && status != 201)
+                lockLost = status;
+            return !lockLost;
+        },
+        std::max(1, req_.lockSeconds * 1000 / 6));
+    ++report_.requests;
+    const DavAnswer put = client_.request("PUT", url_, headers, bytes);
+    client_.setTick({}, 0);
+    if (lockLost)
+        failWith(QCoreApplication::translate("Sync", "Die Sperre auf dem Server ist abgelaufen (%1); es wurde nichts "
+                                                     "geschrieben.").arg(*lockLost));
+    if (!put.answered)
+        failUnanswered(put);
+    return put;
+}
+
 bool Sync::attempt()
 {
     // Under a lock everything from the read to the last write; it is
@@ -546,7 +590,7 @@ bool Sync::upload(const QByteArray& bytes, bool exists, const QByteArray& etag)
         h.append(qMakePair(QByteArray("If-Match"), etag));
     }
     step(SyncStep::beforePut);
-    const DavAnswer put = send("PUT", url_, h, bytes);
+    const DavAnswer put = token_.isEmpty() ? send("PUT", url_, h, bytes) : putKeepingTheLock(h, bytes);
     if (put.status == 412) {
         ++report_.refused; // another machine wrote in between
         return false;

@@ -61,7 +61,26 @@ DavAnswer WebDavClient::request(const QByteArray& method, const QUrl& url, const
     else
         reply = net_->sendCustomRequest(req, method, body);
     const std::unique_ptr<QNetworkReply> owned(reply);
+    QTimer ticks;
+    if (tick_ && !inTick_) {
+        QObject::connect(&ticks, &QTimer::timeout, reply, [this, reply]() {
+            if (inTick_)
+                return;
+            inTick_ = true;
+            const bool goOn = tick_();
+            inTick_ = false;
+            if (!goOn)
+                reply->abort();
+        });
+        ticks.start(tickMs_);
+    }
     return answerOf(method, *reply, waitForReply(*reply, limits.value_or(limits_)));
+}
+
+void WebDavClient::setTick(std::function<bool()> tick, int everyMs)
+{
+    tick_ = std::move(tick);
+    tickMs_ = everyMs;
 }
 
 DavAnswer WebDavClient::answerOf(const QByteArray& method, QNetworkReply& reply, BoundedResult bounded) const

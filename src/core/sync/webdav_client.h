@@ -24,6 +24,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -69,6 +71,11 @@ public:
     DavAnswer request(const QByteArray& method, const QUrl& url, const Headers& headers = {},
                       const QByteArray& body = {}, std::optional<RequestLimits> limits = std::nullopt);
 
+    // While the requests that follow wait for their answers, `tick` is
+    // called every `everyMs` (never from within itself); when it returns
+    // false the request waiting is given up. An empty `tick` ends it.
+    void setTick(std::function<bool()> tick, int everyMs);
+
     // A PUT that stands at the server between its headers and its body: the
     // headers and the body's first byte go out at once (waited for up to
     // `sentWithinMs`), the rest only with finishHeldPut(), which waits for
@@ -86,6 +93,9 @@ private:
     QByteArray authorization_;
     SecretMask mask_; // keeps the credentials out of the texts of failures
     RequestLimits limits_;
+    std::function<bool()> tick_;
+    int tickMs_ = 0;
+    bool inTick_ = false;
 };
 
 // Whether a DAV header announces class 2 (locking).

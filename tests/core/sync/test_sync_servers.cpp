@@ -186,8 +186,10 @@ TEST_P(SyncServerTest, AnotherMachineSyncingBetweenReadAndWriteLosesNothing)
     a.add(QStringLiteral("from-a"));
     b.add(QStringLiteral("from-b"));
     proxy.holdWhen([](const QByteArray& method, const QList<QByteArray>&) { return method == "PUT"; });
+    SyncRequest patient = a.request();
+    patient.limits.idleMs = 20000; // its held upload hears nothing while the other machine syncs
     SyncReport ra;
-    std::unique_ptr<QThread> t(QThread::create([&]() { ra = a.sync(); }));
+    std::unique_ptr<QThread> t(QThread::create([&]() { ra = syncNotesFile(patient); }));
     t->start();
     ASSERT_TRUE(proxy.waitUntilHeld(30000));
     const QByteArray bBefore = b.bytes();
@@ -370,6 +372,64 @@ TEST_P(SyncServerTest, ALostUnlockBlocksNeitherMachine)
         EXPECT_EQ(b.notes(), all);
         EXPECT_EQ(remoteNotes(), all);
     }
+}
+
+} // namespace
+} // namespace kestrova::test
+
+namespace kestrova::test {
+namespace {
+
+// One machine's upload outlasts its lease: the server has its headers, its
+// body is held past the lease. Its lock is kept meanwhile, so the other
+// machine is told that the file is locked, and no write of its lands under
+// the late body (or, where the server refuses the refresh, the upload is
+// given up before the lease is over). (Servers whose locks never run out, or last a minute
+// whatever is asked, cannot show it.)
+TEST_P(SyncServerTest, AnUploadOutlastingItsLeaseKeepsTheLock)
+{
+    if (GetParam().safety != ServerSafety::locks || GetParam().locksExpire != true)
+        GTEST_SKIP() << "no locks that run out within the test";
+    HoldingProxy proxy(server->port());
+    Home a(*server), b(*server);
+    a.setFolderUrl(proxy.through(server->folderUrl()));
+    a.add(QStringLiteral("base"));
+    ASSERT_TRUE(a.sync().ok());
+    ASSERT_TRUE(b.sync().ok());
+
+    a.add(QStringLiteral("from-a"));
+    b.add(QStringLiteral("from-b"));
+    proxy.holdBodyWhen([](const QByteArray& method, const QList<QByteArray>&) { return method == "PUT"; });
+    SyncRequest shortLease = a.request();
+    shortLease.lockSeconds = 3;
+    shortLease.limits.idleMs = 20000; // a held body sends nothing
+    SyncReport ra;
+    std::unique_ptr<QThread> t(QThread::create([&]() { ra = syncNotesFile(shortLease); }));
+    t->start();
+    ASSERT_TRUE(proxy.waitUntilHeld(30000));
+    QThread::msleep(6500); // the lease's time passes twice
+    SyncRequest briefWait = b.request();
+    briefWait.lockWaitMs = 1000;
+    const SyncReport rb = syncNotesFile(briefWait);
+    proxy.release();
+    ASSERT_TRUE(t->wait(60000));
+    if (ra.ok()) {
+        EXPECT_TRUE(locked(rb)) << rb.message.toStdString();
+    } else {
+        // A server that refuses the refresh while the write runs: the
+        // upload was given up in time, and the next sync carries it.
+        EXPECT_TRUE(ra.message.startsWith(QStringLiteral("Die Sperre auf dem Server ist abgelaufen")))
+            << ra.message.toStdString();
+        EXPECT_TRUE(rb.ok() || locked(rb)) << rb.message.toStdString();
+    }
+
+    ASSERT_TRUE(b.sync().ok());
+    ASSERT_TRUE(a.sync().ok());
+    ASSERT_TRUE(b.sync().ok());
+    const QSet<QString> all{QStringLiteral("base"), QStringLiteral("from-a"), QStringLiteral("from-b")};
+    EXPECT_EQ(a.notes(), all);
+    EXPECT_EQ(b.notes(), all);
+    EXPECT_EQ(remoteNotes(), all);
 }
 
 } // namespace
